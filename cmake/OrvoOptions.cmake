@@ -1,0 +1,45 @@
+# Compiler settings shared by every target of the project.
+add_library(orvo_warnings INTERFACE)
+target_compile_options(orvo_warnings INTERFACE -Wall -Wextra -Werror)
+
+if(ORVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# orvo_platform_library(<name> SOURCES ... [DEPS ...]): one shared library of a
+# platform/ folder; process-wide state lives in exactly one of them.
+function(orvo_platform_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE orvo_warnings)
+endfunction()
+
+# orvo_test(<name> SOURCES ... DEPS ...): one GoogleTest executable per area.
+function(orvo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
+                                        orvo_warnings)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()
+
+# orvo_bench(<name> SOURCES ... DEPS ...): one Google Benchmark program.
+function(orvo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark orvo_warnings)
+endfunction()
+
+# Adds each listed subdirectory that has a CMakeLists.txt, so folders join the
+# build as they are written.
+function(orvo_add_existing)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

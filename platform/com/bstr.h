@@ -1,0 +1,16 @@
+// BSTR: a UTF-16 text preceded by its 32-bit byte length and followed by a zero.
+// A null BSTR is the empty string to every function here.
+#pragma once
+
+#include "com/types.h"
+
+BSTR SysAllocString(const OLECHAR* text);
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+// `length` bytes of `bytes` (or uninitialised room when null), with a zero after them.
+BSTR SysAllocStringByteLen(const char* bytes, UINT length);
+// Replaces *bstr by a copy of `text`; FALSE (and *bstr unchanged) when out of memory.
+INT SysReAllocString(BSTR* bstr, const OLECHAR* text);
+INT SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT length);
+void SysFreeString(BSTR bstr);
+UINT SysStringLen(BSTR bstr);
+UINT SysStringByteLen(BSTR bstr);
