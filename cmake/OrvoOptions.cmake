@@ -12,6 +12,9 @@ endif()
 # platform/ folder; process-wide state lives in exactly one of them.
 function(orvo_platform_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()  # a folder whose sources are not written yet
+  endif()
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE orvo_warnings)
@@ -20,6 +23,9 @@ endfunction()
 # orvo_test(<name> SOURCES ... DEPS ...): one GoogleTest executable per area.
 function(orvo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main
