@@ -1,0 +1,27 @@
+# Shared by the project's scripts: installs the Debian packages the build needs
+# when dpkg shows them missing, and configures and builds a tree.
+
+ORVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+ORVO_PACKAGES=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev
+               libsqlite3-dev)
+
+orvo_install_packages() {
+  local missing=()
+  for package in "${ORVO_PACKAGES[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# orvo_build <build dir> <cmake options...>
+orvo_build() {
+  local dir=$1
+  shift
+  cmake -S "$ORVO_ROOT" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" --parallel "${ORVO_JOBS:-$(nproc)}"
+}
