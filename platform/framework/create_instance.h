@@ -1,0 +1,18 @@
+// Creation of an object by class identifier.
+#pragma once
+
+#include "com/class_table.h"
+#include "com/com_ptr.h"
+#include "com/unknown.h"
+
+// CoCreateInstance through the class table: the context is accepted as given
+// (every class is served in process), `outer` aggregates the new object.
+HRESULT QvCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
+                         void** object);
+
+// The typed form: creates the class, not aggregated, and asks it for I.
+template <class I>
+HRESULT QvCreateInstance(REFCLSID clsid, ComPtr<I>* object, DWORD context = CLSCTX_ALL) {
+  if (!object) return E_POINTER;
+  return QvCreateInstance(clsid, nullptr, context, I::iid, object->PutVoid());
+}

@@ -1,0 +1,152 @@
+#include "framework/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "com/bstr.h"
+#include "com/com_object.h"
+
+namespace {
+
+// An object that tells how many references are held on it.
+class Counted final : public com::Object<Counted, IUnknown> {
+ public:
+  ULONG References() {
+    AddRef();
+    return Release();
+  }
+};
+
+ComPtr<Counted> MakeCounted() {
+  ComPtr<Counted> object;
+  com::MakeObject(&object);
+  return object;
+}
+
+TEST(VariantTest, ConstructorsGiveTheirTypes) {
+  struct Case {
+    Variant value;
+    VARTYPE type;
+  };
+  const Case cases[] = {
+      {Variant(), VT_EMPTY},
+      {Variant(true), VT_BOOL},
+      {Variant(static_cast<SHORT>(2)), VT_I2},
+      {Variant(LONG{3}), VT_I4},
+      {Variant(LONGLONG{4}), VT_I8},
+      {Variant(1.5f), VT_R4},
+      {Variant(2.5), VT_R8},
+      {Variant(u"text"), VT_BSTR},
+      {Variant(static_cast<const OLECHAR*>(nullptr)), VT_BSTR},
+      {Variant(static_cast<IUnknown*>(nullptr)), VT_UNKNOWN},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.value.Type(), c.type);
+  EXPECT_EQ(Variant(true).Get().boolVal, VARIANT_TRUE);
+  EXPECT_EQ(Variant(false).Get().boolVal, VARIANT_FALSE);
+  EXPECT_EQ(SysStringLen(Variant(static_cast<const OLECHAR*>(nullptr)).Get().bstrVal), 0u);
+}
+
+TEST(VariantTest, HoldsOneReferenceOnItsObject) {
+  auto object = MakeCounted();
+  const ULONG base = object->References();
+  {
+    Variant held(static_cast<IUnknown*>(object.Get()));
+    EXPECT_EQ(object->References(), base + 1);
+    Variant copy(held);
+    EXPECT_EQ(object->References(), base + 2);
+    Variant moved(std::move(copy));
+    EXPECT_EQ(copy.Type(), VT_EMPTY);
+    EXPECT_EQ(object->References(), base + 2);
+    moved.Clear();
+    EXPECT_EQ(object->References(), base + 1);
+  }
+  EXPECT_EQ(object->References(), base);
+}
+
+TEST(VariantTest, CopiesAreDeep) {
+  Variant text(u"abc");
+  Variant copy(text);
+  EXPECT_NE(copy.Get().bstrVal, text.Get().bstrVal);
+  EXPECT_EQ(std::u16string_view(copy.Get().bstrVal), u"abc");
+
+  Variant assigned;
+  assigned = text;
+  text.Clear();
+  EXPECT_EQ(std::u16string_view(assigned.Get().bstrVal), u"abc");
+
+  VARIANT out;
+  VariantInit(&out);
+  ASSERT_EQ(assigned.CopyTo(&out), S_OK);
+  EXPECT_NE(out.bstrVal, assigned.Get().bstrVal);
+  VariantClear(&out);
+  EXPECT_EQ(assigned.CopyTo(nullptr), E_POINTER);
+}
+
+TEST(VariantTest, AttachDetachAndPutMoveOwnership) {
+  auto object = MakeCounted();
+  const ULONG base = object->References();
+
+  VARIANT raw;
+  VariantInit(&raw);
+  raw.vt = VT_UNKNOWN;
+  raw.punkVal = object.Get();
+  object->AddRef();
+
+  Variant owner(LONG{1});
+  owner.Attach(&raw);
+  EXPECT_EQ(raw.vt, VT_EMPTY);
+  EXPECT_EQ(owner.Type(), VT_UNKNOWN);
+  EXPECT_EQ(object->References(), base + 1);
+
+  VARIANT out;
+  VariantInit(&out);
+  owner.Detach(&out);
+  EXPECT_EQ(owner.Type(), VT_EMPTY);
+  EXPECT_EQ(out.punkVal, object.Get());
+  EXPECT_EQ(object->References(), base + 1);
+  VariantClear(&out);
+
+  Variant filled(static_cast<IUnknown*>(object.Get()));
+  VARIANT* slot = filled.Put();
+  EXPECT_EQ(object->References(), base);  // Put frees what was held
+  slot->vt = VT_I4;
+  slot->lVal = 7;
+  EXPECT_EQ(filled.Get().lVal, 7);
+}
+
+TEST(VariantTest, ChangeTypeConvertsOrLeavesTheValue) {
+  Variant number(u"12");
+  ASSERT_EQ(number.ChangeType(VT_I4), S_OK);
+  EXPECT_EQ(number.Type(), VT_I4);
+  EXPECT_EQ(number.Get().lVal, 12);
+
+  Variant text(u"twelve");
+  EXPECT_EQ(text.ChangeType(VT_I4), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(text.Type(), VT_BSTR);
+  EXPECT_EQ(std::u16string_view(text.Get().bstrVal), u"twelve");
+
+  Variant target(u"kept");
+  const Variant source(2.5);
+  ASSERT_EQ(target.ChangeType(VT_BSTR, &source.Get()), S_OK);
+  EXPECT_EQ(std::u16string_view(target.Get().bstrVal), u"2.5");
+  EXPECT_EQ(target.ChangeType(VT_I4, nullptr), E_POINTER);
+}
+
+TEST(VariantTest, CopyReplacesTheValue) {
+  Variant value(u"old");
+  const Variant source(LONG{5});
+  ASSERT_EQ(value.Copy(&source.Get()), S_OK);
+  EXPECT_EQ(value.Type(), VT_I4);
+  EXPECT_EQ(value.Copy(nullptr), E_POINTER);
+
+  VARIANT bad;
+  VariantInit(&bad);
+  bad.vt = 0x0FFF;  // no such type
+  EXPECT_TRUE(FAILED(value.Copy(&bad)));
+  EXPECT_EQ(value.Type(), VT_EMPTY);
+  EXPECT_THROW(Variant{bad}, std::invalid_argument);
+}
+
+}  // namespace
