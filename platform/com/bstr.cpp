@@ -34,7 +34,8 @@ BSTR AllocateBytes(const void* source, size_t bytes) {
 size_t Length(const OLECHAR* text) {
   size_t n = 0;
   if (text) {
-    while (text[n]) ++n;
+    while (text[n])
+      ++n;
   }
   return n;
 }
@@ -50,7 +51,9 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
   return AllocateBytes(text, static_cast<size_t>(length) * sizeof(OLECHAR));
 }
 
-BSTR SysAllocStringByteLen(const char* bytes, UINT length) { return AllocateBytes(bytes, length); }
+BSTR SysAllocStringByteLen(const char* bytes, UINT length) {
+  return AllocateBytes(bytes, length);
+}
 
 INT SysReAllocString(BSTR* bstr, const OLECHAR* text) {
   return SysReAllocStringLen(bstr, text, static_cast<UINT>(Length(text)));
@@ -70,6 +73,10 @@ void SysFreeString(BSTR bstr) {
   if (bstr) std::free(Header(bstr));
 }
 
-UINT SysStringLen(BSTR bstr) { return bstr ? *Header(bstr) / sizeof(OLECHAR) : 0; }
+UINT SysStringLen(BSTR bstr) {
+  return bstr ? *Header(bstr) / sizeof(OLECHAR) : 0;
+}
 
-UINT SysStringByteLen(BSTR bstr) { return bstr ? *Header(bstr) : 0; }
+UINT SysStringByteLen(BSTR bstr) {
+  return bstr ? *Header(bstr) : 0;
+}

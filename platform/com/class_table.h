@@ -28,6 +28,10 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD conte
                               DWORD* cookie);
 // Revokes a registration; the one it had shadowed for the same CLSID comes back.
 HRESULT CoRevokeClassObject(DWORD cookie);
+// The registered class object, else the one of the registered in-process server:
+// REGDB_E_CLASSNOTREG without an InprocServer32 path; CO_E_DLLNOTFOUND (no file
+// there) or CO_E_ERRORINDLL (not loadable, or no DllGetClassObject) with the
+// loader's message as the thread's error information.
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID riid,
                          void** object);
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,

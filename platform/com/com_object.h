@@ -80,7 +80,7 @@ class Object : public Interfaces... {
     Derived* self = static_cast<Derived*>(this);
     void* found = nullptr;
     ((found || !AnswersIid<Interfaces>(riid) ? void()
-                                              : void(found = static_cast<Interfaces*>(self))),
+                                             : void(found = static_cast<Interfaces*>(self))),
      ...);
     if (found) {
       *object = found;

@@ -27,7 +27,8 @@ void WriteBraced(const GUID& g, Char* out) {
   put(g.Data4[0], 2);
   put(g.Data4[1], 2);
   out[at++] = '-';
-  for (int i = 2; i < 8; ++i) put(g.Data4[i], 2);
+  for (int i = 2; i < 8; ++i)
+    put(g.Data4[i], 2);
   out[at++] = '}';
 }
 
@@ -54,4 +55,6 @@ bool GuidFromString(std::u16string_view text, GUID& out) {
 
 }  // namespace com
 
-void PrintTo(const GUID& guid, std::ostream* os) { *os << com::GuidToUtf8(guid); }
+void PrintTo(const GUID& guid, std::ostream* os) {
+  *os << com::GuidToUtf8(guid);
+}

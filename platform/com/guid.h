@@ -119,7 +119,8 @@ struct GuidHash {
   size_t operator()(const GUID& g) const noexcept {
     uint64_t lo = 0, hi = 0;
     lo = (static_cast<uint64_t>(g.Data1) << 32) | (static_cast<uint64_t>(g.Data2) << 16) | g.Data3;
-    for (int i = 0; i < 8; ++i) hi = (hi << 8) | g.Data4[i];
+    for (int i = 0; i < 8; ++i)
+      hi = (hi << 8) | g.Data4[i];
     return std::hash<uint64_t>()(lo ^ (hi * 0x9E3779B97F4A7C15ull));
   }
 };

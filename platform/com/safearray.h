@@ -1,4 +1,5 @@
-// SAFEARRAY: OLE Automation's self-describing arrays.
+// SAFEARRAY: OLE Automation's self-describing arrays. A null array or out argument
+// gives E_INVALIDARG.
 #pragma once
 
 #include "com/variant.h"
@@ -29,19 +30,34 @@ inline constexpr USHORT FADF_UNKNOWN = 0x0200;
 inline constexpr USHORT FADF_DISPATCH = 0x0400;
 inline constexpr USHORT FADF_VARIANT = 0x0800;
 
+// Element types: I1, UI1, I2, UI2, I4, UI4, I8, UI8, INT, UINT, R4, R8, CY, DATE,
+// BSTR, BOOL, ERROR, DECIMAL, VARIANT, UNKNOWN and DISPATCH; any other gives null.
+// `bounds` lists the dimensions first to last. Elements start zeroed, and the
+// elements of the first dimension lie next to each other.
 SAFEARRAY* SafeArrayCreate(VARTYPE type, UINT dims, SAFEARRAYBOUND* bounds);
 SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lowerBound, ULONG count);
 // Frees the array and what its elements own; DISP_E_ARRAYISLOCKED while locked.
 HRESULT SafeArrayDestroy(SAFEARRAY* array);
+// A new unlocked array with the bounds and element type of `source` and copies of
+// its elements (as SafeArrayGetElement copies them); a null source gives null.
 HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy);
+// A lock keeps the array from being destroyed; locks are counted, and unlocking an
+// array that is not locked gives E_UNEXPECTED.
 HRESULT SafeArrayLock(SAFEARRAY* array);
 HRESULT SafeArrayUnlock(SAFEARRAY* array);
+// Locks the array and hands out its data; UnaccessData unlocks it.
 HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
 HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
-// Copies the element out (strings duplicated, interfaces AddRef'ed, variants deep-copied).
+// Element access: `indices` holds one index per dimension, first dimension first;
+// an index outside its bounds gives DISP_E_BADINDEX.
+// Copies the element to `value` (strings duplicated, interfaces AddRef'ed, variants
+// deep-copied); whatever `value` held before is not freed.
 HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value);
-// Copies the value in, freeing what the element held.
+// Copies the value in, freeing what the element held. For BSTR, UNKNOWN and
+// DISPATCH arrays `value` is the BSTR or interface pointer itself (null allowed);
+// for the others it points at the value.
 HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value);
+// Dimensions count from 1 (the first).
 HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* bound);
 HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* bound);
 UINT SafeArrayGetDim(SAFEARRAY* array);

@@ -3,11 +3,6 @@
 
 #include "com/unknown.h"
 
-struct FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-};
-
 struct STATSTG {
   LPOLESTR pwcsName;
   DWORD type;

@@ -68,7 +68,8 @@ char32_t DecodeUtf8(std::string_view text, size_t& at) {
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (size_t at = 0; at < text.size();) AppendUtf16(out, DecodeUtf8(text, at));
+  for (size_t at = 0; at < text.size();)
+    AppendUtf16(out, DecodeUtf8(text, at));
   return out;
 }
 
@@ -91,7 +92,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 size_t TextLength(const char16_t* text) {
   if (!text) return 0;
   size_t n = 0;
-  while (text[n]) ++n;
+  while (text[n])
+    ++n;
   return n;
 }
 
@@ -113,7 +115,8 @@ char16_t ToLower(char16_t c) {
 
 std::u16string ToUpper(std::u16string_view text) {
   std::u16string out(text);
-  for (char16_t& c : out) c = ToUpper(c);
+  for (char16_t& c : out)
+    c = ToUpper(c);
   return out;
 }
 

@@ -123,13 +123,19 @@ inline constexpr LCID LOCALE_INVARIANT = 0x007F;
 void VariantInit(VARIANTARG* variant);
 // Frees what the variant owns (string, array, interface reference) and empties it.
 HRESULT VariantClear(VARIANTARG* variant);
-// Deep copy: strings and arrays are duplicated, interfaces AddRef'ed.
+// Deep copy: strings and arrays are duplicated, interfaces AddRef'ed; a VT_BYREF
+// value is copied as the reference. What `dest` held is freed first; on failure
+// `dest` is left as it was.
 HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* source);
-// As VariantCopy, following one level of VT_BYREF.
+// As VariantCopy, following one level of VT_BYREF (a reference to a VARIANT that is
+// itself a reference, and a null reference, give E_INVALIDARG).
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANTARG* source);
 HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* source, USHORT flags, VARTYPE type);
 // The locale is accepted and ignored: every conversion follows the one fixed rule set.
-HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LCID locale,
-                            USHORT flags, VARTYPE type);
-// VARCMP_LT, VARCMP_EQ, VARCMP_GT, or VARCMP_NULL when either side is VT_NULL.
+HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LCID locale, USHORT flags,
+                            VARTYPE type);
+// VARCMP_LT, VARCMP_EQ, VARCMP_GT, or VARCMP_NULL when either side is VT_NULL; the
+// rules (numbers by value across types, texts exactly or NORM_IGNORECASE, a text
+// against a number read as the number's side decides) are written down in
+// com/variant_compare.cpp.
 HRESULT VarCmp(VARIANT* left, VARIANT* right, LCID locale, ULONG flags);

@@ -1,0 +1,178 @@
+// The process-wide class table and creation by class identifier.
+#include "com/class_table.h"
+
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "com/com_ptr.h"
+#include "com/errorinfo.h"
+#include "com/module.h"
+#include "com/registry.h"
+#include "com/system.h"
+#include "com/text.h"
+
+namespace {
+
+struct Registration {
+  DWORD cookie;
+  ComPtr<IUnknown> classObject;
+};
+
+class ClassTable {
+ public:
+  static ClassTable& Instance() {
+    // Never destroyed: libraries revoke their registrations from their own static
+    // destructors, which may run after this library's.
+    static ClassTable* table = new ClassTable;
+    return *table;
+  }
+
+  HRESULT Register(REFCLSID clsid, IUnknown* classObject, DWORD* cookie) {
+    try {
+      std::lock_guard guard(lock_);
+      const DWORD issued = NextCookie();
+      auto& stack = byClass_[clsid];
+      stack.push_back({issued, ComPtr<IUnknown>(classObject)});
+      classOf_[issued] = clsid;
+      *cookie = issued;
+      return S_OK;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+
+  HRESULT Revoke(DWORD cookie) {
+    ComPtr<IUnknown> revoked;  // released after the lock is left
+    {
+      std::lock_guard guard(lock_);
+      const auto found = classOf_.find(cookie);
+      if (found == classOf_.end()) return E_INVALIDARG;
+      auto stack = byClass_.find(found->second);
+      auto& entries = stack->second;
+      for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->cookie == cookie) {
+          revoked = std::move(it->classObject);
+          entries.erase(it);
+          break;
+        }
+      }
+      if (entries.empty()) byClass_.erase(stack);
+      classOf_.erase(found);
+    }
+    return S_OK;
+  }
+
+  // The class object registered last for `clsid`, or null.
+  ComPtr<IUnknown> Find(REFCLSID clsid) {
+    std::lock_guard guard(lock_);
+    const auto found = byClass_.find(clsid);
+    if (found == byClass_.end()) return nullptr;
+    return found->second.back().classObject;
+  }
+
+ private:
+  DWORD NextCookie() {
+    do {
+      ++lastCookie_;
+    } while (lastCookie_ == 0 || classOf_.count(lastCookie_));
+    return lastCookie_;
+  }
+
+  std::mutex lock_;
+  std::unordered_map<CLSID, std::vector<Registration>, com::GuidHash> byClass_;
+  std::unordered_map<DWORD, CLSID> classOf_;
+  DWORD lastCookie_ = 0;
+};
+
+// Sets the thread's error information to `description` and answers `hr`.
+HRESULT FailWithErrorInfo(HRESULT hr, REFGUID guid, const std::u16string& description) {
+  ComPtr<ICreateErrorInfo> create;
+  if (SUCCEEDED(CreateErrorInfo(create.Put()))) {
+    create->SetGUID(guid);
+    create->SetSource(const_cast<LPOLESTR>(u"CoGetClassObject"));
+    create->SetDescription(const_cast<LPOLESTR>(description.c_str()));
+    SetErrorInfo(0, create.As<IErrorInfo>().Get());
+  }
+  return hr;
+}
+
+using DllGetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
+
+// Loads an in-process server the first time it is asked for; it is never freed,
+// since the objects it made may outlive any count of them kept here.
+HMODULE LoadServer(const std::u16string& path) {
+  static std::mutex* lock = new std::mutex;
+  static auto* loaded = new std::unordered_map<std::u16string, HMODULE>;
+  {
+    std::lock_guard guard(*lock);
+    if (auto found = loaded->find(path); found != loaded->end()) return found->second;
+  }
+  // Loading runs the module's initialisation, which may register classes: no lock is held.
+  HMODULE module = LoadLibraryW(path.c_str());
+  if (module) {
+    std::lock_guard guard(*lock);
+    // Another thread may have loaded it meanwhile: keep one load only.
+    if (!loaded->emplace(path, module).second) FreeLibrary(module);
+  }
+  return module;
+}
+
+// Asks the in-process server registered for `clsid` for its class object. The
+// module is loaded once and stays loaded for the life of the process.
+HRESULT GetFromInprocServer(REFCLSID clsid, REFIID riid, void** object) {
+  const std::u16string key = u"CLSID\\" + com::GuidToString(clsid) + u"\\InprocServer32";
+  const std::optional<std::u16string> path = com::ReadRegistryText(HKEY_CLASSES_ROOT, key);
+  if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
+  HMODULE module = LoadServer(*path);
+  if (!module) {
+    const HRESULT hr = PathFileExistsW(path->c_str()) ? CO_E_ERRORINDLL : CO_E_DLLNOTFOUND;
+    return FailWithErrorInfo(hr, clsid, com::LastLoaderError());
+  }
+  auto entry =
+      reinterpret_cast<DllGetClassObjectFunction>(GetProcAddress(module, "DllGetClassObject"));
+  if (!entry) {
+    return FailWithErrorInfo(
+        CO_E_ERRORINDLL, clsid,
+        *path + u" does not export DllGetClassObject: " + com::LastLoaderError());
+  }
+  return entry(clsid, riid, object);
+}
+
+}  // namespace
+
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD, DWORD, DWORD* cookie) {
+  if (!cookie) return E_POINTER;
+  *cookie = 0;
+  if (!classObject) return E_INVALIDARG;
+  return ClassTable::Instance().Register(clsid, classObject, cookie);
+}
+
+HRESULT CoRevokeClassObject(DWORD cookie) {
+  return ClassTable::Instance().Revoke(cookie);
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (ComPtr<IUnknown> registered = ClassTable::Instance().Find(clsid)) {
+    return registered->QueryInterface(riid, object);
+  }
+  return GetFromInprocServer(clsid, riid, object);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
+                         void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  ComPtr<IClassFactory> factory;
+  const HRESULT hr =
+      CoGetClassObject(clsid, context, nullptr, IClassFactory::iid, factory.PutVoid());
+  if (FAILED(hr)) return hr;
+  return factory->CreateInstance(outer, riid, object);
+}
+
+HRESULT OleRun(IUnknown* object) {
+  return object ? S_OK : E_INVALIDARG;
+}

@@ -1,0 +1,82 @@
+#include "com/bstr.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace {
+
+// Frees the held BSTR at the end of a test.
+struct Owned {
+  BSTR text = nullptr;
+  ~Owned() { SysFreeString(text); }
+};
+
+std::u16string_view Contents(BSTR text) {
+  return std::u16string_view(text, SysStringLen(text));
+}
+
+TEST(Bstr, KnowsItsLengthsAndEndsWithAZero) {
+  struct Case {
+    std::u16string_view text;
+  };
+  const Case cases[] = {{u""}, {u"a"}, {u"diagram"}, {std::u16string_view(u"a\0b\0", 4)}};
+  for (const Case& c : cases) {
+    Owned b{SysAllocStringLen(c.text.data(), static_cast<UINT>(c.text.size()))};
+    ASSERT_NE(b.text, nullptr);
+    EXPECT_EQ(SysStringLen(b.text), c.text.size());
+    EXPECT_EQ(SysStringByteLen(b.text), c.text.size() * 2);
+    EXPECT_EQ(Contents(b.text), c.text);  // embedded zeros kept
+    EXPECT_EQ(b.text[c.text.size()], u'\0');
+  }
+}
+
+TEST(Bstr, SysAllocStringStopsAtTheFirstZero) {
+  Owned b{SysAllocString(u"ab\0cd")};
+  EXPECT_EQ(SysStringLen(b.text), 2u);
+  Owned empty{SysAllocString(u"")};
+  ASSERT_NE(empty.text, nullptr);
+  EXPECT_EQ(SysStringLen(empty.text), 0u);
+}
+
+TEST(Bstr, NullIsTheEmptyString) {
+  EXPECT_EQ(SysAllocString(nullptr), nullptr);
+  EXPECT_EQ(SysStringLen(nullptr), 0u);
+  EXPECT_EQ(SysStringByteLen(nullptr), 0u);
+  SysFreeString(nullptr);
+}
+
+TEST(Bstr, AllocatingWithoutTextGivesZeroedRoom) {
+  Owned b{SysAllocStringLen(nullptr, 3)};
+  ASSERT_NE(b.text, nullptr);
+  EXPECT_EQ(Contents(b.text), std::u16string_view(u"\0\0\0", 3));
+}
+
+TEST(Bstr, ByteLengthsMayBeOdd) {
+  Owned b{SysAllocStringByteLen("abc", 3)};
+  ASSERT_NE(b.text, nullptr);
+  EXPECT_EQ(SysStringByteLen(b.text), 3u);
+  EXPECT_EQ(SysStringLen(b.text), 1u);
+  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(b.text), 4),
+            std::string_view("abc\0", 4));
+  Owned room{SysAllocStringByteLen(nullptr, 5)};
+  EXPECT_EQ(SysStringByteLen(room.text), 5u);
+}
+
+TEST(Bstr, ReallocatesFromInsideItself) {
+  Owned b{SysAllocString(u"schematic")};
+  ASSERT_TRUE(SysReAllocString(&b.text, b.text + 3));
+  EXPECT_EQ(Contents(b.text), u"ematic");
+  ASSERT_TRUE(SysReAllocStringLen(&b.text, b.text + 1, 3));
+  EXPECT_EQ(Contents(b.text), u"mat");
+  ASSERT_TRUE(SysReAllocString(&b.text, nullptr));
+  EXPECT_EQ(SysStringLen(b.text), 0u);
+  EXPECT_FALSE(SysReAllocString(nullptr, u"x"));
+}
+
+TEST(Bstr, RefusesLengthsBeyondItsPrefix) {
+  EXPECT_EQ(SysAllocStringLen(nullptr, 0x80000000u), nullptr);
+  EXPECT_EQ(SysAllocStringByteLen(nullptr, 0xFFFFFFFFu), nullptr);
+}
+
+}  // namespace

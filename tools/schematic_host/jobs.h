@@ -1,0 +1,16 @@
+// The steps of the main job, in the order they run.
+#pragma once
+
+#include <string>
+
+#include "server_module.h"
+
+namespace host {
+
+// Runs every step; false when one of them failed.
+bool RunJobs(const ServerModule& server, const std::string& workFolder);
+
+// Self-registration, the registered classes and their creation.
+bool ShowRegistration(const ServerModule& server);
+
+}  // namespace host

@@ -1,0 +1,44 @@
+// Registers the server, lists the classes it registered with their identifiers
+// and ProgIDs as the registry holds them, and creates each through the class
+// table, then unregisters and checks that the keys are gone.
+#include "com/class_table.h"
+#include "com/com_ptr.h"
+#include "console.h"
+#include "jobs.h"
+#include "registered_classes.h"
+
+namespace host {
+namespace {
+
+std::string CreationResult(const CLSID& clsid) {
+  ComPtr<IUnknown> object;
+  const HRESULT hr =
+      CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, object.PutVoid());
+  if (SUCCEEDED(hr)) return "created";
+  if (hr == CLASS_E_CLASSNOTAVAILABLE) return "not available yet";
+  return "failed " + Hex(hr);
+}
+
+}  // namespace
+
+bool ShowRegistration(const ServerModule& server) {
+  Section("self-registration");
+  const HRESULT registered = server.Call("orvoDllRegisterServer");
+  Line("orvoDllRegisterServer: " + Hex(registered));
+  if (FAILED(registered)) return false;
+
+  const auto classes = ReadRegisteredClasses(server.Path());
+  Line(std::to_string(classes.size()) + " classes registered:");
+  for (const RegisteredClass& entry : classes) {
+    Line("  " + com::GuidToUtf8(entry.clsid) + "  " + Utf8(entry.progId) + "  (" +
+         Utf8(entry.threading) + ")  " + CreationResult(entry.clsid));
+  }
+
+  const HRESULT unregistered = server.Call("orvoDllUnregisterServer");
+  const size_t left = ReadRegisteredClasses(server.Path()).size();
+  Line("orvoDllUnregisterServer: " + Hex(unregistered) + ", " + std::to_string(left) +
+       " classes left registered");
+  return SUCCEEDED(unregistered) && left == 0;
+}
+
+}  // namespace host
