@@ -1,0 +1,184 @@
+// What every spatial reference class shares: precision, copy and comparison, and
+// its stream form (host/geometry/stream_form.h).
+//
+//   class AffineCoordinateSystem final
+//       : public ReferenceObject<AffineCoordinateSystem, AffineSystemContent, ...> {...};
+//
+// The content type gives the family's parameters: a constant kFamily (its code
+// in the stream form), SameSystem(other), WriteBody(writer) and ReadBody(reader).
+#pragma once
+
+#include <cmath>
+#include <utility>
+
+#include "com/com_object.h"
+#include "host/geometry/guard.h"
+#include "host/geometry/interfaces.h"
+#include "host/geometry/stream_form.h"
+
+namespace host::geometry {
+
+inline constexpr double kDefaultXYResolution = 0.0001;
+// The default x/y tolerance, in x/y resolutions.
+inline constexpr double kDefaultToleranceInResolutions = 10;
+
+// The precision values of a reference: NaN while unset.
+struct Precision {
+  double xy_resolution = kNaN;
+  double xy_tolerance = kNaN;
+  double m_tolerance = kNaN;
+
+  void Write(FormWriter& writer) const;
+  // False for an x/y value that is neither NaN nor positive and finite.
+  bool Read(FormReader& reader);
+};
+
+// Lets a geometry write the form of the reference it holds.
+class ReferenceFormSource {
+ public:
+  virtual void WriteForm(FormWriter& writer) const = 0;
+
+ protected:
+  ~ReferenceFormSource() = default;
+};
+
+template <class Derived, class Content, class... Interfaces>
+class ReferenceObject : public com::Object<Derived, Interfaces...>, public ReferenceFormSource {
+ public:
+  // ISpatialReferenceResolution
+  HRESULT get_XYResolution(double* resolution) override {
+    if (!resolution) return E_POINTER;
+    *resolution = precision_.xy_resolution;
+    return S_OK;
+  }
+  HRESULT SetDefaultXYResolution() override {
+    precision_.xy_resolution = kDefaultXYResolution;
+    return S_OK;
+  }
+
+  // ISpatialReferenceTolerance
+  HRESULT get_XYTolerance(double* tolerance) override {
+    if (!tolerance) return E_POINTER;
+    *tolerance = precision_.xy_tolerance;
+    return S_OK;
+  }
+  HRESULT get_XYToleranceValid(LONG* validity) override {
+    if (!validity) return E_POINTER;
+    *validity = std::isnan(precision_.xy_tolerance) ? kXYToleranceUnset : kXYToleranceValid;
+    return S_OK;
+  }
+  HRESULT SetDefaultXYTolerance() override {
+    const double resolution =
+        std::isnan(precision_.xy_resolution) ? kDefaultXYResolution : precision_.xy_resolution;
+    precision_.xy_tolerance = kDefaultToleranceInResolutions * resolution;
+    return S_OK;
+  }
+  ORVO_RESERVED_SLOT_IMPL(4)
+  ORVO_RESERVED_SLOT_IMPL(5)
+  ORVO_RESERVED_SLOT_IMPL(6)
+  ORVO_RESERVED_SLOT_IMPL(7)
+  ORVO_RESERVED_SLOT_IMPL(8)
+  ORVO_RESERVED_SLOT_IMPL(9)
+  ORVO_RESERVED_SLOT_IMPL(10)
+  ORVO_RESERVED_SLOT_IMPL(11)
+  ORVO_RESERVED_SLOT_IMPL(12)
+  ORVO_RESERVED_SLOT_IMPL(13)
+  HRESULT get_MTolerance(double* tolerance) override {
+    if (!tolerance) return E_POINTER;
+    *tolerance = precision_.m_tolerance;
+    return S_OK;
+  }
+  HRESULT put_MTolerance(double tolerance) override {
+    precision_.m_tolerance = tolerance;
+    return S_OK;
+  }
+
+  // IClone: the copy keeps the precision; equality looks at the family and its
+  // parameters only.
+  HRESULT Clone(IClone** clone) override {
+    if (!clone) return E_POINTER;
+    *clone = nullptr;
+    return Guarded([&] {
+      ComPtr<Derived> copy;
+      const HRESULT hr = com::MakeObject(&copy);
+      if (FAILED(hr)) return hr;
+      copy->content_ = content_;
+      copy->precision_ = precision_;
+      *clone = static_cast<IClone*>(copy.Detach());
+      return S_OK;
+    });
+  }
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override {
+    if (!equal) return E_POINTER;
+    const auto* that = dynamic_cast<const Derived*>(other);
+    *equal = that && content_.SameSystem(that->content_) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+
+  // IPersistStream
+  HRESULT GetClassID(CLSID* clsid) override {
+    if (!clsid) return E_POINTER;
+    *clsid = Derived::kClassId;
+    return S_OK;
+  }
+  HRESULT IsDirty() override { return S_OK; }
+  HRESULT Load(IStream* stream) override {
+    if (!stream) return E_POINTER;
+    return Guarded([&] {
+      StreamReader reader(stream);
+      uint16_t family = 0;
+      if (!reader.ReadPreamble(kReferenceMagic) || !reader.ReadU16(&family) ||
+          family != Content::kFamily) {
+        return E_FAIL;
+      }
+      return LoadBody(reader);
+    });
+  }
+  HRESULT Save(IStream* stream, BOOL) override {
+    if (!stream) return E_POINTER;
+    return Guarded([&] {
+      FormWriter writer;
+      WriteForm(writer);
+      return WriteToStream(stream, writer.bytes());
+    });
+  }
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override {
+    if (!size) return E_POINTER;
+    return Guarded([&] {
+      FormWriter writer;
+      WriteForm(writer);
+      size->QuadPart = writer.bytes().size();
+      return S_OK;
+    });
+  }
+
+  void WriteForm(FormWriter& writer) const override {
+    writer.WritePreamble(kReferenceMagic);
+    writer.WriteU16(Content::kFamily);
+    precision_.Write(writer);
+    content_.WriteBody(writer);
+  }
+
+  // Reads what follows the family code; the reference keeps its content when
+  // the form is refused.
+  HRESULT LoadBody(FormReader& reader) {
+    Precision precision;
+    Content content;
+    if (!precision.Read(reader) || !content.ReadBody(reader)) return E_FAIL;
+    precision_ = precision;
+    content_ = std::move(content);
+    return S_OK;
+  }
+
+ protected:
+  ReferenceObject() = default;
+
+  Content& content() { return content_; }
+  const Content& content() const { return content_; }
+
+ private:
+  Content content_;
+  Precision precision_;
+};
+
+}  // namespace host::geometry
