@@ -27,7 +27,7 @@ bool ShowRegistration(const ServerModule& server) {
   Line("orvoDllRegisterServer: " + Hex(registered));
   if (FAILED(registered)) return false;
 
-  const auto classes = ReadRegisteredClasses(server.Path());
+  const auto classes = ReadRegisteredClasses(server.FileName());
   Line(std::to_string(classes.size()) + " classes registered:");
   for (const RegisteredClass& entry : classes) {
     Line("  " + com::GuidToUtf8(entry.clsid) + "  " + Utf8(entry.progId) + "  (" +
@@ -35,7 +35,7 @@ bool ShowRegistration(const ServerModule& server) {
   }
 
   const HRESULT unregistered = server.Call("orvoDllUnregisterServer");
-  const size_t left = ReadRegisteredClasses(server.Path()).size();
+  const size_t left = ReadRegisteredClasses(server.FileName()).size();
   Line("orvoDllUnregisterServer: " + Hex(unregistered) + ", " + std::to_string(left) +
        " classes left registered");
   return SUCCEEDED(unregistered) && left == 0;

@@ -13,6 +13,13 @@ ServerModule::~ServerModule() {
   if (module_) FreeLibrary(module_);
 }
 
+std::u16string ServerModule::FileName() const {
+  std::u16string name(4096, u'\0');
+  const DWORD length = GetModuleFileNameW(module_, name.data(), static_cast<DWORD>(name.size()));
+  name.resize(length < name.size() ? length : 0);
+  return name;
+}
+
 HRESULT ServerModule::Call(const char* name) const {
   using Export = HRESULT (*)();
   auto function = reinterpret_cast<Export>(GetProcAddress(module_, name));

@@ -17,6 +17,8 @@ class ServerModule {
 
   bool IsLoaded() const { return module_ != nullptr; }
   const std::u16string& Path() const { return path_; }
+  // The module's file as the loader knows it, which is what registration writes.
+  std::u16string FileName() const;
   const std::string& Error() const { return error_; }
 
   // Calls the export `name` (a function taking nothing and answering an HRESULT);

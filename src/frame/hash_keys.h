@@ -1,0 +1,101 @@
+// Key rules of the hash maps: how a key is hashed, compared and stored.
+//
+// A key traits type gives
+//   View                 what lookups take (no copy of the key is made for them)
+//   ViewOf(const Key&)   the view of a stored key
+//   Hash(View)           the key's 32-bit hash, stored in its node
+//   Equal(const Key&, View)
+//   Make(View)           the key a new node stores
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "com/text.h"
+#include "framework/bstring.h"
+#include "framework/hash.h"
+#include "framework/string.h"
+
+namespace orvo {
+
+// Text keys, compared exactly (case counts), hashed with HashProc.
+struct StringKeyTraits {
+  using View = std::u16string_view;
+  static View ViewOf(const String& key) { return key.View(); }
+  static uint32_t Hash(View key) { return HashProc(key); }
+  static bool Equal(const String& stored, View key) { return stored.View() == key; }
+  static String Make(View key) { return String(key); }
+};
+
+// A BString key as looked up: null, or a text (which may be empty). A null key
+// equals only a null key, and hashes as the empty text.
+class NullableText {
+ public:
+  NullableText() = default;
+  NullableText(std::nullptr_t) {}
+  NullableText(const BString& key)
+      : text_(key.IsNull() ? nullptr : key.Get()), length_(key.Length()) {}
+  NullableText(std::u16string_view text)
+      : text_(text.data() ? text.data() : u""), length_(text.size()) {}
+  NullableText(const std::u16string& text) : NullableText(std::u16string_view(text)) {}
+  NullableText(const OLECHAR* text) : text_(text), length_(text ? com::TextLength(text) : 0) {}
+
+  bool IsNull() const { return text_ == nullptr; }
+  std::u16string_view View() const { return {text_ ? text_ : u"", length_}; }
+
+ private:
+  const OLECHAR* text_ = nullptr;
+  size_t length_ = 0;
+};
+
+struct BStringKeyTraits {
+  using View = NullableText;
+  static View ViewOf(const BString& key) { return View(key); }
+  static uint32_t Hash(View key) { return HashProc(key.View()); }
+  static bool Equal(const BString& stored, View key) {
+    if (stored.IsNull() || key.IsNull()) return stored.IsNull() && key.IsNull();
+    return stored.View() == key.View();
+  }
+  static BString Make(View key) { return key.IsNull() ? BString() : BString(key.View()); }
+};
+
+// Integer keys hash as themselves.
+struct IntegerKeyTraits {
+  using View = uint32_t;
+  static View ViewOf(uint32_t key) { return key; }
+  static uint32_t Hash(View key) { return key; }
+  static bool Equal(uint32_t stored, View key) { return stored == key; }
+  static uint32_t Make(View key) { return key; }
+};
+
+// Thread identifiers hash as the identifier shifted right by 4.
+struct ThreadIdKeyTraits : IntegerKeyTraits {
+  static uint32_t Hash(View key) { return key >> 4; }
+};
+
+// Pointer keys hash from their 8 bytes: the two 32-bit halves of the address,
+// exclusive-or'ed.
+struct PointerKeyTraits {
+  using View = const void*;
+  static View ViewOf(void* key) { return key; }
+  static uint32_t Hash(View key) {
+    const auto bits = reinterpret_cast<uintptr_t>(key);
+    return static_cast<uint32_t>(bits) ^ static_cast<uint32_t>(static_cast<uint64_t>(bits) >> 32);
+  }
+  static bool Equal(void* stored, View key) { return stored == key; }
+  static void* Make(View key) { return const_cast<void*>(key); }
+};
+
+template <class Key>
+struct DefaultKeyTraits;
+template <>
+struct DefaultKeyTraits<String> : StringKeyTraits {};
+template <>
+struct DefaultKeyTraits<BString> : BStringKeyTraits {};
+template <>
+struct DefaultKeyTraits<uint32_t> : IntegerKeyTraits {};
+template <>
+struct DefaultKeyTraits<void*> : PointerKeyTraits {};
+
+}  // namespace orvo

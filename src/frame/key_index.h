@@ -1,0 +1,93 @@
+// KeyIndex: an open-addressing table from key to node, beside a hash map's
+// chains, so that a lookup costs the same whatever the length of a chain.
+//
+// Linear probing over a power-of-two table whose slots keep each node's stored
+// hash; a removal shifts the following slots back, so there are no tombstones.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "frame/process_heap.h"
+
+namespace orvo {
+
+// Node: has `hash` and `key`; Traits: the map's key traits.
+template <class Node, class Traits>
+class KeyIndex {
+ public:
+  using View = typename Traits::View;
+
+  bool IsEmpty() const { return slots_.empty(); }
+
+  Node* Find(View key, uint32_t hash) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Home(hash);; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (!slot.node) return nullptr;
+      if (slot.hash == hash && Traits::Equal(slot.node->key, key)) return slot.node;
+    }
+  }
+
+  // Makes room for `count` nodes. Raises std::bad_alloc; the index is then unchanged.
+  void Reserve(size_t count) {
+    if (count * 4 <= slots_.size() * 3) return;
+    size_t capacity = slots_.empty() ? 64 : slots_.size();
+    while (count * 4 > capacity * 3)
+      capacity *= 2;
+    std::vector<Slot, HeapAllocator<Slot>> grown(capacity);
+    std::swap(grown, slots_);
+    mask_ = capacity - 1;
+    for (const Slot& slot : grown) {
+      if (slot.node) Place(slot);
+    }
+  }
+
+  // Adds a node whose key is absent; room must have been reserved.
+  void Insert(Node* node) noexcept { Place({node->hash, node}); }
+
+  // Removes a node that is present.
+  void Erase(const Node* node) noexcept {
+    size_t hole = Home(node->hash);
+    while (slots_[hole].node != node)
+      hole = (hole + 1) & mask_;
+    // Shift back every following slot that may move into the hole.
+    for (size_t i = (hole + 1) & mask_; slots_[i].node; i = (i + 1) & mask_) {
+      const size_t home = Home(slots_[i].hash);
+      const bool homeInRange = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+      if (homeInRange) continue;
+      slots_[hole] = slots_[i];
+      hole = i;
+    }
+    slots_[hole] = {};
+  }
+
+  void Clear() noexcept {
+    std::vector<Slot, HeapAllocator<Slot>>().swap(slots_);
+    mask_ = 0;
+  }
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    Node* node = nullptr;
+  };
+
+  // Fibonacci hashing spreads hashes of little entropy (integers, addresses).
+  size_t Home(uint32_t hash) const {
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+  }
+
+  void Place(const Slot& slot) noexcept {
+    size_t i = Home(slot.hash);
+    while (slots_[i].node)
+      i = (i + 1) & mask_;
+    slots_[i] = slot;
+  }
+
+  std::vector<Slot, HeapAllocator<Slot>> slots_;
+  size_t mask_ = 0;
+};
+
+}  // namespace orvo

@@ -1,0 +1,50 @@
+// The server module: what the module does when it is attached to a process and
+// detached from it, and the class objects it serves.
+//
+// Attaching fills the object map, keeps the module handle, takes the resource
+// module (the localized one the framework finds, else the module itself),
+// registers the module's string table, and registers the class object of every
+// entry with the process's class table, so that creation by class identifier
+// reaches the module's own classes. Detaching undoes it all.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "com/module.h"
+#include "com/resources.h"
+#include "frame/object_map.h"
+
+namespace orvo {
+
+class ServerModule {
+ public:
+  // The module this code is linked into.
+  static ServerModule& Current();
+
+  HRESULT Attach(HMODULE module, std::span<const ClassBinding> classes,
+                 const std::vector<com::StringResource>& strings);
+  void Detach();
+  bool IsAttached() const { return module_ != nullptr; }
+
+  HMODULE Handle() const { return module_; }
+  // Where the string-table texts are loaded from.
+  HMODULE ResourceModule() const { return resources_; }
+  const ObjectMap& Map() const { return map_; }
+
+  HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** out) const {
+    return map_.GetClassObject(clsid, riid, out);
+  }
+  HRESULT CanUnloadNow() const { return map_.CanUnloadNow(); }
+
+ private:
+  void RegisterClassObjects();
+  void RevokeClassObjects();
+
+  HMODULE module_ = nullptr;
+  HMODULE resources_ = nullptr;
+  ObjectMap map_;
+  std::vector<DWORD> classObjectCookies_;
+};
+
+}  // namespace orvo

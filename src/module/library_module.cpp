@@ -1,0 +1,68 @@
+#include "module/library_module.h"
+
+#include <new>
+
+#include "frame/registration.h"
+#include "frame/server_module.h"
+#include "interfaces/class_ids.h"
+#include "module/object_map_table.h"
+#include "module/string_table.h"
+
+namespace orvo {
+
+namespace {
+
+// Runs `work` with no exception leaving it.
+template <class Work>
+HRESULT Guarded(Work work) noexcept {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+}  // namespace
+
+HRESULT AttachLibraryModule() {
+  HMODULE self = nullptr;
+  const auto address = reinterpret_cast<LPCWSTR>(&LibraryGetClassObject);
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          address, &self)) {
+    return E_FAIL;
+  }
+  return AttachLibraryModule(self);
+}
+
+HRESULT AttachLibraryModule(HMODULE module) {
+  return Guarded(
+      [&] { return ServerModule::Current().Attach(module, LibraryClasses(), LibraryStrings()); });
+}
+
+void DetachLibraryModule() {
+  ServerModule::Current().Detach();
+}
+
+HRESULT LibraryGetClassObject(REFCLSID clsid, REFIID riid, void** out) {
+  return ServerModule::Current().GetClassObject(clsid, riid, out);
+}
+
+HRESULT LibraryCanUnloadNow() {
+  return ServerModule::Current().CanUnloadNow();
+}
+
+HRESULT LibraryRegisterServer() {
+  return Guarded([] {
+    const ServerModule& module = ServerModule::Current();
+    return RegisterObjectMap(module.Map(), TypeLibraryId, kLibraryName, module.Handle());
+  });
+}
+
+HRESULT LibraryUnregisterServer() {
+  return Guarded([] { return UnregisterObjectMap(ServerModule::Current().Map()); });
+}
+
+}  // namespace orvo

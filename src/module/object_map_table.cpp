@@ -1,0 +1,67 @@
+#include "module/object_map_table.h"
+
+#include "frame/creatable_enumerators.h"
+#include "interfaces/class_ids.h"
+
+namespace orvo {
+
+namespace {
+
+// Classes whose implementations are bound as they join the library; until then
+// their class objects answer CLASS_E_CLASSNOTAVAILABLE.
+constexpr ClassBinding NotBuilt(const CLSID& clsid, const OLECHAR* className) {
+  return BindClass<ClassNotBuilt>(clsid, className);
+}
+
+constexpr ClassBinding kClasses[] = {
+    NotBuilt(CLSID_SchematicDataset, u"SchematicDataset"),
+    NotBuilt(CLSID_SchematicDataSource, u"SchematicDataSource"),
+    NotBuilt(CLSID_SchematicBuilderRule, u"SchematicBuilderRule"),
+    NotBuilt(CLSID_SchematicUserDispatch, u"SchematicUserDispatch"),
+    NotBuilt(CLSID_SchematicDiagramClass, u"SchematicDiagramClass"),
+    NotBuilt(CLSID_SchematicElementClass, u"SchematicElementClass"),
+    NotBuilt(CLSID_SchematicQueryParameter, u"SchematicQueryParameter"),
+    NotBuilt(CLSID_SchematicDiagramClassEntry, u"SchematicDiagramClassEntry"),
+    NotBuilt(CLSID_SchematicAttributeField, u"SchematicAttributeField"),
+    NotBuilt(CLSID_SchematicAttributeQuery, u"SchematicAttributeQuery"),
+    NotBuilt(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),
+    NotBuilt(CLSID_SchematicAttributeScript, u"SchematicAttributeScript"),
+    NotBuilt(CLSID_SchematicAttributeDynamic, u"SchematicAttributeDynamic"),
+    NotBuilt(CLSID_SchematicAttributeAssociatedField, u"SchematicAttributeAssociatedField"),
+    NotBuilt(CLSID_SchematicAttributeConstant, u"SchematicAttributeConstant"),
+    NotBuilt(CLSID_SchematicAttributeProperty, u"SchematicAttributeProperty"),
+    NotBuilt(CLSID_SchematicAttributeGeometry, u"SchematicAttributeGeometry"),
+    NotBuilt(CLSID_SchematicAttributeFunction, u"SchematicAttributeFunction"),
+    NotBuilt(CLSID_SchematicAttributeFormatted, u"SchematicAttributeFormatted"),
+    NotBuilt(CLSID_MireloWorkspace, u"MireloWorkspace"),
+    NotBuilt(CLSID_MireloFeatureClass, u"MireloFeatureClass"),
+    NotBuilt(CLSID_MireloFeatureNode, u"MireloFeatureNode"),
+    NotBuilt(CLSID_MireloFeatureLink, u"MireloFeatureLink"),
+    NotBuilt(CLSID_MireloFeatureDrawing, u"MireloFeatureDrawing"),
+    NotBuilt(CLSID_MireloFeatureSubLink, u"MireloFeatureSubLink"),
+    NotBuilt(CLSID_MireloFeatureNodeOnLink, u"MireloFeatureNodeOnLink"),
+    NotBuilt(CLSID_MireloFeatureAssociation, u"MireloFeatureAssociation"),
+    NotBuilt(CLSID_MireloDiagram, u"MireloDiagram"),
+    NotBuilt(CLSID_MireloNode, u"MireloNode"),
+    NotBuilt(CLSID_MireloLink, u"MireloLink"),
+    NotBuilt(CLSID_MireloDrawing, u"MireloDrawing"),
+    NotBuilt(CLSID_MireloNodeOnLink, u"MireloNodeOnLink"),
+    NotBuilt(CLSID_MireloReplayableRemoveOperation, u"MireloReplayableRemoveOperation"),
+    NotBuilt(CLSID_MireloReplayableReduceOperation, u"MireloReplayableReduceOperation"),
+    NotBuilt(CLSID_MireloReplayableReconnectOperation, u"MireloReplayableReconnectOperation"),
+    BindClass<EnumSchematicQueryParameter>(CLSID_EnumSchematicQueryParameter,
+                                           u"EnumSchematicQueryParameter"),
+    BindClass<EnumMireloFeature>(CLSID_EnumMireloFeature, u"EnumMireloFeature"),
+    BindClass<EnumMireloFeatureAssociation>(CLSID_EnumMireloFeatureAssociation,
+                                            u"EnumMireloFeatureAssociation"),
+    BindSingletonClass<ClassNotBuilt>(CLSID_SchematicAssociatedObjectHelper,
+                                      u"SchematicAssociatedObjectHelper"),
+};
+
+}  // namespace
+
+std::span<const ClassBinding> LibraryClasses() {
+  return kClasses;
+}
+
+}  // namespace orvo

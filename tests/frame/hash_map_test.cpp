@@ -1,0 +1,294 @@
+#include "frame/hash_map.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "com/heap.h"
+#include "framework/bstring.h"
+#include "framework/hash.h"
+#include "framework/string.h"
+#include "support/tracked_unknown.h"
+
+namespace orvo {
+namespace {
+
+using com::testing::ScopedHeapFailure;
+using testing::TrackedUnknown;
+
+// Integer keys of which every three share a hash, so chains hold runs of equal
+// hashes and many keys meet in one bucket.
+struct SharedHashTraits : IntegerKeyTraits {
+  static uint32_t Hash(View key) { return key / 3; }
+};
+using SharedHashMap = HashMap<uint32_t, int, SharedHashTraits>;
+
+template <class Map>
+std::vector<std::pair<uint32_t, int>> Walk(const Map& map) {
+  std::vector<std::pair<uint32_t, int>> seen;
+  for (auto it = map.First(); it.node;) {
+    uint32_t key = 0;
+    int value = 0;
+    map.Next(it, &key, &value);
+    seen.push_back({key, value});
+  }
+  return seen;
+}
+
+// The chains as the linking rule lays them out, written out plainly: past every
+// node of a smaller or equal hash, except that a node whose only such node is
+// the head of equal hash goes before that head.
+class ChainModel {
+ public:
+  int Insert(uint32_t key, int value) {
+    auto& chain = chains_[SharedHashTraits::Hash(key) % 17];
+    for (auto& entry : chain) {
+      if (entry.first == key) {
+        entry.second = value;
+        return 1;
+      }
+    }
+    const uint32_t hash = SharedHashTraits::Hash(key);
+    size_t passed = 0;
+    while (passed < chain.size() && SharedHashTraits::Hash(chain[passed].first) <= hash)
+      ++passed;
+    size_t at = passed;
+    if (passed == 0 || (passed == 1 && SharedHashTraits::Hash(chain[0].first) == hash)) at = 0;
+    chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(at), {key, value});
+    return 0;
+  }
+  int Remove(uint32_t key) {
+    auto& chain = chains_[SharedHashTraits::Hash(key) % 17];
+    for (auto it = chain.begin(); it != chain.end(); ++it) {
+      if (it->first == key) {
+        chain.erase(it);
+        return 1;
+      }
+    }
+    return 0;
+  }
+  std::vector<std::pair<uint32_t, int>> Walk() const {
+    std::vector<std::pair<uint32_t, int>> all;
+    for (const auto& chain : chains_)
+      all.insert(all.end(), chain.begin(), chain.end());
+    return all;
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, int>> chains_[17];
+};
+
+TEST(HashMapTest, KeepsTheLinkingOrderAtEverySize) {
+  // Grows past the size where the map starts indexing, shrinks, and grows again.
+  std::mt19937 random(7);
+  SharedHashMap map;
+  ChainModel model;
+  const int phases[][2] = {{4000, 900}, {3000, 120}, {6000, 3000}};  // steps, key range
+  for (const auto& phase : phases) {
+    for (int step = 0; step < phase[0]; ++step) {
+      const auto key = static_cast<uint32_t>(random() % static_cast<uint32_t>(phase[1]));
+      if (random() % 3 == 0) {
+        ASSERT_EQ(map.Remove(key), model.Remove(key)) << "key " << key;
+      } else {
+        ASSERT_EQ(map.Insert(key, step), model.Insert(key, step)) << "key " << key;
+      }
+    }
+    const auto expected = model.Walk();
+    ASSERT_EQ(map.Count(), expected.size());
+    ASSERT_EQ(Walk(map), expected);
+    for (const auto& [key, value] : expected) {
+      int found = -1;
+      ASSERT_EQ(map.Lookup(key, &found), 1);
+      EXPECT_EQ(found, value);
+    }
+  }
+}
+
+TEST(HashMapTest, NewEqualHashGoesBeforeALoneHeadAndAfterLongerRuns) {
+  SharedHashMap map;
+  // Keys 0, 1, 2 share hash 0 (bucket 0); 51, 52 share hash 17 (bucket 0 too).
+  map.Insert(51, 0);
+  map.Insert(0, 0);   // smaller hash: becomes the head
+  map.Insert(1, 0);   // equal to the lone head: goes before it
+  map.Insert(2, 0);   // passes the run of two: after it
+  map.Insert(52, 0);  // passes the run 1, 0, 2 and 51: after 51
+  std::vector<uint32_t> keys;
+  for (const auto& entry : Walk(map))
+    keys.push_back(entry.first);
+  EXPECT_EQ(keys, (std::vector<uint32_t>{1, 0, 2, 51, 52}));
+}
+
+TEST(HashMapTest, WalkGoesBucketByBucketAndEndsPastTheLast) {
+  HashMap<uint32_t, bool> set;  // integer keys hash as themselves
+  for (uint32_t key : {16u, 5u, 34u, 17u, 0u})
+    set.Insert(key);
+  std::vector<uint32_t> keys;
+  auto it = set.First();
+  while (it.node) {
+    uint32_t key = 0;
+    set.Next(it, &key, nullptr);
+    keys.push_back(key);
+  }
+  EXPECT_EQ(keys, (std::vector<uint32_t>{0, 17, 34, 5, 16}));
+  EXPECT_EQ(it.bucket, -1);
+  HashMap<uint32_t, bool> empty;
+  EXPECT_EQ(empty.First().bucket, -1);
+  EXPECT_EQ(empty.First().node, nullptr);
+}
+
+TEST(HashMapTest, InsertReplacesTheValueOfAKeyAlreadyThere) {
+  HashMap<String, IUnknown*> map;
+  TrackedUnknown first, second;
+  EXPECT_EQ(map.Insert(u"A", &first), 0);
+  EXPECT_EQ(map.Insert(u"A", &second), 1);
+  EXPECT_EQ(map.Count(), 1u);
+  IUnknown* value = nullptr;
+  EXPECT_EQ(map.Lookup(u"A", &value), 1);
+  EXPECT_EQ(value, &second);
+  EXPECT_EQ(first.Refs(), 1u);             // values are not counted
+  EXPECT_EQ(map.Lookup(u"a", &value), 0);  // exact comparison
+  EXPECT_EQ(value, &second);               // untouched when absent
+}
+
+TEST(HashMapTest, KeysOfOneHashAreToldApartByText) {
+  struct OneHash : StringKeyTraits {
+    static uint32_t Hash(View) { return 5; }
+  };
+  HashMap<String, int, OneHash> map;
+  map.Insert(u"north", 1);
+  map.Insert(u"south", 2);
+  int value = 0;
+  EXPECT_EQ(map.Lookup(u"north", &value), 1);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(map.Lookup(u"south", &value), 1);
+  EXPECT_EQ(value, 2);
+  EXPECT_EQ(map.Remove(u"east"), 0);
+  EXPECT_EQ(map.Count(), 2u);
+  EXPECT_EQ(map.Remove(u"north"), 1);
+  EXPECT_EQ(map.Lookup(u"north", &value), 0);
+}
+
+TEST(HashMapTest, TextKeysLandInTheBucketOfTheirHash) {
+  HashMap<String, int> map;
+  const std::u16string names[] = {u"CURRENTDS", u"Template", u"Node", u"Link", u"Drawing"};
+  for (const auto& name : names)
+    map.Insert(name, 0);
+  auto it = map.First();
+  while (it.node) {
+    String key;
+    const int32_t bucket = it.bucket;
+    map.Next(it, &key, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(bucket), HashProc(key.View()) % 17) << "bucket of a key";
+  }
+}
+
+TEST(HashMapTest, NullBStringKeyIsItsOwnEntry) {
+  HashMap<BString, void*> map;
+  int a = 0, b = 0;
+  EXPECT_EQ(map.Insert(nullptr, &a), 0);
+  EXPECT_EQ(map.Insert(u"", &b), 0);
+  EXPECT_EQ(map.Count(), 2u);
+  void* value = nullptr;
+  EXPECT_EQ(map.Lookup(nullptr, &value), 1);
+  EXPECT_EQ(value, &a);
+  EXPECT_EQ(map.Lookup(BString(u""), &value), 1);
+  EXPECT_EQ(value, &b);
+  EXPECT_EQ(map.Remove(BString()), 1);
+  EXPECT_EQ(map.Lookup(nullptr, &value), 0);
+}
+
+TEST(HashMapTest, IntegerSetKeepsEqualBucketsInAscendingOrder) {
+  HashMap<uint32_t, bool> set;
+  EXPECT_EQ(set.Insert(34u), 0);
+  EXPECT_EQ(set.Insert(17u), 0);
+  EXPECT_EQ(set.Insert(34u), 1);
+  auto it = set.First();
+  EXPECT_EQ(it.bucket, 0);
+  uint32_t key = 0;
+  bool flag = false;
+  set.Next(it, &key, &flag);
+  EXPECT_EQ(key, 17u);
+  EXPECT_TRUE(flag);
+  set.Next(it, &key, &flag);
+  EXPECT_EQ(key, 34u);
+  EXPECT_EQ(it.bucket, -1);
+}
+
+TEST(HashMapTest, ThreadAndPointerKeysHashByTheirRules) {
+  EXPECT_EQ(ThreadIdKeyTraits::Hash(0x1234), 0x123u);
+  const auto* address = reinterpret_cast<const void*>(uintptr_t{0x0000000500000007});
+  EXPECT_EQ(PointerKeyTraits::Hash(address), 2u);
+  HashMap<void*, void*> map;
+  int x = 0;
+  EXPECT_EQ(map.Insert(&x, &x), 0);
+  void* value = nullptr;
+  EXPECT_EQ(map.Lookup(&x, &value), 1);
+  EXPECT_EQ(value, &x);
+  map.RemoveAll();
+  EXPECT_EQ(map.Count(), 0u);
+  EXPECT_EQ(map.Lookup(&x, &value), 0);
+}
+
+TEST(HashMapTest, ReleaseValuesAndClearReleasesOnlyRealValues) {
+  std::vector<int> released;
+  TrackedUnknown a(1, &released), b(2, &released);
+  HashMap<String, IUnknown*> map;
+  map.Insert(u"a", &a);
+  map.Insert(u"none", nullptr);
+  map.Insert(u"b", &b);
+  EXPECT_EQ(map.ReleaseValuesAndClear(), S_OK);
+  std::sort(released.begin(), released.end());
+  EXPECT_EQ(released, (std::vector<int>{1, 2}));
+  EXPECT_EQ(map.Count(), 0u);
+  EXPECT_FALSE(map.First().node);
+  EXPECT_EQ(map.Insert(u"a", &a), 0);  // the buckets stay
+}
+
+TEST(HashMapTest, CountedInsertTakesAReferenceAndDropsTheOneItReplaces) {
+  TrackedUnknown first, second;
+  HashMap<String, IUnknown*> map;
+  EXPECT_EQ(map.TryInsertAddRef(u"x", &first), S_OK);
+  EXPECT_EQ(first.Refs(), 2u);
+  EXPECT_EQ(map.TryInsertAddRef(u"x", &second), S_OK);
+  EXPECT_EQ(first.Refs(), 1u);
+  EXPECT_EQ(second.Refs(), 2u);
+  EXPECT_EQ(map.TryInsertAddRef(u"x", &second), S_OK);
+  EXPECT_EQ(second.Refs(), 2u);
+  map.ReleaseValuesAndClear();
+  EXPECT_EQ(second.Refs(), 1u);
+}
+
+TEST(HashMapTest, FailedInsertLeavesTheMapAsItWas) {
+  // Small maps, the insertion that starts the index, and indexed maps: every
+  // allocation an insertion makes is failed in turn.
+  for (int size : {3, static_cast<int>(SharedHashMap::kIndexThreshold), 1000}) {
+    SCOPED_TRACE(size);
+    SharedHashMap map;
+    for (int k = 0; k < size; ++k)
+      map.Insert(static_cast<uint32_t>(k * 7), k);
+    const auto before = Walk(map);
+    const auto key = static_cast<uint32_t>(size * 7 + 1);
+    HRESULT hr = E_OUTOFMEMORY;
+    for (uint64_t nth = 1; hr == E_OUTOFMEMORY; ++nth) {
+      {
+        ScopedHeapFailure failure(nth);
+        hr = map.TryInsert(key, -1);
+      }
+      if (hr == E_OUTOFMEMORY) {
+        ASSERT_EQ(Walk(map), before) << "allocation " << nth;
+      }
+    }
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(map.Count(), before.size() + 1);
+    int value = 0;
+    EXPECT_EQ(map.Lookup(key, &value), 1);
+    EXPECT_EQ(value, -1);
+  }
+}
+
+}  // namespace
+}  // namespace orvo
