@@ -25,3 +25,13 @@ orvo_build() {
   cmake -S "$ORVO_ROOT" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" --parallel "${ORVO_JOBS:-$(nproc)}"
 }
+
+# The number readers are tested under a locale whose decimal separator is a
+# comma; make one when the machine can (the test skips itself otherwise).
+orvo_ensure_comma_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  command -v localedef >/dev/null 2>&1 && [ -f /usr/share/i18n/locales/de_DE ] || return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1 || true
+}
