@@ -2,6 +2,10 @@
 add_library(orvo_warnings INTERFACE)
 target_compile_options(orvo_warnings INTERFACE -Wall -Wextra -Werror)
 
+# Platform classes register in the class table when their library loads, and many
+# consumers reach them only by class identifier: keep every linked library.
+add_link_options("LINKER:--no-as-needed")
+
 if(ORVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)

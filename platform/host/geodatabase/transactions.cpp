@@ -1,0 +1,200 @@
+#include "host/geodatabase/transactions.h"
+
+#include "host/geodatabase/error_report.h"
+#include "host/geodatabase/ids.h"
+#include "host/geodatabase/statement.h"
+
+namespace host::geodatabase {
+
+namespace {
+
+std::u16string SavepointName(uint32_t id) {
+  std::u16string name = u"gdb_savepoint_";
+  for (char c : std::to_string(id))
+    name += static_cast<char16_t>(c);
+  return name;
+}
+
+}  // namespace
+
+void Transactions::Resync() {
+  if (!levels_.empty() && sqlite3_get_autocommit(db_)) {
+    levels_.clear();
+    ++rollbacks_;
+  }
+}
+
+bool Transactions::Has(Kind kind) const {
+  for (const Level& level : levels_) {
+    if (level.kind == kind) return true;
+  }
+  return false;
+}
+
+bool Transactions::TopIs(Kind kind, uint32_t id) const {
+  return !levels_.empty() && levels_.back().kind == kind && levels_.back().id == id;
+}
+
+HRESULT Transactions::Exec(const std::u16string& sql) {
+  Statement statement;
+  HRESULT hr = Statement::Prepare(db_, sql, &statement);
+  if (SUCCEEDED(hr)) hr = statement.Run();
+  if (FAILED(hr)) Resync();
+  return hr;
+}
+
+HRESULT Transactions::Open(Kind kind, uint32_t* id) {
+  const uint32_t level = next_id_++;
+  const HRESULT hr =
+      Exec(levels_.empty() ? u"BEGIN IMMEDIATE" : u"SAVEPOINT " + SavepointName(level));
+  if (FAILED(hr)) return hr;
+  levels_.push_back({kind, level});
+  if (id) *id = level;
+  return S_OK;
+}
+
+HRESULT Transactions::CloseTop(bool commit) {
+  const Level top = levels_.back();
+  const bool outermost = levels_.size() == 1;
+  HRESULT hr;
+  if (commit) {
+    hr = Exec(outermost ? u"COMMIT" : u"RELEASE " + SavepointName(top.id));
+  } else if (outermost) {
+    hr = Exec(u"ROLLBACK");
+  } else {
+    hr = Exec(u"ROLLBACK TO " + SavepointName(top.id));
+    if (SUCCEEDED(hr)) hr = Exec(u"RELEASE " + SavepointName(top.id));
+  }
+  if (!commit) ++rollbacks_;
+  // A failed COMMIT leaves the transaction open (SQLite answers SQLITE_BUSY while
+  // another connection reads); the level stays so the caller can try again.
+  if (SUCCEEDED(hr) && !levels_.empty()) levels_.pop_back();
+  return hr;
+}
+
+HRESULT Transactions::CommitLoneBatch() {
+  if (levels_.size() == 1 && levels_.front().kind == Kind::kBatch) return CloseTop(true);
+  return S_OK;
+}
+
+bool Transactions::InSession() {
+  Resync();
+  return Has(Kind::kSession);
+}
+
+HRESULT Transactions::StartSession() {
+  Resync();
+  if (Has(Kind::kSession)) return ReportError(GDB_E_EDIT_STATE, u"An edit session is open already");
+  HRESULT hr = CommitLoneBatch();
+  if (FAILED(hr)) return hr;
+  if (!levels_.empty()) {
+    return ReportError(GDB_E_EDIT_STATE, u"An edit session cannot start inside a transaction");
+  }
+  hr = Open(Kind::kSession, nullptr);
+  if (SUCCEEDED(hr)) session_changes_ = sqlite3_total_changes64(db_);
+  return hr;
+}
+
+HRESULT Transactions::StopSession(bool save) {
+  Resync();
+  if (!Has(Kind::kSession)) return ReportError(GDB_E_EDIT_STATE, u"No edit session is open");
+  if (save) {
+    if (levels_.size() != 1) {
+      return ReportError(GDB_E_EDIT_STATE,
+                         u"An edit operation or transaction is still open in the edit session");
+    }
+    return CloseTop(true);
+  }
+  while (levels_.size() > 1)
+    levels_.pop_back();
+  return CloseTop(false);
+}
+
+HRESULT Transactions::StartOperation() {
+  Resync();
+  if (!Has(Kind::kSession)) return ReportError(GDB_E_EDIT_STATE, u"No edit session is open");
+  return Open(Kind::kOperation, nullptr);
+}
+
+HRESULT Transactions::StopOperation() {
+  Resync();
+  if (levels_.empty() || levels_.back().kind != Kind::kOperation) {
+    return ReportError(GDB_E_EDIT_STATE, u"No edit operation is open");
+  }
+  return CloseTop(true);
+}
+
+HRESULT Transactions::AbortOperation() {
+  Resync();
+  if (levels_.empty() || levels_.back().kind != Kind::kOperation) {
+    return ReportError(GDB_E_EDIT_STATE, u"No edit operation is open");
+  }
+  return CloseTop(false);
+}
+
+bool Transactions::HasEdits() {
+  return InSession() && sqlite3_total_changes64(db_) != session_changes_;
+}
+
+HRESULT Transactions::Begin(ULONG* token) {
+  if (!token) return E_POINTER;
+  *token = 0;
+  Resync();
+  const HRESULT hr = CommitLoneBatch();
+  if (FAILED(hr)) return hr;
+  uint32_t id = 0;
+  const HRESULT opened = Open(Kind::kCaller, &id);
+  if (SUCCEEDED(opened)) *token = id;
+  return opened;
+}
+
+HRESULT Transactions::Commit(ULONG token) {
+  Resync();
+  if (!TopIs(Kind::kCaller, token)) {
+    return ReportError(GDB_E_EDIT_STATE, u"The transaction is not the one opened last");
+  }
+  return CloseTop(true);
+}
+
+HRESULT Transactions::Abort(ULONG token) {
+  Resync();
+  if (!TopIs(Kind::kCaller, token)) {
+    return ReportError(GDB_E_EDIT_STATE, u"The transaction is not the one opened last");
+  }
+  return CloseTop(false);
+}
+
+HRESULT Transactions::JoinBatch() {
+  Resync();
+  return levels_.empty() ? Open(Kind::kBatch, nullptr) : S_OK;
+}
+
+HRESULT Transactions::CommitBatch() {
+  Resync();
+  return CommitLoneBatch();
+}
+
+Transactions::Unit::~Unit() {
+  if (!id_) return;
+  transactions_.Resync();
+  if (transactions_.TopIs(Kind::kUnit, id_)) transactions_.CloseTop(false);
+}
+
+HRESULT Transactions::Unit::Begin() {
+  transactions_.Resync();
+  return transactions_.Open(Kind::kUnit, &id_);
+}
+
+HRESULT Transactions::Unit::Commit() {
+  transactions_.Resync();
+  if (!transactions_.TopIs(Kind::kUnit, id_)) {
+    id_ = 0;
+    return ReportError(GDB_E_EDIT_STATE, u"The work was taken back before it ended");
+  }
+  const HRESULT hr = transactions_.CloseTop(true);
+  if (FAILED(hr)) return hr;
+  id_ = 0;
+  return transactions_.CommitLoneBatch();
+}
+
+}  // namespace host::geodatabase

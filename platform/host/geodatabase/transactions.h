@@ -1,0 +1,102 @@
+// The transactions of one SQLite connection: edit sessions with their edit
+// operations, transactions of callers, batches of buffered inserts, and the unit
+// of work that makes each write operation atomic.
+//
+// Levels nest on one stack. The outermost level is a SQLite transaction (BEGIN
+// IMMEDIATE ... COMMIT), every level above it a savepoint, and levels close in
+// the reverse order of their opening.
+// - An edit session is an outermost level: nothing commits before it stops with
+//   its edits saved. Edit operations and transactions of callers inside it are
+//   savepoints.
+// - Outside a session, a caller's transaction is outermost in the same way.
+// - A batch is the transaction that buffered inserts open when nothing else is
+//   open; a flush commits it. Opening a session or a caller's transaction first
+//   commits a pending batch, so rows inserted before are kept either way.
+// - A unit of work is a savepoint inside whatever is open, else a transaction of
+//   its own. When a unit ends outside any session or caller's transaction, what
+//   it joined commits with it: each write outside a session is durable once it
+//   returns.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "com/types.h"
+
+namespace host::geodatabase {
+
+class Transactions {
+ public:
+  explicit Transactions(sqlite3* db) : db_(db) {}
+  Transactions(const Transactions&) = delete;
+  Transactions& operator=(const Transactions&) = delete;
+
+  bool InSession();
+  HRESULT StartSession();
+  // With `save`, GDB_E_EDIT_STATE while an edit operation or a caller's
+  // transaction is still open; without, everything since the start goes back.
+  HRESULT StopSession(bool save);
+  HRESULT StartOperation();
+  HRESULT StopOperation();
+  HRESULT AbortOperation();
+  // True once a row or table changed in the session.
+  bool HasEdits();
+
+  HRESULT Begin(ULONG* token);
+  HRESULT Commit(ULONG token);
+  HRESULT Abort(ULONG token);
+
+  // Makes sure a transaction is open for a buffered insert.
+  HRESULT JoinBatch();
+  // Commits the batch if it is still open on its own; S_OK when there is none.
+  HRESULT CommitBatch();
+
+  // Grows each time changes are taken back, so that what was read before (the
+  // schema of a table, its extent) can be read again.
+  uint64_t RollbackCount() const { return rollbacks_; }
+
+  // One write operation, atomic: Begin, the work, then Commit; a unit that ends
+  // without Commit takes its work back.
+  class Unit {
+   public:
+    explicit Unit(Transactions& transactions) : transactions_(transactions) {}
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+    ~Unit();
+    HRESULT Begin();
+    HRESULT Commit();
+
+   private:
+    Transactions& transactions_;
+    uint32_t id_ = 0;  // the unit's level; 0 while it is not open
+  };
+
+ private:
+  enum class Kind { kBatch, kSession, kCaller, kOperation, kUnit };
+  struct Level {
+    Kind kind;
+    uint32_t id;  // names the savepoint, and is the token of a caller's level
+  };
+
+  // Forgets the levels when SQLite has rolled the transaction back by itself
+  // (after some failures it does).
+  void Resync();
+  HRESULT Open(Kind kind, uint32_t* id);
+  // Closes the top level, keeping (`commit`) or taking back its work.
+  HRESULT CloseTop(bool commit);
+  HRESULT Exec(const std::u16string& sql);
+  HRESULT CommitLoneBatch();
+  bool Has(Kind kind) const;
+  bool TopIs(Kind kind, uint32_t id) const;
+
+  sqlite3* db_;
+  std::vector<Level> levels_;
+  uint32_t next_id_ = 1;
+  uint64_t rollbacks_ = 0;
+  int64_t session_changes_ = 0;
+};
+
+}  // namespace host::geodatabase

@@ -1,0 +1,13 @@
+// Equality of two values as stored values: the same type and the same content.
+#pragma once
+
+#include "com/variant.h"
+
+namespace host::geodatabase {
+
+// True when both values have one type (references read through) and equal
+// content: numbers and texts exactly, arrays element by element with the same
+// bounds, objects when they are one object or say so through IClone::IsEqual.
+bool ValuesEqual(const VARIANT& a, const VARIANT& b);
+
+}  // namespace host::geodatabase
