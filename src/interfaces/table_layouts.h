@@ -478,24 +478,24 @@ inline constexpr LONG kOwner = 5;
 inline constexpr LONG kName = 6;
 inline constexpr LONG kLockInfo = 7;
 inline constexpr LONG kBlobs = 8;
-}
+}  // namespace dataset_row
 namespace release_row {
 inline constexpr LONG kMajor = 0;
 inline constexpr LONG kMinor = 1;
 inline constexpr LONG kBugfix = 2;
-}
+}  // namespace release_row
 namespace data_source_row {
 inline constexpr LONG kId = 0;
 inline constexpr LONG kName = 1;
 inline constexpr LONG kClsid = 2;
 inline constexpr LONG kLabel = 3;
 inline constexpr LONG kConnection = 4;
-}
+}  // namespace data_source_row
 namespace class_entry_row {
 inline constexpr LONG kId = 0;
 inline constexpr LONG kDiagramClassId = 1;
 inline constexpr LONG kElementClassId = 2;
-}
+}  // namespace class_entry_row
 namespace diagram_class_row {
 inline constexpr LONG kId = 0;
 inline constexpr LONG kObjectClassId = 1;
@@ -507,7 +507,7 @@ inline constexpr LONG kBuilderClsid = 6;
 inline constexpr LONG kLinkerClsid = 7;
 inline constexpr LONG kAlgorithmClsid = 8;
 inline constexpr LONG kBlobs = 9;
-}
+}  // namespace diagram_class_row
 namespace element_class_row {
 inline constexpr LONG kId = 0;
 inline constexpr LONG kObjectClassId = 1;
@@ -520,14 +520,14 @@ inline constexpr LONG kAssociatedDataSourceId = 7;
 inline constexpr LONG kAssociatedObjectClassId = 8;
 inline constexpr LONG kDataSourceId = 9;
 inline constexpr LONG kBlobs = 10;
-}
+}  // namespace element_class_row
 namespace builder_rule_row {
 inline constexpr LONG kId = 0;
 inline constexpr LONG kOrderNumber = 1;
 inline constexpr LONG kActive = 2;
 inline constexpr LONG kClsid = 3;
 inline constexpr LONG kPropertySet = 4;
-}
+}  // namespace builder_rule_row
 
 namespace layout_detail {
 

@@ -1,0 +1,190 @@
+#include "components/data_source_provider.h"
+
+#include "com/bstr.h"
+#include "com/category.h"
+#include "com/text.h"
+#include "components/connection_blob.h"
+#include "components/ids.h"
+#include "framework/bstring.h"
+#include "framework/create_instance.h"
+#include "host/geodatabase/ids.h"
+#include "host/geometry/guard.h"
+#include "storage/report.h"
+
+namespace components {
+
+using host::geometry::Guarded;
+
+namespace {
+
+// Makes the provider creatable by its class identifier and lists it under the
+// category of data-source providers from the moment the library is loaded.
+class ProviderRegistration {
+ public:
+  ProviderRegistration() : registration_(CLSID_DataSourceProvider) {
+    ComPtr<ICatRegister> categories;
+    if (FAILED(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
+                                ICatRegister::iid, categories.PutVoid()))) {
+      return;
+    }
+    CATEGORYINFO info{};
+    info.catid = CATID_SchematicDataSourceProviders;
+    info.lcid = 0x409;
+    const std::u16string description = u"Schematic data-source providers";
+    description.copy(info.szDescription, std::size(info.szDescription) - 1);
+    categories->RegisterCategories(1, &info);
+    CATID implemented[] = {CATID_SchematicDataSourceProviders};
+    categories->RegisterClassImplCategories(CLSID_DataSourceProvider, 1, implemented);
+  }
+
+ private:
+  com::ClassRegistration<DataSourceProvider> registration_;
+};
+
+const ProviderRegistration kRegistration;
+
+}  // namespace
+
+DataSourceProvider::DataSourceProvider(ComPtr<IWorkspace> workspace)
+    : workspace_(std::move(workspace)), dirty_(true) {}
+
+HRESULT DataSourceProvider::Path(std::u16string* path) {
+  if (!workspace_) {
+    *path = path_;
+    return S_OK;
+  }
+  BString text;
+  const HRESULT hr = workspace_->get_PathName(text.Put());
+  if (SUCCEEDED(hr)) *path = std::u16string(text.View());
+  return hr;
+}
+
+// ---------------------------------------------------------------------------
+// ISchematicConnection
+
+HRESULT DataSourceProvider::get_Workspace(IUnknown** workspace) {
+  if (!workspace) return E_POINTER;
+  *workspace = nullptr;
+  const HRESULT hr = Open();
+  if (FAILED(hr)) return hr;
+  *workspace = workspace_.Get();
+  (*workspace)->AddRef();
+  return S_OK;
+}
+
+HRESULT DataSourceProvider::ForwardToConnection(IUnknown*) {
+  return E_NOTIMPL;
+}
+
+HRESULT DataSourceProvider::Open() {
+  if (workspace_) return S_OK;
+  if (path_.empty()) {
+    return storage::ReportError(SCHCMP_E_NO_WORKSPACE, u"The connection names no workspace");
+  }
+  return Guarded([&] {
+    ComPtr<IWorkspaceFactory> factory;
+    HRESULT hr = QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER);
+    BString path(path_);
+    if (SUCCEEDED(hr)) hr = factory->OpenFromFile(path.Get(), workspace_.Put());
+    return hr;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// IDataSourceProvider
+
+HRESULT DataSourceProvider::DesignOperation1(SHORT, IUnknown** result) {
+  if (result) *result = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT DataSourceProvider::DesignOperation2(LONGLONG, IUnknown** result) {
+  if (result) *result = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT DataSourceProvider::Attach(ISchematicDataSource* dataSource) {
+  dataSource_ = dataSource;
+  return S_OK;
+}
+
+HRESULT DataSourceProvider::RunQuery(BSTR, BSTR, IUnknown** result) {
+  if (result) *result = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT DataSourceProvider::Reserved5() {
+  return E_NOTIMPL;
+}
+
+HRESULT DataSourceProvider::Detach() {
+  dataSource_ = nullptr;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// IPersistStream
+
+HRESULT DataSourceProvider::GetClassID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_DataSourceProvider;
+  return S_OK;
+}
+
+HRESULT DataSourceProvider::IsDirty() {
+  return dirty_ ? S_OK : S_FALSE;
+}
+
+HRESULT DataSourceProvider::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  return Guarded([&] {
+    ConnectionForm form;
+    const HRESULT hr = ReadConnection(stream, &form);
+    if (FAILED(hr)) return hr;
+    workspace_.Reset();
+    path_ = std::move(form.path);
+    dirty_ = false;
+    // The file is opened now when it can be; one that cannot (moved, not yet
+    // there) is tried again by the next Open or get_Workspace.
+    Open();
+    return S_OK;
+  });
+}
+
+HRESULT DataSourceProvider::Save(IStream* stream, BOOL clearDirty) {
+  if (!stream) return E_POINTER;
+  return Guarded([&] {
+    ConnectionForm form;
+    HRESULT hr = Path(&form.path);
+    if (FAILED(hr)) return hr;
+    if (form.path.empty()) {
+      return storage::ReportError(SCHCMP_E_NOT_PERSISTABLE,
+                                  u"A workspace held in memory cannot be stored as a connection");
+    }
+    hr = WriteConnection(stream, form);
+    if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
+    return hr;
+  });
+}
+
+HRESULT DataSourceProvider::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  return Guarded([&] {
+    ConnectionForm form;
+    const HRESULT hr = Path(&form.path);
+    if (SUCCEEDED(hr)) size->QuadPart = ConnectionSize(form);
+    return hr;
+  });
+}
+
+HRESULT MakeDataSourceProvider(IWorkspace* workspace, ISchematicConnection** connection) {
+  if (!connection) return E_POINTER;
+  *connection = nullptr;
+  if (!workspace) return E_INVALIDARG;
+  ComPtr<DataSourceProvider> made;
+  const HRESULT hr = com::MakeObject(&made, ComPtr<IWorkspace>(workspace));
+  if (SUCCEEDED(hr)) *connection = made.Detach();
+  return hr;
+}
+
+}  // namespace components

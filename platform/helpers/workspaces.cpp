@@ -1,0 +1,218 @@
+#include "helpers/workspaces.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "com/bstr.h"
+#include "com/text.h"
+#include "components/data_source_provider.h"
+#include "framework/bstring.h"
+#include "framework/create_instance.h"
+#include "host/geodatabase/uid.h"
+#include "host/geometry/guard.h"
+#include "storage/report.h"
+
+using host::geometry::Guarded;
+
+namespace {
+
+ComPtr<IUnknown> IdentityOf(IUnknown* object) {
+  ComPtr<IUnknown> identity;
+  if (object) object->QueryInterface(IUnknown::iid, identity.PutVoid());
+  return identity;
+}
+
+// The caches hold the storage object by reference, so that its identity, which
+// keys them, cannot be taken by another object while an entry lives.
+struct DataSourceEntry {
+  ComPtr<IUnknown> storage;
+  ComPtr<IWorkspace> workspace;
+};
+struct ObjectClassEntry {
+  ComPtr<IUnknown> storage;
+  ComPtr<IObjectClass> objectClass;
+};
+
+struct Caches {
+  std::mutex mutex;
+  std::map<std::pair<IUnknown*, LONG>, DataSourceEntry> workspaces;
+  std::map<std::tuple<IUnknown*, LONG, LONG>, ObjectClassEntry> objectClasses;
+};
+
+Caches& TheCaches() {
+  static Caches caches;
+  return caches;
+}
+
+HRESULT RestoreWorkspace(ISchematicDBDataset* storage, LONG dataSourceId,
+                         ComPtr<IWorkspace>* workspace) {
+  ComPtr<IStoredDataSourceContainer> container;
+  HRESULT hr = storage->QueryInterface(IStoredDataSourceContainer::iid, container.PutVoid());
+  if (FAILED(hr)) return hr;
+  ComPtr<IStoredDataSource> stored;
+  hr = container->GetStoredDataSource(dataSourceId, stored.Put());
+  if (FAILED(hr)) return hr;
+  if (!stored) {
+    return storage::ReportError(E_INVALIDARG, u"The dataset has no data source of ID " +
+                                                  com::Utf8ToUtf16(std::to_string(dataSourceId)));
+  }
+  ComPtr<IUID> clsid;
+  ComPtr<IMemoryBlobStream> blob;
+  GUID providerClass{};
+  hr = stored->get_CLSID(clsid.Put());
+  if (SUCCEEDED(hr)) hr = host::geodatabase::GuidOfUid(clsid.Get(), &providerClass);
+  if (SUCCEEDED(hr)) hr = stored->get_Connection(blob.Put());
+  ComPtr<IPersistStream> provider;
+  if (SUCCEEDED(hr)) hr = QvCreateInstance(providerClass, &provider, CLSCTX_INPROC_SERVER);
+  ComPtr<IStream> stream = blob.As<IStream>();
+  if (SUCCEEDED(hr)) hr = provider->Load(stream.Get());
+  ComPtr<ISchematicConnection> connection = provider.As<ISchematicConnection>();
+  ComPtr<IUnknown> opened;
+  if (SUCCEEDED(hr)) hr = connection ? connection->get_Workspace(opened.Put()) : E_NOINTERFACE;
+  if (SUCCEEDED(hr)) hr = opened.As(workspace);
+  return hr;
+}
+
+std::u16string PathOf(IWorkspace* workspace) {
+  BString path;
+  if (workspace) workspace->get_PathName(path.Put());
+  return std::u16string(path.View());
+}
+
+// The host workspace behind a storage workspace; any other workspace as it is.
+ComPtr<IUnknown> Unwrapped(IUnknown* workspace) {
+  ComPtr<ISchematicWorkspace> storage;
+  ComPtr<IWorkspace> host;
+  if (workspace &&
+      SUCCEEDED(workspace->QueryInterface(ISchematicWorkspace::iid, storage.PutVoid())) &&
+      SUCCEEDED(storage->get_HostWorkspace(host.Put())) && host) {
+    return IdentityOf(host.Get());
+  }
+  return IdentityOf(workspace);
+}
+
+bool SameFile(const std::u16string& first, const std::u16string& second) {
+  if (first.empty() || second.empty()) return false;
+  if (first == second) return true;
+  std::error_code error;
+  const auto a = std::filesystem::weakly_canonical(com::Utf16ToUtf8(first), error);
+  if (error) return false;
+  const auto b = std::filesystem::weakly_canonical(com::Utf16ToUtf8(second), error);
+  return !error && a == b;
+}
+
+}  // namespace
+
+HRESULT GetWorkspaceByDataSource(ISchematicDBDataset* storage, LONG dataSourceId,
+                                 IWorkspace** workspace) {
+  if (!workspace) return E_POINTER;
+  *workspace = nullptr;
+  if (!storage) return E_INVALIDARG;
+  if (dataSourceId == 0) return storage->get_Workspace(workspace);
+  return Guarded([&] {
+    const ComPtr<IUnknown> identity = IdentityOf(storage);
+    Caches& caches = TheCaches();
+    const auto key = std::make_pair(identity.Get(), dataSourceId);
+    {
+      std::lock_guard<std::mutex> lock(caches.mutex);
+      const auto found = caches.workspaces.find(key);
+      if (found != caches.workspaces.end()) return found->second.workspace.CopyTo(workspace);
+    }
+    ComPtr<IWorkspace> restored;
+    const HRESULT hr = RestoreWorkspace(storage, dataSourceId, &restored);
+    if (FAILED(hr)) return hr;
+    std::lock_guard<std::mutex> lock(caches.mutex);
+    caches.workspaces[key] = DataSourceEntry{identity, restored};
+    return restored.CopyTo(workspace);
+  });
+}
+
+HRESULT GetObjectClass(IWorkspace* workspace, LONG objectClassId, IObjectClass** objectClass) {
+  if (!objectClass) return E_POINTER;
+  *objectClass = nullptr;
+  if (!workspace) return E_INVALIDARG;
+  ComPtr<IObjectClassLookup> lookup;
+  const HRESULT hr = workspace->QueryInterface(IObjectClassLookup::iid, lookup.PutVoid());
+  return FAILED(hr) ? hr : lookup->OpenObjectClass(objectClassId, objectClass);
+}
+
+HRESULT GetObjectClass(ISchematicDBDataset* storage, LONG dataSourceId, LONG objectClassId,
+                       IObjectClass** objectClass) {
+  if (!objectClass) return E_POINTER;
+  *objectClass = nullptr;
+  if (!storage) return E_INVALIDARG;
+  return Guarded([&] {
+    const ComPtr<IUnknown> identity = IdentityOf(storage);
+    Caches& caches = TheCaches();
+    const auto key = std::make_tuple(identity.Get(), dataSourceId, objectClassId);
+    {
+      std::lock_guard<std::mutex> lock(caches.mutex);
+      const auto found = caches.objectClasses.find(key);
+      if (found != caches.objectClasses.end()) {
+        return found->second.objectClass.CopyTo(objectClass);
+      }
+    }
+    ComPtr<IWorkspace> workspace;
+    ComPtr<IObjectClass> opened;
+    HRESULT hr = GetWorkspaceByDataSource(storage, dataSourceId, workspace.Put());
+    if (SUCCEEDED(hr)) hr = GetObjectClass(workspace.Get(), objectClassId, opened.Put());
+    if (FAILED(hr)) return hr;
+    std::lock_guard<std::mutex> lock(caches.mutex);
+    caches.objectClasses[key] = ObjectClassEntry{identity, opened};
+    return opened.CopyTo(objectClass);
+  });
+}
+
+HRESULT BuildSchematicConnectionFromWorkspace(IWorkspace* workspace,
+                                              ISchematicConnection** connection) {
+  return components::MakeDataSourceProvider(workspace, connection);
+}
+
+bool ComparePhysicalWorkspace(IUnknown* first, IUnknown* second) {
+  if (!first || !second) return false;
+  try {
+    const ComPtr<IUnknown> a = Unwrapped(first);
+    const ComPtr<IUnknown> b = Unwrapped(second);
+    if (a.Get() == b.Get()) return true;
+    const ComPtr<IWorkspace> workspaceA = a.As<IWorkspace>();
+    const ComPtr<IWorkspace> workspaceB = b.As<IWorkspace>();
+    return SameFile(PathOf(workspaceA.Get()), PathOf(workspaceB.Get()));
+  } catch (...) {
+    return false;
+  }
+}
+
+HRESULT GetRemoteDatabase(IWorkspace* workspace, BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  if (!workspace) return E_INVALIDARG;
+  return Guarded([&] {
+    const std::u16string path = PathOf(workspace);
+    const std::u16string stem =
+        path.empty()
+            ? std::u16string()
+            : com::Utf8ToUtf16(std::filesystem::path(com::Utf16ToUtf8(path)).stem().string());
+    *name = SysAllocStringLen(stem.data(), static_cast<UINT>(stem.size()));
+    return *name ? S_OK : E_OUTOFMEMORY;
+  });
+}
+
+void ReleaseObjectClassCache() {
+  Caches& caches = TheCaches();
+  decltype(caches.objectClasses) dropped;
+  {
+    std::lock_guard<std::mutex> lock(caches.mutex);
+    dropped.swap(caches.objectClasses);
+  }
+}
+
+void ReleaseDataSourceCache() {
+  Caches& caches = TheCaches();
+  decltype(caches.workspaces) dropped;
+  {
+    std::lock_guard<std::mutex> lock(caches.mutex);
+    dropped.swap(caches.workspaces);
+  }
+}

@@ -1,0 +1,39 @@
+// The workspaces of a schematic dataset and of its data sources, the object
+// classes in them, and the connections that lead to them.
+//
+// The workspace of a stored data source, and the object classes opened through
+// it, are kept in the helper library's caches, so that a data source's provider
+// is made and its file opened once; ReleaseDataSourceCache and
+// ReleaseObjectClassCache drop them (the dataset does so when it goes).
+#pragma once
+
+#include "components/data_source_provider_interfaces.h"
+#include "host/geodatabase/workspace_interfaces.h"
+#include "storage/interfaces.h"
+
+// The workspace of the data source of that ID of the dataset: ID 0 is the
+// dataset's own workspace; any other is restored from the stored data source
+// (its provider made by its class identifier and loaded from its connection).
+HRESULT GetWorkspaceByDataSource(ISchematicDBDataset* storage, LONG dataSourceId,
+                                 IWorkspace** workspace);
+
+// The object class of that ID in the workspace of a data source of the dataset,
+// or in a workspace.
+HRESULT GetObjectClass(ISchematicDBDataset* storage, LONG dataSourceId, LONG objectClassId,
+                       IObjectClass** objectClass);
+HRESULT GetObjectClass(IWorkspace* workspace, LONG objectClassId, IObjectClass** objectClass);
+
+// A new connection (a data-source provider) to the workspace.
+HRESULT BuildSchematicConnectionFromWorkspace(IWorkspace* workspace,
+                                              ISchematicConnection** connection);
+
+// True when the two workspaces are one database: the same object, the same host
+// workspace behind a storage workspace, or the same database file.
+bool ComparePhysicalWorkspace(IUnknown* first, IUnknown* second);
+
+// The name of the workspace's database: its file's name without the folder and
+// extension (empty for a database in memory).
+HRESULT GetRemoteDatabase(IWorkspace* workspace, BSTR* name);
+
+void ReleaseObjectClassCache();
+void ReleaseDataSourceCache();

@@ -1,0 +1,95 @@
+// StoredDiagramTable: a stored template, its row of "SCH%d_DIACLASS" with the
+// table of its stored diagrams "SCH%dD_" + creation name (the host table it
+// stands for) and its rule table "SCH%dR_" + creation name.
+//
+// Its IDataset name is the row's name: Rename changes the row, never the
+// tables, whose names keep the creation name. Delete drops both tables, the
+// class entries of the template and the row, in one transaction. Its
+// IGeoDataset spatial reference is the one kept in the row ("SR").
+#pragma once
+
+#include <string>
+
+#include "com/com_object.h"
+#include "storage/host_table_facade.h"
+#include "storage/interfaces.h"
+
+namespace storage {
+
+class StoredDataset;
+
+class StoredDiagramTable final
+    : public HostTableFacade<StoredDiagramTable, IGeoDataset, IGeoDatasetSchemaEdit,
+                             IDatasetComponent, IStoredDiagramTable, IStoredBuilderRuleContainer,
+                             IStoredBuilderRuleCreation, IStoredAlgorithmParameters> {
+ public:
+  StoredDiagramTable(ComPtr<StoredDataset> dataset, LONG id, std::u16string creationName);
+  ~StoredDiagramTable() override;
+
+  LONG Id() const { return id_; }
+  // The host table of the stored diagrams; SCHSTG_E_DELETED once deleted.
+  HRESULT HostTable(ComPtr<ITable>* table);
+  HRESULT RuleTable(ComPtr<ITable>* table);
+  HRESULT CheckLive() const;
+
+  // IDataset (answered here)
+  HRESULT get_Name(BSTR* name) override;
+  HRESULT CanCopy(VARIANT_BOOL* canCopy) override;
+  HRESULT Copy(BSTR name, IWorkspace* workspace, IDataset** copy) override;
+  HRESULT CanDelete(VARIANT_BOOL* canDelete) override;
+  HRESULT Delete() override;
+  HRESULT CanRename(VARIANT_BOOL* canRename) override;
+  HRESULT Rename(BSTR name) override;
+
+  // IGeoDataset, IGeoDatasetSchemaEdit
+  HRESULT get_SpatialReference(ISpatialReference** reference) override;
+  HRESULT get_Extent(IEnvelope** extent) override;
+  HRESULT get_CanAlterSpatialReference(VARIANT_BOOL* canAlter) override;
+  HRESULT AlterSpatialReference(ISpatialReference* reference) override;
+
+  // IStoredDiagramTable
+  HRESULT get_ID(LONG* id) override;
+  HRESULT get_Parent(IStoredDiagramTable** parent) override;
+  HRESULT putref_Parent(IStoredDiagramTable* parent) override;
+  HRESULT putref_LayerTemplate(IUnknown* layerTemplate) override;
+  HRESULT put_AlwaysLoadDiagrams(VARIANT_BOOL alwaysLoad) override;
+  HRESULT put_DefaultNodeClassName(BSTR name) override;
+  HRESULT PutAlgorithm(IUID* clsid, IPropertySet* properties) override;
+  HRESULT PutQuery(LONG dataSourceId, IPropertySet* query) override;
+  HRESULT putref_AttributesPropertySet(IPropertySet* attributes) override;
+  HRESULT PutBuilder(IUID* clsid, IPropertySet* properties) override;
+  HRESULT get_DiagramTable(ITable** table) override;
+  HRESULT Associate(IStoredElementClass* elementClass) override;
+  HRESULT Dissociate(IStoredElementClass* elementClass) override;
+  HRESULT StoredDiagramOperation1(IUnknown* first, IUnknown* second, IUnknown* third) override;
+  HRESULT StoredDiagramOperation2(IUnknown* first, IUnknown* second) override;
+  HRESULT GetStoredDiagramByID(LONG id, IUnknown* context, IUnknown** diagram) override;
+  HRESULT GetStoredDiagramByName(BSTR name, IUnknown* context, IUnknown** diagram) override;
+
+  // IStoredBuilderRuleContainer, IStoredBuilderRuleCreation
+  HRESULT get_StoredBuilderRules(IEnumStoredBuilderRule** rules) override;
+  HRESULT CreateStoredBuilderRule(IStoredBuilderRule** rule) override;
+
+  // IStoredAlgorithmParameters
+  HRESULT putref_AlgorithmParameters(IPropertySet* parameters) override;
+
+ private:
+  HRESULT Row(ComPtr<IRow>* row);
+  // Reads the row, lets `change` edit it, and stores it.
+  template <class Change>
+  HRESULT UpdateRow(Change&& change);
+  // The same for the row's "BLOBS" property set.
+  template <class Change>
+  HRESULT UpdateBlobs(Change&& change);
+  HRESULT PutBlobObject(const OLECHAR* key, IUnknown* object);
+  HRESULT FindEntryRow(LONG elementClassId, LONG* entryId);
+
+  ComPtr<StoredDataset> dataset_;
+  LONG id_;
+  std::u16string creationName_;
+  bool deleted_ = false;
+  ComPtr<ITable> table_;
+  ComPtr<ITable> rules_;
+};
+
+}  // namespace storage

@@ -1,0 +1,109 @@
+// VARIANT forms of class identifiers, property sets and lists of texts.
+#include <gtest/gtest.h>
+
+#include "helpers/conversions.h"
+#include "host/geodatabase/uid.h"
+#include "support/storage/storage_test_support.h"
+
+namespace storage_test {
+namespace {
+
+TEST(ConversionsTest, UidRoundTripsThroughItsText) {
+  const GUID value = "{78FF7FA1-FB2F-11D1-94A2-080009EEBECB}"_guid;
+  ComPtr<IUID> uid;
+  ASSERT_EQ(host::geodatabase::MakeUid(value, &uid), S_OK);
+  Variant packed;
+  ASSERT_EQ(UIDToVariant(uid.Get(), packed.Put()), S_OK);
+  EXPECT_EQ(packed.Type(), VT_BSTR);
+  ComPtr<IUID> unpacked;
+  ASSERT_EQ(VariantToUID(packed.Get(), unpacked.Put()), S_OK);
+  GUID read{};
+  ASSERT_EQ(host::geodatabase::GuidOfUid(unpacked.Get(), &read), S_OK);
+  EXPECT_EQ(read, value);
+  EXPECT_NE(unpacked.Get(), uid.Get());
+  // A UID object in the VARIANT converts as well.
+  ComPtr<IUID> fromObject;
+  ASSERT_EQ(VariantToUID(Variant(static_cast<IUnknown*>(uid.Get())).Get(), fromObject.Put()), S_OK);
+  host::geodatabase::GuidOfUid(fromObject.Get(), &read);
+  EXPECT_EQ(read, value);
+}
+
+TEST(ConversionsTest, ValuesThatHoldNoneOrAnotherKindAreTold) {
+  struct Case {
+    Variant value;
+    HRESULT uid;
+    HRESULT set;
+  };
+  Variant null;
+  null.GetAddress()->vt = VT_NULL;
+  const Case cases[] = {
+      {Variant(), S_FALSE, S_FALSE},
+      {null, S_FALSE, S_FALSE},
+      {Variant(u"not braced"), E_INVALIDARG, E_INVALIDARG},
+      {Variant(LONG{3}), E_INVALIDARG, E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IUID> uid;
+    ComPtr<IPropertySet> set;
+    EXPECT_EQ(VariantToUID(c.value.Get(), uid.Put()), c.uid);
+    EXPECT_EQ(VariantToPropertySet(c.value.Get(), set.Put()), c.set);
+    EXPECT_FALSE(uid);
+    EXPECT_FALSE(set);
+  }
+}
+
+TEST(ConversionsTest, PropertySetIsPackedAsTheObjectItself) {
+  ComPtr<IPropertySet> set;
+  ASSERT_EQ(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IPropertySet::iid,
+                             set.PutVoid()),
+            S_OK);
+  Variant packed;
+  ASSERT_EQ(PropertySetToVariant(set.Get(), packed.Put()), S_OK);
+  EXPECT_EQ(packed.Type(), VT_UNKNOWN);
+  ComPtr<IPropertySet> unpacked;
+  ASSERT_EQ(VariantToPropertySet(packed.Get(), unpacked.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(unpacked.Get(), set.Get()));
+  Variant empty;
+  ASSERT_EQ(PropertySetToVariant(nullptr, empty.Put()), S_OK);
+  EXPECT_EQ(empty.Type(), VT_EMPTY);
+}
+
+TEST(ConversionsTest, StringArraysRoundTripAndArraysOfVariantsAreRead) {
+  StringArray texts;
+  texts.Append(String(u"ID"));
+  texts.Append(String(u""));
+  texts.Append(String(u"a#b"));
+  Variant packed;
+  ASSERT_EQ(StringArrayToVariant(texts, packed.Put()), S_OK);
+  EXPECT_EQ(packed.Type(), VT_ARRAY | VT_BSTR);
+  StringArray read;
+  ASSERT_EQ(VariantToStringArray(packed.Get(), &read), S_OK);
+  ASSERT_EQ(read.GetCount(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(read[i], texts[i]);
+
+  SAFEARRAY* variants = SafeArrayCreateVector(VT_VARIANT, 1, 2);
+  LONG index = 1;
+  Variant first(u"x");
+  SafeArrayPutElement(variants, &index, first.GetAddress());
+  index = 2;
+  Variant second(LONG{5});
+  SafeArrayPutElement(variants, &index, second.GetAddress());
+  Variant mixed;
+  mixed.GetAddress()->vt = VT_ARRAY | VT_VARIANT;
+  mixed.GetAddress()->parray = variants;
+  ASSERT_EQ(VariantToStringArray(mixed.Get(), &read), S_OK);
+  ASSERT_EQ(read.GetCount(), 2);
+  EXPECT_EQ(read[1], std::u16string_view(u"5"));
+
+  SAFEARRAY* array = nullptr;
+  ASSERT_EQ(StringArrayToSafeArray(texts, &array), S_OK);
+  LONG upper = -1;
+  SafeArrayGetUBound(array, 1, &upper);
+  EXPECT_EQ(upper, 2);
+  SafeArrayDestroy(array);
+  EXPECT_EQ(VariantToStringArray(Variant(LONG{1}).Get(), &read), E_INVALIDARG);
+}
+
+}  // namespace
+}  // namespace storage_test

@@ -1,0 +1,139 @@
+// The workspaces of a dataset's data sources, their object classes, and the
+// comparison of workspaces.
+#include <gtest/gtest.h>
+
+#include "components/ids.h"
+#include "helpers/workspaces.h"
+#include "host/geodatabase/memory_blob_stream.h"
+#include "host/geodatabase/uid.h"
+#include "support/storage/storage_test_support.h"
+
+namespace storage_test {
+namespace {
+
+std::u16string PathOf(IUnknown* workspace) {
+  BString path;
+  As<IWorkspace>(workspace)->get_PathName(path.Put());
+  return std::u16string(path.View());
+}
+
+class WorkspacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sourcePath_ = directory_.File("source.db");
+    source_ = CreateFileWorkspace(sourcePath_);
+    host_ = CreateMemoryWorkspace();
+    dataset_ = CreateDataset(SchematicWorkspaceOf(host_.Get()).Get(), u"Net");
+    stored_ = StorageOf(dataset_.Get());
+  }
+  void TearDown() override {
+    ReleaseObjectClassCache();
+    ReleaseDataSourceCache();
+  }
+
+  // A stored data source on the source workspace, as a schema save writes it.
+  LONG StoreSourceDataSource() {
+    ComPtr<ISchematicConnection> connection;
+    EXPECT_EQ(BuildSchematicConnectionFromWorkspace(source_.Get(), connection.Put()), S_OK);
+    ComPtr<IMemoryBlobStream> blob = Blob({});
+    EXPECT_EQ(As<IPersistStream>(connection.Get())->Save(As<IStream>(blob.Get()).Get(), TRUE),
+              S_OK);
+    ComPtr<IUID> clsid;
+    EXPECT_EQ(host::geodatabase::MakeUid(CLSID_DataSourceProvider, &clsid), S_OK);
+    BString name(u"Source");
+    ComPtr<IStoredDataSource> stored;
+    EXPECT_EQ(stored_->CreateDataSourceRow(name.Get(), clsid.Get(), blob.Get(), stored.Put()),
+              S_OK);
+    LONG id = -2;
+    stored->get_ID(&id);
+    return id;
+  }
+
+  FakeSchematicDatasetClass datasetClass_;
+  TempDirectory directory_;
+  std::u16string sourcePath_;
+  ComPtr<IWorkspace> source_;
+  ComPtr<IWorkspace> host_;
+  ComPtr<ISchematicDataset> dataset_;
+  ComPtr<ISchematicDBDataset> stored_;
+};
+
+TEST_F(WorkspacesTest, DataSourceZeroIsTheDatasetsOwnWorkspace) {
+  ComPtr<IWorkspace> own;
+  ComPtr<IWorkspace> expected;
+  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), 0, own.Put()), S_OK);
+  stored_->get_Workspace(expected.Put());
+  EXPECT_EQ(own.Get(), expected.Get());
+}
+
+TEST_F(WorkspacesTest, StoredDataSourceRestoresItsWorkspaceOnceAndItsObjectClasses) {
+  ComPtr<ITable> pipes;
+  BString table(u"Pipes");
+  ASSERT_EQ(As<IFeatureWorkspace>(source_.Get())
+                ->CreateTable(table.Get(),
+                              MakeFields({MakeField(u"OBJECTID", kFieldOID),
+                                          MakeField(u"NAME", kFieldString, 20)})
+                                  .Get(),
+                              nullptr, nullptr, nullptr, pipes.Put()),
+            S_OK);
+  LONG objectClassId = 0;
+  As<IObjectClass>(pipes.Get())->get_ObjectClassID(&objectClassId);
+  const LONG id = StoreSourceDataSource();
+
+  ComPtr<IWorkspace> first;
+  ComPtr<IWorkspace> second;
+  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), id, first.Put()), S_OK);
+  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), id, second.Put()), S_OK);
+  EXPECT_EQ(first.Get(), second.Get());
+  EXPECT_TRUE(ComparePhysicalWorkspace(first.Get(), source_.Get()));
+
+  ComPtr<IObjectClass> objectClass;
+  ASSERT_EQ(GetObjectClass(stored_.Get(), id, objectClassId, objectClass.Put()), S_OK);
+  BString name;
+  As<IDataset>(objectClass.Get())->get_Name(name.Put());
+  EXPECT_EQ(name.View(), u"Pipes");
+  ComPtr<IObjectClass> direct;
+  ASSERT_EQ(GetObjectClass(source_.Get(), objectClassId, direct.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(direct.Get(), pipes.Get()));
+
+  ComPtr<IWorkspace> missing;
+  EXPECT_EQ(GetWorkspaceByDataSource(stored_.Get(), id + 10, missing.Put()), E_INVALIDARG);
+  EXPECT_FALSE(LastErrorDescription().empty());
+}
+
+TEST_F(WorkspacesTest, PhysicalComparisonLooksThroughStorageWorkspacesAndPaths) {
+  ComPtr<IWorkspace> storageWorkspace;
+  stored_->get_Workspace(storageWorkspace.Put());
+  ComPtr<IWorkspace> sameFile = OpenFileWorkspace(sourcePath_);
+  ComPtr<IWorkspace> otherFile = CreateFileWorkspace(directory_.File("other.db"));
+  ComPtr<IWorkspace> otherMemory = CreateMemoryWorkspace();
+  struct Case {
+    IUnknown* first;
+    IUnknown* second;
+    bool same;
+  };
+  const Case cases[] = {
+      {source_.Get(), source_.Get(), true},    {storageWorkspace.Get(), host_.Get(), true},
+      {source_.Get(), sameFile.Get(), true},   {source_.Get(), otherFile.Get(), false},
+      {host_.Get(), otherMemory.Get(), false}, {source_.Get(), nullptr, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ComparePhysicalWorkspace(c.first, c.second), c.same);
+}
+
+TEST_F(WorkspacesTest, ConnectionOfAWorkspaceHandsItOutAndNamesItsDatabase) {
+  ComPtr<ISchematicConnection> connection;
+  ASSERT_EQ(BuildSchematicConnectionFromWorkspace(source_.Get(), connection.Put()), S_OK);
+  ComPtr<IUnknown> workspace;
+  ASSERT_EQ(connection->get_Workspace(workspace.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(workspace.Get(), source_.Get()));
+  EXPECT_EQ(PathOf(workspace.Get()), sourcePath_);
+  BString name;
+  ASSERT_EQ(GetRemoteDatabase(source_.Get(), name.Put()), S_OK);
+  EXPECT_EQ(name.View(), u"source");
+  ASSERT_EQ(GetRemoteDatabase(host_.Get(), name.Put()), S_OK);
+  EXPECT_EQ(name.View(), u"");
+}
+
+}  // namespace
+}  // namespace storage_test
