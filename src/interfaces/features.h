@@ -3,6 +3,7 @@
 #pragma once
 
 #include "com/unknown.h"
+#include "host/geometry/slots.h"
 
 struct IMireloFeatureClass : IUnknown {
   static constexpr IID iid = "{5438BD1F-3AE9-4B3B-A028-6B696C28E4EF}"_guid;
@@ -26,4 +27,14 @@ struct IMireloFeatureNodeOnLink : IUnknown {
 
 struct IMireloFeatureSubLink : IUnknown {
   static constexpr IID iid = "{C86452F6-D957-409F-8B80-5CAF4E2FC7DE}"_guid;
+};
+
+// The in-memory workspace of a dataset: the one workspace of the in-memory
+// feature classes of its open diagrams.
+struct IMireloWorkspaceImpl : IUnknown {
+  static constexpr IID iid = "{0440968A-8814-456C-AD22-B0820B29D9EC}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Keeps the storage workspace object of the dataset (counted); null: E_POINTER.
+  ORVO_SLOT(1) virtual HRESULT putref_DatasetContext(IUnknown* context) = 0;
+  ORVO_SLOTS_END();
 };

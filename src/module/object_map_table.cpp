@@ -1,5 +1,6 @@
 #include "module/object_map_table.h"
 
+#include "dataset/schematic_dataset.h"
 #include "frame/creatable_enumerators.h"
 #include "interfaces/class_ids.h"
 
@@ -14,7 +15,7 @@ constexpr ClassBinding NotBuilt(const CLSID& clsid, const OLECHAR* className) {
 }
 
 constexpr ClassBinding kClasses[] = {
-    NotBuilt(CLSID_SchematicDataset, u"SchematicDataset"),
+    BindClass<SchematicDataset>(CLSID_SchematicDataset, u"SchematicDataset"),
     NotBuilt(CLSID_SchematicDataSource, u"SchematicDataSource"),
     NotBuilt(CLSID_SchematicBuilderRule, u"SchematicBuilderRule"),
     NotBuilt(CLSID_SchematicUserDispatch, u"SchematicUserDispatch"),

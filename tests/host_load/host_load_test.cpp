@@ -111,9 +111,12 @@ TEST_F(HostLoadTest, LockServerAndLiveObjectsKeepTheServerLoaded) {
 }
 
 TEST_F(HostLoadTest, PlainRegistrationExportsWriteNothing) {
+  // The platform libraries the server loads may register their own classes.
+  const std::string before = com::testing::DumpRegistry(HKEY_CLASSES_ROOT);
   EXPECT_EQ(Call("DllRegisterServer"), S_OK);
+  EXPECT_EQ(com::testing::DumpRegistry(HKEY_CLASSES_ROOT), before);
   EXPECT_EQ(Call("DllUnregisterServer"), S_OK);
-  EXPECT_EQ(com::testing::DumpRegistry(HKEY_CLASSES_ROOT), "");
+  EXPECT_EQ(com::testing::DumpRegistry(HKEY_CLASSES_ROOT), before);
 }
 
 TEST_F(HostLoadTest, SelfRegistrationWritesEveryKeyAndRemovesThem) {
@@ -165,6 +168,11 @@ TEST_F(HostLoadTest, CreationByClassIdReachesTheLoadedServer) {
   ComPtr<IUnknown> dataset;
   EXPECT_EQ(CoCreateInstance(CLSID_SchematicDataset, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
                              dataset.PutVoid()),
+            S_OK);
+  dataset = nullptr;
+  ComPtr<IUnknown> dataSource;
+  EXPECT_EQ(CoCreateInstance(CLSID_SchematicDataSource, nullptr, CLSCTX_INPROC_SERVER,
+                             IUnknown::iid, dataSource.PutVoid()),
             CLASS_E_CLASSNOTAVAILABLE);
 }
 

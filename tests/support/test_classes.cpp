@@ -28,8 +28,8 @@ TestItem* TestItem::Behind(IUnknown* item) {
 HRESULT TestItem::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<ISchematicQueryParameter, IMireloFeature, IMireloFeatureAssociation,
                     ISchematicAttribute, ISchematicBuilderRule, ISchematicDataSource,
-                    ISchematicDiagramClass, ISchematicDiagramClassEntry, ISchematicElementClass,
-                    ISchematicObjectClass, ISchematicUserDispatch, IMireloDiagram, IMireloElement,
+                    ISchematicElementClass, ISchematicDiagramClass, ISchematicDiagramClassEntry,
+                    ISchematicUserDispatch, IMireloDiagram, IMireloElement,
                     IMireloFeatureClass, IMireloLink, IMireloNodeOnLink, IMireloSubLink,
                     IMireloFeatureLink, IMireloFeatureNodeOnLink, IMireloFeatureSubLink>(this, riid,
                                                                                          out)) {

@@ -17,6 +17,7 @@
 #include "interfaces/elements.h"
 #include "interfaces/features.h"
 #include "interfaces/object_classes.h"
+#include "support/dataset/interface_stubs.h"
 
 namespace orvo::testing {
 
@@ -117,12 +118,11 @@ class TestItem final : public Unknown,
                        public Delegating<TestItem, IMireloFeatureAssociation>,
                        public Delegating<TestItem, ISchematicAttribute>,
                        public Delegating<TestItem, ISchematicBuilderRule>,
-                       public Delegating<TestItem, ISchematicDataSource>,
-                       public Delegating<TestItem, ISchematicDiagramClass>,
-                       public Delegating<TestItem, ISchematicDiagramClassEntry>,
-                       public Delegating<TestItem, ISchematicElementClass>,
-                       public Delegating<TestItem, ISchematicObjectClass>,
-                       public Delegating<TestItem, ISchematicUserDispatch>,
+                       public StubOf<TestItem, ISchematicDataSource>,
+                       public StubOf<TestItem, ISchematicDiagramClass>,
+                       public StubOf<TestItem, ISchematicDiagramClassEntry>,
+                       public StubOf<TestItem, ISchematicElementClass>,
+                       public StubOf<TestItem, ISchematicUserDispatch>,
                        public Delegating<TestItem, IMireloDiagram>,
                        public Delegating<TestItem, IMireloElement>,
                        public Delegating<TestItem, IMireloFeatureClass>,
@@ -136,9 +136,15 @@ class TestItem final : public Unknown,
   explicit TestItem(int id = 0) : id_(id) {}
   int Id() const { return id_; }
 
+  // ISchematicObjectClass is the first part of both class interfaces: the
+  // element class's answers for it.
   template <class I>
   I* As() {
-    return static_cast<I*>(this);
+    if constexpr (std::is_same_v<I, ISchematicObjectClass>) {
+      return static_cast<ISchematicElementClass*>(this);
+    } else {
+      return static_cast<I*>(this);
+    }
   }
   // Every item of an enumerator is handed out through the item interface; this
   // finds the item behind one.

@@ -3,8 +3,9 @@
 namespace host {
 
 bool RunJobs(const ServerModule& server, const std::string& workFolder) {
-  (void)workFolder;  // the stored datasets of later steps live here
-  return ShowRegistration(server);
+  const bool registered = ShowRegistration(server);
+  const bool dataset = ShowDataset(workFolder);
+  return registered && dataset;
 }
 
 }  // namespace host

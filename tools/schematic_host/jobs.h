@@ -13,4 +13,8 @@ bool RunJobs(const ServerModule& server, const std::string& workFolder);
 // Self-registration, the registered classes and their creation.
 bool ShowRegistration(const ServerModule& server);
 
+// A stored dataset in a SQLite file of the work folder, opened through the
+// storage side: its number, its release and its registries.
+bool ShowDataset(const std::string& workFolder);
+
 }  // namespace host

@@ -1,0 +1,58 @@
+// Small helpers of the dataset's operations.
+#pragma once
+
+#include <new>
+#include <string_view>
+
+#include "com/bstr.h"
+#include "com/com_ptr.h"
+#include "com/system.h"
+#include "com/unknown.h"
+#include "interfaces/object_classes.h"
+
+namespace orvo {
+
+// The text of a BSTR, embedded zeros included; null is the empty text.
+inline std::u16string_view TextOf(BSTR text) {
+  return {text ? text : u"", SysStringLen(text)};
+}
+
+// A null name and an empty one are the same to a creation.
+inline bool IsNullOrEmpty(BSTR text) {
+  return SysStringLen(text) == 0;
+}
+
+// Runs `work` so that no exception leaves an interface operation: an
+// allocation failure answers E_OUTOFMEMORY, any other exception E_FAIL.
+template <class Work>
+HRESULT Guarded(Work&& work) noexcept {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    _fpreset();
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    _fpreset();
+    return E_FAIL;
+  }
+}
+
+// The parent of a class, by its kind; null when it has none.
+inline ComPtr<IUnknown> ParentOf(ISchematicElementClass* klass) {
+  ComPtr<ISchematicElementClass> parent;
+  klass->get_Parent(parent.Put());
+  return ComPtr<IUnknown>(parent.Get());
+}
+inline ComPtr<IUnknown> ParentOf(ISchematicDiagramClass* klass) {
+  ComPtr<ISchematicDiagramClass> parent;
+  klass->get_ParentSchematicDiagramClass(parent.Put());
+  return ComPtr<IUnknown>(parent.Get());
+}
+
+// Whether a class's parent is `parent`: the same pointer, or failing that the
+// same COM identity. A class without parent matches a null `parent` only.
+inline bool IsParentOf(IUnknown* classParent, IUnknown* parent) {
+  return classParent == parent || (classParent && parent && IsSameObject(classParent, parent));
+}
+
+}  // namespace orvo

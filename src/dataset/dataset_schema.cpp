@@ -1,0 +1,105 @@
+// Design mode and the schema save of the dataset, and the plain operations of
+// ISchematicDataset that the storage object answers.
+#include "dataset/dataset_helpers.h"
+#include "dataset/error_report.h"
+#include "dataset/kept_failure.h"
+#include "dataset/schema_steps.h"
+#include "dataset/schematic_dataset.h"
+#include "interfaces/error_codes.h"
+
+namespace orvo {
+namespace {
+
+// The interface a refused save of a dataset of an older release is reported for.
+constexpr IID kReadOnlyReportInterface = "{C2A9683C-7773-46AD-A2DC-0AB64A744A40}"_guid;
+
+constexpr const OLECHAR* kCurrentDataSourceName = u"CURRENTDS";
+
+}  // namespace
+
+HRESULT SchematicDataset::get_ID(LONG* id) {
+  return storage_ ? storage_->get_ID(id) : E_FAIL;
+}
+
+HRESULT SchematicDataset::get_Workspace(IWorkspace** workspace) {
+  return storage_ ? storage_->get_Workspace(workspace) : E_FAIL;
+}
+
+HRESULT SchematicDataset::PassThroughToDBDataset(IUnknown* argument) {
+  return storage_ ? storage_->PassThrough(argument) : E_FAIL;
+}
+
+HRESULT SchematicDataset::get_SchemaModified(VARIANT_BOOL* modified) {
+  if (!modified) return E_POINTER;
+  *modified = schemaModified_;
+  return S_OK;
+}
+
+HRESULT SchematicDataset::put_SchemaModified(VARIANT_BOOL modified) {
+  // The class writers of a running save mark the dataset from inside it: the
+  // save clears the flag at its end, and a second save would write the same
+  // classes again.
+  if (saving_) {
+    schemaModified_ = modified;
+    return S_OK;
+  }
+  // Outside a design session every change is saved at once; the save clears the flag.
+  if (!InDesignMode()) return SaveSchema(5, VARIANT_FALSE);
+  if (modified == VARIANT_TRUE) FireSchemaModified(AsParent());
+  schemaModified_ = modified;
+  return S_OK;
+}
+
+HRESULT SchematicDataset::SaveSchema(LONG, VARIANT_BOOL force) {
+  if (!storage_) return E_FAIL;
+  ComPtr<IStoredDataset> stored = storage_.As<IStoredDataset>();
+  ComPtr<ISchematicDatabaseRelease> release = storage_.As<ISchematicDatabaseRelease>();
+  if (stored) {
+    VARIANT_BOOL older = VARIANT_FALSE;
+    stored->get_IsOlderRelease(&older);
+    if (older) return ReportError(SCH_E_READ_ONLY, kReadOnlyReportInterface);
+  }
+  const bool forced = force == VARIANT_TRUE;
+  const SchemaSteps& steps = CurrentSchemaSteps();
+  KeptFailure failure;
+  saving_ = true;
+  failure.Record(steps.saveDataSources(*this));
+  failure.Record(steps.saveElementClasses(*this, forced));
+  failure.Record(steps.saveDiagramClasses(*this, forced));
+  if (release) failure.Record(release->AfterSchemaSave());
+  saving_ = false;
+  if (stored) stored->AfterSchemaSave(0);
+  schemaModified_ = VARIANT_FALSE;
+  return failure.Raise();
+}
+
+HRESULT SchematicDataset::get_DefaultSchematicDataSource(ISchematicDataSource** dataSource) {
+  if (!dataSource) return E_POINTER;
+  *dataSource = nullptr;
+  if (defaultDataSource_) {
+    defaultDataSource_->AddRef();
+    *dataSource = defaultDataSource_;
+    return S_OK;
+  }
+  // Whatever the lookup answers, the call succeeds: a dataset without the data
+  // source, or without storage, simply has no default one.
+  Guarded([&] {
+    BString name(kCurrentDataSourceName);
+    return GetSchematicDataSource(name.Get(), dataSource);
+  });
+  defaultDataSource_ = *dataSource;
+  return S_OK;
+}
+
+HRESULT SchematicDataset::get_DesignMode(VARIANT_BOOL* designMode) {
+  if (!designMode) return E_POINTER;
+  *designMode = designMode_;
+  return S_OK;
+}
+
+HRESULT SchematicDataset::put_DesignMode(VARIANT_BOOL designMode) {
+  designMode_ = designMode;
+  return S_OK;
+}
+
+}  // namespace orvo

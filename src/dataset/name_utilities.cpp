@@ -1,0 +1,147 @@
+#include "dataset/name_utilities.h"
+
+#include <array>
+#include <span>
+
+#include "com/text.h"
+#include "interfaces/dataset_context.h"
+
+namespace orvo {
+namespace {
+
+constexpr OLECHAR kEscape = u'\\';
+
+constexpr std::array<const OLECHAR*, 6> kContextVariableNames = {
+    kContextObject,    kContextObjectName,  kContextTypeName,
+    kContextDiagramID, kContextDiagramName, kContextDiagramTemplateName,
+};
+
+constexpr std::array<const OLECHAR*, 12> kNodeNames = {
+    u"InitialXPosition",
+    u"InitialYPosition",
+    u"InitialRotation",
+    u"RootFlag",
+    u"EndFlag",
+    u"ContainerMargin",
+    u"ContainerMarginUnit",
+    u"ContainerLeftMargin",
+    u"ContainerRightMargin",
+    u"ContainerTopMargin",
+    u"ContainerBottomMargin",
+    u"ContainerMarginSymbolsFlag",
+};
+constexpr std::array<const OLECHAR*, 5> kLinkNames = {
+    u"ExtremityNode",    u"ExtremityPortNumber", u"OriginNode",
+    u"OriginPortNumber", u"InitialListPoints",
+};
+constexpr std::array<const OLECHAR*, 3> kDrawingNames = {u"InitialXPosition", u"InitialYPosition",
+                                                         u"InitialRotation"};
+constexpr std::array<const OLECHAR*, 4> kNodeOnLinkNames = {
+    u"ReferenceLink", u"RelativePosition", u"AbsolutePosition", u"InitialRotation"};
+constexpr std::array<const OLECHAR*, 5> kSubLinkNames = {
+    u"ExtremityNode", u"ExtremityPortNumber", u"OriginNode", u"OriginPortNumber", u"ReferenceLink",
+};
+
+constexpr std::array<const OLECHAR*, 5> kReservedFieldNames = {u"FOID", u"FCN", u"FDSN", u"PEN",
+                                                               u"PTN"};
+
+std::span<const OLECHAR* const> PredefinedNames(LONG elementType) {
+  switch (elementType) {
+    case orvoSchematicNodeType:
+      return kNodeNames;
+    case orvoSchematicLinkType:
+      return kLinkNames;
+    case orvoSchematicDrawingType:
+      return kDrawingNames;
+    case orvoSchematicNodeOnLinkType:
+      return kNodeOnLinkNames;
+    case orvoSchematicSubLinkType:
+      return kSubLinkNames;
+    default:
+      return {};
+  }
+}
+
+bool IsOneOf(std::u16string_view name, std::span<const OLECHAR* const> names) {
+  for (const OLECHAR* candidate : names) {
+    if (com::EqualsNoCase(name, candidate)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+String EscapeHashSigns(std::u16string_view input) {
+  String output;
+  for (OLECHAR unit : input) {
+    if (unit == u'#') output.Append(kEscape);
+    output.Append(unit);
+  }
+  return output;
+}
+
+LONG SplitEscapedList(StringArray& pieces, std::u16string_view text, std::u16string_view separator,
+                      LONG maxPieces) {
+  if (separator.empty()) maxPieces = 1;
+  constexpr size_t npos = std::u16string_view::npos;
+  LONG appended = 0;
+  size_t start = 0;  // where the rest of the text begins
+  // Each turn splits one piece off the front of the rest, while pieces may be made.
+  for (LONG left = maxPieces > 0 ? maxPieces : 0; left != 1; left = left > 0 ? left - 1 : 0) {
+    std::u16string piece;
+    size_t copied = start;  // the rest is copied into the piece up to here
+    size_t at = text.find(separator, start);
+    // A separator with a backslash of the text just before it stays in the
+    // piece, and the backslash goes.
+    auto escaped = [&](size_t found) { return found > copied && text[found - 1] == kEscape; };
+    while (at != npos && escaped(at)) {
+      piece.append(text.substr(copied, at - 1 - copied));
+      piece.append(separator);
+      copied = at + separator.size();
+      at = text.find(separator, copied);
+    }
+    if (at == npos) {
+      piece.append(text.substr(copied));
+      pieces.Append(String(std::move(piece)));
+      return appended + 1;
+    }
+    piece.append(text.substr(copied, at - copied));
+    pieces.Append(String(std::move(piece)));
+    ++appended;
+    start = at + separator.size();
+  }
+  pieces.Append(String(text.substr(start)));
+  return appended + 1;
+}
+
+bool IsContextVariableName(std::u16string_view name) {
+  return IsOneOf(name, kContextVariableNames);
+}
+
+bool IsDescriptorColumnName(std::u16string_view name, const TableDescriptor& layout, LONG limit) {
+  const LONG count = limit > 0 && limit < layout.columnCount ? limit : layout.columnCount;
+  for (LONG i = 0; i < count; ++i) {
+    if (com::EqualsNoCase(name, layout.columns[i].name)) return true;
+  }
+  return false;
+}
+
+bool IsReservedElementAttributeName(std::u16string_view name, LONG elementType) {
+  if (IsContextVariableName(name)) return true;
+  const TableDescriptor* layout = ElementTableLayout(elementType);
+  return layout && IsDescriptorColumnName(name, *layout, 0);
+}
+
+bool IsReservedDiagramAttributeName(std::u16string_view name) {
+  return IsContextVariableName(name) || IsDescriptorColumnName(name, kDiagramLayout, 0);
+}
+
+bool IsPredefinedAttributeName(std::u16string_view name, LONG elementType) {
+  return IsOneOf(name, PredefinedNames(elementType));
+}
+
+bool IsReservedFieldName(std::u16string_view name, LONG elementType) {
+  return IsPredefinedAttributeName(name, elementType) || IsOneOf(name, kReservedFieldNames);
+}
+
+}  // namespace orvo

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "com/text.h"
+#include "dataset/name_utilities.h"
+
+namespace orvo {
+namespace {
+
+std::vector<std::string> Split(std::u16string_view text, std::u16string_view separator,
+                               LONG maxPieces, LONG* appended = nullptr) {
+  StringArray pieces;
+  pieces.Append(String(u"before"));  // the pieces are appended after what is there
+  const LONG count = SplitEscapedList(pieces, text, separator, maxPieces);
+  if (appended) *appended = count;
+  std::vector<std::string> texts;
+  for (int i = 1; i < pieces.GetCount(); ++i)
+    texts.push_back(com::Utf16ToUtf8(pieces[i].View()));
+  EXPECT_EQ(count, static_cast<LONG>(texts.size()));
+  return texts;
+}
+
+using Pieces = std::vector<std::string>;
+
+TEST(EscapeHashSigns, PutsABackslashBeforeEveryHashSignOnly) {
+  EXPECT_EQ(EscapeHashSigns(u"a#b"), String(u"a\\#b"));
+  EXPECT_EQ(EscapeHashSigns(u"a\\b"), String(u"a\\b"));
+  EXPECT_EQ(EscapeHashSigns(u"##"), String(u"\\#\\#"));
+  EXPECT_EQ(EscapeHashSigns(u""), String(u""));
+}
+
+struct SplitCase {
+  std::u16string text;
+  std::u16string separator;
+  LONG max;
+  Pieces pieces;
+};
+
+class SplitEscapedListTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitEscapedListTest, SplitsAtUnescapedSeparators) {
+  const SplitCase& c = GetParam();
+  EXPECT_EQ(Split(c.text, c.separator, c.max), c.pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitEscapedListTest,
+    ::testing::Values(
+        SplitCase{u"a#b#c", u"#", 0, {"a", "b", "c"}}, SplitCase{u"a#b#c", u"#", 2, {"a", "b#c"}},
+        SplitCase{u"a#b#c", u"#", 1, {"a#b#c"}}, SplitCase{u"a#b#c", u"#", -3, {"a", "b", "c"}},
+        SplitCase{u"a\\#b#c", u"#", 0, {"a#b", "c"}}, SplitCase{u"a\\#b", u"#", 0, {"a#b"}},
+        SplitCase{u"\\#b", u"#", 0, {"#b"}}, SplitCase{u"", u"#", 0, {""}},
+        SplitCase{u"#a", u"#", 0, {"", "a"}}, SplitCase{u"a#", u"#", 0, {"a", ""}},
+        SplitCase{u"a##b", u"#", 0, {"a", "", "b"}},
+        // The last piece of a limited split keeps its escapes as they stand.
+        SplitCase{u"a#b\\#c", u"#", 2, {"a", "b\\#c"}}, SplitCase{u"a\\#b", u"#", 1, {"a\\#b"}},
+        // A backslash not before a separator stays.
+        SplitCase{u"a\\b#c", u"#", 0, {"a\\b", "c"}},
+        // Separators of several units: an escape is a backslash before the whole separator.
+        SplitCase{u"a::b\\::c::d", u"::", 0, {"a", "b::c", "d"}},
+        SplitCase{u"a:b::c", u"::", 0, {"a:b", "c"}}, SplitCase{u"x,y\\,z", u",", 0, {"x", "y,z"}},
+        SplitCase{u"p:", u":", 0, {"p", ""}}));
+
+TEST(SplitEscapedList, ATextEndingInABackslashDoesNotSurviveTheEncoding) {
+  // "a\" escaped and joined to "b" comes back as one piece, without the backslash.
+  const String joined = EscapeHashSigns(u"a\\") + u"#" + u"b";
+  EXPECT_EQ(Split(joined.View(), u"#", 0), (Pieces{"a#b"}));
+}
+
+TEST(SplitEscapedList, SplitsLongTextsWithoutDeepCalls) {
+  std::u16string text;
+  const int n = 200000;
+  for (int i = 0; i < n; ++i)
+    text += u"x#";
+  LONG appended = 0;
+  const Pieces pieces = Split(text, u"#", 0, &appended);
+  EXPECT_EQ(appended, n + 1);
+  EXPECT_EQ(pieces.back(), "");
+}
+
+TEST(ReservedNames, ContextVariableNamesIgnoreCase) {
+  for (const char16_t* name : {u"SCH_Object", u"SCH_ObjectName", u"SCH_TypeName", u"sch_diagramid",
+                               u"SCH_DIAGRAMNAME", u"SCH_DiagramTemplateName"}) {
+    EXPECT_TRUE(IsContextVariableName(name)) << com::Utf16ToUtf8(name);
+  }
+  EXPECT_FALSE(IsContextVariableName(u"SCH_Diagram"));
+  EXPECT_FALSE(IsContextVariableName(u""));
+}
+
+struct ElementNameCase {
+  std::u16string name;
+  LONG type;
+  bool reservedElementName;  // IsReservedElementAttributeName
+  bool predefined;           // IsPredefinedAttributeName
+  bool reservedField;        // IsReservedFieldName
+};
+
+class ElementNameTest : public ::testing::TestWithParam<ElementNameCase> {};
+
+TEST_P(ElementNameTest, TellsWhatIsReservedForAnElementType) {
+  const ElementNameCase& c = GetParam();
+  EXPECT_EQ(IsReservedElementAttributeName(c.name, c.type), c.reservedElementName);
+  EXPECT_EQ(IsPredefinedAttributeName(c.name, c.type), c.predefined);
+  EXPECT_EQ(IsReservedFieldName(c.name, c.type), c.reservedField);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ElementNameTest,
+    ::testing::Values(ElementNameCase{u"SHAPE", 1, true, false, false},
+                      ElementNameCase{u"shape", 2, true, false, false},
+                      ElementNameCase{u"SHAPE", 5, true, false, false},
+                      ElementNameCase{u"FROMTID", 2, true, false, false},
+                      ElementNameCase{u"FROMTID", 5, true, false, false},
+                      ElementNameCase{u"FROMTID", 1, false, false, false},
+                      ElementNameCase{u"REFERENCELINK", 4, true, true, true},
+                      ElementNameCase{u"REFERENCELINK", 2, false, false, false},
+                      ElementNameCase{u"INITIALX", 3, true, false, false},
+                      ElementNameCase{u"RootFlag", 1, false, true, true},
+                      ElementNameCase{u"rootflag", 1, false, true, true},
+                      ElementNameCase{u"RootFlag", 3, false, false, false},
+                      ElementNameCase{u"RootFlag", 2, false, false, false},
+                      ElementNameCase{u"ReferenceLink", 5, true, true, true},
+                      ElementNameCase{u"OriginNode", 2, false, true, true},
+                      ElementNameCase{u"InitialRotation", 4, false, true, true},
+                      ElementNameCase{u"PTN", 1, false, false, true},
+                      ElementNameCase{u"ptn", 4, false, false, true},
+                      // An unknown type still reserves the context and the
+                      // reserved field names, and nothing else.
+                      ElementNameCase{u"SCH_TypeName", 9, true, false, false},
+                      ElementNameCase{u"SCH_TypeName", 0, true, false, false},
+                      ElementNameCase{u"FOID", 9, false, false, true},
+                      ElementNameCase{u"SHAPE", 9, false, false, false},
+                      ElementNameCase{u"RootFlag", 0, false, false, false}));
+
+TEST(ReservedNames, DiagramAttributeNames) {
+  EXPECT_TRUE(IsReservedDiagramAttributeName(u"MODIFIEDBY"));
+  EXPECT_TRUE(IsReservedDiagramAttributeName(u"lockstatus"));
+  EXPECT_TRUE(IsReservedDiagramAttributeName(u"SCH_DiagramName"));
+  EXPECT_FALSE(IsReservedDiagramAttributeName(u"SHAPE"));
+}
+
+TEST(ReservedNames, DescriptorColumnsUpToALimit) {
+  EXPECT_TRUE(IsDescriptorColumnName(u"ID", kLinkElementLayout, 1));
+  EXPECT_FALSE(IsDescriptorColumnName(u"DIAGRAMCLASSID", kLinkElementLayout, 1));
+  EXPECT_TRUE(IsDescriptorColumnName(u"SHAPE", kLinkElementLayout, 0));
+  EXPECT_TRUE(IsDescriptorColumnName(u"SHAPE", kLinkElementLayout, 100));
+  EXPECT_FALSE(IsDescriptorColumnName(u"SHAPE", kLinkElementLayout, 21));
+}
+
+// A named object as the attributes are: its name through get_Name.
+struct NamedObject {
+  const char16_t* name;
+  HRESULT answer = S_OK;
+  HRESULT get_Name(BSTR* out) {
+    *out = answer == S_OK ? SysAllocString(name) : nullptr;
+    return answer;
+  }
+};
+
+TEST(ReservedNames, NamedObjectsAreAskedForTheirName) {
+  NamedObject root{u"RootFlag"};
+  NamedObject unnamed{u"RootFlag", E_FAIL};
+  EXPECT_TRUE(IsPredefinedAttributeName(&root, orvoSchematicNodeType));
+  EXPECT_TRUE(IsReservedFieldName(&root, orvoSchematicNodeType));
+  EXPECT_FALSE(IsPredefinedAttributeName(&unnamed, orvoSchematicNodeType));
+  EXPECT_FALSE(IsReservedFieldName(&unnamed, orvoSchematicNodeType));
+  EXPECT_FALSE(IsReservedFieldName(static_cast<NamedObject*>(nullptr), orvoSchematicNodeType));
+}
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,422 @@
+// StubOf<Impl, I>: the operations of one of the library's interfaces, each
+// answering E_NOTIMPL, for test doubles that implement a few of them. Impl is
+// the double (a class standing on orvo::Unknown); the IUnknown part goes to its
+// controlling unknown, as Delegating<Impl, I> does.
+#pragma once
+
+#include "frame/unknown.h"
+#include "interfaces/dataset.h"
+#include "interfaces/dataset_containers.h"
+#include "interfaces/dataset_context.h"
+#include "interfaces/dataset_events.h"
+#include "interfaces/diagram.h"
+#include "interfaces/features.h"
+#include "interfaces/object_classes.h"
+
+namespace orvo::testing {
+
+template <class Impl, class I>
+class StubOf;
+
+template <class Impl>
+class StubOf<Impl, ISchematicObjectClassImpl> : public Delegating<Impl, ISchematicObjectClassImpl> {
+ public:
+  HRESULT put_ID(LONG) override { return E_NOTIMPL; }
+  HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_DataSourceID(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_QueryPropertySet(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT get_AttributesPropertySet(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT GetQueryFieldValue(ISchematicObject*, BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT InheritsFrom(ISchematicObjectClass*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT get_QueryFieldIdsText(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetFieldValue(ISchematicObject*, BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT get_CreationName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_CreationName(BSTR) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicObjectClassEditImpl>
+    : public Delegating<Impl, ISchematicObjectClassEditImpl> {
+ public:
+  HRESULT OnAttributeAdded() override { return E_NOTIMPL; }
+  HRESULT OnParentChanged() override { return E_NOTIMPL; }
+  HRESULT OnAttributeDeleted() override { return E_NOTIMPL; }
+  HRESULT OnAttributeRenamed() override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicObjectClassContainer>
+    : public Delegating<Impl, ISchematicObjectClassContainer> {
+ public:
+  HRESULT get_SchematicObjectClasses(IEnumSchematicObjectClass**) override { return E_NOTIMPL; }
+  HRESULT get_SchematicObjectClass(BSTR, ISchematicObjectClass**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDiagramClass> : public Delegating<Impl, ISchematicDiagramClass> {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDataset(ISchematicDataset**) override { return E_NOTIMPL; }
+  HRESULT get_QueryParameters(IEnumSchematicQueryParameter**) override { return E_NOTIMPL; }
+  HRESULT putref_QueryParameters(IEnumSchematicQueryParameter*) override { return E_NOTIMPL; }
+  HRESULT get_QuerySQLRequest(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_QuerySQLRequest(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_QueryFieldIds(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_QueryFieldIds(VARIANT) override { return E_NOTIMPL; }
+  HRESULT get_QueryDataSource(ISchematicDataSource**) override { return E_NOTIMPL; }
+  HRESULT putref_QueryDataSource(ISchematicDataSource*) override { return E_NOTIMPL; }
+  HRESULT Delete(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT CreateSchematicAttribute(BSTR, IUID*, ISchematicAttribute**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT get_ReservedAttributeNames(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_QueryEvaluationMode(LONG) override { return E_NOTIMPL; }
+  HRESULT get_QueryEvaluationMode(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_ParentSchematicDiagramClass(ISchematicDiagramClass**) override { return E_NOTIMPL; }
+  HRESULT putref_ParentSchematicDiagramClass(ISchematicDiagramClass*) override { return E_NOTIMPL; }
+  HRESULT get_AssociatedSchematicElementClasses(IEnumSchematicElementClass**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT AssociateSchematicElementClass(ISchematicElementClass*) override { return E_NOTIMPL; }
+  HRESULT DissociateSchematicElementClass(ISchematicElementClass*) override { return E_NOTIMPL; }
+  HRESULT IsAssociated(ISchematicElementClass*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT get_AlwaysLoadDiagrams(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_AlwaysLoadDiagrams(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT putref_LayerTemplate(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT get_LayerTemplate(ISchematicLayer**) override { return E_NOTIMPL; }
+  HRESULT putref_DefaultSchematicNodeClass(ISchematicElementClass*) override { return E_NOTIMPL; }
+  HRESULT get_DefaultSchematicNodeClass(ISchematicElementClass**) override { return E_NOTIMPL; }
+  HRESULT CreateMireloDiagram(BSTR, IMireloDiagram**) override { return E_NOTIMPL; }
+  HRESULT StoredDiagramOperation1(IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT StoredDiagramOperation2(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT StoredDiagramOperation3(LONG, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT GetStoredDiagram(BSTR, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT get_SchematicAlgorithm(ILayoutAlgorithm**) override { return E_NOTIMPL; }
+  HRESULT putref_SchematicAlgorithm(ILayoutAlgorithm*) override { return E_NOTIMPL; }
+  HRESULT get_SchematicAlgorithms(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT putref_SchematicAlgorithms(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT get_AvailableSchematicAlgorithms(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT putref_AvailableSchematicAlgorithms(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT get_SchematicBuilder(ISchematicBuilder**) override { return E_NOTIMPL; }
+  HRESULT putref_SchematicBuilder(ISchematicBuilder*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDiagramClassImpl>
+    : public Delegating<Impl, ISchematicDiagramClassImpl> {
+ public:
+  HRESULT ResolveParent() override { return E_NOTIMPL; }
+  HRESULT Terminate() override { return E_NOTIMPL; }
+  HRESULT Delete(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT putref_Parent(ISchematicDiagramClass*) override { return E_NOTIMPL; }
+  HRESULT get_StoredAttributes(IEnumSchematicAttribute**) override { return E_NOTIMPL; }
+  HRESULT get_EventAttributes(LONG, IEnumSchematicAttribute**) override { return E_NOTIMPL; }
+  HRESULT RenameElementClass(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT RemoveElementClass(BSTR) override { return E_NOTIMPL; }
+  HRESULT putref_ResolvedLayerTemplate(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT get_ResolvedLayerTemplate(ISchematicLayer**) override { return E_NOTIMPL; }
+  HRESULT get_DiagramNames(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT get_DiagramTableName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetMireloDiagram(BSTR, LONG, IMireloDiagram**) override { return E_NOTIMPL; }
+  HRESULT NotifyMireloDiagrams(ISchematicElementClass*) override { return E_NOTIMPL; }
+  HRESULT get_StoredDiagramTable(IStoredDiagramTable**) override { return E_NOTIMPL; }
+  HRESULT get_AlgorithmParameters(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT putref_AlgorithmParameters(IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT get_SchematicAlgorithmsCopy(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT get_AvailableSchematicAlgorithmsCopy(IUnknown**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicElementClass> : public Delegating<Impl, ISchematicElementClass> {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDataset(ISchematicDataset**) override { return E_NOTIMPL; }
+  HRESULT get_QueryParameters(IEnumSchematicQueryParameter**) override { return E_NOTIMPL; }
+  HRESULT putref_QueryParameters(IEnumSchematicQueryParameter*) override { return E_NOTIMPL; }
+  HRESULT get_QuerySQLRequest(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_QuerySQLRequest(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_QueryFieldIds(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_QueryFieldIds(VARIANT) override { return E_NOTIMPL; }
+  HRESULT get_QueryDataSource(ISchematicDataSource**) override { return E_NOTIMPL; }
+  HRESULT putref_QueryDataSource(ISchematicDataSource*) override { return E_NOTIMPL; }
+  HRESULT Delete(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT CreateSchematicAttribute(BSTR, IUID*, ISchematicAttribute**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT get_ReservedAttributeNames(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_QueryEvaluationMode(LONG) override { return E_NOTIMPL; }
+  HRESULT get_QueryEvaluationMode(LONG*) override { return E_NOTIMPL; }
+  HRESULT StoredElementOperation1(IUnknown*, IUnknown*, IUnknown*, IUnknown**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT StoredElementOperation2(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT StoredElementOperation3(LONG, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT StoredElementOperation4(IUnknown*, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT get_ElementType(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_GeometryType(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_GeometryType(LONG) override { return E_NOTIMPL; }
+  HRESULT get_ShapeField(IField**) override { return E_NOTIMPL; }
+  HRESULT putref_ShapeField(IField*) override { return E_NOTIMPL; }
+  HRESULT get_Parent(ISchematicElementClass**) override { return E_NOTIMPL; }
+  HRESULT putref_Parent(ISchematicElementClass*) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDiagramClasses(IEnumSchematicDiagramClass**) override { return E_NOTIMPL; }
+  HRESULT get_RelationManagerCLSID(IUID**) override { return E_NOTIMPL; }
+  HRESULT putref_RelationManagerCLSID(IUID*) override { return E_NOTIMPL; }
+  HRESULT get_AssociatedObjectClassID(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_AssociatedDataSourceID(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_AssociatedDataSource(ISchematicDataSource**) override { return E_NOTIMPL; }
+  HRESULT putref_AssociatedDataSource(ISchematicDataSource*, LONG) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicElementClassImpl>
+    : public Delegating<Impl, ISchematicElementClassImpl> {
+ public:
+  HRESULT putref_Parent(ISchematicElementClass*) override { return E_NOTIMPL; }
+  HRESULT ResolveParent() override { return E_NOTIMPL; }
+  HRESULT Terminate() override { return E_NOTIMPL; }
+  HRESULT Delete(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_EventAttributes(LONG, IEnumSchematicAttribute**) override { return E_NOTIMPL; }
+  HRESULT CreateMireloElementsFromQuery(LONG, IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT CreateMireloElement(BSTR, IUnknown*, IMireloElement**) override { return E_NOTIMPL; }
+  HRESULT get_ElementTableName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_AssociationTableName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT putref_BuilderProperties(IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT get_BuilderProperties(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT get_SpatialReference(ISpatialReference**) override { return E_NOTIMPL; }
+  HRESULT get_PredefinedAttributes(LONG, IEnumSchematicAttribute**) override { return E_NOTIMPL; }
+  HRESULT get_EvaluatedAttributes(IEnumSchematicAttribute**) override { return E_NOTIMPL; }
+  HRESULT get_StoredElementClass(IStoredElementClass**) override { return E_NOTIMPL; }
+  HRESULT SetAssociatedObjectClass(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT get_DisconnectedAssociatedClassName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_DisconnectedAssociatedClassName(BSTR) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDiagramClassEntry>
+    : public Delegating<Impl, ISchematicDiagramClassEntry> {
+ public:
+  HRESULT get_SchematicDataset(ISchematicDataset**) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDiagramClass(ISchematicDiagramClass**) override { return E_NOTIMPL; }
+  HRESULT get_SchematicElementClass(ISchematicElementClass**) override { return E_NOTIMPL; }
+  HRESULT Delete() override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDiagramClassEntryImpl>
+    : public Delegating<Impl, ISchematicDiagramClassEntryImpl> {
+ public:
+  HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
+  HRESULT Terminate() override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicUserDispatch> : public Delegating<Impl, ISchematicUserDispatch> {
+ public:
+  HRESULT get_ProgID(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDataset(ISchematicDataset**) override { return E_NOTIMPL; }
+  HRESULT get_Dispatch(IDispatch**) override { return E_NOTIMPL; }
+  HRESULT putref_Dispatch(IDispatch*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicUserDispatchImpl>
+    : public Delegating<Impl, ISchematicUserDispatchImpl> {
+ public:
+  HRESULT Terminate() override { return E_NOTIMPL; }
+  HRESULT Invoke(BSTR, LONG, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDataSource> : public Delegating<Impl, ISchematicDataSource> {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_Workspace(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT ForwardToConnection(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT get_Connection(ISchematicConnection**) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDataset(ISchematicDataset**) override { return E_NOTIMPL; }
+  HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
+  HRESULT Delete() override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDataSourceImpl> : public Delegating<Impl, ISchematicDataSourceImpl> {
+ public:
+  HRESULT put_ID(LONG) override { return E_NOTIMPL; }
+  HRESULT Terminate() override { return E_NOTIMPL; }
+  HRESULT RunQuery(BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDataSourceDesign>
+    : public Delegating<Impl, ISchematicDataSourceDesign> {
+ public:
+  HRESULT DesignOperation1(SHORT, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT DesignOperation2(LONGLONG, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT RunQuery(BSTR, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT get_Diagrams(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT IsUsed(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT IsUnreferenced(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT putref_Connection(ISchematicConnection*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloDiagramContainer> : public Delegating<Impl, IMireloDiagramContainer> {
+ public:
+  HRESULT get_MireloDiagrams(IEnumMireloDiagram**) override { return E_NOTIMPL; }
+  HRESULT get_MireloDiagram(BSTR, IMireloDiagram**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloWorkspaceImpl> : public Delegating<Impl, IMireloWorkspaceImpl> {
+ public:
+  HRESULT putref_DatasetContext(IUnknown*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDataSourceContainer>
+    : public Delegating<Impl, ISchematicDataSourceContainer> {
+ public:
+  HRESULT get_SchematicDataSources(IEnumSchematicDataSource**) override { return E_NOTIMPL; }
+  HRESULT GetSchematicDataSource(BSTR, ISchematicDataSource**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicElementClassContainer>
+    : public Delegating<Impl, ISchematicElementClassContainer> {
+ public:
+  HRESULT get_SchematicElementClasses(IEnumSchematicElementClass**) override { return E_NOTIMPL; }
+  HRESULT GetSchematicElementClass(BSTR, ISchematicElementClass**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDiagramClassContainer>
+    : public Delegating<Impl, ISchematicDiagramClassContainer> {
+ public:
+  HRESULT get_SchematicDiagramClasses(IEnumSchematicDiagramClass**) override { return E_NOTIMPL; }
+  HRESULT GetSchematicDiagramClass(BSTR, ISchematicDiagramClass**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicUserDispatchContainer>
+    : public Delegating<Impl, ISchematicUserDispatchContainer> {
+ public:
+  HRESULT get_SchematicUserDispatches(IEnumSchematicUserDispatch**) override { return E_NOTIMPL; }
+  HRESULT GetSchematicUserDispatch(BSTR, ISchematicUserDispatch**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDiagramClassEntryContainer>
+    : public Delegating<Impl, ISchematicDiagramClassEntryContainer> {
+ public:
+  HRESULT get_SchematicDiagramClassEntries(IUnknown*, IEnumSchematicDiagramClassEntry**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetSchematicDiagramClassEntry(ISchematicDiagramClass*, ISchematicElementClass*,
+                                        ISchematicDiagramClassEntry**) override {
+    return E_NOTIMPL;
+  }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDatasetContext> : public Delegating<Impl, ISchematicDatasetContext> {
+ public:
+  HRESULT SetProperty(BSTR, VARIANT) override { return E_NOTIMPL; }
+  HRESULT GetProperty(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT ResetProperties() override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDatasetEvents> : public Delegating<Impl, ISchematicDatasetEvents> {
+ public:
+  HRESULT OnDiagramOpened(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT OnDiagramReloaded(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT OnBeforeDiagramReload(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT OnDatasetEvent4(LONGLONG) override { return E_NOTIMPL; }
+  HRESULT OnSchemaModified(ISchematicDataset*) override { return E_NOTIMPL; }
+  HRESULT OnListenerRegistered(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT OnListenerUnregistered(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT OnDiagramNotification(IUnknown*, LONG, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT OnDatasetEvent9(LONGLONG) override { return E_NOTIMPL; }
+  HRESULT OnDatasetEvent10(LONGLONG) override { return E_NOTIMPL; }
+  HRESULT OnDatasetEvent11(LONGLONG, LONGLONG, LONGLONG) override { return E_NOTIMPL; }
+  HRESULT OnDatasetEvent12(LONGLONG, LONGLONG, LONGLONG, LONGLONG) override { return E_NOTIMPL; }
+  HRESULT OnDatasetEvent13(LONGLONG, LONGLONG, LONGLONG, VARIANT_BOOL, LONGLONG, LONG) override {
+    return E_NOTIMPL;
+  }
+  HRESULT OnEditStopped(LONGLONG, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT OnDatasetEvent15(LONGLONG, LONGLONG, LONGLONG, double) override { return E_NOTIMPL; }
+  HRESULT OnBeforeRemoveElement(IUnknown*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT OnBeforeReduce(IUnknown*, VARIANT_BOOL*, IUnknown**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDatasetInternalEvents>
+    : public Delegating<Impl, ISchematicDatasetInternalEvents> {
+ public:
+  HRESULT OnDiagramOpened(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT OnDiagramReloaded(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT OnBeforeDiagramReload(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT OnListenerRegistered(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT OnListenerUnregistered(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT OnDiagramNotification(IUnknown*, LONG, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT OnDiagramSaved(IUnknown*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicAlgorithmEvents> : public Delegating<Impl, ISchematicAlgorithmEvents> {
+ public:
+  HRESULT OnAlgorithmEvent1(LONGLONG, LONGLONG) override { return E_NOTIMPL; }
+  HRESULT OnAlgorithmEvent2(LONGLONG, LONGLONG, LONGLONG) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDatasetEventsTrigger>
+    : public Delegating<Impl, ISchematicDatasetEventsTrigger> {
+ public:
+  HRESULT FireDiagramOpened(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT FireDiagramReloaded(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT FireBeforeDiagramReload(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT FireDatasetEvent4(LONGLONG) override { return E_NOTIMPL; }
+  HRESULT FireSchemaModified(ISchematicDataset*) override { return E_NOTIMPL; }
+  HRESULT FireListenerRegistered(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT FireListenerUnregistered(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT FireDiagramNotification(IUnknown*, LONG, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT FireDatasetEvent9(LONGLONG) override { return E_NOTIMPL; }
+  HRESULT FireDatasetEvent10(LONGLONG) override { return E_NOTIMPL; }
+  HRESULT FireDatasetEvent11(LONGLONG, LONGLONG, LONGLONG) override { return E_NOTIMPL; }
+  HRESULT FireDatasetEvent12(LONGLONG, LONGLONG, LONGLONG, LONGLONG) override { return E_NOTIMPL; }
+  HRESULT FireDatasetEvent13(LONGLONG, LONGLONG, LONGLONG, VARIANT_BOOL, LONGLONG, LONG) override {
+    return E_NOTIMPL;
+  }
+  HRESULT FireEditStopped(LONGLONG, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT FireDatasetEvent15(LONGLONG, LONGLONG, LONGLONG, double) override { return E_NOTIMPL; }
+  HRESULT FireBeforeRemoveElement(IUnknown*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT FireBeforeReduce(IUnknown*, VARIANT_BOOL*, IUnknown**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicDatasetInternalEventsTrigger>
+    : public Delegating<Impl, ISchematicDatasetInternalEventsTrigger> {
+ public:
+  HRESULT FireDiagramOpened(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT FireDiagramReloaded(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT FireBeforeDiagramReload(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT FireListenerRegistered(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT FireListenerUnregistered(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT FireDiagramNotification(IUnknown*, LONG, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT FireDiagramSaved(IUnknown*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicAlgorithmEventsTrigger>
+    : public Delegating<Impl, ISchematicAlgorithmEventsTrigger> {
+ public:
+  HRESULT FireAlgorithmEvent1(LONGLONG, LONGLONG) override { return E_NOTIMPL; }
+  HRESULT FireAlgorithmEvent2(LONGLONG, LONGLONG, LONGLONG) override { return E_NOTIMPL; }
+};
+
+}  // namespace orvo::testing

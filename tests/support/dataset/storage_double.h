@@ -1,0 +1,169 @@
+// StorageDouble: a storage object for the dataset's tests. It answers the three
+// storage interfaces the dataset calls, with the release, older-release flag and
+// dataset ID a test sets, and records what it is asked. Its workspace records
+// the release notice of a dataset that goes.
+//
+//   ComPtr<StorageDouble> storage = StorageDouble::Make();
+//   storage->release = 5;
+#pragma once
+
+#include <vector>
+
+#include "com/com_object.h"
+#include "storage/interfaces.h"
+
+namespace orvo::testing {
+
+// The workspace of the storage double: a host workspace that answers nothing
+// but the release notice, which it records.
+class WorkspaceDouble final
+    : public com::Object<WorkspaceDouble, IWorkspace, ISchematicDatasetReleaseNotice> {
+ public:
+  std::vector<LONG> released;  // the IDs of the datasets that told it they go
+
+  HRESULT DatasetReleased(LONG datasetId) override {
+    released.push_back(datasetId);
+    return S_OK;
+  }
+
+  HRESULT get_ConnectionProperties(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT get_WorkspaceFactory(IWorkspaceFactory**) override { return E_NOTIMPL; }
+  HRESULT get_Datasets(LONG, IEnumDataset**) override { return E_NOTIMPL; }
+  HRESULT get_DatasetNames(LONG, IEnumDatasetName**) override { return E_NOTIMPL; }
+  HRESULT get_PathName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Type(LONG*) override { return E_NOTIMPL; }
+  HRESULT IsDirectory(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT Exists(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
+  HRESULT AddAggregatedWorkspace(IWorkspace*) override { return E_NOTIMPL; }
+};
+
+namespace storage_detail {
+
+// ISchematicDBDataset and IStoredDataset both have a PassThrough: each part
+// records its own.
+struct DBDatasetPart : ISchematicDBDataset {
+  HRESULT PassThrough(IUnknown* argument) final { return DBDatasetPassThrough(argument); }
+  virtual HRESULT DBDatasetPassThrough(IUnknown* argument) = 0;
+};
+struct StoredDatasetPart : IStoredDataset {
+  HRESULT PassThrough(IUnknown* argument) final { return StoredDatasetPassThrough(argument); }
+  virtual HRESULT StoredDatasetPassThrough(IUnknown* argument) = 0;
+};
+
+}  // namespace storage_detail
+
+class StorageDouble final
+    : public com::Object<StorageDouble, storage_detail::DBDatasetPart,
+                         storage_detail::StoredDatasetPart, ISchematicDatabaseRelease> {
+ public:
+  static ComPtr<StorageDouble> Make() {
+    ComPtr<StorageDouble> storage;
+    com::MakeObject(&storage);
+    return storage;
+  }
+
+  // What the double answers.
+  LONG release = 4;
+  VARIANT_BOOL older = VARIANT_FALSE;
+  LONG id = 7;
+  HRESULT releaseAnswer = S_OK;    // of get_Release
+  HRESULT afterSaveAnswer = S_OK;  // of ISchematicDatabaseRelease::AfterSchemaSave
+  ComPtr<WorkspaceDouble> workspace = MakeWorkspace();
+
+  // What it was asked.
+  std::vector<IUnknown*> dbPassThroughs;
+  std::vector<IUnknown*> storedPassThroughs;
+  int releaseAfterSaves = 0;
+  std::vector<LONG> storedAfterSaves;
+
+  // ISchematicDBDataset
+  HRESULT get_Workspace(IWorkspace** out) override {
+    if (!out) return E_POINTER;
+    *out = workspace.Get();
+    if (*out) (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT get_ID(LONG* out) override {
+    if (!out) return E_POINTER;
+    *out = id;
+    return S_OK;
+  }
+  HRESULT CreateDataSourceRow(BSTR, IUID*, IMemoryBlobStream*, IStoredDataSource**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT DBDatasetPassThrough(IUnknown* argument) override {
+    dbPassThroughs.push_back(argument);
+    return S_FALSE;
+  }
+  HRESULT CreateDiagramClassTable(BSTR, IFields*, IUID*, IUID*, BSTR,
+                                  IStoredDiagramTable**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateElementClassTable(BSTR, LONG, IFields*, IUID*, IUID*, BSTR,
+                                  IStoredElementClass**) override {
+    return E_NOTIMPL;
+  }
+
+  // IStoredDataset
+  HRESULT FormatTableName(BSTR, BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_LegacyModelStream(IMemoryBlob**) override { return E_NOTIMPL; }
+  HRESULT AfterSchemaSave(LONG reserved) override {
+    storedAfterSaves.push_back(reserved);
+    return E_FAIL;  // not looked at by the dataset
+  }
+  HRESULT OpenTable(BSTR, ITable**) override { return E_NOTIMPL; }
+  // Answers IStoredDataset and ISchematicDatabaseRelease alike.
+  HRESULT get_IsOlderRelease(VARIANT_BOOL* out) override {
+    if (!out) return E_POINTER;
+    *out = older;
+    return S_OK;
+  }
+  HRESULT ProposeTableName(BSTR, VARIANT_BOOL, BSTR*) override { return E_NOTIMPL; }
+  HRESULT StoredDatasetPassThrough(IUnknown* argument) override {
+    storedPassThroughs.push_back(argument);
+    return S_FALSE;
+  }
+
+  // ISchematicDatabaseRelease
+  HRESULT get_MinorRelease(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_BugfixRelease(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_Release(LONG* out) override {
+    if (!out) return E_POINTER;
+    *out = release;
+    return releaseAnswer;
+  }
+  HRESULT get_CurrentRelease(LONG*) override { return E_NOTIMPL; }
+  HRESULT AfterSchemaSave() override {
+    ++releaseAfterSaves;
+    return afterSaveAnswer;
+  }
+
+ private:
+  static ComPtr<WorkspaceDouble> MakeWorkspace() {
+    ComPtr<WorkspaceDouble> made;
+    com::MakeObject(&made);
+    return made;
+  }
+};
+
+// A storage object that answers ISchematicDBDataset alone.
+class StorageWithoutRelease final : public com::Object<StorageWithoutRelease, ISchematicDBDataset> {
+ public:
+  HRESULT get_Workspace(IWorkspace**) override { return E_NOTIMPL; }
+  HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
+  HRESULT CreateDataSourceRow(BSTR, IUID*, IMemoryBlobStream*, IStoredDataSource**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT PassThrough(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT CreateDiagramClassTable(BSTR, IFields*, IUID*, IUID*, BSTR,
+                                  IStoredDiagramTable**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateElementClassTable(BSTR, LONG, IFields*, IUID*, IUID*, BSTR,
+                                  IStoredElementClass**) override {
+    return E_NOTIMPL;
+  }
+};
+
+}  // namespace orvo::testing
