@@ -7,6 +7,7 @@
 #include <string>
 
 #include "com/com_object.h"
+#include "com/guarded.h"
 #include "com/registry.h"
 #include "com/text.h"
 
@@ -114,7 +115,7 @@ class CategoryManager final : public com::Object<CategoryManager, ICatRegister> 
     if (HRESULT hr = Admit(CategoryOperation::RegisterCategories, count, categories); hr != S_OK) {
       return hr;
     }
-    return Guarded([&] {
+    return com::Guarded([&] {
       for (ULONG i = 0; i < count; ++i) {
         HKEY key = nullptr;
         if (HRESULT hr = CreateKey(CategoryKey(categories[i].catid), &key); FAILED(hr)) return hr;
@@ -131,7 +132,7 @@ class CategoryManager final : public com::Object<CategoryManager, ICatRegister> 
     if (HRESULT hr = Admit(CategoryOperation::UnRegisterCategories, count, catids); hr != S_OK) {
       return hr;
     }
-    return Guarded([&] {
+    return com::Guarded([&] {
       for (ULONG i = 0; i < count; ++i) {
         if (HRESULT hr = DeleteIfPresent(CategoryKey(catids[i])); FAILED(hr)) return hr;
       }
@@ -167,21 +168,10 @@ class CategoryManager final : public com::Object<CategoryManager, ICatRegister> 
     return CategoryFailures::Instance().Take(operation);
   }
 
-  template <class F>
-  static HRESULT Guarded(F&& work) {
-    try {
-      return work();
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    } catch (...) {
-      return E_FAIL;
-    }
-  }
-
   static HRESULT AddClassCategories(CategoryOperation operation, REFCLSID clsid, ULONG count,
                                     CATID catids[], std::u16string_view kind) {
     if (HRESULT hr = Admit(operation, count, catids); hr != S_OK) return hr;
-    return Guarded([&] {
+    return com::Guarded([&] {
       const std::u16string base = ClassCategoriesKey(clsid, kind);
       for (ULONG i = 0; i < count; ++i) {
         HKEY key = nullptr;
@@ -197,7 +187,7 @@ class CategoryManager final : public com::Object<CategoryManager, ICatRegister> 
   static HRESULT RemoveClassCategories(CategoryOperation operation, REFCLSID clsid, ULONG count,
                                        CATID catids[], std::u16string_view kind) {
     if (HRESULT hr = Admit(operation, count, catids); hr != S_OK) return hr;
-    return Guarded([&] {
+    return com::Guarded([&] {
       const std::u16string base = ClassCategoriesKey(clsid, kind);
       for (ULONG i = 0; i < count; ++i) {
         if (HRESULT hr = DeleteIfPresent(base + u'\\' + com::GuidToString(catids[i])); FAILED(hr)) {

@@ -17,6 +17,7 @@
 
 #include "com/class_table.h"
 #include "com/com_ptr.h"
+#include "com/guarded.h"
 #include "com/unknown.h"
 
 namespace com {
@@ -101,14 +102,10 @@ namespace detail {
 template <class T, class... Args>
 HRESULT NewObject(T** created, Args&&... args) {
   *created = nullptr;
-  try {
+  return Guarded([&] {
     *created = new T(std::forward<Args>(args)...);
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 }  // namespace detail

@@ -132,11 +132,8 @@ class Registry {
     *result = nullptr;
     std::lock_guard guard(lock_);
     OpenKey from;
-    if (LONG error = Resolve(parent, from); error != ERROR_SUCCESS) return error;
     std::vector<std::u16string_view> names;
-    if (!SplitPath(com::View(subKey), names)) return ERROR_BAD_PATHNAME;
-    if (LONG error = InjectedFailure(com::testing::RegistryOperation::Create, from.hive,
-                                     Join(PathOf(*from.key), JoinNames(names)));
+    if (LONG error = Locate(parent, subKey, com::testing::RegistryOperation::Create, from, names);
         error != ERROR_SUCCESS) {
       return error;
     }
@@ -165,11 +162,8 @@ class Registry {
     *result = nullptr;
     std::lock_guard guard(lock_);
     OpenKey from;
-    if (LONG error = Resolve(parent, from); error != ERROR_SUCCESS) return error;
     std::vector<std::u16string_view> names;
-    if (!SplitPath(com::View(subKey), names)) return ERROR_BAD_PATHNAME;
-    if (LONG error = InjectedFailure(com::testing::RegistryOperation::Open, from.hive,
-                                     Join(PathOf(*from.key), JoinNames(names)));
+    if (LONG error = Locate(parent, subKey, com::testing::RegistryOperation::Open, from, names);
         error != ERROR_SUCCESS) {
       return error;
     }
@@ -322,6 +316,15 @@ class Registry {
       path += name;
     }
     return path;
+  }
+
+  // The key of `parent` and the names of the path below it, for an operation
+  // that opens or creates `subKey`; the path checked, injected failures applied.
+  LONG Locate(HKEY parent, LPCWSTR subKey, com::testing::RegistryOperation operation, OpenKey& from,
+              std::vector<std::u16string_view>& names) {
+    if (LONG error = Resolve(parent, from); error != ERROR_SUCCESS) return error;
+    if (!SplitPath(com::View(subKey), names)) return ERROR_BAD_PATHNAME;
+    return InjectedFailure(operation, from.hive, Join(PathOf(*from.key), JoinNames(names)));
   }
 
   // The key behind a handle, checked for the access an operation needs.

@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "com/calendar.h"
 #include "com/text.h"
 
 namespace {
@@ -60,40 +61,11 @@ std::u16string ProcessUserName() {
   return {};
 }
 
-// Days from 1970-01-01 to the given civil date (proleptic Gregorian calendar).
-constexpr int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-  const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
-}
+using com::calendar::CivilFromDays;
+using com::calendar::DaysFromCivil;
+using com::calendar::DaysInMonth;
+using com::calendar::kOleEpochDays;
 
-void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-  const unsigned yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned mp = (5 * dayOfYear + 2) / 153;
-  day = dayOfYear - (153 * mp + 2) / 5 + 1;
-  month = mp < 10 ? mp + 3 : mp - 9;
-  year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2);
-}
-
-bool IsLeap(unsigned year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-unsigned DaysInMonth(unsigned year, unsigned month) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
-}
-
-// OLE dates count days from 1899-12-30.
-constexpr int64_t kOleEpoch = DaysFromCivil(1899, 12, 30);
 constexpr double kSecondsPerDay = 86400.0;
 // 0100-01-01 and 9999-12-31 23:59:59, the range of an OLE date.
 constexpr double kMinDate = -657434.0;
@@ -101,12 +73,10 @@ constexpr double kMaxDate = 2958466.0;
 
 void FillSystemTime(int64_t daysSince1970, int64_t secondOfDay, WORD milliseconds,
                     SYSTEMTIME* time) {
-  int64_t year = 0;
-  unsigned month = 0, day = 0;
-  CivilFromDays(daysSince1970, year, month, day);
-  time->wYear = static_cast<WORD>(year);
-  time->wMonth = static_cast<WORD>(month);
-  time->wDay = static_cast<WORD>(day);
+  const com::calendar::Civil date = CivilFromDays(daysSince1970);
+  time->wYear = static_cast<WORD>(date.year);
+  time->wMonth = static_cast<WORD>(date.month);
+  time->wDay = static_cast<WORD>(date.day);
   // 1970-01-01 was a Thursday (4).
   time->wDayOfWeek = static_cast<WORD>(((daysSince1970 % 7) + 7 + 4) % 7);
   time->wHour = static_cast<WORD>(secondOfDay / 3600);
@@ -173,7 +143,7 @@ INT SystemTimeToVariantTime(const SYSTEMTIME* time, DATE* date) {
       time->wMinute > 59 || time->wSecond > 59) {
     return FALSE;
   }
-  const int64_t days = DaysFromCivil(time->wYear, time->wMonth, time->wDay) - kOleEpoch;
+  const int64_t days = DaysFromCivil(time->wYear, time->wMonth, time->wDay) - kOleEpochDays;
   const double fraction =
       (time->wHour * 3600.0 + time->wMinute * 60.0 + time->wSecond) / kSecondsPerDay;
   // Before the epoch the day counts down but the time of day still counts up.
@@ -190,10 +160,8 @@ INT VariantTimeToSystemTime(DATE date, SYSTEMTIME* time) {
     second -= 86400;
     days += 1;
   }
-  const int64_t daysSince1970 = days + kOleEpoch;
-  int64_t year = 0;
-  unsigned month = 0, day = 0;
-  CivilFromDays(daysSince1970, year, month, day);
+  const int64_t daysSince1970 = days + kOleEpochDays;
+  const int64_t year = CivilFromDays(daysSince1970).year;
   if (year < 100 || year > 9999) return FALSE;
   FillSystemTime(daysSince1970, second, 0, time);
   return TRUE;

@@ -24,43 +24,38 @@ HRESULT ReadLongField(IRow* row, const char16_t* name, LONG* value) {
   return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT ReadTextField(IRow* row, const char16_t* name, BSTR* text) {
-  HRESULT hr = CheckArguments(row, text);
-  if (text) *text = nullptr;
+// Finds the field `name` and reads it with `read(row, index, &held)` (one of the
+// stored-value readers), handing out what was read; `*out` is null on failure.
+template <class Held, class Out, class Read>
+HRESULT ReadHeldField(IRow* row, const char16_t* name, Out** out, Read&& read) {
+  HRESULT hr = CheckArguments(row, out);
+  if (out) *out = nullptr;
   LONG index = -1;
-  BString read;
+  Held held;
   if (SUCCEEDED(hr)) hr = FindRowField(row, name, &index);
-  if (SUCCEEDED(hr)) hr = storage::ReadText(row, index, &read);
+  if (SUCCEEDED(hr)) hr = read(row, index, &held);
   if (FAILED(hr)) return hr;
-  *text = read.Detach();
+  *out = held.Detach();
   return S_OK;
 }
 
+HRESULT ReadTextField(IRow* row, const char16_t* name, BSTR* text) {
+  return ReadHeldField<BString>(row, name, text, storage::ReadText);
+}
+
 HRESULT ReadUidField(IRow* row, const char16_t* name, IUID** uid) {
-  HRESULT hr = CheckArguments(row, uid);
-  if (uid) *uid = nullptr;
-  LONG index = -1;
-  ComPtr<IUID> read;
-  if (SUCCEEDED(hr)) hr = FindRowField(row, name, &index);
-  if (SUCCEEDED(hr)) hr = storage::ReadUid(row, index, &read);
-  if (FAILED(hr)) return hr;
-  *uid = read.Detach();
-  return S_OK;
+  return ReadHeldField<ComPtr<IUID>>(row, name, uid, storage::ReadUid);
 }
 
 // `emptyWhenNull`: a NULL column gives an empty property set instead of none.
 HRESULT ReadPropertySetField(IRow* row, const char16_t* name, bool emptyWhenNull,
                              IPropertySet** set) {
-  HRESULT hr = CheckArguments(row, set);
-  if (set) *set = nullptr;
-  LONG index = -1;
-  ComPtr<IPropertySet> read;
-  if (SUCCEEDED(hr)) hr = FindRowField(row, name, &index);
-  if (SUCCEEDED(hr)) hr = storage::ReadPropertySet(row, index, &read);
-  if (FAILED(hr)) return hr;
-  if (hr == S_FALSE && !emptyWhenNull) return S_OK;
-  *set = read.Detach();
-  return S_OK;
+  return ReadHeldField<ComPtr<IPropertySet>>(
+      row, name, set, [&](IRow* from, LONG index, ComPtr<IPropertySet>* read) {
+        const HRESULT hr = storage::ReadPropertySet(from, index, read);
+        if (hr == S_FALSE && !emptyWhenNull) read->Reset();
+        return hr;
+      });
 }
 
 template <class I>
@@ -107,15 +102,8 @@ HRESULT GetDataSourceCLSID(IRow* row, IUID** clsid) {
 }
 
 HRESULT GetDataSourceBlobConnection(IRow* row, IMemoryBlobStream** connection) {
-  HRESULT hr = CheckArguments(row, connection);
-  if (connection) *connection = nullptr;
-  LONG index = -1;
-  ComPtr<IMemoryBlobStream> blob;
-  if (SUCCEEDED(hr)) hr = FindRowField(row, u"CONNECTION", &index);
-  if (SUCCEEDED(hr)) hr = storage::ReadBlob(row, index, &blob);
-  if (FAILED(hr)) return hr;
-  *connection = blob.Detach();
-  return S_OK;
+  return ReadHeldField<ComPtr<IMemoryBlobStream>>(row, u"CONNECTION", connection,
+                                                  storage::ReadBlob);
 }
 
 // ---------------------------------------------------------------------------

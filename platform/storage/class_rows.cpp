@@ -10,9 +10,7 @@
 #include "storage/report.h"
 #include "storage/stored_dataset.h"
 #include "storage/stored_element_class.h"
-#include "storage/table_names.h"
 #include "storage/table_rows.h"
-#include "storage/transaction.h"
 
 namespace storage {
 
@@ -119,52 +117,6 @@ HRESULT DeleteClassEntries(StoredDataset& dataset, LONG column, LONG id) {
     HRESULT hr = FindClassEntries(dataset, byTemplate ? id : -2, byTemplate ? -2 : id, &ids);
     if (FAILED(hr)) return hr;
     return DeleteRows(dataset, ids);
-  });
-}
-
-}  // namespace storage
-
-namespace storage {
-
-HRESULT ClassRow(StoredDataset& dataset, SystemTable which, LONG id, ComPtr<IRow>* row) {
-  ComPtr<ITable> table;
-  HRESULT hr = dataset.OpenSystemTable(which, &table);
-  if (SUCCEEDED(hr)) hr = GetRowById(table.Get(), id, SCHSTG_E_DELETED, row);
-  return hr;
-}
-
-HRESULT RenameStoredClass(StoredDataset& dataset, SystemTable which, LONG id,
-                          std::u16string_view name) {
-  HRESULT hr = CheckClassName(name);
-  if (FAILED(hr)) return hr;
-  return Guarded([&] {
-    ComPtr<IRow> row;
-    HRESULT hr = dataset.CheckNameFree(which, name, id, false);
-    if (SUCCEEDED(hr)) hr = ClassRow(dataset, which, id, &row);
-    if (SUCCEEDED(hr)) hr = WriteText(row.Get(), orvo::diagram_class_row::kName, name);
-    if (SUCCEEDED(hr)) hr = row->Store();
-    return hr;
-  });
-}
-
-HRESULT DeleteStoredClass(StoredDataset& dataset, SystemTable which, LONG id,
-                          std::u16string_view creationName, const OLECHAR* firstPrefix,
-                          const OLECHAR* secondPrefix, LONG entryColumn) {
-  return Guarded([&] {
-    StorageWorkspace* workspace = dataset.Workspace();
-    const std::u16string suffix(creationName);
-    Transaction transaction(workspace->Sql());
-    ComPtr<IRow> row;
-    HRESULT hr = transaction.Begin();
-    if (SUCCEEDED(hr)) hr = ClassRow(dataset, which, id, &row);
-    if (SUCCEEDED(hr))
-      hr = DropNamedTable(workspace->Tables(), dataset.TableName(firstPrefix) + suffix);
-    if (SUCCEEDED(hr))
-      hr = DropNamedTable(workspace->Tables(), dataset.TableName(secondPrefix) + suffix);
-    if (SUCCEEDED(hr)) hr = DeleteClassEntries(dataset, entryColumn, id);
-    if (SUCCEEDED(hr)) hr = row->Delete();
-    if (SUCCEEDED(hr)) hr = transaction.Commit();
-    return hr;
   });
 }
 

@@ -54,23 +54,3 @@ HRESULT RemoveClassEntry(StoredDataset& dataset, LONG diagramClassId, LONG eleme
 HRESULT DeleteClassEntries(StoredDataset& dataset, LONG column, LONG id);
 
 }  // namespace storage
-
-namespace storage {
-
-enum class SystemTable;
-
-// The row of a stored template or element class.
-HRESULT ClassRow(StoredDataset& dataset, SystemTable which, LONG id, ComPtr<IRow>* row);
-
-// Gives the row a new name; its tables keep theirs.
-HRESULT RenameStoredClass(StoredDataset& dataset, SystemTable which, LONG id,
-                          std::u16string_view name);
-
-// Drops the class's two tables (each prefix followed by the creation name), its
-// class entries (those whose `entryColumn` holds its ID) and its row, in one
-// transaction.
-HRESULT DeleteStoredClass(StoredDataset& dataset, SystemTable which, LONG id,
-                          std::u16string_view creationName, const OLECHAR* firstPrefix,
-                          const OLECHAR* secondPrefix, LONG entryColumn);
-
-}  // namespace storage

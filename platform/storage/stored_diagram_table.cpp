@@ -13,7 +13,6 @@
 #include "storage/stored_element_class.h"
 #include "storage/stored_enumerator.h"
 #include "storage/stored_values.h"
-#include "storage/table_names.h"
 #include "storage/table_rows.h"
 
 namespace storage {
@@ -21,76 +20,44 @@ namespace storage {
 using host::geometry::Guarded;
 namespace cols = orvo::diagram_class_row;
 
+namespace {
+
+const StoredClassKind kTemplateKind = {
+    SystemTable::kDiagramClasses,
+    {orvo::kDiagramTablePrefix, orvo::kBuilderRuleTablePrefix},
+    orvo::class_entry_row::kDiagramClassId,
+    cols::kDataSourceId,
+    cols::kBlobs,
+    u"The stored template was deleted",
+};
+
+}  // namespace
+
 StoredDiagramTable::StoredDiagramTable(ComPtr<StoredDataset> dataset, LONG id,
                                        std::u16string creationName)
-    : dataset_(std::move(dataset)), id_(id), creationName_(std::move(creationName)) {}
+    : record_(kTemplateKind, std::move(dataset), id, std::move(creationName)) {}
 
 StoredDiagramTable::~StoredDiagramTable() {
-  dataset_->Forget(this, id_);
+  record_.Dataset().Forget(this, record_.Id());
 }
 
 HRESULT StoredDiagramTable::CheckLive() const {
-  if (!deleted_) return S_OK;
-  return ReportError(SCHSTG_E_DELETED, u"The stored template was deleted");
+  return record_.CheckLive();
 }
 
 HRESULT StoredDiagramTable::HostTable(ComPtr<ITable>* table) {
-  HRESULT hr = CheckLive();
-  if (SUCCEEDED(hr) && !table_) {
-    hr = OpenNamedTable(dataset_->Workspace()->Tables(),
-                        dataset_->TableName(orvo::kDiagramTablePrefix) + creationName_, &table_);
-  }
-  if (SUCCEEDED(hr)) *table = table_;
-  return hr;
+  return record_.Table(0, table);
 }
 
 HRESULT StoredDiagramTable::RuleTable(ComPtr<ITable>* table) {
-  HRESULT hr = CheckLive();
-  if (SUCCEEDED(hr) && !rules_) {
-    hr =
-        OpenNamedTable(dataset_->Workspace()->Tables(),
-                       dataset_->TableName(orvo::kBuilderRuleTablePrefix) + creationName_, &rules_);
-  }
-  if (SUCCEEDED(hr)) *table = rules_;
-  return hr;
-}
-
-HRESULT StoredDiagramTable::Row(ComPtr<IRow>* row) {
-  const HRESULT hr = CheckLive();
-  return FAILED(hr) ? hr : ClassRow(*dataset_, SystemTable::kDiagramClasses, id_, row);
-}
-
-template <class Change>
-HRESULT StoredDiagramTable::UpdateRow(Change&& change) {
-  return Guarded([&] {
-    ComPtr<IRow> row;
-    HRESULT hr = Row(&row);
-    if (SUCCEEDED(hr)) hr = change(row.Get());
-    if (SUCCEEDED(hr)) hr = row->Store();
-    return hr;
-  });
-}
-
-template <class Change>
-HRESULT StoredDiagramTable::UpdateBlobs(Change&& change) {
-  return UpdateRow([&](IRow* row) { return ChangeBlobs(row, cols::kBlobs, change); });
-}
-
-HRESULT StoredDiagramTable::PutBlobObject(const OLECHAR* key, IUnknown* object) {
-  return UpdateBlobs([&](IPropertySet* blobs) { return WriteObjectProperty(blobs, key, object); });
+  return record_.Table(1, table);
 }
 
 // ---------------------------------------------------------------------------
 // IDataset
 
 HRESULT StoredDiagramTable::get_Name(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  ComPtr<IRow> row;
-  BString text;
-  HRESULT hr = Row(&row);
-  if (SUCCEEDED(hr)) hr = ReadText(row.Get(), cols::kName, &text);
-  return FAILED(hr) ? hr : text.CopyTo(name);
+  return record_.GetName(name);
 }
 
 HRESULT StoredDiagramTable::CanCopy(VARIANT_BOOL* canCopy) {
@@ -104,34 +71,19 @@ HRESULT StoredDiagramTable::Copy(BSTR, IWorkspace*, IDataset**) {
 }
 
 HRESULT StoredDiagramTable::CanDelete(VARIANT_BOOL* canDelete) {
-  if (!canDelete) return E_POINTER;
-  *canDelete = deleted_ ? VARIANT_FALSE : VARIANT_TRUE;
-  return S_OK;
+  return record_.CanChange(canDelete);
 }
 
 HRESULT StoredDiagramTable::CanRename(VARIANT_BOOL* canRename) {
-  return CanDelete(canRename);
+  return record_.CanChange(canRename);
 }
 
 HRESULT StoredDiagramTable::Rename(BSTR name) {
-  const HRESULT hr = CheckLive();
-  return FAILED(hr)
-             ? hr
-             : RenameStoredClass(*dataset_, SystemTable::kDiagramClasses, id_, com::View(name));
+  return record_.Rename(name);
 }
 
 HRESULT StoredDiagramTable::Delete() {
-  HRESULT hr = CheckLive();
-  if (SUCCEEDED(hr)) {
-    hr = DeleteStoredClass(*dataset_, SystemTable::kDiagramClasses, id_, creationName_,
-                           orvo::kDiagramTablePrefix, orvo::kBuilderRuleTablePrefix,
-                           orvo::class_entry_row::kDiagramClassId);
-  }
-  if (FAILED(hr)) return hr;
-  deleted_ = true;
-  table_.Reset();
-  rules_.Reset();
-  return S_OK;
+  return record_.Delete();
 }
 
 // ---------------------------------------------------------------------------
@@ -143,7 +95,7 @@ HRESULT StoredDiagramTable::get_SpatialReference(ISpatialReference** reference) 
   ComPtr<IRow> row;
   ComPtr<IPropertySet> blobs;
   ComPtr<ISpatialReference> stored;
-  HRESULT hr = Row(&row);
+  HRESULT hr = record_.Row(&row);
   if (SUCCEEDED(hr)) hr = ReadPropertySet(row.Get(), cols::kBlobs, &blobs);
   if (SUCCEEDED(hr)) hr = ReadObjectProperty(blobs.Get(), orvo::kBlobSpatialReferenceKey, &stored);
   if (FAILED(hr)) return hr;
@@ -163,11 +115,11 @@ HRESULT StoredDiagramTable::get_Extent(IEnvelope** extent) {
 }
 
 HRESULT StoredDiagramTable::get_CanAlterSpatialReference(VARIANT_BOOL* canAlter) {
-  return CanDelete(canAlter);
+  return record_.CanChange(canAlter);
 }
 
 HRESULT StoredDiagramTable::AlterSpatialReference(ISpatialReference* reference) {
-  return PutBlobObject(orvo::kBlobSpatialReferenceKey, reference);
+  return record_.PutBlobObject(orvo::kBlobSpatialReferenceKey, reference);
 }
 
 // ---------------------------------------------------------------------------
@@ -175,20 +127,18 @@ HRESULT StoredDiagramTable::AlterSpatialReference(ISpatialReference* reference) 
 
 HRESULT StoredDiagramTable::get_ID(LONG* id) {
   if (!id) return E_POINTER;
-  *id = id_;
+  *id = record_.Id();
   return S_OK;
 }
 
 HRESULT StoredDiagramTable::get_Parent(IStoredDiagramTable** parent) {
   if (!parent) return E_POINTER;
   *parent = nullptr;
-  ComPtr<IRow> row;
   LONG parentId = 0;
-  HRESULT hr = Row(&row);
-  if (SUCCEEDED(hr)) hr = ReadLong(row.Get(), cols::kParentId, &parentId);
+  HRESULT hr = record_.ParentId(&parentId);
   if (FAILED(hr) || parentId <= 0) return FAILED(hr) ? hr : S_OK;
   ComPtr<StoredDiagramTable> found;
-  hr = dataset_->DiagramTable(parentId, &found);
+  hr = record_.Dataset().DiagramTable(parentId, &found);
   if (hr == S_OK) *parent = found.Detach();
   return FAILED(hr) ? hr : S_OK;
 }
@@ -198,70 +148,46 @@ HRESULT StoredDiagramTable::putref_Parent(IStoredDiagramTable* parent) {
   if (parent) {
     HRESULT hr = parent->get_ID(&parentId);
     ComPtr<StoredDiagramTable> own;
-    if (SUCCEEDED(hr)) hr = dataset_->DiagramTable(parentId, &own);
+    if (SUCCEEDED(hr)) hr = record_.Dataset().DiagramTable(parentId, &own);
     if (FAILED(hr)) return hr;
     if (!own || !IsSameObject(own->Inner(), parent)) {
       return ReportError(E_INVALIDARG, u"The parent template is not one of the dataset's");
     }
   }
-  return UpdateRow([&](IRow* row) { return WriteLong(row, cols::kParentId, parentId); });
+  return record_.PutParentId(parentId);
 }
 
 HRESULT StoredDiagramTable::putref_LayerTemplate(IUnknown* layerTemplate) {
-  return PutBlobObject(orvo::kBlobLayerTemplateKey, layerTemplate);
+  return record_.PutBlobObject(orvo::kBlobLayerTemplateKey, layerTemplate);
 }
 
 HRESULT StoredDiagramTable::put_AlwaysLoadDiagrams(VARIANT_BOOL alwaysLoad) {
-  return UpdateBlobs([&](IPropertySet* blobs) {
+  return record_.UpdateBlobs([&](IPropertySet* blobs) {
     return WriteProperty(blobs, orvo::kBlobAlwaysLoadDiagramsKey,
                          Variant(alwaysLoad != VARIANT_FALSE).Get());
   });
 }
 
 HRESULT StoredDiagramTable::put_DefaultNodeClassName(BSTR name) {
-  return UpdateBlobs([&](IPropertySet* blobs) {
+  return record_.UpdateBlobs([&](IPropertySet* blobs) {
     return WriteProperty(blobs, orvo::kBlobDefaultNodeClassNameKey, Variant(com::View(name)).Get());
   });
 }
 
 HRESULT StoredDiagramTable::PutAlgorithm(IUID* clsid, IPropertySet* properties) {
-  return UpdateRow([&](IRow* row) {
-    HRESULT hr = WriteUid(row, cols::kAlgorithmClsid, clsid);
-    if (SUCCEEDED(hr)) {
-      hr = ChangeBlobs(row, cols::kBlobs, [&](IPropertySet* blobs) {
-        return WriteObjectProperty(blobs, orvo::kBlobAlgorithmKey, properties);
-      });
-    }
-    return hr;
-  });
+  return record_.PutClsidAndBlob(cols::kAlgorithmClsid, clsid, orvo::kBlobAlgorithmKey, properties);
 }
 
 HRESULT StoredDiagramTable::PutQuery(LONG dataSourceId, IPropertySet* query) {
-  return UpdateRow([&](IRow* row) {
-    HRESULT hr = WriteStoredId(row, cols::kDataSourceId, dataSourceId);
-    if (SUCCEEDED(hr)) {
-      hr = ChangeBlobs(row, cols::kBlobs, [&](IPropertySet* blobs) {
-        return WriteObjectProperty(blobs, orvo::kBlobQueryKey, query);
-      });
-    }
-    return hr;
-  });
+  return record_.PutQuery(dataSourceId, query);
 }
 
 HRESULT StoredDiagramTable::putref_AttributesPropertySet(IPropertySet* attributes) {
-  return PutBlobObject(orvo::kBlobAttributesKey, attributes);
+  return record_.PutBlobObject(orvo::kBlobAttributesKey, attributes);
 }
 
 HRESULT StoredDiagramTable::PutBuilder(IUID* clsid, IPropertySet* properties) {
-  return UpdateRow([&](IRow* row) {
-    HRESULT hr = WriteUid(row, cols::kBuilderClsid, clsid);
-    if (SUCCEEDED(hr)) {
-      hr = ChangeBlobs(row, cols::kBlobs, [&](IPropertySet* blobs) {
-        return WriteObjectProperty(blobs, orvo::kBlobBuilderKey, properties);
-      });
-    }
-    return hr;
-  });
+  return record_.PutClsidAndBlob(cols::kBuilderClsid, clsid, orvo::kBlobBuilderKey, properties);
 }
 
 HRESULT StoredDiagramTable::get_DiagramTable(ITable** table) {
@@ -276,17 +202,17 @@ HRESULT StoredDiagramTable::get_DiagramTable(ITable** table) {
 HRESULT StoredDiagramTable::Associate(IStoredElementClass* elementClass) {
   HRESULT hr = CheckLive();
   LONG classId = -2;
-  if (SUCCEEDED(hr)) hr = OwnElementClassId(*dataset_, elementClass, &classId);
+  if (SUCCEEDED(hr)) hr = OwnElementClassId(record_.Dataset(), elementClass, &classId);
   if (FAILED(hr)) return hr;
-  return AddClassEntry(*dataset_, id_, classId);
+  return AddClassEntry(record_.Dataset(), record_.Id(), classId);
 }
 
 HRESULT StoredDiagramTable::Dissociate(IStoredElementClass* elementClass) {
   HRESULT hr = CheckLive();
   LONG classId = -2;
-  if (SUCCEEDED(hr)) hr = OwnElementClassId(*dataset_, elementClass, &classId);
+  if (SUCCEEDED(hr)) hr = OwnElementClassId(record_.Dataset(), elementClass, &classId);
   if (FAILED(hr)) return hr;
-  return RemoveClassEntry(*dataset_, id_, classId);
+  return RemoveClassEntry(record_.Dataset(), record_.Id(), classId);
 }
 
 // Stored diagrams belong to the diagram side, which is not built here.
@@ -354,7 +280,7 @@ HRESULT StoredDiagramTable::CreateStoredBuilderRule(IStoredBuilderRule** rule) {
 }
 
 HRESULT StoredDiagramTable::putref_AlgorithmParameters(IPropertySet* parameters) {
-  return PutBlobObject(orvo::kBlobAlgorithmParametersKey, parameters);
+  return record_.PutBlobObject(orvo::kBlobAlgorithmParametersKey, parameters);
 }
 
 }  // namespace storage

@@ -2,10 +2,9 @@
 // table of its stored diagrams "SCH%dD_" + creation name (the host table it
 // stands for) and its rule table "SCH%dR_" + creation name.
 //
-// Its IDataset name is the row's name: Rename changes the row, never the
-// tables, whose names keep the creation name. Delete drops both tables, the
-// class entries of the template and the row, in one transaction. Its
-// IGeoDataset spatial reference is the one kept in the row ("SR").
+// Its name, renaming and deletion are those of every stored class
+// (storage/stored_class_record.h). Its IGeoDataset spatial reference is the one
+// kept in the row ("SR").
 #pragma once
 
 #include <string>
@@ -13,6 +12,7 @@
 #include "com/com_object.h"
 #include "storage/host_table_facade.h"
 #include "storage/interfaces.h"
+#include "storage/stored_class_record.h"
 
 namespace storage {
 
@@ -26,7 +26,7 @@ class StoredDiagramTable final
   StoredDiagramTable(ComPtr<StoredDataset> dataset, LONG id, std::u16string creationName);
   ~StoredDiagramTable() override;
 
-  LONG Id() const { return id_; }
+  LONG Id() const { return record_.Id(); }
   // The host table of the stored diagrams; SCHSTG_E_DELETED once deleted.
   HRESULT HostTable(ComPtr<ITable>* table);
   HRESULT RuleTable(ComPtr<ITable>* table);
@@ -74,22 +74,7 @@ class StoredDiagramTable final
   HRESULT putref_AlgorithmParameters(IPropertySet* parameters) override;
 
  private:
-  HRESULT Row(ComPtr<IRow>* row);
-  // Reads the row, lets `change` edit it, and stores it.
-  template <class Change>
-  HRESULT UpdateRow(Change&& change);
-  // The same for the row's "BLOBS" property set.
-  template <class Change>
-  HRESULT UpdateBlobs(Change&& change);
-  HRESULT PutBlobObject(const OLECHAR* key, IUnknown* object);
-  HRESULT FindEntryRow(LONG elementClassId, LONG* entryId);
-
-  ComPtr<StoredDataset> dataset_;
-  LONG id_;
-  std::u16string creationName_;
-  bool deleted_ = false;
-  ComPtr<ITable> table_;
-  ComPtr<ITable> rules_;
+  StoredClassRecord record_;
 };
 
 }  // namespace storage

@@ -2,18 +2,15 @@
 
 #include "com/bstr.h"
 #include "com/text.h"
-#include "host/geometry/guard.h"
 #include "interfaces/table_layouts.h"
 #include "storage/class_rows.h"
 #include "storage/ids.h"
 #include "storage/report.h"
 #include "storage/stored_dataset.h"
 #include "storage/stored_values.h"
-#include "storage/table_names.h"
 
 namespace storage {
 
-using host::geometry::Guarded;
 namespace cols = orvo::element_class_row;
 
 namespace {
@@ -33,81 +30,46 @@ class ElementTableExtension final
 
 }  // namespace
 
+namespace {
+
+const StoredClassKind kElementClassKind = {
+    SystemTable::kElementClasses,
+    {orvo::kElementTablePrefix, orvo::kAssociationTablePrefix},
+    orvo::class_entry_row::kElementClassId,
+    cols::kDataSourceId,
+    cols::kBlobs,
+    u"The stored element class was deleted",
+};
+
+}  // namespace
+
 StoredElementClass::StoredElementClass(ComPtr<StoredDataset> dataset, LONG id,
                                        std::u16string creationName, LONG elementType)
-    : dataset_(std::move(dataset)),
-      id_(id),
-      creationName_(std::move(creationName)),
+    : record_(kElementClassKind, std::move(dataset), id, std::move(creationName)),
       elementType_(elementType) {}
 
 StoredElementClass::~StoredElementClass() {
-  dataset_->Forget(this, id_);
+  record_.Dataset().Forget(this, record_.Id());
 }
 
 HRESULT StoredElementClass::CheckLive() const {
-  if (!deleted_) return S_OK;
-  return ReportError(SCHSTG_E_DELETED, u"The stored element class was deleted");
+  return record_.CheckLive();
 }
 
 HRESULT StoredElementClass::HostTable(ComPtr<ITable>* table) {
-  HRESULT hr = CheckLive();
-  if (SUCCEEDED(hr) && !table_) {
-    hr = OpenNamedTable(dataset_->Workspace()->Tables(),
-                        dataset_->TableName(orvo::kElementTablePrefix) + creationName_, &table_);
-  }
-  if (SUCCEEDED(hr)) *table = table_;
-  return hr;
-}
-
-HRESULT StoredElementClass::AssociationTable(ComPtr<ITable>* table) {
-  HRESULT hr = CheckLive();
-  if (SUCCEEDED(hr) && !associations_) {
-    hr = OpenNamedTable(dataset_->Workspace()->Tables(),
-                        dataset_->TableName(orvo::kAssociationTablePrefix) + creationName_,
-                        &associations_);
-  }
-  if (SUCCEEDED(hr)) *table = associations_;
-  return hr;
+  return record_.Table(0, table);
 }
 
 HRESULT StoredElementClass::Refresh() {
-  table_.Reset();
-  associations_.Reset();
+  record_.ForgetTables();
   return CheckLive();
-}
-
-HRESULT StoredElementClass::Row(ComPtr<IRow>* row) {
-  const HRESULT hr = CheckLive();
-  return FAILED(hr) ? hr : ClassRow(*dataset_, SystemTable::kElementClasses, id_, row);
-}
-
-template <class Change>
-HRESULT StoredElementClass::UpdateRow(Change&& change) {
-  return Guarded([&] {
-    ComPtr<IRow> row;
-    HRESULT hr = Row(&row);
-    if (SUCCEEDED(hr)) hr = change(row.Get());
-    if (SUCCEEDED(hr)) hr = row->Store();
-    return hr;
-  });
-}
-
-template <class Change>
-HRESULT StoredElementClass::UpdateBlobs(Change&& change) {
-  return UpdateRow([&](IRow* row) { return ChangeBlobs(row, cols::kBlobs, change); });
 }
 
 // ---------------------------------------------------------------------------
 // IDataset, IClass
 
 HRESULT StoredElementClass::get_Name(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  ComPtr<IRow> row;
-  BString text;
-  HRESULT hr = Row(&row);
-  if (SUCCEEDED(hr)) hr = ReadText(row.Get(), cols::kName, &text);
-  return FAILED(hr) ? hr : text.CopyTo(name);
+  return record_.GetName(name);
 }
 
 HRESULT StoredElementClass::CanCopy(VARIANT_BOOL* canCopy) {
@@ -121,34 +83,19 @@ HRESULT StoredElementClass::Copy(BSTR, IWorkspace*, IDataset**) {
 }
 
 HRESULT StoredElementClass::CanDelete(VARIANT_BOOL* canDelete) {
-  if (!canDelete) return E_POINTER;
-  *canDelete = deleted_ ? VARIANT_FALSE : VARIANT_TRUE;
-  return S_OK;
+  return record_.CanChange(canDelete);
 }
 
 HRESULT StoredElementClass::CanRename(VARIANT_BOOL* canRename) {
-  return CanDelete(canRename);
+  return record_.CanChange(canRename);
 }
 
 HRESULT StoredElementClass::Rename(BSTR name) {
-  const HRESULT hr = CheckLive();
-  return FAILED(hr)
-             ? hr
-             : RenameStoredClass(*dataset_, SystemTable::kElementClasses, id_, com::View(name));
+  return record_.Rename(name);
 }
 
 HRESULT StoredElementClass::Delete() {
-  HRESULT hr = CheckLive();
-  if (SUCCEEDED(hr)) {
-    hr = DeleteStoredClass(*dataset_, SystemTable::kElementClasses, id_, creationName_,
-                           orvo::kElementTablePrefix, orvo::kAssociationTablePrefix,
-                           orvo::class_entry_row::kElementClassId);
-  }
-  if (FAILED(hr)) return hr;
-  deleted_ = true;
-  table_.Reset();
-  associations_.Reset();
-  return S_OK;
+  return record_.Delete();
 }
 
 HRESULT StoredElementClass::get_Extension(IUnknown** extension) {
@@ -179,7 +126,7 @@ HRESULT StoredElementClass::get_Extent(IEnvelope** extent) {
 
 HRESULT StoredElementClass::get_ID(LONG* id) {
   if (!id) return E_POINTER;
-  *id = id_;
+  *id = record_.Id();
   return S_OK;
 }
 
@@ -192,13 +139,11 @@ HRESULT StoredElementClass::get_ElementType(LONG* elementType) {
 HRESULT StoredElementClass::get_Parent(IStoredElementClass** parent) {
   if (!parent) return E_POINTER;
   *parent = nullptr;
-  ComPtr<IRow> row;
   LONG parentId = 0;
-  HRESULT hr = Row(&row);
-  if (SUCCEEDED(hr)) hr = ReadLong(row.Get(), cols::kParentId, &parentId);
+  HRESULT hr = record_.ParentId(&parentId);
   if (FAILED(hr) || parentId <= 0) return FAILED(hr) ? hr : S_OK;
   ComPtr<StoredElementClass> found;
-  hr = dataset_->ElementClass(parentId, &found);
+  hr = record_.Dataset().ElementClass(parentId, &found);
   if (hr == S_OK) *parent = found.Detach();
   return FAILED(hr) ? hr : S_OK;
 }
@@ -206,10 +151,10 @@ HRESULT StoredElementClass::get_Parent(IStoredElementClass** parent) {
 HRESULT StoredElementClass::putref_Parent(IStoredElementClass* parent) {
   LONG parentId = 0;
   if (parent) {
-    const HRESULT hr = OwnElementClassId(*dataset_, parent, &parentId);
+    const HRESULT hr = OwnElementClassId(record_.Dataset(), parent, &parentId);
     if (FAILED(hr)) return hr;
   }
-  return UpdateRow([&](IRow* row) { return WriteLong(row, cols::kParentId, parentId); });
+  return record_.PutParentId(parentId);
 }
 
 HRESULT StoredElementClass::GetAssociatedObjectClass(LONG* dataSourceId, LONG* objectClassId) {
@@ -217,14 +162,14 @@ HRESULT StoredElementClass::GetAssociatedObjectClass(LONG* dataSourceId, LONG* o
   *dataSourceId = -2;
   *objectClassId = -2;
   ComPtr<IRow> row;
-  HRESULT hr = Row(&row);
+  HRESULT hr = record_.Row(&row);
   if (SUCCEEDED(hr)) hr = ReadLong(row.Get(), cols::kAssociatedDataSourceId, dataSourceId);
   if (SUCCEEDED(hr)) hr = ReadLong(row.Get(), cols::kAssociatedObjectClassId, objectClassId);
   return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT StoredElementClass::SetAssociatedObjectClass(LONG dataSourceId, LONG objectClassId) {
-  return UpdateRow([&](IRow* row) {
+  return record_.UpdateRow([&](IRow* row) {
     HRESULT hr = WriteStoredId(row, cols::kAssociatedDataSourceId, dataSourceId);
     if (SUCCEEDED(hr)) hr = WriteStoredId(row, cols::kAssociatedObjectClassId, objectClassId);
     return hr;
@@ -232,31 +177,19 @@ HRESULT StoredElementClass::SetAssociatedObjectClass(LONG dataSourceId, LONG obj
 }
 
 HRESULT StoredElementClass::putref_BuilderProperties(IPropertySet* properties) {
-  return UpdateBlobs([&](IPropertySet* blobs) {
-    return WriteObjectProperty(blobs, orvo::kBlobBuilderKey, properties);
-  });
+  return record_.PutBlobObject(orvo::kBlobBuilderKey, properties);
 }
 
 HRESULT StoredElementClass::PutQuery(LONG dataSourceId, IPropertySet* query) {
-  return UpdateRow([&](IRow* row) {
-    HRESULT hr = WriteStoredId(row, cols::kDataSourceId, dataSourceId);
-    if (SUCCEEDED(hr)) {
-      hr = ChangeBlobs(row, cols::kBlobs, [&](IPropertySet* blobs) {
-        return WriteObjectProperty(blobs, orvo::kBlobQueryKey, query);
-      });
-    }
-    return hr;
-  });
+  return record_.PutQuery(dataSourceId, query);
 }
 
 HRESULT StoredElementClass::putref_AttributesPropertySet(IPropertySet* attributes) {
-  return UpdateBlobs([&](IPropertySet* blobs) {
-    return WriteObjectProperty(blobs, orvo::kBlobAttributesKey, attributes);
-  });
+  return record_.PutBlobObject(orvo::kBlobAttributesKey, attributes);
 }
 
 HRESULT StoredElementClass::put_DisconnectedAssociatedClassName(BSTR name) {
-  return UpdateBlobs([&](IPropertySet* blobs) {
+  return record_.UpdateBlobs([&](IPropertySet* blobs) {
     return WriteProperty(blobs, orvo::kBlobDisconnectedClassNameKey,
                          Variant(com::View(name)).Get());
   });
@@ -275,7 +208,7 @@ HRESULT StoredElementClass::get_AssociationTable(ITable** table) {
   if (!table) return E_POINTER;
   *table = nullptr;
   ComPtr<ITable> host;
-  const HRESULT hr = AssociationTable(&host);
+  const HRESULT hr = record_.Table(1, &host);
   if (SUCCEEDED(hr)) *table = host.Detach();
   return hr;
 }
@@ -317,7 +250,7 @@ HRESULT StoredElementClass::Operation2(IUnknown*, IUnknown*) {
 
 HRESULT StoredElementClass::get_StoredDataset(ISchematicDBDataset** dataset) {
   if (!dataset) return E_POINTER;
-  *dataset = dataset_.Get();
+  *dataset = &record_.Dataset();
   (*dataset)->AddRef();
   return S_OK;
 }

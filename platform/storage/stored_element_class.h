@@ -2,9 +2,8 @@
 // its element table "SCH%dE_" + creation name (the host feature class it stands
 // for) and its association table "SCH%dA_" + creation name.
 //
-// Its IDataset name is the row's name: Rename changes the row, never the
-// tables. Delete drops both tables, the class entries of the class and the row,
-// in one transaction. Its class extension (IClass::get_Extension) answers the
+// Its name, renaming and deletion are those of every stored class
+// (storage/stored_class_record.h). Its class extension (IClass::get_Extension) answers the
 // refresh of the table description that follows a change of its fields.
 #pragma once
 
@@ -13,6 +12,7 @@
 #include "com/com_object.h"
 #include "storage/host_table_facade.h"
 #include "storage/interfaces.h"
+#include "storage/stored_class_record.h"
 
 namespace storage {
 
@@ -26,7 +26,7 @@ class StoredElementClass final
                      LONG elementType);
   ~StoredElementClass() override;
 
-  LONG Id() const { return id_; }
+  LONG Id() const { return record_.Id(); }
   // The host feature class of the elements; SCHSTG_E_DELETED once deleted.
   HRESULT HostTable(ComPtr<ITable>* table);
   HRESULT CheckLive() const;
@@ -75,20 +75,8 @@ class StoredElementClass final
   HRESULT Operation2(IUnknown* first, IUnknown* second) override;
 
  private:
-  HRESULT Row(ComPtr<IRow>* row);
-  template <class Change>
-  HRESULT UpdateRow(Change&& change);
-  template <class Change>
-  HRESULT UpdateBlobs(Change&& change);
-  HRESULT AssociationTable(ComPtr<ITable>* table);
-
-  ComPtr<StoredDataset> dataset_;
-  LONG id_;
-  std::u16string creationName_;
+  StoredClassRecord record_;
   LONG elementType_;
-  bool deleted_ = false;
-  ComPtr<ITable> table_;
-  ComPtr<ITable> associations_;
 };
 
 }  // namespace storage

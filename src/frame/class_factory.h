@@ -16,6 +16,7 @@
 #include <new>
 #include <type_traits>
 
+#include "com/guarded.h"
 #include "com/unknown.h"
 #include "frame/module_lock.h"
 #include "frame/process_heap.h"
@@ -31,14 +32,10 @@ namespace detail {
 template <class T>
 HRESULT ConstructObject(IUnknown* outer, T** object) {
   *object = nullptr;
-  try {
+  return com::Guarded([&] {
     *object = new T(outer);
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 }  // namespace detail
@@ -112,14 +109,10 @@ class ClassFactory : public IClassFactory, public HeapObject {
 template <class Factory>
 HRESULT MakeFactory(IClassFactory** factory) {
   *factory = nullptr;
-  try {
+  return com::Guarded([&] {
     *factory = new Factory();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 
 #include "com/bstr.h"
 #include "com/types.h"
+#include "framework/bstring.h"
 
 namespace host::geodatabase {
 
@@ -21,9 +22,18 @@ inline HRESULT GiveText(std::u16string_view text, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+// A copy of the text of a BSTR argument into `target`: E_OUTOFMEMORY.
 inline HRESULT TakeText(BSTR text, std::u16string* target) {
   try {
     target->assign(TextOf(text));
+    return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+inline HRESULT TakeText(BSTR text, BString* target) {
+  try {
+    *target = BString(TextOf(text));
     return S_OK;
   } catch (...) {
     return E_OUTOFMEMORY;

@@ -51,10 +51,7 @@ constexpr const char16_t* kCreateStatements[] = {
 };
 
 std::u16string Number(int64_t value) {
-  std::u16string text;
-  for (char c : std::to_string(value))
-    text += static_cast<char16_t>(c);
-  return text;
+  return com::Utf8ToUtf16(std::to_string(value));
 }
 
 HRESULT PragmaValue(Database& db, std::u16string_view pragma, int64_t* value) {

@@ -49,11 +49,8 @@ IGeometryFactory* Factory() {
   return factory.Get();
 }
 
-HRESULT ShapeBytes(IGeometry* shape, std::vector<BYTE>* bytes) {
-  ComPtr<IPersistStream> persist;
-  if (FAILED(QueryInterfaceAs(shape, &persist))) {
-    return ReportError(E_NOINTERFACE, u"A geometry that is stored must answer IPersistStream");
-  }
+// What the object's IPersistStream::Save writes.
+HRESULT SavedBytes(IPersistStream* persist, std::vector<BYTE>* bytes) {
   ComPtr<MemoryBlobStream> stream;
   HRESULT hr = com::MakeObject(&stream);
   if (SUCCEEDED(hr)) hr = persist->Save(stream.Get(), FALSE);
@@ -61,18 +58,30 @@ HRESULT ShapeBytes(IGeometry* shape, std::vector<BYTE>* bytes) {
   return hr;
 }
 
+HRESULT ShapeBytes(IGeometry* shape, std::vector<BYTE>* bytes) {
+  ComPtr<IPersistStream> persist;
+  if (FAILED(QueryInterfaceAs(shape, &persist))) {
+    return ReportError(E_NOINTERFACE, u"A geometry that is stored must answer IPersistStream");
+  }
+  return SavedBytes(persist.Get(), bytes);
+}
+
 HRESULT BlobFromObject(IUnknown* object, std::vector<BYTE>* bytes) {
   ComPtr<IMemoryBlobStream> blob;
   if (SUCCEEDED(QueryInterfaceAs(object, &blob))) return ReadAllBytes(blob.Get(), bytes);
   ComPtr<IPersistStream> persist;
-  if (SUCCEEDED(QueryInterfaceAs(object, &persist))) {
-    ComPtr<MemoryBlobStream> stream;
-    HRESULT hr = com::MakeObject(&stream);
-    if (SUCCEEDED(hr)) hr = persist->Save(stream.Get(), FALSE);
-    if (SUCCEEDED(hr)) *bytes = stream->Bytes();
-    return hr;
-  }
+  if (SUCCEEDED(QueryInterfaceAs(object, &persist))) return SavedBytes(persist.Get(), bytes);
   return ReadAllBytes(object, bytes);
+}
+
+// A new blob holding `bytes`, as VT_UNKNOWN.
+HRESULT BlobVariant(const std::vector<BYTE>& bytes, VARIANT* value) {
+  ComPtr<IMemoryBlobStream> blob;
+  const HRESULT hr = MemoryBlobStream::Create(bytes.data(), bytes.size(), &blob);
+  if (FAILED(hr)) return hr;
+  value->vt = VT_UNKNOWN;
+  value->punkVal = blob.Detach();
+  return S_OK;
 }
 
 HRESULT BlobFromArray(SAFEARRAY* array, std::vector<BYTE>* bytes) {
@@ -134,6 +143,9 @@ HRESULT ScalarCell(const FieldDefinition& field, const VARIANT& value, Cell* cel
 
 HRESULT SqlValueToVariant(const Cell& cell, VARIANT* value) {
   switch (cell.kind) {
+    case Cell::Kind::kNull:
+      value->vt = VT_NULL;
+      return S_OK;
     case Cell::Kind::kInteger:
       if (cell.integer >= INT32_MIN && cell.integer <= INT32_MAX) {
         value->vt = VT_I4;
@@ -152,14 +164,8 @@ HRESULT SqlValueToVariant(const Cell& cell, VARIANT* value) {
       if (!value->bstrVal) return E_OUTOFMEMORY;
       value->vt = VT_BSTR;
       return S_OK;
-    default: {
-      ComPtr<IMemoryBlobStream> blob;
-      const HRESULT hr = MemoryBlobStream::Create(cell.bytes.data(), cell.bytes.size(), &blob);
-      if (FAILED(hr)) return hr;
-      value->vt = VT_UNKNOWN;
-      value->punkVal = blob.Detach();
-      return S_OK;
-    }
+    default:
+      return BlobVariant(cell.bytes, value);
   }
 }
 
@@ -299,12 +305,7 @@ HRESULT CellToVariant(const FieldDefinition& field, Cell& cell, VARIANT* value) 
       return S_OK;
     }
     if (field.type == kFieldBlob || cell.kind == Cell::Kind::kBytes) {
-      ComPtr<IMemoryBlobStream> blob;
-      const HRESULT hr = MemoryBlobStream::Create(cell.bytes.data(), cell.bytes.size(), &blob);
-      if (FAILED(hr)) return hr;
-      value->vt = VT_UNKNOWN;
-      value->punkVal = blob.Detach();
-      return S_OK;
+      return BlobVariant(cell.bytes, value);
     }
     // A value that SQL put into the column in another form than the field's:
     // converted when it can be, else handed out as it is stored.
@@ -355,34 +356,27 @@ void ReadCell(const Statement& statement, int column, Cell* cell) {
 }
 
 void ReadFieldCell(const Statement& statement, int column, FieldType type, Cell* cell) {
+  // Only a zero may be a NULL; the column type tells them apart.
+  const auto nullOr = [&](bool zero, Cell::Kind kind) {
+    return zero && statement.ColumnType(column) == SQLITE_NULL ? Cell::Kind::kNull : kind;
+  };
+  cell->loaded = true;
+  cell->changed = false;
   switch (type) {
     case kFieldSmallInteger:
     case kFieldInteger:
-    case kFieldOID: {
-      cell->loaded = true;
-      cell->changed = false;
+    case kFieldOID:
       cell->integer = statement.ColumnInteger(column);
-      // Only a zero may be a NULL; the type tells them apart.
-      cell->kind = cell->integer == 0 && statement.ColumnType(column) == SQLITE_NULL
-                       ? Cell::Kind::kNull
-                       : Cell::Kind::kInteger;
+      cell->kind = nullOr(cell->integer == 0, Cell::Kind::kInteger);
       return;
-    }
     case kFieldSingle:
     case kFieldDouble:
-    case kFieldDate: {
-      cell->loaded = true;
-      cell->changed = false;
+    case kFieldDate:
       cell->real = statement.ColumnReal(column);
-      cell->kind = cell->real == 0 && statement.ColumnType(column) == SQLITE_NULL
-                       ? Cell::Kind::kNull
-                       : Cell::Kind::kReal;
+      cell->kind = nullOr(cell->real == 0, Cell::Kind::kReal);
       return;
-    }
     case kFieldString:
     case kFieldGUID: {
-      cell->loaded = true;
-      cell->changed = false;
       const auto* text =
           static_cast<const char16_t*>(sqlite3_column_text16(statement.Get(), column));
       if (!text) {

@@ -5,8 +5,6 @@
 // in the forms of host/geodatabase/value_stream.h.
 #pragma once
 
-#include <cstring>
-
 #include "com/com_object.h"
 #include "com/stream.h"
 #include "framework/bstring.h"
@@ -16,6 +14,7 @@
 #include "host/geodatabase/error_report.h"
 #include "host/geodatabase/field_interfaces.h"
 #include "host/geodatabase/ids.h"
+#include "host/geodatabase/value_stream.h"
 
 namespace host::geodatabase {
 
@@ -26,9 +25,11 @@ class DomainBase : public com::Object<Derived, IDomain, IPersistStream, Interfac
  public:
   // IDomain
   HRESULT get_Name(BSTR* name) override { return name_.CopyTo(name); }
-  HRESULT put_Name(BSTR name) override { return Assign(&name_, name); }
+  HRESULT put_Name(BSTR name) override { return TakeText(name, &name_); }
   HRESULT get_Description(BSTR* description) override { return description_.CopyTo(description); }
-  HRESULT put_Description(BSTR description) override { return Assign(&description_, description); }
+  HRESULT put_Description(BSTR description) override {
+    return TakeText(description, &description_);
+  }
   HRESULT get_FieldType(FieldType* type) override {
     if (!type) return E_POINTER;
     *type = field_type_;
@@ -54,15 +55,13 @@ class DomainBase : public com::Object<Derived, IDomain, IPersistStream, Interfac
   HRESULT Load(IStream* stream) override {
     if (!stream) return E_POINTER;
     return Guarded([&] {
-      char magic[4] = {};
-      uint16_t version = 0, type = 0;
+      bool known = false;
+      uint16_t type = 0;
       String name, description;
       int32_t fieldType = 0;
-      HRESULT hr = QvStreamRead(stream, magic, sizeof magic);
-      if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &version);
+      HRESULT hr = ReadFormHead(stream, kMagic, kVersion, &known);
       if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &type);
-      if (SUCCEEDED(hr) && (std::memcmp(magic, kMagic, sizeof magic) != 0 || version != 1 ||
-                            type != Derived::kType)) {
+      if (SUCCEEDED(hr) && (!known || type != Derived::kType)) {
         return ReportError(GDB_E_CORRUPT, u"The stream does not hold a domain of this kind");
       }
       if (SUCCEEDED(hr)) hr = name.ReadFromStream(stream);
@@ -79,8 +78,7 @@ class DomainBase : public com::Object<Derived, IDomain, IPersistStream, Interfac
   HRESULT Save(IStream* stream, BOOL) override {
     if (!stream) return E_POINTER;
     return Guarded([&] {
-      HRESULT hr = QvStreamWrite(stream, kMagic, sizeof kMagic);
-      if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, uint16_t{1});
+      HRESULT hr = WriteFormHead(stream, kMagic, kVersion);
       if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, static_cast<uint16_t>(Derived::kType));
       if (SUCCEEDED(hr)) hr = String(name_.View()).WriteToStream(stream);
       if (SUCCEEDED(hr)) hr = String(description_.View()).WriteToStream(stream);
@@ -96,13 +94,7 @@ class DomainBase : public com::Object<Derived, IDomain, IPersistStream, Interfac
 
  private:
   static constexpr char kMagic[4] = {'O', 'D', 'O', 'M'};
-
-  static HRESULT Assign(BString* target, BSTR text) {
-    return Guarded([&] {
-      *target = BString(TextOf(text));
-      return S_OK;
-    });
-  }
+  static constexpr uint16_t kVersion = 1;
 
   BString name_;
   BString description_;

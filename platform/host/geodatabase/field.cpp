@@ -63,13 +63,13 @@ HRESULT Field::get_Scale(LONG* scale) {
   return Give(scale_, scale);
 }
 HRESULT Field::get_IsNullable(VARIANT_BOOL* nullable) {
-  return Give(AsVariantBool(nullable_), nullable);
+  return GiveFlag(nullable_, nullable);
 }
 HRESULT Field::get_Editable(VARIANT_BOOL* editable) {
-  return Give(AsVariantBool(editable_), editable);
+  return GiveFlag(editable_, editable);
 }
 HRESULT Field::get_Required(VARIANT_BOOL* required) {
-  return Give(AsVariantBool(required_), required);
+  return GiveFlag(required_, required);
 }
 
 HRESULT Field::get_DefaultValue(VARIANT* value) {
@@ -86,17 +86,11 @@ HRESULT Field::get_GeometryDef(IGeometryDef** definition) {
 }
 
 HRESULT Field::put_Name(BSTR name) {
-  return Guarded([&] {
-    name_ = BString(TextOf(name));
-    return S_OK;
-  });
+  return TakeText(name, &name_);
 }
 
 HRESULT Field::put_AliasName(BSTR alias) {
-  return Guarded([&] {
-    alias_ = BString(TextOf(alias));
-    return S_OK;
-  });
+  return TakeText(alias, &alias_);
 }
 
 HRESULT Field::put_Type(FieldType type) {

@@ -28,10 +28,7 @@ HRESULT Index::get_Fields(IFields** fields) {
 }
 
 HRESULT Index::put_Name(BSTR name) {
-  return Guarded([&] {
-    name_ = BString(TextOf(name));
-    return S_OK;
-  });
+  return TakeText(name, &name_);
 }
 
 HRESULT Index::put_IsUnique(VARIANT_BOOL unique) {

@@ -7,6 +7,7 @@
 #include "framework/stream_io.h"
 #include "host/geodatabase/error_report.h"
 #include "host/geodatabase/ids.h"
+#include "host/geodatabase/value_stream.h"
 
 namespace host::geodatabase {
 
@@ -174,14 +175,12 @@ HRESULT MemoryBlobStream::IsDirty() {
 HRESULT MemoryBlobStream::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   return Guarded([&] {
-    char magic[4] = {};
-    uint16_t version = 0;
+    bool known = false;
     uint32_t size = 0;
-    HRESULT hr = QvStreamRead(stream, magic, sizeof magic);
-    if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &version);
+    HRESULT hr = ReadFormHead(stream, kMagic, kVersion, &known);
     if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &size);
     if (FAILED(hr)) return ReportError(hr, u"The blob's stream ends early");
-    if (std::memcmp(magic, kMagic, sizeof magic) != 0 || version != kVersion) {
+    if (!known) {
       return ReportError(GDB_E_CORRUPT, u"The stream does not hold a blob of a known version");
     }
     // Read in slices, so that a damaged count cannot ask for memory it never fills.
@@ -201,8 +200,7 @@ HRESULT MemoryBlobStream::Load(IStream* stream) {
 
 HRESULT MemoryBlobStream::Save(IStream* stream, BOOL) {
   if (!stream) return E_POINTER;
-  HRESULT hr = QvStreamWrite(stream, kMagic, sizeof kMagic);
-  if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, kVersion);
+  HRESULT hr = WriteFormHead(stream, kMagic, kVersion);
   if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, static_cast<uint32_t>(bytes_.size()));
   if (SUCCEEDED(hr)) hr = QvStreamWrite(stream, bytes_.data(), static_cast<ULONG>(bytes_.size()));
   return hr;

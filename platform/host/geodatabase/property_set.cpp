@@ -1,8 +1,6 @@
 #include "host/geodatabase/property_set.h"
 #include "host/geodatabase/arguments.h"
 
-#include <cstring>
-
 #include "com/safearray.h"
 #include "com/text.h"
 #include "framework/stream_io.h"
@@ -145,14 +143,12 @@ HRESULT PropertySet::IsDirty() {
 HRESULT PropertySet::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   return Guarded([&] {
-    char magic[4] = {};
-    uint16_t version = 0;
+    bool known = false;
     uint32_t count = 0;
-    HRESULT hr = QvStreamRead(stream, magic, sizeof magic);
-    if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &version);
+    HRESULT hr = ReadFormHead(stream, kMagic, kVersion, &known);
     if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &count);
     if (FAILED(hr)) return ReportError(hr, u"The property set's stream ends early");
-    if (std::memcmp(magic, kMagic, sizeof magic) != 0 || version != kVersion) {
+    if (!known) {
       return ReportError(GDB_E_CORRUPT,
                          u"The stream does not hold a property set of a known version");
     }
@@ -178,8 +174,7 @@ HRESULT PropertySet::Load(IStream* stream) {
 HRESULT PropertySet::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
   return Guarded([&] {
-    HRESULT hr = QvStreamWrite(stream, kMagic, sizeof kMagic);
-    if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, kVersion);
+    HRESULT hr = WriteFormHead(stream, kMagic, kVersion);
     if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, static_cast<uint32_t>(entries_.size()));
     for (const Entry& entry : entries_) {
       if (SUCCEEDED(hr)) hr = String(entry.name.View()).WriteToStream(stream);

@@ -1,5 +1,6 @@
 #include "host/geodatabase/transactions.h"
 
+#include "com/text.h"
 #include "host/geodatabase/error_report.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/statement.h"
@@ -9,10 +10,7 @@ namespace host::geodatabase {
 namespace {
 
 std::u16string SavepointName(uint32_t id) {
-  std::u16string name = u"gdb_savepoint_";
-  for (char c : std::to_string(id))
-    name += static_cast<char16_t>(c);
-  return name;
+  return u"gdb_savepoint_" + com::Utf8ToUtf16(std::to_string(id));
 }
 
 }  // namespace

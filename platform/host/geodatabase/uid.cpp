@@ -1,13 +1,12 @@
 #include "host/geodatabase/uid.h"
 
-#include <cstring>
-
 #include "com/bstr.h"
 #include "com/text.h"
 #include "framework/stream_io.h"
 #include "host/geodatabase/arguments.h"
 #include "host/geodatabase/error_report.h"
 #include "host/geodatabase/ids.h"
+#include "host/geodatabase/value_stream.h"
 
 namespace host::geodatabase {
 
@@ -83,17 +82,12 @@ HRESULT Uid::IsDirty() {
 
 HRESULT Uid::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  char magic[4] = {};
-  uint16_t version = 0;
+  bool known = false;
   GUID read{};
-  HRESULT hr = QvStreamRead(stream, magic, sizeof magic);
-  if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &version);
-  if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &read.Data1);
-  if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &read.Data2);
-  if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &read.Data3);
-  if (SUCCEEDED(hr)) hr = QvStreamRead(stream, read.Data4, sizeof read.Data4);
+  HRESULT hr = ReadFormHead(stream, kMagic, kVersion, &known);
+  if (SUCCEEDED(hr)) hr = ReadGuid(stream, &read);
   if (FAILED(hr)) return ReportError(hr, u"The UID's stream ends early");
-  if (std::memcmp(magic, kMagic, sizeof magic) != 0 || version != kVersion) {
+  if (!known) {
     return ReportError(GDB_E_CORRUPT, u"The stream does not hold a UID of a known version");
   }
   value_ = read;
@@ -103,12 +97,8 @@ HRESULT Uid::Load(IStream* stream) {
 
 HRESULT Uid::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
-  HRESULT hr = QvStreamWrite(stream, kMagic, sizeof kMagic);
-  if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, kVersion);
-  if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, value_.Data1);
-  if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, value_.Data2);
-  if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, value_.Data3);
-  if (SUCCEEDED(hr)) hr = QvStreamWrite(stream, value_.Data4, sizeof value_.Data4);
+  HRESULT hr = WriteFormHead(stream, kMagic, kVersion);
+  if (SUCCEEDED(hr)) hr = WriteGuid(stream, value_);
   if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
   return hr;
 }

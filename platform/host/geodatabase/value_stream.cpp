@@ -44,22 +44,6 @@ uint64_t RemainingBytes(IStream* stream) {
   return stat.cbSize.QuadPart > position.QuadPart ? stat.cbSize.QuadPart - position.QuadPart : 0;
 }
 
-HRESULT WriteGuid(IStream* stream, const GUID& guid) {
-  HRESULT hr = QvStreamWriteValue(stream, guid.Data1);
-  if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, guid.Data2);
-  if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, guid.Data3);
-  if (SUCCEEDED(hr)) hr = QvStreamWrite(stream, guid.Data4, sizeof guid.Data4);
-  return hr;
-}
-
-HRESULT ReadGuid(IStream* stream, GUID* guid) {
-  HRESULT hr = QvStreamReadValue(stream, &guid->Data1);
-  if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &guid->Data2);
-  if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &guid->Data3);
-  if (SUCCEEDED(hr)) hr = QvStreamRead(stream, guid->Data4, sizeof guid->Data4);
-  return hr;
-}
-
 // The width of a fixed-size value of `type`, or 0 for the others.
 size_t FixedWidth(VARTYPE type) {
   switch (type) {
@@ -235,6 +219,38 @@ HRESULT ReadArray(IStream* stream, VARTYPE type, SAFEARRAY** out) {
 }
 
 }  // namespace
+
+HRESULT WriteGuid(IStream* stream, const GUID& guid) {
+  HRESULT hr = QvStreamWriteValue(stream, guid.Data1);
+  if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, guid.Data2);
+  if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, guid.Data3);
+  if (SUCCEEDED(hr)) hr = QvStreamWrite(stream, guid.Data4, sizeof guid.Data4);
+  return hr;
+}
+
+HRESULT ReadGuid(IStream* stream, GUID* guid) {
+  HRESULT hr = QvStreamReadValue(stream, &guid->Data1);
+  if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &guid->Data2);
+  if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &guid->Data3);
+  if (SUCCEEDED(hr)) hr = QvStreamRead(stream, guid->Data4, sizeof guid->Data4);
+  return hr;
+}
+
+HRESULT WriteFormHead(IStream* stream, const char (&magic)[4], uint16_t version) {
+  HRESULT hr = QvStreamWrite(stream, magic, sizeof magic);
+  if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, version);
+  return hr;
+}
+
+HRESULT ReadFormHead(IStream* stream, const char (&magic)[4], uint16_t version, bool* known) {
+  *known = false;
+  char read[4] = {};
+  uint16_t readVersion = 0;
+  HRESULT hr = QvStreamRead(stream, read, sizeof read);
+  if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &readVersion);
+  if (SUCCEEDED(hr)) *known = std::memcmp(read, magic, sizeof read) == 0 && readVersion == version;
+  return hr;
+}
 
 HRESULT WriteObject(IStream* stream, IUnknown* object) {
   if (!stream) return E_POINTER;

@@ -8,6 +8,11 @@
 //   null object is CLSID_NULL with count 0. Reading creates the class by its
 //   identifier and has it load exactly those bytes.
 //
+// GUID: u32, u16, u16, then its 8 bytes.
+//
+// Head of a versioned form of its own (blob, property set, UID, domain): four
+// magic bytes and a u16 version.
+//
 // VARIANT: a u16 type, then by type:
 //   VT_EMPTY, VT_NULL      nothing
 //   VT_I1, VT_UI1          1 byte
@@ -23,12 +28,21 @@
 // A VT_BYREF value is written as the value it refers to.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "com/stream.h"
 #include "com/variant.h"
 
 namespace host::geodatabase {
+
+HRESULT WriteGuid(IStream* stream, const GUID& guid);
+HRESULT ReadGuid(IStream* stream, GUID* guid);
+
+HRESULT WriteFormHead(IStream* stream, const char (&magic)[4], uint16_t version);
+// Reads a head; `*known` tells whether it has this magic and version. Fails
+// only when the stream cannot give the head.
+HRESULT ReadFormHead(IStream* stream, const char (&magic)[4], uint16_t version, bool* known);
 
 HRESULT WriteObject(IStream* stream, IUnknown* object);
 HRESULT ReadObject(IStream* stream, IUnknown** object);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "com/com_object.h"
+#include "host/geometry/form_object.h"
 #include "host/geometry/guard.h"
 #include "host/geometry/interfaces.h"
 #include "host/geometry/projection.h"
@@ -30,8 +31,11 @@ inline HRESULT ReadCoords(IPoint* point, XY* xy) {
 }
 
 template <class Derived, class Content, class... Interfaces>
-class GeometryObject : public com::Object<Derived, Interfaces...> {
+class GeometryObject : public FormObject<Derived, Interfaces...> {
  public:
+  static constexpr const char (&kFormMagic)[4] = kGeometryMagic;
+  static constexpr uint16_t kFormCode = static_cast<uint16_t>(Content::kType);
+
   // IGeometry
   HRESULT get_GeometryType(LONG* type) override {
     if (!type) return E_POINTER;
@@ -88,43 +92,14 @@ class GeometryObject : public com::Object<Derived, Interfaces...> {
     });
   }
 
-  // IPersistStream
-  HRESULT GetClassID(CLSID* clsid) override {
-    if (!clsid) return E_POINTER;
-    *clsid = Derived::kClassId;
-    return S_OK;
+  // The stream form (IPersistStream comes with FormObject).
+  HRESULT WriteWholeForm(FormWriter& writer) const {
+    writer.WritePreamble(kGeometryMagic);
+    writer.WriteU16(kFormCode);
+    const HRESULT hr = WriteReferenceBlock(reference_.Get(), writer);
+    if (SUCCEEDED(hr)) content_.Write(writer);
+    return hr;
   }
-  HRESULT IsDirty() override { return S_OK; }
-  HRESULT Load(IStream* stream) override {
-    if (!stream) return E_POINTER;
-    return Guarded([&] {
-      StreamReader reader(stream);
-      uint16_t type = 0;
-      if (!reader.ReadPreamble(kGeometryMagic) || !reader.ReadU16(&type) ||
-          type != Content::kType) {
-        return E_FAIL;
-      }
-      return LoadBody(reader);
-    });
-  }
-  HRESULT Save(IStream* stream, BOOL) override {
-    if (!stream) return E_POINTER;
-    return Guarded([&] {
-      FormWriter writer;
-      const HRESULT hr = WriteForm(writer);
-      return FAILED(hr) ? hr : WriteToStream(stream, writer.bytes());
-    });
-  }
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override {
-    if (!size) return E_POINTER;
-    return Guarded([&] {
-      FormWriter writer;
-      const HRESULT hr = WriteForm(writer);
-      if (SUCCEEDED(hr)) size->QuadPart = writer.bytes().size();
-      return hr;
-    });
-  }
-
   // Reads what follows the type code; the geometry keeps its content when the
   // form is refused.
   HRESULT LoadBody(FormReader& reader) {
@@ -171,14 +146,6 @@ class GeometryObject : public com::Object<Derived, Interfaces...> {
     VARIANT_BOOL equal = VARIANT_FALSE;
     return SUCCEEDED(QueryInterfaceAs(a, &clone)) && SUCCEEDED(QueryInterfaceAs(b, &other)) &&
            SUCCEEDED(clone->IsEqual(other.Get(), &equal)) && equal == VARIANT_TRUE;
-  }
-
-  HRESULT WriteForm(FormWriter& writer) const {
-    writer.WritePreamble(kGeometryMagic);
-    writer.WriteU16(static_cast<uint16_t>(Content::kType));
-    const HRESULT hr = WriteReferenceBlock(reference_.Get(), writer);
-    if (SUCCEEDED(hr)) content_.Write(writer);
-    return hr;
   }
 
   Content content_;

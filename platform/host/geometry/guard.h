@@ -1,23 +1,11 @@
-// The boundary of every operation that can allocate: no exception leaves it.
+// The boundary of every operation that can allocate (com/guarded.h), under the
+// name the host's sources use.
 #pragma once
 
-#include <new>
-
-#include "com/types.h"
+#include "com/guarded.h"
 
 namespace host::geometry {
 
-// Runs `operation`, answering E_OUTOFMEMORY when memory runs out and E_FAIL for
-// any other exception.
-template <class Operation>
-HRESULT Guarded(Operation&& operation) noexcept {
-  try {
-    return operation();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
+using com::Guarded;
 
 }  // namespace host::geometry

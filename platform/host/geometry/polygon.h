@@ -1,7 +1,7 @@
 // The polygon: one ring of points, closed from its last point to its first.
 #pragma once
 
-#include "host/geometry/geometry_object.h"
+#include "host/geometry/vertex_geometry.h"
 #include "host/geometry/vertices.h"
 
 namespace host::geometry {
@@ -22,21 +22,10 @@ struct RingContent {
   friend bool operator==(const RingContent&, const RingContent&) = default;
 };
 
-class Polygon final : public GeometryObject<Polygon, RingContent, IGeometry, IPointCollection,
+class Polygon final : public VertexGeometry<Polygon, RingContent, IGeometry, IPointCollection,
                                             IArea, IClone, ITransform2D, IPersistStream> {
  public:
   static constexpr const CLSID& kClassId = CLSID_Polygon;
-
-  // IPointCollection
-  HRESULT get_PointCount(LONG* count) override;
-  HRESULT get_Point(LONG index, IPoint** point) override;
-  HRESULT QueryPoint(LONG index, IPoint* point) override;
-  HRESULT UpdatePoint(LONG index, IPoint* point) override;
-  HRESULT AddPoint(IPoint* point, LONG before) override;
-  HRESULT InsertPointCollection(LONG index, IPointCollection* points) override;
-  HRESULT AddPointCollection(IPointCollection* points) override;
-  HRESULT RemovePoints(LONG index, LONG count) override;
-  HRESULT SetPoints(LONG count, const double* xy) override;
 
   // IArea
   HRESULT get_Area(double* area) override;
@@ -45,10 +34,6 @@ class Polygon final : public GeometryObject<Polygon, RingContent, IGeometry, IPo
   // ITransform2D
   HRESULT Move(double dx, double dy) override { return MoveBy(dx, dy); }
   HRESULT Rotate(IPoint* origin, double angle) override { return RotateAbout(origin, angle); }
-
- private:
-  Vertices& vertices() { return content().vertices; }
-  const Vertices& vertices() const { return content().vertices; }
 };
 
 }  // namespace host::geometry

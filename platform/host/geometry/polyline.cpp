@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "host/geometry/point.h"
-#include "host/geometry/point_collection.h"
 #include "host/geometry/point_list.h"
 
 namespace host::geometry {
@@ -18,42 +17,6 @@ double RatioInRange(double ratio) {
 }
 
 }  // namespace
-
-HRESULT Polyline::get_PointCount(LONG* count) {
-  return point_collection::Count(vertices(), count);
-}
-
-HRESULT Polyline::get_Point(LONG index, IPoint** point) {
-  return point_collection::GetPoint(vertices(), reference(), index, point);
-}
-
-HRESULT Polyline::QueryPoint(LONG index, IPoint* point) {
-  return point_collection::QueryPoint(vertices(), index, point);
-}
-
-HRESULT Polyline::UpdatePoint(LONG index, IPoint* point) {
-  return point_collection::UpdatePoint(vertices(), index, point);
-}
-
-HRESULT Polyline::AddPoint(IPoint* point, LONG before) {
-  return point_collection::AddPoint(vertices(), point, before);
-}
-
-HRESULT Polyline::InsertPointCollection(LONG index, IPointCollection* points) {
-  return point_collection::InsertCollection(vertices(), index, points);
-}
-
-HRESULT Polyline::AddPointCollection(IPointCollection* points) {
-  return point_collection::AddCollection(vertices(), points);
-}
-
-HRESULT Polyline::RemovePoints(LONG index, LONG count) {
-  return point_collection::RemovePoints(vertices(), index, count);
-}
-
-HRESULT Polyline::SetPoints(LONG count, const double* xy) {
-  return point_collection::SetPoints(vertices(), count, xy);
-}
 
 HRESULT Polyline::get_Length(double* length) {
   if (!length) return E_POINTER;

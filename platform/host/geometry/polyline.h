@@ -1,7 +1,7 @@
 // The polyline: one path of points, measured along its length.
 #pragma once
 
-#include "host/geometry/geometry_object.h"
+#include "host/geometry/vertex_geometry.h"
 #include "host/geometry/vertices.h"
 
 namespace host::geometry {
@@ -22,22 +22,11 @@ struct PathContent {
   friend bool operator==(const PathContent&, const PathContent&) = default;
 };
 
-class Polyline final : public GeometryObject<Polyline, PathContent, IGeometry, IPointCollection,
+class Polyline final : public VertexGeometry<Polyline, PathContent, IGeometry, IPointCollection,
                                              ICurve, IMeasureAware, IMeasureSegmentation, IClone,
                                              ITransform2D, IPersistStream> {
  public:
   static constexpr const CLSID& kClassId = CLSID_Polyline;
-
-  // IPointCollection
-  HRESULT get_PointCount(LONG* count) override;
-  HRESULT get_Point(LONG index, IPoint** point) override;
-  HRESULT QueryPoint(LONG index, IPoint* point) override;
-  HRESULT UpdatePoint(LONG index, IPoint* point) override;
-  HRESULT AddPoint(IPoint* point, LONG before) override;
-  HRESULT InsertPointCollection(LONG index, IPointCollection* points) override;
-  HRESULT AddPointCollection(IPointCollection* points) override;
-  HRESULT RemovePoints(LONG index, LONG count) override;
-  HRESULT SetPoints(LONG count, const double* xy) override;
 
   // ICurve
   HRESULT get_Length(double* length) override;
@@ -80,9 +69,6 @@ class Polyline final : public GeometryObject<Polyline, PathContent, IGeometry, I
  private:
   HRESULT GetEnd(bool last, IPoint** point);
   HRESULT PutEnd(bool last, IPoint* point);
-
-  Vertices& vertices() { return content().vertices; }
-  const Vertices& vertices() const { return content().vertices; }
 };
 
 }  // namespace host::geometry

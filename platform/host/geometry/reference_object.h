@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "com/com_object.h"
+#include "host/geometry/form_object.h"
 #include "host/geometry/guard.h"
 #include "host/geometry/interfaces.h"
 #include "host/geometry/stream_form.h"
@@ -43,8 +44,11 @@ class ReferenceFormSource {
 };
 
 template <class Derived, class Content, class... Interfaces>
-class ReferenceObject : public com::Object<Derived, Interfaces...>, public ReferenceFormSource {
+class ReferenceObject : public FormObject<Derived, Interfaces...>, public ReferenceFormSource {
  public:
+  static constexpr const char (&kFormMagic)[4] = kReferenceMagic;
+  static constexpr uint16_t kFormCode = Content::kFamily;
+
   // ISpatialReferenceResolution
   HRESULT get_XYResolution(double* resolution) override {
     if (!resolution) return E_POINTER;
@@ -115,48 +119,16 @@ class ReferenceObject : public com::Object<Derived, Interfaces...>, public Refer
     return S_OK;
   }
 
-  // IPersistStream
-  HRESULT GetClassID(CLSID* clsid) override {
-    if (!clsid) return E_POINTER;
-    *clsid = Derived::kClassId;
-    return S_OK;
-  }
-  HRESULT IsDirty() override { return S_OK; }
-  HRESULT Load(IStream* stream) override {
-    if (!stream) return E_POINTER;
-    return Guarded([&] {
-      StreamReader reader(stream);
-      uint16_t family = 0;
-      if (!reader.ReadPreamble(kReferenceMagic) || !reader.ReadU16(&family) ||
-          family != Content::kFamily) {
-        return E_FAIL;
-      }
-      return LoadBody(reader);
-    });
-  }
-  HRESULT Save(IStream* stream, BOOL) override {
-    if (!stream) return E_POINTER;
-    return Guarded([&] {
-      FormWriter writer;
-      WriteForm(writer);
-      return WriteToStream(stream, writer.bytes());
-    });
-  }
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override {
-    if (!size) return E_POINTER;
-    return Guarded([&] {
-      FormWriter writer;
-      WriteForm(writer);
-      size->QuadPart = writer.bytes().size();
-      return S_OK;
-    });
-  }
-
+  // The stream form (IPersistStream comes with FormObject).
   void WriteForm(FormWriter& writer) const override {
     writer.WritePreamble(kReferenceMagic);
-    writer.WriteU16(Content::kFamily);
+    writer.WriteU16(kFormCode);
     precision_.Write(writer);
     content_.WriteBody(writer);
+  }
+  HRESULT WriteWholeForm(FormWriter& writer) const {
+    WriteForm(writer);
+    return S_OK;
   }
 
   // Reads what follows the family code; the reference keeps its content when

@@ -246,4 +246,20 @@ TEST_F(SearchTest, ExecuteSqlRunsTheDeleteThatTheLibraryBuilds) {
   EXPECT_EQ(Search(u""), (std::vector<LONG>{3, 4, 5}));
 }
 
+TEST_F(SearchTest, ComputedColumnsOfAQueryDefinitionGiveNullForANullResult) {
+  ComPtr<IQueryDef> query;
+  ASSERT_EQ(As<IFeatureWorkspace>(workspace_.Get())->CreateQueryDef(query.Put()), S_OK);
+  query->put_Tables(Text(u"SCH1E_Node").Get());
+  query->put_SubFields(Text(u"DATASOURCEID + 1, NAME || 'x'").Get());
+  query->put_WhereClause(Text(u"DIAGRAMOBJECTID = 10").Get());
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(query->Evaluate(cursor.Put()), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  const auto rows = ReadAll(cursor.Get(), {0, 1});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].Type(), VT_I4);
+  EXPECT_EQ(rows[0][0].Get().lVal, 8);
+  EXPECT_EQ(rows[1][0].Type(), VT_NULL);  // row "b" has no data source
+  EXPECT_EQ(rows[1][1].Type(), VT_BSTR);
+}
+
 }  // namespace
