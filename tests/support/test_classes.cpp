@@ -29,10 +29,9 @@ HRESULT TestItem::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<ISchematicQueryParameter, IMireloFeature, IMireloFeatureAssociation,
                     ISchematicAttribute, ISchematicBuilderRule, ISchematicDataSource,
                     ISchematicElementClass, ISchematicDiagramClass, ISchematicDiagramClassEntry,
-                    ISchematicUserDispatch, IMireloDiagram, IMireloElement,
-                    IMireloFeatureClass, IMireloLink, IMireloNodeOnLink, IMireloSubLink,
-                    IMireloFeatureLink, IMireloFeatureNodeOnLink, IMireloFeatureSubLink>(this, riid,
-                                                                                         out)) {
+                    ISchematicUserDispatch, IMireloDiagram, IMireloElement, IMireloFeatureClass,
+                    IMireloLink, IMireloNodeOnLink, IMireloSubLink, IMireloFeatureLink,
+                    IMireloFeatureNodeOnLink, IMireloFeatureSubLink>(this, riid, out)) {
     return S_OK;
   }
   return Unknown::InternalQueryInterface(riid, out);
