@@ -1,6 +1,9 @@
 # Compiler settings shared by every target of the project.
 add_library(orvo_warnings INTERFACE)
 target_compile_options(orvo_warnings INTERFACE -Wall -Wextra -Werror)
+# g++ 12 reports -Wrestrict falsely inside libstdc++'s basic_string when
+# optimising (GCC bug 105329); the warning says nothing about our code there.
+target_compile_options(orvo_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 
 # Platform classes register in the class table when their library loads, and many
 # consumers reach them only by class identifier: keep every linked library.
