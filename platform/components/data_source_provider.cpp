@@ -5,6 +5,8 @@
 #include "com/text.h"
 #include "components/connection_blob.h"
 #include "components/ids.h"
+#include "components/query_result.h"
+#include "components/statement_text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/ids.h"
@@ -42,6 +44,20 @@ class ProviderRegistration {
 };
 
 const ProviderRegistration kRegistration;
+
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// The object-name field: the first name of the field-id text.
+std::u16string ObjectNameField(std::u16string_view fieldIds) {
+  std::u16string_view name = fieldIds.substr(0, fieldIds.find(u','));
+  while (!name.empty() && IsBlank(name.front()))
+    name.remove_prefix(1);
+  while (!name.empty() && IsBlank(name.back()))
+    name.remove_suffix(1);
+  return std::u16string(name);
+}
 
 }  // namespace
 
@@ -108,9 +124,32 @@ HRESULT DataSourceProvider::Attach(ISchematicDataSource* dataSource) {
   return S_OK;
 }
 
-HRESULT DataSourceProvider::RunQuery(BSTR, BSTR, IUnknown** result) {
-  if (result) *result = nullptr;
-  return E_NOTIMPL;
+HRESULT DataSourceProvider::RunQuery(BSTR queryText, BSTR fieldIdText, IUnknown** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  return Guarded([&] {
+    const StatementSplit split = SplitFirstStatement(com::View(queryText));
+    if (split.first.empty()) {
+      return storage::ReportError(E_INVALIDARG, u"The query text holds no statement");
+    }
+    if (!split.second.empty()) {
+      return storage::ReportError(E_INVALIDARG,
+                                  u"The query text holds a second statement, which is not run: " +
+                                      std::u16string(split.second));
+    }
+    HRESULT hr = Open();
+    if (FAILED(hr)) return hr;
+    ComPtr<IWorkspaceSql> sql;
+    if (FAILED(workspace_->QueryInterface(IWorkspaceSql::iid, sql.PutVoid()))) {
+      return storage::ReportError(E_NOINTERFACE, u"The workspace runs no SQL queries");
+    }
+    ComPtr<QueryResult> made;
+    hr = com::MakeObject(&made, std::move(sql), std::u16string(split.first),
+                         ObjectNameField(com::View(fieldIdText)));
+    if (FAILED(hr)) return hr;
+    *result = static_cast<IQueryResult*>(made.Detach());
+    return S_OK;
+  });
 }
 
 HRESULT DataSourceProvider::Reserved5() {

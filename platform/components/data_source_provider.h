@@ -5,9 +5,14 @@
 // restored from its stored connection (IPersistStream::Load, connection_blob.h),
 // it opens the database file when first asked for its workspace, so a file
 // missing at load time does not stop the data source from loading. A provider of
-// a workspace held in memory cannot be saved. Class queries come with the
-// provider's query results; until then RunQuery and the design operations
-// answer E_NOTIMPL.
+// a workspace held in memory cannot be saved.
+//
+// RunQuery takes one SQL statement, run on the workspace's own connection
+// through its SQL door (IWorkspaceSql), and hands back a QueryResult
+// (query_result.h) whose object-name column is the first name of the field-id
+// text. A text that holds a second statement is refused, naming it, before
+// anything runs. The design operations and ForwardToConnection have no meaning
+// for this provider and answer E_NOTIMPL.
 #pragma once
 
 #include <string>

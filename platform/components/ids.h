@@ -17,3 +17,11 @@ inline constexpr HRESULT SCHCMP_E_NOT_PERSISTABLE = MakeHResult(0x800406A0u);
 inline constexpr HRESULT SCHCMP_E_CORRUPT_CONNECTION = MakeHResult(0x800406A1u);
 // The connection has no workspace to open.
 inline constexpr HRESULT SCHCMP_E_NO_WORKSPACE = MakeHResult(0x800406A2u);
+// No row of the result has the object name asked for.
+inline constexpr HRESULT SCHCMP_E_ROW_NOT_FOUND = MakeHResult(0x800406B0u);
+// The result stands on no row: before the first, past the last, or without rows.
+inline constexpr HRESULT SCHCMP_E_NO_CURRENT_ROW = MakeHResult(0x800406B1u);
+// The result has no column of the name asked for.
+inline constexpr HRESULT SCHCMP_E_FIELD_NOT_FOUND = MakeHResult(0x800406B2u);
+// The result was closed.
+inline constexpr HRESULT SCHCMP_E_RESULT_CLOSED = MakeHResult(0x800406B3u);

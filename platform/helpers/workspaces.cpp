@@ -8,6 +8,7 @@
 #include "com/bstr.h"
 #include "com/text.h"
 #include "components/data_source_provider.h"
+#include "components/provider_category.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/uid.h"
@@ -64,6 +65,13 @@ HRESULT RestoreWorkspace(ISchematicDBDataset* storage, LONG dataSourceId,
   hr = stored->get_CLSID(clsid.Put());
   if (SUCCEEDED(hr)) hr = host::geodatabase::GuidOfUid(clsid.Get(), &providerClass);
   if (SUCCEEDED(hr)) hr = stored->get_Connection(blob.Put());
+  // The row names the class to create: only a registered data-source provider may run.
+  if (SUCCEEDED(hr) && !components::IsDataSourceProviderClass(providerClass)) {
+    return storage::ReportError(E_FAIL, u"The data source of ID " +
+                                            com::Utf8ToUtf16(std::to_string(dataSourceId)) +
+                                            u" names " + com::GuidToString(providerClass) +
+                                            u", which is not a data-source provider");
+  }
   ComPtr<IPersistStream> provider;
   if (SUCCEEDED(hr)) hr = QvCreateInstance(providerClass, &provider, CLSCTX_INPROC_SERVER);
   ComPtr<IStream> stream = blob.As<IStream>();

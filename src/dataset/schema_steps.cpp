@@ -1,13 +1,13 @@
 #include "dataset/schema_steps.h"
 
+#include "dataset/class_entries.h"
+#include "dataset/data_source_rows.h"
+
 namespace orvo {
 namespace {
 
 // Stand-ins for the steps of the classes that are not part of the library yet.
 HRESULT NothingLoaded(SchematicDataset&) {
-  return S_OK;
-}
-HRESULT NothingSaved(SchematicDataset&) {
   return S_OK;
 }
 HRESULT NothingSavedForced(SchematicDataset&, bool) {
@@ -19,24 +19,21 @@ HRESULT NoDiagramClass(SchematicDataset&, BSTR, ChildHold*) {
 HRESULT NoElementClass(SchematicDataset&, BSTR, LONG, ChildHold*) {
   return E_NOTIMPL;
 }
-HRESULT NoDataSource(SchematicDataset&, BSTR, ISchematicConnection*, ChildHold*) {
-  return E_NOTIMPL;
-}
 HRESULT NoUserDispatch(SchematicDataset&, BSTR, ChildHold*) {
   return E_NOTIMPL;
 }
 
 constexpr SchemaSteps kLibrarySteps = {
-    .loadDataSources = NothingLoaded,
+    .loadDataSources = LoadDataSources,
     .loadDiagramClasses = NothingLoaded,
     .loadElementClasses = NothingLoaded,
-    .loadClassEntries = NothingLoaded,
+    .loadClassEntries = LoadClassEntries,
     .importLegacyModel = NothingLoaded,
     .newDiagramClass = NoDiagramClass,
     .newElementClass = NoElementClass,
-    .newDataSource = NoDataSource,
+    .newDataSource = NewDataSource,
     .newUserDispatch = NoUserDispatch,
-    .saveDataSources = NothingSaved,
+    .saveDataSources = SaveDataSources,
     .saveElementClasses = NothingSavedForced,
     .saveDiagramClasses = NothingSavedForced,
 };

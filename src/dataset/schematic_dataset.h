@@ -18,7 +18,9 @@
 // children's classes carry out is reached through SchemaSteps.
 #pragma once
 
+#include <array>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "com/com_ptr.h"
@@ -169,6 +171,20 @@ class SchematicDataset final
   // Whether `name` is a column of `layout`, compared without regard to case.
   static bool IsDescriptorColumn(std::u16string_view name, const TableDescriptor& layout);
 
+  // The stored rows of a registry's kind that this dataset loaded or created,
+  // by ID. A save deletes only rows of its own: a row that failed to load, or
+  // that another session added since, is never taken for an orphan. Raises
+  // std::bad_alloc when out of memory.
+  void RememberStoredRow(Registry registry, LONG id) {
+    storedRows_[static_cast<size_t>(registry)].insert(id);
+  }
+  void ForgetStoredRow(Registry registry, LONG id) {
+    storedRows_[static_cast<size_t>(registry)].erase(id);
+  }
+  bool KnowsStoredRow(Registry registry, LONG id) const {
+    return storedRows_[static_cast<size_t>(registry)].count(id) != 0;
+  }
+
   // The class-entry list. Its load is a schema step.
   HRESULT AppendClassEntry(ISchematicDiagramClassEntry* entry);
   HRESULT FindClassEntry(ISchematicDiagramClass* diagramClass, ISchematicElementClass* elementClass,
@@ -299,8 +315,9 @@ class SchematicDataset final
   NameRegistry elementClasses_{NameRegistry::Keys::kUpperCase};
   NameRegistry diagramClasses_{NameRegistry::Keys::kUpperCase};
   NameRegistry userDispatches_{NameRegistry::Keys::kExact};
-  bool saving_ = false;    // a schema save is running
-  bool released_ = false;  // ReleaseAll has run
+  std::array<std::unordered_set<LONG>, 4> storedRows_;  // by Registry
+  bool saving_ = false;                                 // a schema save is running
+  bool released_ = false;                               // ReleaseAll has run
 };
 
 }  // namespace orvo

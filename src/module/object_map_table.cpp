@@ -1,6 +1,8 @@
 #include "module/object_map_table.h"
 
+#include "dataset/schematic_data_source.h"
 #include "dataset/schematic_dataset.h"
+#include "dataset/schematic_diagram_class_entry.h"
 #include "frame/creatable_enumerators.h"
 #include "interfaces/class_ids.h"
 
@@ -16,13 +18,14 @@ constexpr ClassBinding NotBuilt(const CLSID& clsid, const OLECHAR* className) {
 
 constexpr ClassBinding kClasses[] = {
     BindClass<SchematicDataset>(CLSID_SchematicDataset, u"SchematicDataset"),
-    NotBuilt(CLSID_SchematicDataSource, u"SchematicDataSource"),
+    BindClass<SchematicDataSource>(CLSID_SchematicDataSource, u"SchematicDataSource"),
     NotBuilt(CLSID_SchematicBuilderRule, u"SchematicBuilderRule"),
     NotBuilt(CLSID_SchematicUserDispatch, u"SchematicUserDispatch"),
     NotBuilt(CLSID_SchematicDiagramClass, u"SchematicDiagramClass"),
     NotBuilt(CLSID_SchematicElementClass, u"SchematicElementClass"),
     NotBuilt(CLSID_SchematicQueryParameter, u"SchematicQueryParameter"),
-    NotBuilt(CLSID_SchematicDiagramClassEntry, u"SchematicDiagramClassEntry"),
+    BindClass<SchematicDiagramClassEntry>(CLSID_SchematicDiagramClassEntry,
+                                          u"SchematicDiagramClassEntry"),
     NotBuilt(CLSID_SchematicAttributeField, u"SchematicAttributeField"),
     NotBuilt(CLSID_SchematicAttributeQuery, u"SchematicAttributeQuery"),
     NotBuilt(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),

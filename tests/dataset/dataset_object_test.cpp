@@ -219,10 +219,6 @@ TEST_F(DatasetObjectTest, OperationsOfLaterPartsAreNotImplementedYet) {
   BString name;
   EXPECT_EQ(As<IDataset>()->get_Name(name.Put()), E_NOTIMPL);
   EXPECT_EQ(As<ISchematicDatasetImport>()->ImportLayer(nullptr, nullptr, 0, 0), E_NOTIMPL);
-  ComPtr<IEnumSchematicDiagramClassEntry> entries;
-  EXPECT_EQ(As<ISchematicDiagramClassEntryContainer>()->get_SchematicDiagramClassEntries(
-                nullptr, entries.Put()),
-            E_NOTIMPL);
 }
 
 }  // namespace

@@ -57,13 +57,14 @@ TEST_F(StoredDatasetTest, TheStorageSideMakesAndAttachesTheLibrarysDataset) {
   VARIANT_BOOL pending = VARIANT_TRUE;
   EXPECT_EQ(impl->get_LegacyModelPending(&pending), S_OK);
   EXPECT_EQ(pending, VARIANT_FALSE);
-  // The registries load from the stored tables (nothing stored yet).
+  // The registries load from the stored tables (nothing stored yet): the
+  // built-in data source alone.
   ComPtr<IEnumSchematicDataSource> dataSources;
   ASSERT_EQ(first.As<ISchematicDataSourceContainer>()->get_SchematicDataSources(dataSources.Put()),
             S_OK);
   LONG count = -1;
   dataSources->get_Count(&count);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(count, 1);
   EXPECT_EQ(first->SaveSchema(0, VARIANT_FALSE), S_OK);
 }
 

@@ -173,6 +173,10 @@ TEST_F(HostLoadTest, CreationByClassIdReachesTheLoadedServer) {
   ComPtr<IUnknown> dataSource;
   EXPECT_EQ(CoCreateInstance(CLSID_SchematicDataSource, nullptr, CLSCTX_INPROC_SERVER,
                              IUnknown::iid, dataSource.PutVoid()),
+            S_OK);
+  ComPtr<IUnknown> rule;
+  EXPECT_EQ(CoCreateInstance(CLSID_SchematicBuilderRule, nullptr, CLSCTX_INPROC_SERVER,
+                             IUnknown::iid, rule.PutVoid()),
             CLASS_E_CLASSNOTAVAILABLE);
 }
 

@@ -4,52 +4,16 @@
 // dataset), creating both on the first run; then shows the dataset's number,
 // the release of its storage and what its registries hold. A later run finds
 // the file and the dataset by name again, with the same number.
-#include <filesystem>
-
 #include "com/com_ptr.h"
-#include "com/text.h"
 #include "console.h"
-#include "framework/bstring.h"
-#include "framework/create_instance.h"
-#include "host/geodatabase/ids.h"
 #include "interfaces/dataset_containers.h"
 #include "interfaces/schematic_dataset.h"
 #include "jobs.h"
-#include "storage/ids.h"
+#include "network_dataset.h"
 #include "storage/interfaces.h"
-#include "storage/storage_workspace.h"
 
 namespace host {
 namespace {
-
-constexpr const char16_t* kDatasetName = u"Network";
-constexpr const char* kFileName = "datasets.db";
-
-// The workspace of the file, made when it does not exist yet.
-HRESULT OpenWorkspace(const std::string& path, ComPtr<IWorkspace>* workspace) {
-  ComPtr<IWorkspaceFactory> factory;
-  HRESULT hr = QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER);
-  if (FAILED(hr)) return hr;
-  BString file(com::Utf8ToUtf16(path));
-  const bool exists = std::filesystem::exists(path);
-  hr = exists ? factory->OpenFromFile(file.Get(), workspace->Put())
-              : factory->Create(file.Get(), workspace->Put());
-  Line(std::string(exists ? "opened " : "created ") + path + ": " + Hex(hr));
-  return hr;
-}
-
-// The dataset of that name, made when the workspace has none.
-HRESULT OpenDataset(ISchematicWorkspace* workspace, ComPtr<ISchematicDataset>* dataset) {
-  BString name(kDatasetName);
-  HRESULT hr = workspace->OpenSchematicDataset(name.Get(), dataset->Put());
-  if (hr == SCHSTG_E_DATASET_NOT_FOUND) {
-    hr = workspace->CreateSchematicDataset(name.Get(), dataset->Put());
-    Line("created dataset " + Utf8(kDatasetName) + ": " + Hex(hr));
-  } else {
-    Line("opened dataset " + Utf8(kDatasetName) + " by name: " + Hex(hr));
-  }
-  return hr;
-}
 
 void ShowRelease(ISchematicDataset* dataset) {
   ComPtr<ISchematicDatasetImpl> impl =
@@ -106,20 +70,10 @@ void ShowRegistries(ISchematicDataset* dataset) {
 
 bool ShowDataset(const std::string& workFolder) {
   Section("schematic dataset");
-  ComPtr<IWorkspace> workspace;
-  if (FAILED(OpenWorkspace((std::filesystem::path(workFolder) / kFileName).string(), &workspace))) {
-    return false;
-  }
-  ComPtr<ISchematicWorkspace> schematic;
-  HRESULT hr = storage::GetSchematicWorkspace(workspace.Get(), schematic.Put());
-  if (FAILED(hr)) {
-    Line("no storage side: " + Hex(hr));
-    return false;
-  }
   ComPtr<ISchematicDataset> dataset;
-  if (FAILED(OpenDataset(schematic.Get(), &dataset))) return false;
+  if (FAILED(OpenNetworkDataset(workFolder, &dataset))) return false;
   LONG number = -2;
-  hr = dataset->get_ID(&number);
+  const HRESULT hr = dataset->get_ID(&number);
   Line("dataset number: " + std::to_string(number) + " (" + Hex(hr) + ")");
   ShowRelease(dataset.Get());
   ShowRegistries(dataset.Get());

@@ -5,7 +5,8 @@ namespace host {
 bool RunJobs(const ServerModule& server, const std::string& workFolder) {
   const bool registered = ShowRegistration(server);
   const bool dataset = ShowDataset(workFolder);
-  return registered && dataset;
+  const bool dataSources = ShowDataSources(workFolder);
+  return registered && dataset && dataSources;
 }
 
 }  // namespace host

@@ -17,4 +17,8 @@ bool ShowRegistration(const ServerModule& server);
 // storage side: its number, its release and its registries.
 bool ShowDataset(const std::string& workFolder);
 
+// A data source of that dataset on a second SQLite file: created and saved on
+// the first run, loaded back from its row on the later ones, and queried.
+bool ShowDataSources(const std::string& workFolder);
+
 }  // namespace host

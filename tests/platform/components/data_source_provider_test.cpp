@@ -130,9 +130,6 @@ TEST_F(DataSourceProviderTest, ProviderIsListedUnderItsCategoryAndRemembersItsDa
   EXPECT_EQ(provider->AttachedDataSource(), nullptr);
   ComPtr<IUnknown> workspace;
   EXPECT_EQ(provider->get_Workspace(workspace.Put()), SCHCMP_E_NO_WORKSPACE);
-  ComPtr<IUnknown> result;
-  BString query(u"SELECT 1");
-  EXPECT_EQ(provider->RunQuery(query.Get(), nullptr, result.Put()), E_NOTIMPL);
 }
 
 }  // namespace

@@ -32,14 +32,14 @@ class WorkspacesTest : public ::testing::Test {
   }
 
   // A stored data source on the source workspace, as a schema save writes it.
-  LONG StoreSourceDataSource() {
+  LONG StoreSourceDataSource(const CLSID& provider = CLSID_DataSourceProvider) {
     ComPtr<ISchematicConnection> connection;
     EXPECT_EQ(BuildSchematicConnectionFromWorkspace(source_.Get(), connection.Put()), S_OK);
     ComPtr<IMemoryBlobStream> blob = Blob({});
     EXPECT_EQ(As<IPersistStream>(connection.Get())->Save(As<IStream>(blob.Get()).Get(), TRUE),
               S_OK);
     ComPtr<IUID> clsid;
-    EXPECT_EQ(host::geodatabase::MakeUid(CLSID_DataSourceProvider, &clsid), S_OK);
+    EXPECT_EQ(host::geodatabase::MakeUid(provider, &clsid), S_OK);
     BString name(u"Source");
     ComPtr<IStoredDataSource> stored;
     EXPECT_EQ(stored_->CreateDataSourceRow(name.Get(), clsid.Get(), blob.Get(), stored.Put()),
@@ -99,6 +99,16 @@ TEST_F(WorkspacesTest, StoredDataSourceRestoresItsWorkspaceOnceAndItsObjectClass
   ComPtr<IWorkspace> missing;
   EXPECT_EQ(GetWorkspaceByDataSource(stored_.Get(), id + 10, missing.Put()), E_INVALIDARG);
   EXPECT_FALSE(LastErrorDescription().empty());
+}
+
+TEST_F(WorkspacesTest, ARowNamingAClassOutsideTheProviderCategoryIsNotCreated) {
+  // The property set is creatable by class identifier but is no data-source provider.
+  const LONG id = StoreSourceDataSource(CLSID_PropertySet);
+  ComPtr<IWorkspace> workspace;
+  EXPECT_EQ(GetWorkspaceByDataSource(stored_.Get(), id, workspace.Put()), E_FAIL);
+  EXPECT_FALSE(workspace);
+  EXPECT_NE(LastErrorDescription().find(com::GuidToString(CLSID_PropertySet)),
+            std::u16string::npos);
 }
 
 TEST_F(WorkspacesTest, PhysicalComparisonLooksThroughStorageWorkspacesAndPaths) {

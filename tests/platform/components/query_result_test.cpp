@@ -1,0 +1,285 @@
+// The provider's class queries: one statement on the workspace's connection, its
+// rows read into memory on the first read, walked, located by object name and
+// read by field name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "components/data_source_provider.h"
+#include "components/ids.h"
+#include "components/query_result_interfaces.h"
+#include "host/geodatabase/sql_interfaces.h"
+#include "support/storage/storage_test_support.h"
+
+namespace storage_test {
+namespace {
+
+class QueryResultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    workspace_ = CreateFileWorkspace(directory_.File("network.db"));
+    ComPtr<ITable> parcels;
+    ASSERT_EQ(As<IFeatureWorkspace>(workspace_.Get())
+                  ->CreateTable(
+                      Text(u"Parcels").Get(),
+                      MakeFields(
+                          {MakeField(u"OBJECTID", kFieldOID), MakeField(u"NAME", kFieldString, 20),
+                           MakeField(u"OWNER", kFieldString, 20), MakeField(u"AREA", kFieldDouble)})
+                          .Get(),
+                      nullptr, nullptr, nullptr, parcels.Put()),
+              S_OK);
+    Execute(
+        u"INSERT INTO Parcels (NAME, OWNER, AREA) VALUES ('P1', 'Ann', 10.5), "
+        u"('P2', 'Bob', NULL), ('P1', 'Cid', 3), ('P3', NULL, 7)");
+    ASSERT_EQ(components::MakeDataSourceProvider(workspace_.Get(), provider_.Put()), S_OK);
+  }
+
+  void Execute(std::u16string_view statement) {
+    ComPtr<IWorkspaceSql> sql = As<IWorkspaceSql>(workspace_.Get());
+    VARIANT none;
+    VariantInit(&none);
+    LONG changes = 0;
+    ASSERT_EQ(sql->Execute(Text(statement).Get(), none, &changes), S_OK)
+        << com::Utf16ToUtf8(LastErrorDescription());
+  }
+
+  // The provider's result of a query, as IQueryResult; null when RunQuery fails.
+  ComPtr<IQueryResult> Run(std::u16string_view query, const OLECHAR* fieldIds = nullptr,
+                           HRESULT expected = S_OK) {
+    ComPtr<IUnknown> result;
+    BString ids(fieldIds);
+    EXPECT_EQ(As<IDataSourceProvider>(provider_.Get())
+                  ->RunQuery(Text(query).Get(), ids.Get(), result.Put()),
+              expected)
+        << com::Utf16ToUtf8(query);
+    EXPECT_EQ(!result, FAILED(expected));
+    return As<IQueryResult>(result.Get());
+  }
+
+  static std::u16string NameOf(IQueryResult* result) {
+    BString name;
+    EXPECT_EQ(result->GetText(name.Put()), S_OK);
+    return std::u16string(name.View());
+  }
+
+  static Variant ValueOf(IQueryResult* result, std::u16string_view field, HRESULT expected = S_OK) {
+    Variant value;
+    EXPECT_EQ(result->ReadValue(Text(field).Get(), value.Put()), expected)
+        << com::Utf16ToUtf8(field);
+    return value;
+  }
+
+  // The object names of a walk from the first row, as the element classes walk.
+  static std::vector<std::u16string> Walk(IQueryResult* result) {
+    std::vector<std::u16string> names;
+    EXPECT_EQ(result->MoveFirst(), S_OK);
+    VARIANT_BOOL eof = VARIANT_TRUE;
+    for (result->get_EOF(&eof); !eof; result->get_EOF(&eof)) {
+      names.push_back(NameOf(result));
+      EXPECT_EQ(result->MoveNext(), S_OK);
+    }
+    return names;
+  }
+
+  TempDirectory directory_;
+  ComPtr<IWorkspace> workspace_;
+  ComPtr<ISchematicConnection> provider_;
+};
+
+using Names = std::vector<std::u16string>;
+
+TEST_F(QueryResultTest, WalkGivesEveryRowByItsObjectName) {
+  ComPtr<IQueryResult> result = Run(u"SELECT NAME, OWNER FROM Parcels ORDER BY OBJECTID");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->CheckReady(), S_OK);
+  EXPECT_EQ(Walk(result.Get()), (Names{u"P1", u"P2", u"P1", u"P3"}));
+  VARIANT_BOOL eof = VARIANT_FALSE;
+  EXPECT_EQ(result->get_EOF(&eof), S_OK);
+  EXPECT_EQ(eof, VARIANT_TRUE);
+  EXPECT_EQ(result->MoveNext(), S_OK);  // stays past the end
+  ValueOf(result.Get(), u"NAME", SCHCMP_E_NO_CURRENT_ROW);
+  EXPECT_FALSE(LastErrorDescription().empty());
+  EXPECT_EQ(result->Finish(), S_OK);
+
+  // A class keeps the result as its cursor after the walk.
+  EXPECT_EQ(result->Locate(Text(u"P2").Get()), S_OK);
+  EXPECT_EQ(ValueOf(result.Get(), u"owner").Get().vt, VT_BSTR);
+  EXPECT_EQ(Walk(result.Get()).size(), 4u);
+}
+
+TEST_F(QueryResultTest, ObjectNameColumnIsTheFirstFieldIdOrTheFirstColumn) {
+  struct Case {
+    const OLECHAR* fieldIds;
+    Names names;
+  };
+  const Case cases[] = {
+      {nullptr, {u"P1", u"P2", u"P1", u"P3"}},
+      {u"", {u"P1", u"P2", u"P1", u"P3"}},
+      {u"owner,NAME", {u"Ann", u"Bob", u"Cid", u""}},
+      {u" AREA , OWNER", {u"10.5", u"", u"3", u"7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(com::Utf16ToUtf8(com::View(c.fieldIds)));
+    ComPtr<IQueryResult> result =
+        Run(u"SELECT NAME, OWNER, AREA FROM Parcels ORDER BY OBJECTID", c.fieldIds);
+    EXPECT_EQ(Walk(result.Get()), c.names);
+  }
+
+  ComPtr<IQueryResult> unnamed = Run(u"SELECT NAME FROM Parcels", u"LABEL,NAME");
+  EXPECT_EQ(unnamed->CheckReady(), SCHCMP_E_FIELD_NOT_FOUND);
+  EXPECT_NE(LastErrorDescription().find(u"LABEL"), std::u16string::npos);
+}
+
+TEST_F(QueryResultTest, LocateFindsTheFirstRowOfAName) {
+  ComPtr<IQueryResult> result =
+      Run(u"SELECT NAME, OWNER, OBJECTID AS ID FROM Parcels ORDER BY OBJECTID");
+  EXPECT_EQ(result->Locate(Text(u"P1").Get()), S_OK);
+  EXPECT_EQ(std::u16string(com::View(ValueOf(result.Get(), u"OWNER").Get().bstrVal)), u"Ann");
+  EXPECT_EQ(result->Locate(Text(u"P3").Get()), S_OK);
+  EXPECT_EQ(ValueOf(result.Get(), u"OWNER").Get().vt, VT_NULL);
+  EXPECT_EQ(result->Locate(Text(u"p1").Get()), SCHCMP_E_ROW_NOT_FOUND);
+  EXPECT_NE(LastErrorDescription().find(u"p1"), std::u16string::npos);
+  EXPECT_EQ(NameOf(result.Get()), u"P3");  // a failed Locate does not move
+
+  // Names of another value type are located by their text.
+  ComPtr<IQueryResult> byNumber = Run(u"SELECT OBJECTID AS ID, NAME FROM Parcels");
+  EXPECT_EQ(byNumber->Locate(Text(u"3").Get()), S_OK);
+  EXPECT_EQ(NameOf(byNumber.Get()), u"3");
+  EXPECT_EQ(std::u16string(com::View(ValueOf(byNumber.Get(), u"name").Get().bstrVal)), u"P1");
+}
+
+TEST_F(QueryResultTest, ReadValueNamesItsFieldWithoutRegardToCase) {
+  ComPtr<IQueryResult> result = Run(u"SELECT NAME, AREA FROM Parcels ORDER BY OBJECTID");
+  ValueOf(result.Get(), u"AREA", SCHCMP_E_NO_CURRENT_ROW);  // before the first row
+  ASSERT_EQ(result->MoveFirst(), S_OK);
+  for (const char16_t* field : {u"AREA", u"area", u"Area"}) {
+    const Variant value = ValueOf(result.Get(), field);
+    EXPECT_EQ(value.Get().vt, VT_R8);
+    EXPECT_EQ(value.Get().dblVal, 10.5);
+  }
+  EXPECT_EQ(ValueOf(result.Get(), u"OWNER", SCHCMP_E_FIELD_NOT_FOUND).Get().vt, VT_EMPTY);
+  EXPECT_NE(LastErrorDescription().find(u"OWNER"), std::u16string::npos);
+  EXPECT_EQ(result->ReadValue(Text(u"AREA").Get(), nullptr), E_POINTER);
+}
+
+TEST_F(QueryResultTest, NextRowStepsLikeTheAttributeQueryObject) {
+  ComPtr<IQueryResult> result =
+      Run(u"SELECT OWNER FROM Parcels WHERE NAME = 'P1' ORDER BY OBJECTID");
+  EXPECT_EQ(result->NextRow(), S_OK);
+  EXPECT_EQ(std::u16string(com::View(ValueOf(result.Get(), u"OWNER").Get().bstrVal)), u"Ann");
+  EXPECT_EQ(result->NextRow(), S_OK);
+  EXPECT_EQ(result->NextRow(), S_FALSE);
+  EXPECT_EQ(result->NextRow(), S_FALSE);
+
+  ComPtr<IQueryResult> empty = Run(u"SELECT OWNER FROM Parcels WHERE 0");
+  VARIANT_BOOL eof = VARIANT_FALSE;
+  EXPECT_EQ(empty->get_EOF(&eof), S_OK);
+  EXPECT_EQ(eof, VARIANT_TRUE);
+  EXPECT_EQ(empty->NextRow(), S_FALSE);
+  EXPECT_EQ(empty->MoveFirst(), S_OK);
+  BString name;
+  EXPECT_EQ(empty->GetText(name.Put()), SCHCMP_E_NO_CURRENT_ROW);
+  EXPECT_EQ(empty->Locate(Text(u"P1").Get()), SCHCMP_E_ROW_NOT_FOUND);
+}
+
+TEST_F(QueryResultTest, TextWithASecondStatementIsRefusedNamingIt) {
+  struct Refused {
+    const char16_t* query;
+    const char16_t* named;
+  };
+  const Refused refused[] = {
+      {u"SELECT NAME FROM Parcels; DROP TABLE Parcels", u"DROP TABLE Parcels"},
+      {u"SELECT ';' AS X; DELETE FROM Parcels; SELECT 1", u"DELETE FROM Parcels"},
+      {u"-- a comment; still one\nSELECT 1;\n/* next */ DROP TABLE Parcels;",
+       u"DROP TABLE Parcels"},
+  };
+  for (const Refused& r : refused) {
+    Run(r.query, nullptr, E_INVALIDARG);
+    const std::u16string description = LastErrorDescription();
+    EXPECT_NE(description.find(r.named), std::u16string::npos) << com::Utf16ToUtf8(description);
+  }
+  for (const char16_t* empty : {u"", u"  ", u";", u"-- nothing\n/* at all */"}) {
+    Run(empty, nullptr, E_INVALIDARG);
+    EXPECT_FALSE(LastErrorDescription().empty());
+  }
+  for (const char16_t* single :
+       {u"SELECT 'a;b' AS \"x;y\" FROM Parcels;", u"SELECT NAME FROM Parcels; -- done",
+        u" ;SELECT NAME /* ; */ FROM Parcels;;", u"SELECT NAME FROM Parcels"}) {
+    ComPtr<IQueryResult> result = Run(single);
+    EXPECT_EQ(result->CheckReady(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  }
+  EXPECT_EQ(Walk(Run(u"SELECT NAME FROM Parcels").Get()).size(), 4u);  // nothing ran
+}
+
+TEST_F(QueryResultTest, RowsAreReadOnFirstReadAndHoldNoStatementOpen) {
+  ComPtr<IQueryResult> result = Run(u"SELECT NAME FROM Parcels ORDER BY OBJECTID");
+  Execute(u"INSERT INTO Parcels (NAME, OWNER, AREA) VALUES ('P4', 'Dee', 1)");
+  ASSERT_EQ(result->MoveFirst(), S_OK);
+  EXPECT_EQ(result->MoveNext(), S_OK);
+
+  // The class keeps the result mid-walk while the schema changes on the same
+  // connection; the rows stay readable.
+  Execute(u"DROP TABLE Parcels");
+  EXPECT_EQ(NameOf(result.Get()), u"P2");
+  EXPECT_EQ(result->Locate(Text(u"P4").Get()), S_OK);
+  EXPECT_EQ(Walk(result.Get()).size(), 5u);
+}
+
+TEST_F(QueryResultTest, QueryThatCannotRunAnswersItsFailureFromEveryRead) {
+  ComPtr<IQueryResult> result = Run(u"SELECT NAME FROM Missing");
+  const HRESULT failure = result->CheckReady();
+  EXPECT_TRUE(FAILED(failure));
+  EXPECT_NE(LastErrorDescription().find(u"Missing"), std::u16string::npos);
+  EXPECT_EQ(result->MoveFirst(), failure);
+  EXPECT_NE(LastErrorDescription().find(u"Missing"), std::u16string::npos);
+  EXPECT_EQ(result->NextRow(), failure);
+  EXPECT_EQ(result->Locate(Text(u"P1").Get()), failure);
+  VARIANT_BOOL eof = VARIANT_FALSE;
+  EXPECT_EQ(result->get_EOF(&eof), failure);
+  EXPECT_EQ(eof, VARIANT_TRUE);
+}
+
+TEST_F(QueryResultTest, ClosedResultAnswersClosed) {
+  ComPtr<IQueryResult> result = Run(u"SELECT NAME FROM Parcels");
+  ASSERT_EQ(result->MoveFirst(), S_OK);
+  ComPtr<IQueryResultClose> close = As<IQueryResultClose>(result.Get());
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->Close(), S_OK);
+  EXPECT_EQ(close->Close(), S_OK);
+  EXPECT_EQ(result->CheckReady(), SCHCMP_E_RESULT_CLOSED);
+  EXPECT_EQ(result->Locate(Text(u"P1").Get()), SCHCMP_E_RESULT_CLOSED);
+  ValueOf(result.Get(), u"NAME", SCHCMP_E_RESULT_CLOSED);
+  EXPECT_EQ(result->NextRow(), SCHCMP_E_RESULT_CLOSED);
+  EXPECT_EQ(result->Finish(), SCHCMP_E_RESULT_CLOSED);
+
+  // A result closed before it was read never runs its statement.
+  ComPtr<IQueryResult> unread = Run(u"SELECT NAME FROM Parcels");
+  EXPECT_EQ(As<IQueryResultClose>(unread.Get())->Close(), S_OK);
+  EXPECT_EQ(unread->MoveFirst(), SCHCMP_E_RESULT_CLOSED);
+}
+
+TEST_F(QueryResultTest, RunQueryNeedsAWorkspaceThatRunsSql) {
+  ComPtr<IUnknown> result;
+  EXPECT_EQ(
+      As<IDataSourceProvider>(provider_.Get())->RunQuery(Text(u"SELECT 1").Get(), nullptr, nullptr),
+      E_POINTER);
+  ComPtr<components::DataSourceProvider> unconnected;
+  ASSERT_EQ(com::MakeObject(&unconnected), S_OK);
+  EXPECT_EQ(unconnected->RunQuery(Text(u"SELECT 1").Get(), nullptr, result.Put()),
+            SCHCMP_E_NO_WORKSPACE);
+  EXPECT_FALSE(result);
+
+  // The dataset's own workspace, reached through the storage side, runs them too.
+  ComPtr<ISchematicWorkspace> storage = SchematicWorkspaceOf(workspace_.Get());
+  ComPtr<ISchematicConnection> own;
+  ASSERT_EQ(components::MakeDataSourceProvider(As<IWorkspace>(storage.Get()).Get(), own.Put()),
+            S_OK);
+  ASSERT_EQ(As<IDataSourceProvider>(own.Get())->RunQuery(Text(u"SELECT NAME FROM Parcels").Get(),
+                                                         nullptr, result.Put()),
+            S_OK);
+  EXPECT_EQ(Walk(As<IQueryResult>(result.Get()).Get()).size(), 4u);
+}
+
+}  // namespace
+}  // namespace storage_test
