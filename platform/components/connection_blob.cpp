@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "com/guarded.h"
 #include "components/ids.h"
 #include "framework/stream_io.h"
 #include "framework/string.h"
-#include "host/geometry/guard.h"
 #include "storage/report.h"
 
 namespace components {
@@ -28,7 +28,7 @@ ULONG ConnectionSize(const ConnectionForm& form) {
 }
 
 HRESULT WriteConnection(IStream* stream, const ConnectionForm& form) {
-  return host::geometry::Guarded([&] {
+  return com::Guarded([&] {
     HRESULT hr = QvStreamWrite(stream, kMagic, sizeof(kMagic));
     if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, kVersion);
     if (SUCCEEDED(hr)) hr = QvStreamWriteValue(stream, static_cast<uint32_t>(form.kind));
@@ -39,7 +39,7 @@ HRESULT WriteConnection(IStream* stream, const ConnectionForm& form) {
 
 HRESULT ReadConnection(ISequentialStream* stream, ConnectionForm* form) {
   if (!stream || !form) return E_POINTER;
-  return host::geometry::Guarded([&] {
+  return com::Guarded([&] {
     char magic[sizeof(kMagic)] = {};
     uint16_t version = 0;
     uint32_t kind = 0;

@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "com/category.h"
+#include "com/guarded.h"
 #include "com/text.h"
 #include "components/connection_blob.h"
 #include "components/ids.h"
@@ -10,12 +11,11 @@
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/ids.h"
-#include "host/geometry/guard.h"
 #include "storage/report.h"
 
 namespace components {
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "components/listener_tracker.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -16,7 +17,8 @@ constexpr std::array<LONG, kFamilyCount> kOperationCounts = {
     host::slots::OperationCount<ISchematicDatasetInternalEventsTrigger>(),
     host::slots::OperationCount<ISchematicAlgorithmEventsTrigger>(),
 };
-constexpr LONG kMostOperations = host::slots::OperationCount<ISchematicDatasetEventsTrigger>();
+constexpr LONG kMostOperations =
+    *std::max_element(kOperationCounts.begin(), kOperationCounts.end());
 
 // Each family answers through a part of its own: operations of the dataset and
 // internal families share names and arguments, yet are counted apart.

@@ -148,7 +148,7 @@ HRESULT QueryResult::CurrentRow(size_t* row) {
 }
 
 HRESULT QueryResult::NameOf(size_t row, std::u16string* name) const {
-  const VARIANT& value = cells_[row * columns_.size() + nameColumn_].Get();
+  const VARIANT& value = Cell(row, nameColumn_).Get();
   if (value.vt == VT_EMPTY || value.vt == VT_NULL) {
     name->clear();
     return S_OK;
@@ -163,7 +163,7 @@ HRESULT QueryResult::NameOf(size_t row, std::u16string* name) const {
   return hr;
 }
 
-HRESULT QueryResult::BuildNameIndex() {
+void QueryResult::BuildNameIndex() {
   std::u16string name;
   const size_t rows = RowCount();
   rowByName_.reserve(rows);
@@ -172,7 +172,6 @@ HRESULT QueryResult::BuildNameIndex() {
     if (SUCCEEDED(NameOf(row, &name))) rowByName_.emplace(name, row);
   }
   indexed_ = true;
-  return S_OK;
 }
 
 // ---------------------------------------------------------------------------
@@ -263,7 +262,7 @@ HRESULT QueryResult::ReadValue(BSTR field, VARIANT* value) {
       return storage::ReportError(SCHCMP_E_FIELD_NOT_FOUND,
                                   u"The query gives no column " + std::u16string(com::View(field)));
     }
-    return cells_[row * columns_.size() + column].CopyTo(value);
+    return Cell(row, column).CopyTo(value);
   });
 }
 

@@ -56,10 +56,13 @@ class QueryResult final : public com::Object<QueryResult, IQueryResult, IQueryRe
   size_t ColumnOf(std::u16string_view name) const;
   size_t RowCount() const { return columns_.empty() ? 0 : cells_.size() / columns_.size(); }
   bool OnRow() const { return position_ >= 0 && static_cast<size_t>(position_) < RowCount(); }
+  const Variant& Cell(size_t row, size_t column) const {
+    return cells_[row * columns_.size() + column];
+  }
   HRESULT CurrentRow(size_t* row);
   // The object name of a row as text; fails for a value that has no text form.
   HRESULT NameOf(size_t row, std::u16string* name) const;
-  HRESULT BuildNameIndex();
+  void BuildNameIndex();
 
   enum class State { kPending, kReady, kFailed, kClosed };
   State state_ = State::kPending;

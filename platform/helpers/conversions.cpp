@@ -2,12 +2,12 @@
 
 #include "com/bstr.h"
 #include "com/com_ptr.h"
+#include "com/guarded.h"
 #include "framework/bstring.h"
 #include "framework/variant.h"
 #include "host/geodatabase/uid.h"
-#include "host/geometry/guard.h"
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 

@@ -5,17 +5,17 @@
 
 #include "com/bstr.h"
 #include "com/com_ptr.h"
+#include "com/guarded.h"
 #include "com/text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/value_stream.h"
-#include "host/geometry/guard.h"
 #include "interfaces/element_types.h"
 #include "interfaces/table_layouts.h"
 #include "storage/report.h"
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 

@@ -6,16 +6,17 @@
 #include <tuple>
 
 #include "com/bstr.h"
+#include "com/format.h"
+#include "com/guarded.h"
 #include "com/text.h"
 #include "components/data_source_provider.h"
 #include "components/provider_category.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/uid.h"
-#include "host/geometry/guard.h"
 #include "storage/report.h"
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 
@@ -56,8 +57,8 @@ HRESULT RestoreWorkspace(ISchematicDBDataset* storage, LONG dataSourceId,
   hr = container->GetStoredDataSource(dataSourceId, stored.Put());
   if (FAILED(hr)) return hr;
   if (!stored) {
-    return storage::ReportError(E_INVALIDARG, u"The dataset has no data source of ID " +
-                                                  com::Utf8ToUtf16(std::to_string(dataSourceId)));
+    return storage::ReportError(
+        E_INVALIDARG, com::FormatW(u"The dataset has no data source of ID %d", dataSourceId));
   }
   ComPtr<IUID> clsid;
   ComPtr<IMemoryBlobStream> blob;
@@ -67,10 +68,10 @@ HRESULT RestoreWorkspace(ISchematicDBDataset* storage, LONG dataSourceId,
   if (SUCCEEDED(hr)) hr = stored->get_Connection(blob.Put());
   // The row names the class to create: only a registered data-source provider may run.
   if (SUCCEEDED(hr) && !components::IsDataSourceProviderClass(providerClass)) {
-    return storage::ReportError(E_FAIL, u"The data source of ID " +
-                                            com::Utf8ToUtf16(std::to_string(dataSourceId)) +
-                                            u" names " + com::GuidToString(providerClass) +
-                                            u", which is not a data-source provider");
+    return storage::ReportError(
+        E_FAIL,
+        com::FormatW(u"The data source of ID %d names %s, which is not a data-source provider",
+                     dataSourceId, com::GuidToString(providerClass).c_str()));
   }
   ComPtr<IPersistStream> provider;
   if (SUCCEEDED(hr)) hr = QvCreateInstance(providerClass, &provider, CLSCTX_INPROC_SERVER);

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "com/guarded.h"
 #include "com/guid.h"
 #include "host/geodatabase/uid.h"
-#include "host/geometry/guard.h"
 #include "interfaces/table_layouts.h"
 #include "storage/ids.h"
 #include "storage/report.h"
@@ -14,7 +14,7 @@
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 namespace entry = orvo::class_entry_row;
 
 namespace {

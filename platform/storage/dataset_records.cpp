@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "com/guarded.h"
 #include "com/text.h"
 #include "framework/bstring.h"
-#include "host/geometry/guard.h"
 #include "interfaces/table_layouts.h"
 #include "storage/ids.h"
 #include "storage/report.h"
@@ -16,7 +16,7 @@
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 namespace cols = orvo::dataset_row;
 
 namespace {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "com/bstr.h"
+#include "com/guarded.h"
 #include "com/safearray.h"
 #include "com/text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
-#include "host/geometry/guard.h"
 #include "interfaces/class_ids.h"
 #include "storage/dataset_records.h"
 #include "storage/ids.h"
@@ -17,7 +17,7 @@
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 

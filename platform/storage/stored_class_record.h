@@ -12,8 +12,8 @@
 #include <string>
 
 #include "com/com_ptr.h"
+#include "com/guarded.h"
 #include "host/geodatabase/table_interfaces.h"
-#include "host/geometry/guard.h"
 #include "storage/class_rows.h"
 #include "storage/stored_dataset.h"
 
@@ -51,7 +51,7 @@ class StoredClassRecord {
   // Reads the row, lets `change(IRow*)` edit it, and stores it.
   template <class Change>
   HRESULT UpdateRow(Change&& change) {
-    return host::geometry::Guarded([&] {
+    return com::Guarded([&] {
       ComPtr<IRow> row;
       HRESULT hr = Row(&row);
       if (SUCCEEDED(hr)) hr = change(row.Get());

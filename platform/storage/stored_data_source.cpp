@@ -1,8 +1,8 @@
 #include "storage/stored_data_source.h"
 
 #include "com/bstr.h"
+#include "com/guarded.h"
 #include "com/text.h"
-#include "host/geometry/guard.h"
 #include "interfaces/table_layouts.h"
 #include "storage/ids.h"
 #include "storage/report.h"
@@ -12,7 +12,7 @@
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 namespace cols = orvo::data_source_row;
 
 StoredDataSource::StoredDataSource(ComPtr<StoredDataset> dataset, LONG id)

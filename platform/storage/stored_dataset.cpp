@@ -1,8 +1,8 @@
 #include "storage/stored_dataset.h"
 
 #include "com/bstr.h"
+#include "com/guarded.h"
 #include "com/text.h"
-#include "host/geometry/guard.h"
 #include "interfaces/error_codes.h"
 #include "interfaces/table_layouts.h"
 #include "storage/ids.h"
@@ -17,7 +17,7 @@
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 

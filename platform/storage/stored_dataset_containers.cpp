@@ -1,6 +1,6 @@
 // The containers of the stored dataset: all objects, one by ID, one by name.
+#include "com/guarded.h"
 #include "com/text.h"
-#include "host/geometry/guard.h"
 #include "interfaces/table_layouts.h"
 #include "storage/class_rows.h"
 #include "storage/stored_class_entry.h"
@@ -14,7 +14,7 @@
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The rows and tables the stored dataset creates: data sources, templates and
 // element classes, and the names it proposes for them.
 #include "com/bstr.h"
+#include "com/guarded.h"
 #include "com/text.h"
-#include "host/geometry/guard.h"
 #include "interfaces/error_codes.h"
 #include "interfaces/table_layouts.h"
 #include "storage/ids.h"
@@ -18,7 +18,7 @@
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "storage/stored_diagram_table.h"
 
 #include "com/bstr.h"
+#include "com/guarded.h"
 #include "com/text.h"
 #include "framework/create_instance.h"
-#include "host/geometry/guard.h"
 #include "interfaces/table_layouts.h"
 #include "storage/class_rows.h"
 #include "storage/ids.h"
@@ -17,7 +17,7 @@
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 namespace cols = orvo::diagram_class_row;
 
 namespace {

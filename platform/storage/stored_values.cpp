@@ -3,17 +3,17 @@
 #include <string>
 
 #include "com/bstr.h"
+#include "com/guarded.h"
 #include "com/text.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/uid.h"
-#include "host/geometry/guard.h"
 #include "storage/ids.h"
 #include "storage/report.h"
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 

@@ -2,16 +2,16 @@
 
 #include <string>
 
+#include "com/guarded.h"
 #include "com/text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/ids.h"
-#include "host/geometry/guard.h"
 #include "storage/report.h"
 
 namespace storage {
 
-using host::geometry::Guarded;
+using com::Guarded;
 
 namespace {
 

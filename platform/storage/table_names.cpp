@@ -1,8 +1,8 @@
 #include "storage/table_names.h"
 
+#include "com/guarded.h"
 #include "com/text.h"
 #include "framework/bstring.h"
-#include "host/geometry/guard.h"
 #include "storage/report.h"
 
 namespace storage {
@@ -18,7 +18,7 @@ std::u16string FormatTableName(std::u16string_view nameTemplate, LONG number) {
 
 HRESULT TableExists(IFeatureWorkspace* workspace, std::u16string_view name) {
   if (!workspace) return E_POINTER;
-  return host::geometry::Guarded([&] {
+  return com::Guarded([&] {
     KeptErrorInfo kept;
     BString text(name);
     ComPtr<ITable> table;
@@ -37,7 +37,7 @@ namespace storage {
 HRESULT OpenNamedTable(IFeatureWorkspace* workspace, std::u16string_view name,
                        ComPtr<ITable>* table) {
   if (!workspace || !table) return E_POINTER;
-  return host::geometry::Guarded([&] {
+  return com::Guarded([&] {
     BString text(name);
     HRESULT hr = workspace->OpenTable(text.Get(), table->Put());
     if (SUCCEEDED(hr) && !*table) hr = E_FAIL;

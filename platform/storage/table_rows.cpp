@@ -2,18 +2,18 @@
 
 #include <string>
 
+#include "com/guarded.h"
 #include "com/text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/ids.h"
-#include "host/geometry/guard.h"
 #include "storage/report.h"
 
 namespace storage {
 
 HRESULT MakeFilter(std::u16string_view whereClause, ComPtr<IQueryFilter>* filter) {
   if (!filter) return E_POINTER;
-  return host::geometry::Guarded([&] {
+  return com::Guarded([&] {
     HRESULT hr = QvCreateInstance(CLSID_QueryFilter, filter, CLSCTX_INPROC_SERVER);
     if (FAILED(hr)) return hr;
     BString text(whereClause);
@@ -28,7 +28,7 @@ HRESULT GetRowById(ITable* table, LONG id, HRESULT missing, ComPtr<IRow>* row) {
   if (SUCCEEDED(hr) && *row) return S_OK;
   if (FAILED(hr) && hr != GDB_E_ROW_NOT_FOUND) return hr;
   row->Reset();
-  return host::geometry::Guarded([&] {
+  return com::Guarded([&] {
     return ReportError(
         missing, u"The stored row " + com::Utf8ToUtf16(std::to_string(id)) + u" no longer exists");
   });

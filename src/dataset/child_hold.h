@@ -39,11 +39,6 @@ class ChildHold {
   }
   // Hands the hold over to the caller, which then owns it.
   [[nodiscard]] ISchematicChildReference* Detach() { return std::exchange(child_, nullptr); }
-  // The slot a maker of a new child fills with its creation reference.
-  ISchematicChildReference** Put() {
-    Reset();
-    return &child_;
-  }
   void Swap(ChildHold& other) noexcept { std::swap(child_, other.child_); }
 
  private:

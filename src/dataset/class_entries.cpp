@@ -24,10 +24,11 @@ namespace {
 using Registry = SchematicDataset::Registry;
 using EntryList = HeapArray<ISchematicChildReference*>;
 
+// `object` asked for I; null for a null object.
 template <class I>
 ComPtr<I> As(IUnknown* object) {
   ComPtr<I> answer;
-  if (object) QueryInterfaceAs(object, &answer);
+  QueryInterfaceAs(object, &answer);
   return answer;
 }
 
@@ -66,16 +67,6 @@ BString NameOf(IUnknown* storedObject) {
   BString name;
   if (ComPtr<IDataset> dataset = As<IDataset>(storedObject)) dataset->get_Name(name.Put());
   return name;
-}
-
-LONG IdOf(IStoredDiagramTable* table) {
-  LONG id = -2;
-  return SUCCEEDED(table->get_ID(&id)) ? id : -2;
-}
-
-LONG IdOf(IStoredElementClass* elementClass) {
-  LONG id = -2;
-  return SUCCEEDED(elementClass->get_ID(&id)) ? id : -2;
 }
 
 // Whether the template of the dataset that stands for `table` wants the class
@@ -218,8 +209,8 @@ HRESULT SchematicDataset::SaveClassEntries() {
       if (!table || !storedClass || TemplateWants(*this, table.Get(), storedClass.Get())) continue;
       // Only a pair of classes this dataset loaded or made is its to judge: a
       // template or class whose row failed to load wants what it wanted.
-      if (!KnowsStoredRow(Registry::kDiagramClasses, IdOf(table.Get())) ||
-          !KnowsStoredRow(Registry::kElementClasses, IdOf(storedClass.Get()))) {
+      if (!KnowsStoredRow(Registry::kDiagramClasses, StoredIdOf(table.Get())) ||
+          !KnowsStoredRow(Registry::kElementClasses, StoredIdOf(storedClass.Get()))) {
         continue;
       }
       failure.Record(table->Dissociate(storedClass.Get()));

@@ -78,11 +78,6 @@ HRESULT LoadRow(SchematicDataset& dataset, IRow* row) {
 // ---------------------------------------------------------------------------
 // The save
 
-LONG IdOf(ISchematicDataSource* dataSource) {
-  LONG id = -2;
-  return SUCCEEDED(dataSource->get_ID(&id)) ? id : -2;
-}
-
 // The registered data sources that have rows of their own (all but the
 // built-in one), in enumeration order.
 std::vector<ComPtr<ISchematicDataSource>> StoredKinds(SchematicDataset& dataset) {
@@ -99,7 +94,7 @@ std::vector<ComPtr<ISchematicDataSource>> StoredKinds(SchematicDataset& dataset)
 void WriteRenames(const std::vector<ComPtr<ISchematicDataSource>>& dataSources,
                   IStoredDataSourceContainer* container, KeptFailure& failure) {
   for (const ComPtr<ISchematicDataSource>& dataSource : dataSources) {
-    const LONG id = IdOf(dataSource.Get());
+    const LONG id = StoredIdOf(dataSource.Get());
     if (id == -2) continue;
     ComPtr<IStoredDataSource> stored;
     HRESULT hr = container->GetStoredDataSource(id, stored.Put());
@@ -120,7 +115,7 @@ void DeleteOrphanRows(SchematicDataset& dataset,
                       IStoredDataSourceContainer* container, KeptFailure& failure) {
   std::unordered_set<LONG> registeredIds;
   for (const ComPtr<ISchematicDataSource>& dataSource : dataSources) {
-    registeredIds.insert(IdOf(dataSource.Get()));
+    registeredIds.insert(StoredIdOf(dataSource.Get()));
   }
   ComPtr<IEnumStoredDataSource> all;
   HRESULT hr = container->get_StoredDataSources(all.Put());
@@ -179,7 +174,7 @@ bool SameBytes(IMemoryBlobStream* stored, IMemoryBlobStream* written) {
 // Writes a data source into its row, found by ID, else by name, else made new.
 HRESULT WriteRow(SchematicDataset& dataset, IStoredDataSourceContainer* container,
                  ISchematicDataSource* dataSource) {
-  const LONG id = IdOf(dataSource);
+  const LONG id = StoredIdOf(dataSource);
   BString name;
   HRESULT hr = dataSource->get_Name(name.Put());
   if (FAILED(hr)) return hr;

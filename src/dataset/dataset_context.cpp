@@ -5,11 +5,6 @@
 
 namespace orvo {
 
-HRESULT SchematicDataset::ReplaceContextPropertySet() {
-  context_ = nullptr;
-  return CreateRunning(CLSID_PropertySet, &context_);
-}
-
 // Without a property set (its creation failed) there is nowhere to keep a
 // variable: both answer E_FAIL.
 HRESULT SchematicDataset::SetProperty(BSTR name, VARIANT value) {
@@ -20,8 +15,10 @@ HRESULT SchematicDataset::GetProperty(BSTR name, VARIANT* value) {
   return context_ ? context_->GetProperty(name, value) : E_FAIL;
 }
 
+// A reset starts a new property set; when none can be made the dataset is
+// left without variables.
 HRESULT SchematicDataset::ResetProperties() {
-  return ReplaceContextPropertySet();
+  return CreateRunning(CLSID_PropertySet, &context_);
 }
 
 }  // namespace orvo

@@ -23,7 +23,9 @@ inline bool IsNullOrEmpty(BSTR text) {
 }
 
 // Runs `work` so that no exception leaves an interface operation: an
-// allocation failure answers E_OUTOFMEMORY, any other exception E_FAIL.
+// allocation failure answers E_OUTOFMEMORY, any other exception E_FAIL. Unlike
+// com::Guarded it also resets the floating-point state after a catch, as every
+// catch site of the library does.
 template <class Work>
 HRESULT Guarded(Work&& work) noexcept {
   try {
@@ -35,6 +37,13 @@ HRESULT Guarded(Work&& work) noexcept {
     _fpreset();
     return E_FAIL;
   }
+}
+
+// The stored ID an object reports through get_ID; -2 when it cannot give one.
+template <class WithId>
+LONG StoredIdOf(WithId* object) {
+  LONG id = -2;
+  return SUCCEEDED(object->get_ID(&id)) ? id : -2;
 }
 
 // The parent of a class, by its kind; null when it has none.

@@ -14,16 +14,6 @@ namespace {
 
 using Registry = SchematicDataset::Registry;
 
-// The stored ID of a child; -2 when it cannot be had.
-LONG IdOf(ISchematicDataSource* dataSource) {
-  LONG id = -2;
-  return SUCCEEDED(dataSource->get_ID(&id)) ? id : -2;
-}
-LONG IdOf(ISchematicObjectClassImpl* objectClass) {
-  LONG id = -2;
-  return SUCCEEDED(objectClass->get_ID(&id)) ? id : -2;
-}
-
 // The templates that use an element class.
 std::vector<ComPtr<ISchematicDiagramClassImpl>> TemplatesUsing(ISchematicElementClass* klass) {
   std::vector<ComPtr<ISchematicDiagramClassImpl>> templates;
@@ -73,7 +63,7 @@ HRESULT FindById(SchematicDataset& dataset, Registry registry, LONG id, Item** f
   if (FAILED(hr)) return hr;
   return Guarded([&]() -> HRESULT {
     for (const ComPtr<IdSource>& child : dataset.ChildrenAs<IdSource>(registry)) {
-      if (IdOf(child.Get()) != id) continue;
+      if (StoredIdOf(child.Get()) != id) continue;
       return child.Get()->QueryInterface(Item::iid, reinterpret_cast<void**>(found)) == S_OK
                  ? S_OK
                  : S_FALSE;
@@ -356,10 +346,9 @@ HRESULT SchematicDataset::CreateSchematicUserDispatch(BSTR name, ISchematicUserD
 HRESULT SchematicDataset::Rekey(Registry registry, IUnknown* child, BString& presentName,
                                 BSTR newName, HRESULT takenCode) {
   return Guarded([&]() -> HRESULT {
+    const String newKey = KeyOf(registry, TextOf(newName));
     // The present name counts as taken too: a rename to the same key fails.
-    if (FindChild(registry, KeyOf(registry, TextOf(newName)))) {
-      return ReportError(takenCode, ISchematicDataset::iid);
-    }
+    if (FindChild(registry, newKey)) return ReportError(takenCode, ISchematicDataset::iid);
     if (presentName.IsNull()) return E_FAIL;
     ComPtr<ISchematicChildReference> reference;
     if (FAILED(QueryInterfaceAs(child, &reference)) || !reference) return E_FAIL;
@@ -367,7 +356,7 @@ HRESULT SchematicDataset::Rekey(Registry registry, IUnknown* child, BString& pre
     if (FindChild(registry, oldKey) != reference.Get()) return E_FAIL;
     // The new key first: should it fail, the child stays under its old one.
     NameRegistry& names = RegistryOf(registry);
-    const HRESULT inserted = names.Insert(KeyOf(registry, TextOf(newName)), reference.Get());
+    const HRESULT inserted = names.Insert(newKey, reference.Get());
     if (inserted != S_OK) return FAILED(inserted) ? inserted : E_FAIL;
     names.Remove(oldKey);
     return S_OK;

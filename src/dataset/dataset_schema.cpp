@@ -4,6 +4,7 @@
 #include "dataset/error_report.h"
 #include "dataset/kept_failure.h"
 #include "dataset/schema_steps.h"
+#include "dataset/schematic_data_source.h"
 #include "dataset/schematic_dataset.h"
 #include "interfaces/error_codes.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 // The interface a refused save of a dataset of an older release is reported for.
 constexpr IID kReadOnlyReportInterface = "{C2A9683C-7773-46AD-A2DC-0AB64A744A40}"_guid;
-
-constexpr const OLECHAR* kCurrentDataSourceName = u"CURRENTDS";
 
 }  // namespace
 

@@ -45,11 +45,12 @@ class TriggerPart : public Delegating<Impl, ITrigger> {
   Impl& Self() { return *static_cast<Impl*>(this); }
 };
 
-template <class Impl>
-class DatasetEventsTriggerPart
-    : public TriggerPart<Impl, ISchematicDatasetEvents, ISchematicDatasetEventsTrigger> {
-  using Sink = ISchematicDatasetEvents;
-  using Tracker = ISchematicDatasetEventsTrigger;
+// The operations that the dataset and internal triggers have in common, with
+// the same names and arguments on both their trigger and event interfaces.
+template <class Impl, class IEvents, class ITrigger>
+class SharedTriggerPart : public TriggerPart<Impl, IEvents, ITrigger> {
+  using Sink = IEvents;
+  using Tracker = ITrigger;
 
  public:
   HRESULT FireDiagramOpened(IMireloDiagram* d) override {
@@ -64,6 +65,23 @@ class DatasetEventsTriggerPart
     return this->Relay([&](Sink* s) { s->OnBeforeDiagramReload(d); },
                        [&](Tracker* t) { return t->FireBeforeDiagramReload(d); });
   }
+  HRESULT FireListenerRegistered(IUnknown* listener) override {
+    return this->Relay([&](Sink* s) { s->OnListenerRegistered(listener); },
+                       [&](Tracker* t) { return t->FireListenerRegistered(listener); });
+  }
+  HRESULT FireDiagramNotification(IUnknown* a, LONG b, IUnknown* c) override {
+    return this->Relay([&](Sink* s) { s->OnDiagramNotification(a, b, c); },
+                       [&](Tracker* t) { return t->FireDiagramNotification(a, b, c); });
+  }
+};
+
+template <class Impl>
+class DatasetEventsTriggerPart
+    : public SharedTriggerPart<Impl, ISchematicDatasetEvents, ISchematicDatasetEventsTrigger> {
+  using Sink = ISchematicDatasetEvents;
+  using Tracker = ISchematicDatasetEventsTrigger;
+
+ public:
   HRESULT FireDatasetEvent4(LONGLONG v) override {
     return this->Relay([&](Sink* s) { s->OnDatasetEvent4(v); },
                        [&](Tracker* t) { return t->FireDatasetEvent4(v); });
@@ -72,17 +90,9 @@ class DatasetEventsTriggerPart
     return this->Relay([&](Sink* s) { s->OnSchemaModified(dataset); },
                        [&](Tracker* t) { return t->FireSchemaModified(dataset); });
   }
-  HRESULT FireListenerRegistered(IUnknown* listener) override {
-    return this->Relay([&](Sink* s) { s->OnListenerRegistered(listener); },
-                       [&](Tracker* t) { return t->FireListenerRegistered(listener); });
-  }
   // The removal of a listener is the tracker's alone.
   HRESULT FireListenerUnregistered(IUnknown* listener) override {
     return this->TellTrackerOnly([&](Tracker* t) { return t->FireListenerUnregistered(listener); });
-  }
-  HRESULT FireDiagramNotification(IUnknown* a, LONG b, IUnknown* c) override {
-    return this->Relay([&](Sink* s) { s->OnDiagramNotification(a, b, c); },
-                       [&](Tracker* t) { return t->FireDiagramNotification(a, b, c); });
   }
   HRESULT FireDatasetEvent9(LONGLONG v) override {
     return this->Relay([&](Sink* s) { s->OnDatasetEvent9(v); },
@@ -129,35 +139,15 @@ class DatasetEventsTriggerPart
 };
 
 template <class Impl>
-class InternalEventsTriggerPart : public TriggerPart<Impl, ISchematicDatasetInternalEvents,
-                                                     ISchematicDatasetInternalEventsTrigger> {
+class InternalEventsTriggerPart : public SharedTriggerPart<Impl, ISchematicDatasetInternalEvents,
+                                                           ISchematicDatasetInternalEventsTrigger> {
   using Sink = ISchematicDatasetInternalEvents;
   using Tracker = ISchematicDatasetInternalEventsTrigger;
 
  public:
-  HRESULT FireDiagramOpened(IMireloDiagram* d) override {
-    return this->Relay([&](Sink* s) { s->OnDiagramOpened(d); },
-                       [&](Tracker* t) { return t->FireDiagramOpened(d); });
-  }
-  HRESULT FireDiagramReloaded(IMireloDiagram* d) override {
-    return this->Relay([&](Sink* s) { s->OnDiagramReloaded(d); },
-                       [&](Tracker* t) { return t->FireDiagramReloaded(d); });
-  }
-  HRESULT FireBeforeDiagramReload(IMireloDiagram* d) override {
-    return this->Relay([&](Sink* s) { s->OnBeforeDiagramReload(d); },
-                       [&](Tracker* t) { return t->FireBeforeDiagramReload(d); });
-  }
-  HRESULT FireListenerRegistered(IUnknown* listener) override {
-    return this->Relay([&](Sink* s) { s->OnListenerRegistered(listener); },
-                       [&](Tracker* t) { return t->FireListenerRegistered(listener); });
-  }
   HRESULT FireListenerUnregistered(IUnknown* listener) override {
     return this->Relay([&](Sink* s) { s->OnListenerUnregistered(listener); },
                        [&](Tracker* t) { return t->FireListenerUnregistered(listener); });
-  }
-  HRESULT FireDiagramNotification(IUnknown* a, LONG b, IUnknown* c) override {
-    return this->Relay([&](Sink* s) { s->OnDiagramNotification(a, b, c); },
-                       [&](Tracker* t) { return t->FireDiagramNotification(a, b, c); });
   }
   HRESULT FireDiagramSaved(IUnknown* editContext) override {
     return this->Relay([&](Sink* s) { s->OnDiagramSaved(editContext); },

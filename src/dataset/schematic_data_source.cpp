@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "com/text.h"
+#include "com/format.h"
 #include "components/provider_category.h"
 #include "dataset/create_component.h"
 #include "dataset/dataset_helpers.h"
@@ -48,9 +48,10 @@ BString JoinedQuery(BSTR query, BSTR fieldIds) {
 }
 
 std::u16string ProviderRefusal(LONG id, const BString& name, const GUID& clsid) {
-  return u"The data-source row " + com::Utf8ToUtf16(std::to_string(id)) + u" \"" +
-         std::u16string(name.View()) + u"\" names the class " + com::GuidToString(clsid) +
-         u", which is not registered as a data-source provider";
+  return com::FormatW(
+      u"The data-source row %d \"%s\" names the class %s, which is not registered as a "
+      u"data-source provider",
+      id, name.Get(), com::GuidToString(clsid).c_str());
 }
 
 }  // namespace
@@ -289,7 +290,6 @@ HRESULT SchematicDataSource::DesignOperation2(LONGLONG value, IUnknown** result)
 }
 
 HRESULT SchematicDataSource::RunQuery(BSTR query, IUnknown** result) {
-  if (deleted_) return ReportDeleted();
   return RunQuery(query, nullptr, result);
 }
 

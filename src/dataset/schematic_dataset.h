@@ -298,8 +298,6 @@ class SchematicDataset final
   // Lets go of `child` under the key of `name`: 0 removed, 1 not registered.
   int Unregister(Registry registry, IUnknown* child, std::u16string_view name);
 
-  HRESULT ReplaceContextPropertySet();
-
   VARIANT_BOOL loaded_ = VARIANT_FALSE;
   VARIANT_BOOL legacy_ = VARIANT_FALSE;
   VARIANT_BOOL schemaModified_ = VARIANT_FALSE;

@@ -1,7 +1,6 @@
 #include "module/library_module.h"
 
-#include <new>
-
+#include "com/guarded.h"
 #include "frame/registration.h"
 #include "frame/server_module.h"
 #include "interfaces/class_ids.h"
@@ -9,22 +8,6 @@
 #include "module/string_table.h"
 
 namespace orvo {
-
-namespace {
-
-// Runs `work` with no exception leaving it.
-template <class Work>
-HRESULT Guarded(Work work) noexcept {
-  try {
-    return work();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
-
-}  // namespace
 
 HRESULT AttachLibraryModule() {
   HMODULE self = nullptr;
@@ -38,7 +21,7 @@ HRESULT AttachLibraryModule() {
 }
 
 HRESULT AttachLibraryModule(HMODULE module) {
-  return Guarded(
+  return com::Guarded(
       [&] { return ServerModule::Current().Attach(module, LibraryClasses(), LibraryStrings()); });
 }
 
@@ -55,14 +38,14 @@ HRESULT LibraryCanUnloadNow() {
 }
 
 HRESULT LibraryRegisterServer() {
-  return Guarded([] {
+  return com::Guarded([] {
     const ServerModule& module = ServerModule::Current();
     return RegisterObjectMap(module.Map(), TypeLibraryId, kLibraryName, module.Handle());
   });
 }
 
 HRESULT LibraryUnregisterServer() {
-  return Guarded([] { return UnregisterObjectMap(ServerModule::Current().Map()); });
+  return com::Guarded([] { return UnregisterObjectMap(ServerModule::Current().Map()); });
 }
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct SplitCase {
   LONG max;
   Pieces pieces;
 };
+
+// Names the case by its input, so that the listed tests say what they split.
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << '"' << com::Utf16ToUtf8(c.text) << "\" at \"" << com::Utf16ToUtf8(c.separator) << "\" max "
+      << c.max;
+}
 
 class SplitEscapedListTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -96,6 +103,10 @@ struct ElementNameCase {
   bool predefined;           // IsPredefinedAttributeName
   bool reservedField;        // IsReservedFieldName
 };
+
+void PrintTo(const ElementNameCase& c, std::ostream* os) {
+  *os << com::Utf16ToUtf8(c.name) << " of type " << c.type;
+}
 
 class ElementNameTest : public ::testing::TestWithParam<ElementNameCase> {};
 

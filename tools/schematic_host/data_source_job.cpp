@@ -136,12 +136,14 @@ bool QueryParcels(ISchematicDataSource* dataSource) {
     BString name;
     VARIANT owner;
     VariantInit(&owner);
-    result->GetText(name.Put());
-    result->ReadValue(ownerField.Get(), &owner);
-    Line("  " + Utf8(name.View()) + " owned by " +
-         (owner.vt == VT_BSTR ? Utf8(com::View(owner.bstrVal)) : std::string("nobody")));
+    hr = result->GetText(name.Put());
+    if (SUCCEEDED(hr)) hr = result->ReadValue(ownerField.Get(), &owner);
+    if (SUCCEEDED(hr)) {
+      Line("  " + Utf8(name.View()) + " owned by " +
+           (owner.vt == VT_BSTR ? Utf8(com::View(owner.bstrVal)) : std::string("nobody")));
+    }
     VariantClear(&owner);
-    hr = result->MoveNext();
+    if (SUCCEEDED(hr)) hr = result->MoveNext();
     if (SUCCEEDED(hr)) hr = result->get_EOF(&eof);
   }
   if (result) result->Finish();

@@ -24,7 +24,8 @@ HRESULT OpenWorkspaceFile(const std::string& path, ComPtr<IWorkspace>* workspace
   HRESULT hr = QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER);
   if (FAILED(hr)) return hr;
   BString file(com::Utf8ToUtf16(path));
-  const bool exists = std::filesystem::exists(path);
+  std::error_code error;
+  const bool exists = std::filesystem::exists(path, error);
   hr = exists ? factory->OpenFromFile(file.Get(), workspace->Put())
               : factory->Create(file.Get(), workspace->Put());
   Line(std::string(exists ? "opened " : "created ") + path + ": " + Hex(hr));

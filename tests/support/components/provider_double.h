@@ -213,9 +213,11 @@ class ProviderDouble : public com::Object<ProviderDouble, ISchematicConnection, 
     return HandOut(Script().queryResult, Answer("RunQuery", text), out);
   }
 
-  // The interface of the current kind, on an object of its own.
-  struct Provider final : IDataSourceProvider {
-    explicit Provider(ProviderDouble* owner) : owner(owner) {}
+  // The interface of a kind, on an object of its own that the double counts
+  // and answers for; both kinds have the two design operations.
+  template <class I>
+  struct KindPart : I {
+    explicit KindPart(ProviderDouble* owner) : owner(owner) {}
     HRESULT QueryInterface(REFIID riid, void** object) override {
       return owner->Controlling()->QueryInterface(riid, object);
     }
@@ -227,6 +229,12 @@ class ProviderDouble : public com::Object<ProviderDouble, ISchematicConnection, 
     HRESULT DesignOperation2(LONGLONG value, IUnknown** result) override {
       return owner->Design("DesignOperation2", std::to_string(value), result);
     }
+    ProviderDouble* owner;
+  };
+
+  // The current kind.
+  struct Provider final : KindPart<IDataSourceProvider> {
+    using KindPart<IDataSourceProvider>::KindPart;
     HRESULT Attach(ISchematicDataSource* dataSource) override {
       owner->attached_ = dataSource;
       return owner->Answer("Attach");
@@ -239,23 +247,11 @@ class ProviderDouble : public com::Object<ProviderDouble, ISchematicConnection, 
       owner->attached_ = nullptr;
       return owner->Answer("Detach");
     }
-    ProviderDouble* owner;
   };
 
   // The older kind: the data source's design identifier, with one query text.
-  struct Older final : ISchematicDataSourceDesign {
-    explicit Older(ProviderDouble* owner) : owner(owner) {}
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-      return owner->Controlling()->QueryInterface(riid, object);
-    }
-    ULONG AddRef() override { return owner->Controlling()->AddRef(); }
-    ULONG Release() override { return owner->Controlling()->Release(); }
-    HRESULT DesignOperation1(SHORT value, IUnknown** result) override {
-      return owner->Design("DesignOperation1", std::to_string(value), result);
-    }
-    HRESULT DesignOperation2(LONGLONG value, IUnknown** result) override {
-      return owner->Design("DesignOperation2", std::to_string(value), result);
-    }
+  struct Older final : KindPart<ISchematicDataSourceDesign> {
+    using KindPart<ISchematicDataSourceDesign>::KindPart;
     HRESULT RunQuery(BSTR query, IUnknown** result) override {
       return owner->Query(Text(query), result);
     }
@@ -263,7 +259,6 @@ class ProviderDouble : public com::Object<ProviderDouble, ISchematicConnection, 
     HRESULT IsUsed(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT IsUnreferenced(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT putref_Connection(ISchematicConnection*) override { return E_NOTIMPL; }
-    ProviderDouble* owner;
   };
 
   const std::shared_ptr<ProviderScript> script_;
