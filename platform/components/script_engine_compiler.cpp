@@ -44,7 +44,8 @@ class VariableTable {
   uint32_t ForRead(std::u16string_view name, LONG line) { return Add(name, false, line).first; }
 
   // A fault for the first name that is read and is neither the function's own,
-  // a parameter, nor assigned anywhere in the function.
+  // a parameter, nor assigned anywhere in the function: a misspelt name is then
+  // a fault when the code is added, not a silent Empty at every run.
   ScriptError CheckDefined() const {
     for (size_t i = 0; i < names_.size(); ++i) {
       if (!assigned_[i])

@@ -3,41 +3,19 @@
 namespace components::script {
 namespace {
 
-// Types whose VARIANT owns nothing, so that a bitwise copy is a copy.
-bool OwnsNothing(VARTYPE type) {
-  switch (type) {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I1:
-    case VT_I2:
-    case VT_I4:
-    case VT_I8:
-    case VT_UI1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_UI8:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_BOOL:
-    case VT_ERROR:
-    case VT_DECIMAL:
-      return true;
-    default:
-      return false;
-  }
+// Texts, objects and arrays own what they point at; a VARIANT of any other type
+// is copied by copying its bits.
+bool OwnsSomething(VARTYPE type) {
+  return (type & VT_ARRAY) || type == VT_BSTR || type == VT_UNKNOWN || type == VT_DISPATCH;
 }
 
 }  // namespace
 
 Value::Value(Variant&& source) : Value() {
-  if (OwnsNothing(source.Type())) {
-    source.Detach(&plain_);
-  } else {
+  if (OwnsSomething(source.Type())) {
     shared_ = std::make_shared<const Variant>(std::move(source));
+  } else {
+    source.Detach(&plain_);
   }
 }
 
