@@ -75,6 +75,16 @@ HRESULT DataSourceProvider::Path(std::u16string* path) {
   return hr;
 }
 
+HRESULT DataSourceProvider::StoredForm(ConnectionForm* form) {
+  const HRESULT hr = Path(&form->path);
+  if (FAILED(hr)) return hr;
+  if (form->path.empty()) {
+    return storage::ReportError(SCHCMP_E_NOT_PERSISTABLE,
+                                u"A workspace held in memory cannot be stored as a connection");
+  }
+  return S_OK;
+}
+
 // ---------------------------------------------------------------------------
 // ISchematicConnection
 
@@ -184,7 +194,9 @@ HRESULT DataSourceProvider::Load(IStream* stream) {
     path_ = std::move(form.path);
     dirty_ = false;
     // The file is opened now when it can be; one that cannot (moved, not yet
-    // there) is tried again by the next Open or get_Workspace.
+    // there) is tried again by the next Open or get_Workspace, which reports
+    // it then. The load succeeds, so the error information stays as it stood.
+    storage::KeptErrorInfo standing;
     Open();
     return S_OK;
   });
@@ -194,12 +206,8 @@ HRESULT DataSourceProvider::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
   return Guarded([&] {
     ConnectionForm form;
-    HRESULT hr = Path(&form.path);
+    HRESULT hr = StoredForm(&form);
     if (FAILED(hr)) return hr;
-    if (form.path.empty()) {
-      return storage::ReportError(SCHCMP_E_NOT_PERSISTABLE,
-                                  u"A workspace held in memory cannot be stored as a connection");
-    }
     hr = WriteConnection(stream, form);
     if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
     return hr;
@@ -210,7 +218,7 @@ HRESULT DataSourceProvider::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;
   return Guarded([&] {
     ConnectionForm form;
-    const HRESULT hr = Path(&form.path);
+    const HRESULT hr = StoredForm(&form);
     if (SUCCEEDED(hr)) size->QuadPart = ConnectionSize(form);
     return hr;
   });

@@ -19,6 +19,7 @@
 
 #include "com/com_object.h"
 #include "com/stream.h"
+#include "components/connection_blob.h"
 #include "components/data_source_provider_interfaces.h"
 #include "host/geodatabase/workspace_interfaces.h"
 
@@ -56,6 +57,9 @@ class DataSourceProvider final : public com::Object<DataSourceProvider, ISchemat
  private:
   // The path of the database file; empty for a workspace held in memory.
   HRESULT Path(std::u16string* path);
+  // The connection's stored form; SCHCMP_E_NOT_PERSISTABLE with its message for
+  // a workspace held in memory.
+  HRESULT StoredForm(ConnectionForm* form);
 
   ComPtr<IWorkspace> workspace_;
   std::u16string path_;                         // a restored connection's file, until it is opened

@@ -1,6 +1,7 @@
 #include "helpers/workspaces.h"
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -46,6 +47,37 @@ struct Caches {
 Caches& TheCaches() {
   static Caches caches;
   return caches;
+}
+
+// Takes the entries whose key matches out of `cache`, so that they are let go
+// after the lock: releasing a workspace or a storage object may call back.
+template <class Map, class Matches>
+Map TakeEntries(Map& cache, Matches&& matches) {
+  Map taken;
+  for (auto at = cache.begin(); at != cache.end();) {
+    const auto next = std::next(at);
+    if (matches(at->first)) taken.insert(cache.extract(at));
+    at = next;
+  }
+  return taken;
+}
+
+// Drops the entries of `storage` whose data-source ID `ofDataSource` accepts
+// from one of the caches.
+template <class Map, class OfDataSource>
+void DropEntries(Map Caches::*cache, ISchematicDBDataset* storage, OfDataSource ofDataSource) {
+  const ComPtr<IUnknown> identity = IdentityOf(storage);
+  if (!identity) return;
+  Caches& caches = TheCaches();
+  Map dropped;  // let go after the lock
+  std::lock_guard<std::mutex> lock(caches.mutex);
+  dropped = TakeEntries(caches.*cache, [&](const auto& key) {
+    return std::get<0>(key) == identity.Get() && ofDataSource(std::get<1>(key));
+  });
+}
+
+bool AnyDataSource(LONG) {
+  return true;
 }
 
 HRESULT RestoreWorkspace(ISchematicDBDataset* storage, LONG dataSourceId,
@@ -208,20 +240,16 @@ HRESULT GetRemoteDatabase(IWorkspace* workspace, BSTR* name) {
   });
 }
 
-void ReleaseObjectClassCache() {
-  Caches& caches = TheCaches();
-  decltype(caches.objectClasses) dropped;
-  {
-    std::lock_guard<std::mutex> lock(caches.mutex);
-    dropped.swap(caches.objectClasses);
-  }
+void ReleaseObjectClassCache(ISchematicDBDataset* storage) {
+  DropEntries(&Caches::objectClasses, storage, AnyDataSource);
 }
 
-void ReleaseDataSourceCache() {
-  Caches& caches = TheCaches();
-  decltype(caches.workspaces) dropped;
-  {
-    std::lock_guard<std::mutex> lock(caches.mutex);
-    dropped.swap(caches.workspaces);
-  }
+void ReleaseDataSourceCache(ISchematicDBDataset* storage) {
+  DropEntries(&Caches::workspaces, storage, AnyDataSource);
+}
+
+void ReleaseDataSourceCache(ISchematicDBDataset* storage, LONG dataSourceId) {
+  const auto ofDataSource = [dataSourceId](LONG id) { return id == dataSourceId; };
+  DropEntries(&Caches::workspaces, storage, ofDataSource);
+  DropEntries(&Caches::objectClasses, storage, ofDataSource);
 }

@@ -2,9 +2,11 @@
 // classes in them, and the connections that lead to them.
 //
 // The workspace of a stored data source, and the object classes opened through
-// it, are kept in the helper library's caches, so that a data source's provider
-// is made and its file opened once; ReleaseDataSourceCache and
-// ReleaseObjectClassCache drop them (the dataset does so when it goes).
+// it, are kept in the helper library's caches, by storage object, so that a
+// data source's provider is made and its file opened once. The entries of one
+// storage object are dropped by ReleaseDataSourceCache and
+// ReleaseObjectClassCache (the dataset does so when it goes), those of one of
+// its data sources when its stored connection changes or its row goes.
 #pragma once
 
 #include "components/data_source_provider_interfaces.h"
@@ -35,5 +37,10 @@ bool ComparePhysicalWorkspace(IUnknown* first, IUnknown* second);
 // extension (empty for a database in memory).
 HRESULT GetRemoteDatabase(IWorkspace* workspace, BSTR* name);
 
-void ReleaseObjectClassCache();
-void ReleaseDataSourceCache();
+// Drop the entries of `storage` (nothing for null): the object classes, and
+// the workspaces of its data sources.
+void ReleaseObjectClassCache(ISchematicDBDataset* storage);
+void ReleaseDataSourceCache(ISchematicDBDataset* storage);
+// Drops the workspace of the data source of that ID of `storage` and the object
+// classes opened through it.
+void ReleaseDataSourceCache(ISchematicDBDataset* storage, LONG dataSourceId);

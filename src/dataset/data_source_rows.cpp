@@ -137,7 +137,10 @@ void DeleteOrphanRows(SchematicDataset& dataset,
       continue;
     }
     hr = stored->Delete();
-    if (SUCCEEDED(hr)) dataset.ForgetStoredRow(Registry::kDataSources, id);
+    if (SUCCEEDED(hr)) {
+      dataset.ForgetStoredRow(Registry::kDataSources, id);
+      ReleaseDataSourceCache(dataset.Storage(), id);
+    }
     failure.Record(hr);
   }
 }
@@ -191,16 +194,17 @@ HRESULT WriteRow(SchematicDataset& dataset, IStoredDataSourceContainer* containe
   hr = StoredForm(connection.Get(), &clsid, &blob);
   if (FAILED(hr)) return hr;
   if (stored) {
+    LONG storedId = -2;
+    const bool identified = SUCCEEDED(stored->get_ID(&storedId));
     ComPtr<IMemoryBlobStream> storedBlob;
     hr = stored->get_Connection(storedBlob.Put());
     if (SUCCEEDED(hr) && !SameBytes(storedBlob.Get(), blob.Get())) {
       hr = stored->PutConnection(clsid.Get(), blob.Get());
+      // The workspace cached for the row was opened from the connection it had.
+      if (SUCCEEDED(hr) && identified) ReleaseDataSourceCache(dataset.Storage(), storedId);
     }
     // A row taken over by name is this dataset's from now on.
-    LONG storedId = -2;
-    if (SUCCEEDED(hr) && SUCCEEDED(stored->get_ID(&storedId))) {
-      dataset.RememberStoredRow(Registry::kDataSources, storedId);
-    }
+    if (SUCCEEDED(hr) && identified) dataset.RememberStoredRow(Registry::kDataSources, storedId);
     return hr;
   }
   ComPtr<IStoredDataSource> created;

@@ -20,7 +20,7 @@ HRESULT SchematicDataset::get_ID(LONG* id) {
   return storage_ ? storage_->get_ID(id) : E_FAIL;
 }
 
-HRESULT SchematicDataset::get_Workspace(IWorkspace** workspace) {
+HRESULT SchematicDataset::GetDBDatasetWorkspace(IWorkspace** workspace) {
   return storage_ ? storage_->get_Workspace(workspace) : E_FAIL;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dataset/class_entries.h"
 #include "dataset/data_source_rows.h"
+#include "dataset/schematic_user_dispatch.h"
 
 namespace orvo {
 namespace {
@@ -19,9 +20,6 @@ HRESULT NoDiagramClass(SchematicDataset&, BSTR, ChildHold*) {
 HRESULT NoElementClass(SchematicDataset&, BSTR, LONG, ChildHold*) {
   return E_NOTIMPL;
 }
-HRESULT NoUserDispatch(SchematicDataset&, BSTR, ChildHold*) {
-  return E_NOTIMPL;
-}
 
 constexpr SchemaSteps kLibrarySteps = {
     .loadDataSources = LoadDataSources,
@@ -32,7 +30,7 @@ constexpr SchemaSteps kLibrarySteps = {
     .newDiagramClass = NoDiagramClass,
     .newElementClass = NoElementClass,
     .newDataSource = NewDataSource,
-    .newUserDispatch = NoUserDispatch,
+    .newUserDispatch = NewUserDispatch,
     .saveDataSources = SaveDataSources,
     .saveElementClasses = NothingSavedForced,
     .saveDiagramClasses = NothingSavedForced,

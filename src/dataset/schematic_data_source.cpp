@@ -9,6 +9,7 @@
 #include "dataset/error_report.h"
 #include "dataset/schematic_dataset.h"
 #include "helpers/row_readers.h"
+#include "helpers/workspaces.h"
 #include "host/geodatabase/core_interfaces.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/error_codes.h"
@@ -319,6 +320,8 @@ HRESULT SchematicDataSource::putref_Connection(ISchematicConnection* connection)
   present->Detach();
   next->Attach(Self());
   connection_.Assign(connection);
+  // The workspace cached for the stored row was opened through the old connection.
+  if (id_ != -2 && dataset_) ReleaseDataSourceCache(dataset_->Storage(), id_);
   return S_OK;
 }
 

@@ -197,8 +197,9 @@ void SchematicDataset::ReleaseAll() {
   released_ = true;
   // The removals the children's terminations call must not start a load now.
   loaded_ = VARIANT_TRUE;
-  ReleaseObjectClassCache();
-  ReleaseDataSourceCache();
+  // Only this dataset's entries: other datasets keep theirs.
+  ReleaseObjectClassCache(storage_.Get());
+  ReleaseDataSourceCache(storage_.Get());
   // From the detachment on, nothing the children do passes on to the dataset.
   for (ISchematicChildReference* entry : classEntries_)
     entry->put_Parent(nullptr);

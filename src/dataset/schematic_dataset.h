@@ -42,11 +42,14 @@
 namespace orvo {
 
 // ISchematicDataset and ISchematicDatasetImpl each pass an operation named
-// PassThrough on to the storage object, to two different interfaces of it;
-// these parts give each its own name.
+// PassThrough on to the storage object, to two different interfaces of it, and
+// ISchematicDataset shares get_Workspace with IDataset (each reaches the
+// storage object's own interface); these parts give each its own name.
 struct DatasetPassThroughPart : ISchematicDataset {
   HRESULT PassThrough(IUnknown* argument) final { return PassThroughToDBDataset(argument); }
+  HRESULT get_Workspace(IWorkspace** workspace) final { return GetDBDatasetWorkspace(workspace); }
   virtual HRESULT PassThroughToDBDataset(IUnknown* argument) = 0;
+  virtual HRESULT GetDBDatasetWorkspace(IWorkspace** workspace) = 0;
 };
 struct DatasetImplPassThroughPart : ISchematicDatasetImpl {
   HRESULT PassThrough(IUnknown* argument) final { return PassThroughToStoredDataset(argument); }
@@ -90,6 +93,9 @@ class SchematicDataset final
   // For the children and the schema steps
 
   ISchematicDBDataset* Storage() const { return storage_.Get(); }
+  // IDataset::Delete: the stored dataset deletes itself when it may (see
+  // CheckStoredDatasetDeletable), and the dataset then lets go of it.
+  HRESULT DeleteStoredDataset();
   bool LegacyModelPending() const { return legacy_ != VARIANT_FALSE; }
   bool IsLoaded() const { return loaded_ != VARIANT_FALSE; }
   bool InDesignMode() const { return designMode_ != VARIANT_FALSE; }
@@ -202,7 +208,7 @@ class SchematicDataset final
   // -------------------------------------------------------------------------
   // ISchematicDataset
   HRESULT get_ID(LONG* id) override;
-  HRESULT get_Workspace(IWorkspace** workspace) override;
+  HRESULT GetDBDatasetWorkspace(IWorkspace** workspace) override;
   HRESULT get_SchemaModified(VARIANT_BOOL* modified) override;
   HRESULT put_SchemaModified(VARIANT_BOOL modified) override;
   HRESULT SaveSchema(LONG reserved, VARIANT_BOOL force) override;

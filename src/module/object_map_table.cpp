@@ -3,6 +3,7 @@
 #include "dataset/schematic_data_source.h"
 #include "dataset/schematic_dataset.h"
 #include "dataset/schematic_diagram_class_entry.h"
+#include "dataset/schematic_user_dispatch.h"
 #include "frame/creatable_enumerators.h"
 #include "interfaces/class_ids.h"
 
@@ -20,7 +21,7 @@ constexpr ClassBinding kClasses[] = {
     BindClass<SchematicDataset>(CLSID_SchematicDataset, u"SchematicDataset"),
     BindClass<SchematicDataSource>(CLSID_SchematicDataSource, u"SchematicDataSource"),
     NotBuilt(CLSID_SchematicBuilderRule, u"SchematicBuilderRule"),
-    NotBuilt(CLSID_SchematicUserDispatch, u"SchematicUserDispatch"),
+    BindClass<SchematicUserDispatch>(CLSID_SchematicUserDispatch, u"SchematicUserDispatch"),
     NotBuilt(CLSID_SchematicDiagramClass, u"SchematicDiagramClass"),
     NotBuilt(CLSID_SchematicElementClass, u"SchematicElementClass"),
     NotBuilt(CLSID_SchematicQueryParameter, u"SchematicQueryParameter"),

@@ -216,8 +216,6 @@ TEST_F(DatasetObjectTest, ADatasetWithoutIDTellsItsWorkspaceNothing) {
 
 TEST_F(DatasetObjectTest, OperationsOfLaterPartsAreNotImplementedYet) {
   ASSERT_EQ(Attach(), S_OK);
-  BString name;
-  EXPECT_EQ(As<IDataset>()->get_Name(name.Put()), E_NOTIMPL);
   EXPECT_EQ(As<ISchematicDatasetImport>()->ImportLayer(nullptr, nullptr, 0, 0), E_NOTIMPL);
 }
 

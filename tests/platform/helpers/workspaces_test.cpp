@@ -27,8 +27,8 @@ class WorkspacesTest : public ::testing::Test {
     stored_ = StorageOf(dataset_.Get());
   }
   void TearDown() override {
-    ReleaseObjectClassCache();
-    ReleaseDataSourceCache();
+    ReleaseObjectClassCache(stored_.Get());
+    ReleaseDataSourceCache(stored_.Get());
   }
 
   // A stored data source on the source workspace, as a schema save writes it.

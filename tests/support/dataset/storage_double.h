@@ -10,19 +10,29 @@
 #include <vector>
 
 #include "com/com_object.h"
+#include "host/geodatabase/ids.h"
 #include "storage/interfaces.h"
+#include "support/dataset/database_lock_doubles.h"
 
 namespace orvo::testing {
 
-// The workspace of the storage double: a host workspace that answers nothing
-// but the release notice, which it records.
+// The workspace of the storage double: a host workspace that answers its type
+// (a local database unless a test sets another), the release notice, which it
+// records, and, when a test has it list them, the locks of a remote database.
 class WorkspaceDouble final
     : public com::Object<WorkspaceDouble, IWorkspace, ISchematicDatasetReleaseNotice> {
  public:
   std::vector<LONG> released;  // the IDs of the datasets that told it they go
+  LONG type = kWorkspaceLocalDatabase;
+  DatabaseLocksPart locks{Controlling()};
 
   HRESULT DatasetReleased(LONG datasetId) override {
     released.push_back(datasetId);
+    return S_OK;
+  }
+  HRESULT get_Type(LONG* out) override {
+    if (!out) return E_POINTER;
+    *out = type;
     return S_OK;
   }
 
@@ -31,11 +41,20 @@ class WorkspaceDouble final
   HRESULT get_Datasets(LONG, IEnumDataset**) override { return E_NOTIMPL; }
   HRESULT get_DatasetNames(LONG, IEnumDatasetName**) override { return E_NOTIMPL; }
   HRESULT get_PathName(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_Type(LONG*) override { return E_NOTIMPL; }
   HRESULT IsDirectory(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT Exists(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
   HRESULT AddAggregatedWorkspace(IWorkspace*) override { return E_NOTIMPL; }
+
+ protected:
+  HRESULT QueryOther(REFIID riid, void** object) override {
+    if (!(riid == IDatabaseLocks::iid) || locks.listing == LockListing::kNotAnswered) {
+      return E_NOINTERFACE;
+    }
+    *object = static_cast<IDatabaseLocks*>(&locks);
+    locks.AddRef();
+    return S_OK;
+  }
 };
 
 namespace storage_detail {
