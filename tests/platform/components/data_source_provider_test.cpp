@@ -71,9 +71,12 @@ TEST_F(DataSourceProviderTest, SavedConnectionRestoresTheSameDatabase) {
   EXPECT_EQ(clsid, CLSID_DataSourceProvider);
 }
 
-TEST_F(DataSourceProviderTest, WorkspaceHeldInMemoryCannotBeSaved) {
+TEST_F(DataSourceProviderTest, WorkspaceHeldInMemoryCannotBeSavedNorSized) {
   ComPtr<ISchematicConnection> connection = ConnectionOf(CreateMemoryWorkspace().Get());
   EXPECT_TRUE(Saved(connection.Get(), SCHCMP_E_NOT_PERSISTABLE).empty());
+  EXPECT_NE(LastErrorDescription().find(u"memory"), std::u16string::npos);
+  ULARGE_INTEGER size{};
+  EXPECT_EQ(As<IPersistStream>(connection.Get())->GetSizeMax(&size), SCHCMP_E_NOT_PERSISTABLE);
   EXPECT_NE(LastErrorDescription().find(u"memory"), std::u16string::npos);
 }
 
@@ -102,7 +105,14 @@ TEST_F(DataSourceProviderTest, MissingFileIsOpenedWhenItIsThere) {
   std::vector<BYTE> bytes;
   { bytes = Saved(ConnectionOf(CreateFileWorkspace(path).Get()).Get()); }
   std::filesystem::rename(com::Utf16ToUtf8(path), com::Utf16ToUtf8(path) + ".away");
+  // The load succeeds: the failed open reports nothing, what stood before stays.
+  ComPtr<ICreateErrorInfo> standing;
+  ASSERT_EQ(CreateErrorInfo(standing.Put()), S_OK);
+  SetErrorInfo(0, As<IErrorInfo>(standing.Get()).Get());
   ComPtr<ISchematicConnection> restored = Restored(bytes);
+  ComPtr<IErrorInfo> current;
+  GetErrorInfo(0, current.Put());
+  EXPECT_TRUE(IsSameObject(current.Get(), standing.Get()));
   ComPtr<IUnknown> workspace;
   EXPECT_TRUE(FAILED(restored->get_Workspace(workspace.Put())));
   EXPECT_FALSE(workspace);

@@ -32,7 +32,8 @@ class WorkspacesTest : public ::testing::Test {
   }
 
   // A stored data source on the source workspace, as a schema save writes it.
-  LONG StoreSourceDataSource(const CLSID& provider = CLSID_DataSourceProvider) {
+  LONG StoreSourceDataSource(const CLSID& provider = CLSID_DataSourceProvider,
+                             std::u16string_view dataSourceName = u"Source") {
     ComPtr<ISchematicConnection> connection;
     EXPECT_EQ(BuildSchematicConnectionFromWorkspace(source_.Get(), connection.Put()), S_OK);
     ComPtr<IMemoryBlobStream> blob = Blob({});
@@ -40,7 +41,7 @@ class WorkspacesTest : public ::testing::Test {
               S_OK);
     ComPtr<IUID> clsid;
     EXPECT_EQ(host::geodatabase::MakeUid(provider, &clsid), S_OK);
-    BString name(u"Source");
+    BString name(dataSourceName);
     ComPtr<IStoredDataSource> stored;
     EXPECT_EQ(stored_->CreateDataSourceRow(name.Get(), clsid.Get(), blob.Get(), stored.Put()),
               S_OK);
@@ -99,6 +100,19 @@ TEST_F(WorkspacesTest, StoredDataSourceRestoresItsWorkspaceOnceAndItsObjectClass
   ComPtr<IWorkspace> missing;
   EXPECT_EQ(GetWorkspaceByDataSource(stored_.Get(), id + 10, missing.Put()), E_INVALIDARG);
   EXPECT_FALSE(LastErrorDescription().empty());
+}
+
+TEST_F(WorkspacesTest, ReleasingOneDataSourceKeepsTheOthersWorkspaces) {
+  const LONG first = StoreSourceDataSource();
+  const LONG second = StoreSourceDataSource(CLSID_DataSourceProvider, u"Second");
+  ComPtr<IWorkspace> firstBefore, secondBefore, firstAfter, secondAfter;
+  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), first, firstBefore.Put()), S_OK);
+  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), second, secondBefore.Put()), S_OK);
+  ReleaseDataSourceCache(stored_.Get(), first);
+  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), first, firstAfter.Put()), S_OK);
+  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), second, secondAfter.Put()), S_OK);
+  EXPECT_NE(firstAfter.Get(), firstBefore.Get());  // restored anew from its row
+  EXPECT_EQ(secondAfter.Get(), secondBefore.Get());
 }
 
 TEST_F(WorkspacesTest, ARowNamingAClassOutsideTheProviderCategoryIsNotCreated) {
