@@ -21,4 +21,11 @@ bool ShowDataset(const std::string& workFolder);
 // the first run, loaded back from its row on the later ones, and queried.
 bool ShowDataSources(const std::string& workFolder);
 
+// That dataset's name and whether it can be renamed, asked through its IDataset.
+bool ShowDatasetFacade(const std::string& workFolder);
+
+// A method of the host's own automation class, called through a user dispatch
+// of that dataset.
+bool ShowUserDispatch(const std::string& workFolder);
+
 }  // namespace host
