@@ -31,7 +31,7 @@ Variant TextArray(std::vector<std::u16string> texts, LONG lowerBound = 0) {
   SAFEARRAY* array =
       SafeArrayCreateVector(VT_VARIANT, lowerBound, static_cast<ULONG>(texts.size()));
   for (LONG i = 0; i < static_cast<LONG>(texts.size()); ++i) {
-    Variant text(std::u16string_view(texts[i]));
+    Variant text{std::u16string_view(texts[i])};
     LONG at[] = {lowerBound + i};
     SafeArrayPutElement(array, at, text.GetAddress());
   }
