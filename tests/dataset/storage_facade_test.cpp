@@ -349,23 +349,29 @@ TEST_P(ForwardedOperationTest, FailsOnceTheStoredDatasetIsDeleted) {
   EXPECT_TRUE(probe_->Calls().empty());
 }
 
-TEST_P(ForwardedOperationTest, AnInterfaceLeftOutFailsForItsOwnOperationsOnly) {
-  const ForwardedCase& left = GetParam();
-  if (left.iid == ISchematicDBDataset::iid) GTEST_SKIP() << "the storage object itself";
-  AttachProbe();
-  probe_->LeaveOut(left.iid);
-  probe_->SetAnswer(S_FALSE);
-  for (const ForwardedCase& c : kForwarded) {
-    SCOPED_TRACE(c.name);
-    probe_->Calls().clear();
-    const bool reached = !(c.iid == left.iid);
-    EXPECT_EQ(c.call(*dataset_), reached ? S_FALSE : E_FAIL);
-    EXPECT_EQ(probe_->Calls().size(), reached ? 1u : 0u);
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(Operations, ForwardedOperationTest, ::testing::ValuesIn(kForwarded),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A storage object without one of the interfaces: that interface's operations
+// fail, every other one is still passed on.
+TEST_F(StorageFacadeTest, AnInterfaceLeftOutFailsForItsOwnOperationsOnly) {
+  for (const ForwardedCase& left : kForwarded) {
+    if (left.iid == ISchematicDBDataset::iid || left.slot != 1) continue;  // one per interface
+    SCOPED_TRACE(com::GuidToUtf8(left.iid));
+    probe_ = ForwardingProbe::Make();
+    NewDataset();
+    AttachProbe();
+    probe_->LeaveOut(left.iid);
+    probe_->SetAnswer(S_FALSE);
+    for (const ForwardedCase& c : kForwarded) {
+      SCOPED_TRACE(c.name);
+      probe_->Calls().clear();
+      const bool reached = !(c.iid == left.iid);
+      EXPECT_EQ(c.call(*dataset_), reached ? S_FALSE : E_FAIL);
+      EXPECT_EQ(probe_->Calls().size(), reached ? 1u : 0u);
+    }
+  }
+}
 
 TEST_F(StorageFacadeTest, NeverCopiesAndNeverAsksTheStorageObject) {
   for (bool attached : {false, true}) {
