@@ -5,7 +5,7 @@
 // restored from its stored connection (IPersistStream::Load, connection_blob.h),
 // it opens the database file when first asked for its workspace, so a file
 // missing at load time does not stop the data source from loading. A provider of
-// a workspace held in memory cannot be saved.
+// a workspace held in memory cannot be saved, nor its stored size given.
 //
 // RunQuery takes one SQL statement, run on the workspace's own connection
 // through its SQL door (IWorkspaceSql), and hands back a QueryResult

@@ -206,7 +206,7 @@ HRESULT SchematicUserDispatch::CreateComponent() {
   if (progId_.Length() == 0) return E_INVALIDARG;
   CLSID clsid{};
   HRESULT hr = progId_.View().front() == u'{' ? CLSIDFromString(progId_.Get(), &clsid)
-                                               : CLSIDFromProgID(progId_.Get(), &clsid);
+                                              : CLSIDFromProgID(progId_.Get(), &clsid);
   if (FAILED(hr)) return hr;
   // The text comes from the dataset's rows: only a server of this process is
   // ever started for it, never a local or remote one.

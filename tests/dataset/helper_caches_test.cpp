@@ -44,14 +44,15 @@ class HelperCachesTest : public StoredDatasetFixture {
 
 TEST_F(HelperCachesTest, ADatasetThatGoesLeavesTheOtherDatasetsEntries) {
   ComPtr<IWorkspace> otherHost = storage_test::CreateFileWorkspace(directory_.File("other.db"));
-  ComPtr<ISchematicDataset> other =
-      storage_test::CreateDataset(storage_test::SchematicWorkspaceOf(otherHost.Get()).Get(),
-                                  u"Other");
+  ComPtr<ISchematicDataset> other = storage_test::CreateDataset(
+      storage_test::SchematicWorkspaceOf(otherHost.Get()).Get(), u"Other");
   ASSERT_TRUE(other);
   doubles_.SetWorkspace(otherHost.Get());
   doubles_.SetSavedBytes({1});
-  const LONG first = SaveDataSource(dataset_.Get(), u"Roads", NewProvider(CLSID_ProviderDouble).Get());
-  const LONG second = SaveDataSource(other.Get(), u"Roads", NewProvider(CLSID_ProviderDouble).Get());
+  const LONG first =
+      SaveDataSource(dataset_.Get(), u"Roads", NewProvider(CLSID_ProviderDouble).Get());
+  const LONG second =
+      SaveDataSource(other.Get(), u"Roads", NewProvider(CLSID_ProviderDouble).Get());
   ComPtr<ISchematicDBDataset> otherStorage = storage_test::StorageOf(other.Get());
   WorkspaceOf(Storage().Get(), first);
   ComPtr<IWorkspace> cached = WorkspaceOf(otherStorage.Get(), second);

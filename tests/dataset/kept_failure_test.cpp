@@ -60,12 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeptFailureTest,
     ::testing::Values(
         KeptCase{"AStaleReportIsNotTaken", true, {{E_FAIL, false}}, E_FAIL, -1},
-        KeptCase{"TheFirstReportGoesWithTheLastCode",
-                 false,
-                 {{E_FAIL, false}, {E_ACCESSDENIED, true}, {E_OUTOFMEMORY, true},
-                  {E_INVALIDARG, false}},
-                 E_INVALIDARG,
-                 1},
+        KeptCase{
+            "TheFirstReportGoesWithTheLastCode",
+            false,
+            {{E_FAIL, false}, {E_ACCESSDENIED, true}, {E_OUTOFMEMORY, true}, {E_INVALIDARG, false}},
+            E_INVALIDARG,
+            1},
         KeptCase{"TheReportOfASucceedingStepIsNotTaken",
                  false,
                  {{S_OK, true}, {E_FAIL, false}},

@@ -43,8 +43,8 @@ Variant TextArray(std::vector<std::u16string> texts, LONG lowerBound = 0) {
 
 DispatchCall Call(int serial, std::string member, WORD flags, std::vector<std::string> arguments,
                   std::vector<DISPID> named = {}, bool withResult = true) {
-  return {serial, std::move(member), flags, kCallLocale, std::move(arguments), std::move(named),
-          withResult};
+  return {serial,           std::move(member), flags, kCallLocale, std::move(arguments),
+          std::move(named), withResult};
 }
 DispatchCall Initialize(int serial) {
   return Call(serial, "Initialize", DISPATCH_METHOD, {"unknown"});
@@ -140,14 +140,14 @@ TEST_P(FailedCreationTest, IsReportedOnceAndNotTriedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedCreationTest,
-    ::testing::Values(
-        CreationCase{"UnknownProgId", u"OrvoTests.NoSuchComponent", CO_E_CLASSSTRING},
-        CreationCase{"MalformedBraces", u"{1B0FD3C4-D0B4-41D1-B542-8B8FC8FC9DD7", CO_E_CLASSSTRING},
-        CreationCase{"BracedText", u"{Area}", CO_E_CLASSSTRING},
-        CreationCase{"UnregisteredClass", u"{9053AA89-111F-4AAD-9763-14718813A98C}",
-                     REGDB_E_CLASSNOTREG},
-        CreationCase{"ClassWithoutDispatch", com::GuidToString(CLSID_NotAutomation),
-                     E_NOINTERFACE}),
+    ::testing::Values(CreationCase{"UnknownProgId", u"OrvoTests.NoSuchComponent", CO_E_CLASSSTRING},
+                      CreationCase{"MalformedBraces", u"{1B0FD3C4-D0B4-41D1-B542-8B8FC8FC9DD7",
+                                   CO_E_CLASSSTRING},
+                      CreationCase{"BracedText", u"{Area}", CO_E_CLASSSTRING},
+                      CreationCase{"UnregisteredClass", u"{9053AA89-111F-4AAD-9763-14718813A98C}",
+                                   REGDB_E_CLASSNOTREG},
+                      CreationCase{"ClassWithoutDispatch", com::GuidToString(CLSID_NotAutomation),
+                                   E_NOINTERFACE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserDispatchTest, AHandleWithoutTextCreatesNothing) {
@@ -176,9 +176,9 @@ TEST_F(UserDispatchTest, InitializeGoesOnceToEachComponentHandedIn) {
   EXPECT_EQ(Invoke(dispatch.Get(), u"Area", kGet, nullptr, result.Put()), S_OK);
   const DispatchCall area1 = Call(1, "Area", DISPATCH_METHOD, {});
   const DispatchCall area2 = Call(2, "Area", DISPATCH_METHOD, {});
-  EXPECT_EQ(doubles_.Journal(), (std::vector<DispatchCall>{Initialize(1), area1, area1,
-                                                           Initialize(2), area2, Initialize(2),
-                                                           area2}));
+  EXPECT_EQ(doubles_.Journal(),
+            (std::vector<DispatchCall>{Initialize(1), area1, area1, Initialize(2), area2,
+                                       Initialize(2), area2}));
 }
 
 TEST_F(UserDispatchTest, ModeZeroReadsAPropertyAfterTheMethodCallFails) {
@@ -291,9 +291,9 @@ TEST_F(UserDispatchTest, TerminateDropsTheComponentAndLeavesTheRegistry) {
   EXPECT_EQ(impl->Terminate(), S_OK);
   ComPtr<ISchematicUserDispatch> found;
   BString name(kAutomationDoubleProgId);
-  EXPECT_EQ(As<ISchematicUserDispatchContainer>()->GetSchematicUserDispatch(name.Get(),
-                                                                            found.Put()),
-            S_FALSE);
+  EXPECT_EQ(
+      As<ISchematicUserDispatchContainer>()->GetSchematicUserDispatch(name.Get(), found.Put()),
+      S_FALSE);
   ComPtr<IDispatch> component;
   EXPECT_EQ(dispatch->get_Dispatch(component.Put()), S_OK);
   EXPECT_FALSE(component);

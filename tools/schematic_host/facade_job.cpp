@@ -19,8 +19,8 @@ bool ShowDatasetFacade(const std::string& workFolder) {
   VARIANT_BOOL canRename = VARIANT_FALSE;
   HRESULT hr = asDataset ? asDataset->get_Name(name.Put()) : E_NOINTERFACE;
   if (SUCCEEDED(hr)) hr = asDataset->CanRename(&canRename);
-  Line("name through IDataset: " + Utf8(name.View()) + ", can rename: " +
-       (canRename ? "yes" : "no") + " (" + Hex(hr) + ")");
+  Line("name through IDataset: " + Utf8(name.View()) +
+       ", can rename: " + (canRename ? "yes" : "no") + " (" + Hex(hr) + ")");
   return SUCCEEDED(hr);
 }
 

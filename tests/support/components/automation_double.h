@@ -41,8 +41,8 @@ inline constexpr const char16_t* kAutomationDoubleProgId = u"OrvoTests.Automatio
 inline constexpr CLSID CLSID_NotAutomation = "{DC399983-3C97-49D2-A6F3-3752E34DB51C}"_guid;
 
 struct DispatchCall {
-  int serial;                          // which double: 1 for the first made
-  std::string member;                  // by name
+  int serial;          // which double: 1 for the first made
+  std::string member;  // by name
   WORD flags;
   LCID locale;
   std::vector<std::string> arguments;  // rgvarg order, as text (ArgumentText)

@@ -34,8 +34,8 @@ class DatabaseLockDouble final : public com::Object<DatabaseLockDouble, IDatabas
   }
   HRESULT get_DatasetName(BSTR* name) override {
     if (!name) return E_POINTER;
-    *name = SysAllocStringLen(entry_.datasetName.data(),
-                              static_cast<UINT>(entry_.datasetName.size()));
+    *name =
+        SysAllocStringLen(entry_.datasetName.data(), static_cast<UINT>(entry_.datasetName.size()));
     return S_OK;
   }
   HRESULT get_IsOwnLock(VARIANT_BOOL* own) override {
@@ -54,8 +54,7 @@ class DatabaseLockDouble final : public com::Object<DatabaseLockDouble, IDatabas
   LockEntry entry_;
 };
 
-class DatabaseLockListDouble final
-    : public com::Object<DatabaseLockListDouble, IEnumDatabaseLock> {
+class DatabaseLockListDouble final : public com::Object<DatabaseLockListDouble, IEnumDatabaseLock> {
  public:
   explicit DatabaseLockListDouble(const std::vector<LockEntry>& entries) {
     for (const LockEntry& entry : entries) {

@@ -309,20 +309,20 @@ class ForwardingProbe final : public com::Object<ForwardingProbe, ISchematicDBDa
     return Record(5, name, fields, clsid, extClsid, keyword, out);
   }
   HRESULT CreateElementClassTable(BSTR name, LONG type, IFields* fields, IUID* clsid,
-                                  IUID* extClsid, BSTR keyword, IStoredElementClass** out) override {
+                                  IUID* extClsid, BSTR keyword,
+                                  IStoredElementClass** out) override {
     return Record(6, name, type, fields, clsid, extClsid, keyword, out);
   }
 
  protected:
   HRESULT QueryOther(REFIID riid, void** object) override {
-    return dataset_.Hand(riid, object) || editInfo_.Hand(riid, object) ||
-                   geo_.Hand(riid, object) || metadata_.Hand(riid, object) ||
-                   metadataEdit_.Hand(riid, object) || schemaLock_.Hand(riid, object) ||
-                   privilege_.Hand(riid, object) || component_.Hand(riid, object) ||
-                   lock_.Hand(riid, object) || folders_.Hand(riid, object) ||
-                   diagrams_.Hand(riid, object) || diagramClasses_.Hand(riid, object) ||
-                   elementClasses_.Hand(riid, object) || classEntries_.Hand(riid, object) ||
-                   release_.Hand(riid, object)
+    return dataset_.Hand(riid, object) || editInfo_.Hand(riid, object) || geo_.Hand(riid, object) ||
+                   metadata_.Hand(riid, object) || metadataEdit_.Hand(riid, object) ||
+                   schemaLock_.Hand(riid, object) || privilege_.Hand(riid, object) ||
+                   component_.Hand(riid, object) || lock_.Hand(riid, object) ||
+                   folders_.Hand(riid, object) || diagrams_.Hand(riid, object) ||
+                   diagramClasses_.Hand(riid, object) || elementClasses_.Hand(riid, object) ||
+                   classEntries_.Hand(riid, object) || release_.Hand(riid, object)
                ? S_OK
                : E_NOINTERFACE;
   }
