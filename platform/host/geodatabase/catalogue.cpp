@@ -3,6 +3,7 @@
 #include "com/text.h"
 #include "host/geodatabase/database.h"
 #include "host/geodatabase/error_report.h"
+#include "host/geodatabase/field.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/memory_blob_stream.h"
 #include "host/geodatabase/value_stream.h"
@@ -125,7 +126,8 @@ HRESULT DeleteRowsOf(Database& db, const char16_t* table, LONG id) {
   return hr;
 }
 
-HRESULT ReadFields(Database& db, LONG id, std::vector<FieldDefinition>* fields) {
+HRESULT ReadFields(Database& db, LONG id, std::u16string_view className,
+                   std::vector<FieldDefinition>* fields) {
   Statement statement;
   HRESULT hr = db.Prepare(
       u"SELECT \"NAME\", \"ALIAS\", \"TYPE\", \"LENGTH\", \"PRECISION\", \"SCALE\", "
@@ -141,7 +143,13 @@ HRESULT ReadFields(Database& db, LONG id, std::vector<FieldDefinition>* fields) 
     FieldDefinition field;
     field.name.assign(statement.ColumnText(0));
     field.alias.assign(statement.ColumnText(1));
-    field.type = static_cast<FieldType>(statement.ColumnInteger(2));
+    const int64_t type = statement.ColumnInteger(2);
+    if (!IsFieldType(static_cast<LONG>(type)) || type != static_cast<LONG>(type)) {
+      return ReportError(GDB_E_CORRUPT, u"The field " + field.name + u" of the class " +
+                                            std::u16string(className) +
+                                            u" has an unknown type code " + Number(type));
+    }
+    field.type = static_cast<FieldType>(type);
     field.length = static_cast<LONG>(statement.ColumnInteger(3));
     field.precision = static_cast<LONG>(statement.ColumnInteger(4));
     field.scale = static_cast<LONG>(statement.ColumnInteger(5));
@@ -154,6 +162,19 @@ HRESULT ReadFields(Database& db, LONG id, std::vector<FieldDefinition>* fields) 
     if (SUCCEEDED(hr)) hr = ColumnObject(statement, 12, &field.spatial_reference);
     if (SUCCEEDED(hr)) fields->push_back(std::move(field));
   }
+  return hr;
+}
+
+// Whether the SQLite index compares its keys as NOCASE: SQLite keeps that, so the
+// catalogue does not.
+HRESULT ReadLetterCase(Database& db, LONG id, IndexDefinition* index) {
+  Statement statement;
+  HRESULT hr =
+      db.Prepare(u"SELECT \"coll\" FROM pragma_index_xinfo(?) WHERE \"key\" = 1 LIMIT 1", &statement);
+  if (SUCCEEDED(hr)) hr = statement.BindText(1, IndexTableName(id, index->name));
+  bool row = false;
+  if (SUCCEEDED(hr)) hr = statement.Step(&row);
+  index->ignores_case = row && com::EqualsNoCase(statement.ColumnText(0), u"NOCASE");
   return hr;
 }
 
@@ -177,6 +198,9 @@ HRESULT ReadIndexes(Database& db, LONG id, std::vector<IndexDefinition>* indexes
       indexes->push_back(std::move(index));
     }
     indexes->back().fields.emplace_back(statement.ColumnText(1));
+  }
+  for (IndexDefinition& index : *indexes) {
+    if (SUCCEEDED(hr)) hr = ReadLetterCase(db, id, &index);
   }
   return hr;
 }
@@ -206,26 +230,21 @@ HRESULT Create(Database& db) {
 }
 
 HRESULT Check(Database& db) {
-  int64_t application = 0, version = 0, objects = 0;
+  int64_t application = 0, version = 0;
   HRESULT hr = PragmaValue(db, u"application_id", &application);
   if (SUCCEEDED(hr)) hr = PragmaValue(db, u"user_version", &version);
   if (FAILED(hr)) return hr;
-  if (application == kApplicationId) {
-    if (version > kCatalogueVersion) {
-      return ReportError(GDB_E_CORRUPT, u"The database was written by a newer geodatabase");
-    }
-    return S_OK;
+  // An empty file is refused like any other without the catalogue: only
+  // creating a workspace makes one.
+  if (application != kApplicationId) {
+    return ReportError(GDB_E_CORRUPT,
+                       u"The file " + db.Path() + u" is not a geodatabase: it has no catalogue");
   }
-  Statement count;
-  hr = db.Prepare(u"SELECT COUNT(*) FROM sqlite_master", &count);
-  bool row = false;
-  if (SUCCEEDED(hr)) hr = count.Step(&row);
-  if (FAILED(hr)) return hr;
-  objects = row ? count.ColumnInteger(0) : 0;
-  count = Statement();
-  // An empty file (a database not yet written) becomes a geodatabase.
-  if (application == 0 && objects == 0) return Create(db);
-  return ReportError(GDB_E_CORRUPT, u"The file is not a database of the geodatabase");
+  if (version > kCatalogueVersion) {
+    return ReportError(GDB_E_CORRUPT,
+                       u"The file " + db.Path() + u" was written by a newer geodatabase");
+  }
+  return S_OK;
 }
 
 HRESULT ListClasses(Database& db, std::vector<ClassSummary>* classes) {
@@ -286,10 +305,9 @@ HRESULT ReadClass(Database& db, LONG id, ClassDefinition* definition) {
                      statement.ColumnReal(9)};
     }
     statement = Statement();
-    hr = ReadFields(db, id, &read.fields);
+    hr = ReadFields(db, id, read.name, &read.fields);
     if (SUCCEEDED(hr)) hr = ReadIndexes(db, id, &read.indexes);
-    if (FAILED(hr))
-      return ReportError(hr, u"The catalogue entry of the class " + read.name + u" cannot be read");
+    if (FAILED(hr)) return hr;
     *definition = std::move(read);
     return S_OK;
   });

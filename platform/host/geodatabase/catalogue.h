@@ -19,7 +19,9 @@
 //
 // A database file of the geodatabase carries the application id kApplicationId
 // and the catalogue version kCatalogueVersion (PRAGMA application_id and
-// user_version). Each SQLite index of a class is named "gdb_index_<id>_<name>".
+// user_version). Each SQLite index of a class is named "gdb_index_<id>_<name>";
+// whether it compares texts without regard to letter case is its collation
+// (NOCASE), which is read back from SQLite.
 #pragma once
 
 #include <string>

@@ -16,6 +16,7 @@ struct IndexDefinition {
   std::u16string name;
   bool unique = false;
   bool ascending = true;
+  bool ignores_case = false;           // texts compare as SQLite's NOCASE does
   std::vector<std::u16string> fields;  // in key order
 };
 

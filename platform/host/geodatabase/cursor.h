@@ -1,6 +1,7 @@
 // Cursors over the rows of a table, a set of rows, or a query.
 //
-// - A search cursor steps through one SELECT as it goes.
+// - A search cursor steps through one SELECT as it goes, and ends its read when
+//   it reaches the end or is released.
 // - A cursor over object IDs (GetRows, selections, update cursors) reads the
 //   IDs first and each row when its turn comes, so writes through an update
 //   cursor never disturb the rows still to come. A row deleted meanwhile is passed.
@@ -25,6 +26,9 @@ struct CursorSource {
   IUnknown* table = nullptr;        // the table object, counted by the cursor and its rows
   std::shared_ptr<const RowLayout> layout;
   bool feature = false;
+  // The database the cursor's statement reads on, held for as long as the cursor
+  // lives (a query has no core to hold it).
+  std::shared_ptr<Database> db;
 };
 
 HRESULT MakeSearchCursor(const CursorSource& source, RowReader reader, bool recycling,

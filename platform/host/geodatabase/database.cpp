@@ -46,9 +46,10 @@ std::string CanonicalKey(const std::filesystem::path& path) {
 }  // namespace
 
 Database::Database(sqlite3* db, std::u16string path)
-    : db_(db), path_(std::move(path)), transactions_(db) {}
+    : db_(db), path_(std::move(path)), caller_rules_(db), transactions_(db) {}
 
 Database::~Database() {
+  sqlite3_set_authorizer(db_, nullptr, nullptr);
   sqlite3_close_v2(db_);
 }
 

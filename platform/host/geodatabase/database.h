@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "com/types.h"
+#include "host/geodatabase/caller_statements.h"
 #include "host/geodatabase/statement.h"
 #include "host/geodatabase/transactions.h"
 
@@ -56,6 +57,10 @@ class Database : public std::enable_shared_from_this<Database> {
   }
   // Prepares and runs one statement, dropping any rows.
   HRESULT Execute(std::u16string_view sql);
+  // Prepares a statement that a caller wrote whole (caller_statements.h).
+  HRESULT PrepareForCaller(std::u16string_view sql, CallerStatement kind, Statement* out) {
+    return caller_rules_.Prepare(sql, kind, out);
+  }
 
   // The core of a class, shared by every table object of the class on this
   // connection; null when none is alive.
@@ -68,6 +73,7 @@ class Database : public std::enable_shared_from_this<Database> {
 
   sqlite3* db_;
   std::u16string path_;
+  CallerStatementRules caller_rules_;
   Transactions transactions_;
   std::map<LONG, std::weak_ptr<TableCore>> cores_;
 };

@@ -115,6 +115,16 @@ struct IIndexEdit : IUnknown {
   virtual HRESULT putref_Fields(IFields* fields) = 0;
 };
 
+// Ours: whether an index compares its texts without regard to letter case, as
+// SQLite's NOCASE collation does (it folds the ASCII letters); a unique index
+// then also refuses two texts that differ only in case. A new index compares
+// exactly.
+struct IIndexLetterCase : IUnknown {
+  static constexpr IID iid = "{A6DBE0B8-68B5-472C-91B7-86D378A88B47}"_guid;
+  virtual HRESULT get_IgnoresCase(VARIANT_BOOL* ignoresCase) = 0;
+  virtual HRESULT put_IgnoresCase(VARIANT_BOOL ignoresCase) = 0;
+};
+
 struct IIndexes : IUnknown {
   static constexpr IID iid = "{584A17CA-DA17-4258-9789-5A0F9E410A5E}"_guid;
   virtual HRESULT get_IndexCount(LONG* count) = 0;

@@ -96,3 +96,7 @@ inline constexpr HRESULT GDB_E_EDIT_STATE = MakeHResult(0x80040609u);
 inline constexpr HRESULT GDB_E_CORRUPT = MakeHResult(0x8004060Au);
 // A field set that a table or feature class cannot be made of.
 inline constexpr HRESULT GDB_E_INVALID_FIELDS = MakeHResult(0x8004060Bu);
+// SQLite took back an edit session, a caller's transaction or a batch of
+// buffered inserts by itself after a failure; the description says why. Every
+// write fails with it until the one that opened it ends it.
+inline constexpr HRESULT GDB_E_TRANSACTION_LOST = MakeHResult(0x8004060Cu);

@@ -41,6 +41,15 @@ HRESULT Index::put_IsAscending(VARIANT_BOOL ascending) {
   return S_OK;
 }
 
+HRESULT Index::get_IgnoresCase(VARIANT_BOOL* ignoresCase) {
+  return GiveFlag(ignores_case_, ignoresCase);
+}
+
+HRESULT Index::put_IgnoresCase(VARIANT_BOOL ignoresCase) {
+  ignores_case_ = ignoresCase != VARIANT_FALSE;
+  return S_OK;
+}
+
 HRESULT Index::putref_Fields(IFields* fields) {
   fields_.Assign(fields);
   return S_OK;

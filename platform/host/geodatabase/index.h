@@ -1,5 +1,6 @@
 // Index and Indexes: the definition of an index of a table, and a list of them.
-// A new index is ascending, not unique, without name or fields.
+// A new index is ascending, not unique, compares exactly, and has no name or
+// fields.
 #pragma once
 
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace host::geodatabase {
 
-class Index final : public com::Object<Index, IIndex, IIndexEdit> {
+class Index final : public com::Object<Index, IIndex, IIndexEdit, IIndexLetterCase> {
  public:
   // IIndex
   HRESULT get_Name(BSTR* name) override;
@@ -22,11 +23,15 @@ class Index final : public com::Object<Index, IIndex, IIndexEdit> {
   HRESULT put_IsUnique(VARIANT_BOOL unique) override;
   HRESULT put_IsAscending(VARIANT_BOOL ascending) override;
   HRESULT putref_Fields(IFields* fields) override;
+  // IIndexLetterCase
+  HRESULT get_IgnoresCase(VARIANT_BOOL* ignoresCase) override;
+  HRESULT put_IgnoresCase(VARIANT_BOOL ignoresCase) override;
 
  private:
   BString name_;
   bool unique_ = false;
   bool ascending_ = true;
+  bool ignores_case_ = false;
   ComPtr<IFields> fields_;
 };
 

@@ -40,11 +40,13 @@ HRESULT QueryDef::Evaluate(ICursor** cursor) {
     if (tables_.empty()) return ReportError(E_INVALIDARG, u"A query definition needs its tables");
     const std::vector<std::u16string> items = SplitList(sub_fields_);
     const bool star = items.empty() || (items.size() == 1 && items.front() == u"*");
+    // Each part that the caller wrote ends its line, as the where clause does,
+    // so that a "--" comment at its end comments out nothing after it.
     std::u16string sql = u"SELECT ";
-    if (!prefix_.empty()) sql += prefix_ + u" ";
+    if (!prefix_.empty()) sql += prefix_ + u"\n";
     sql += star ? u"*" : sub_fields_;
-    sql += u" FROM " + tables_;
-    if (!where_.empty()) sql += u" WHERE (" + where_ + u")";
+    sql += u"\nFROM " + tables_;
+    sql += WhereClause(where_);
     Statement statement;
     HRESULT hr = db_->Prepare(sql, &statement);
     if (FAILED(hr)) return hr;
@@ -57,7 +59,7 @@ HRESULT QueryDef::Evaluate(ICursor** cursor) {
     RowReader reader;
     ReadAllColumns(std::move(statement), layout->fields.size(), &reader);
     ComPtr<ICursor> made;
-    hr = MakeSearchCursor({nullptr, nullptr, layout, false}, std::move(reader), false, &made);
+    hr = MakeSearchCursor({nullptr, nullptr, layout, false, db_}, std::move(reader), false, &made);
     if (SUCCEEDED(hr)) *cursor = made.Detach();
     return hr;
   });

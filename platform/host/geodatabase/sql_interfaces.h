@@ -9,8 +9,8 @@
 struct IWorkspaceSql : IUnknown {
   static constexpr IID iid = "{A57EBE4D-2005-4092-8639-B0C9CCC454EB}"_guid;
 
-  // Runs one statement that gives rows and reads them all, so that no statement
-  // stays open on the connection. `parameters` are bound to the statement's "?"
+  // Runs one statement that reads (E_INVALIDARG for one that writes) and reads
+  // all its rows, so that no statement stays open on the connection. `parameters` are bound to the statement's "?"
   // in order: VT_EMPTY for none, else VT_ARRAY | VT_VARIANT. Gives the column
   // names (VT_ARRAY | VT_BSTR) and the rows (VT_ARRAY | VT_VARIANT, each row a
   // VT_ARRAY | VT_VARIANT of its values). A column read straight from a field of
@@ -21,6 +21,8 @@ struct IWorkspaceSql : IUnknown {
                              VARIANT* rows) = 0;
   // Runs one statement with `parameters` bound as in SelectRows and gives the
   // number of rows it changed; a statement that gives rows has its rows dropped.
+  // Neither runs a statement that begins or ends a transaction or a savepoint
+  // (E_INVALIDARG): the transactions below are the way to them.
   virtual HRESULT Execute(BSTR statement, VARIANT parameters, LONG* changes) = 0;
 
   // A transaction of the caller: inside an edit session or another transaction it

@@ -129,6 +129,11 @@ std::u16string UnquoteName(std::u16string_view item, std::u16string* qualifier) 
   return UnquotePart(item);
 }
 
+std::u16string WhereClause(std::u16string_view where) {
+  if (where.empty()) return {};
+  return u"\nWHERE (" + std::u16string(where) + u"\n)";
+}
+
 HRESULT SqlLiteral(const VARIANT& value, std::u16string* literal) {
   char digits[64];
   auto number = [&](auto v) {

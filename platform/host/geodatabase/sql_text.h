@@ -27,6 +27,10 @@ std::vector<std::u16string> SplitList(std::u16string_view list);
 // and the part after the last unquoted dot when `qualifier` is given (which
 // receives the part before it, unquoted, or empty).
 std::u16string UnquoteName(std::u16string_view item, std::u16string* qualifier = nullptr);
+// "WHERE (where)" on a line of its own for a caller's where clause, or nothing
+// for an empty one. The closing parenthesis stands on a line of its own too, so
+// that a clause ending in a "--" comment still closes.
+std::u16string WhereClause(std::u16string_view where);
 // A literal for a DEFAULT clause: numbers in their shortest exact text, texts in
 // single quotes with each quote doubled. E_INVALIDARG for other types.
 HRESULT SqlLiteral(const VARIANT& value, std::u16string* literal);

@@ -75,10 +75,20 @@ HRESULT CreateIndex(Database& db, const ClassDefinition& definition, const Index
   for (size_t i = 0; i < index.fields.size(); ++i) {
     if (i) sql += u", ";
     sql += QuoteIdentifier(index.fields[i]);
+    if (index.ignores_case) sql += u" COLLATE NOCASE";
     sql += index.ascending ? u" ASC" : u" DESC";
   }
   sql += u")";
   return db.Execute(sql);
+}
+
+// The first of SQLite's names of the hidden rowid that no field takes (a field
+// of that name would shadow it); empty when the fields take all three.
+std::u16string RowidNameOf(const std::vector<FieldDefinition>& fields) {
+  for (const char16_t* name : {u"_rowid_", u"rowid", u"oid"}) {
+    if (FindDefinition(fields, name) < 0) return name;
+  }
+  return {};
 }
 
 HRESULT ShapeEnvelope(IGeometry* shape, WKSEnvelope* envelope) {
@@ -144,28 +154,42 @@ HRESULT ColumnDeclaration(const FieldDefinition& field, std::u16string* declarat
   return S_OK;
 }
 
-TableCore::TableCore(std::shared_ptr<Database> db, ClassDefinition definition)
-    : db_(std::move(db)) {
-  Adopt(std::move(definition));
+TableCore::TableCore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+
+HRESULT TableCore::Make(const std::shared_ptr<Database>& db, ClassDefinition definition,
+                        std::shared_ptr<TableCore>* out) {
+  const LONG id = definition.id;
+  std::shared_ptr<TableCore> core(new TableCore(db));
+  const HRESULT hr = core->Adopt(std::move(definition));
+  if (FAILED(hr)) return hr;
+  db->RememberCore(id, core);
+  *out = std::move(core);
+  return S_OK;
 }
 
-void TableCore::Adopt(ClassDefinition definition) {
-  read_at_rollback_ = db_->Transaction().RollbackCount();
+HRESULT TableCore::Adopt(ClassDefinition definition) {
   const bool sameFields = layout_ && SameFields(layout_->fields, definition.fields);
-  definition_ = std::move(definition);
   auto layout = std::make_shared<RowLayout>();
-  layout->fields = definition_.fields;
-  layout->oid_index = definition_.OidIndex();
-  layout->shape_index = definition_.ShapeIndex();
+  layout->fields = definition.fields;
+  layout->oid_index = definition.OidIndex();
+  layout->shape_index = definition.ShapeIndex();
   layout->owner = this;
   layout->version = !layout_ ? 1 : (sameFields ? layout_->version : layout_->version + 1);
-  MakeFields(layout->fields, &layout->field_set);
+  const HRESULT hr = MakeFields(layout->fields, &layout->field_set);
+  if (FAILED(hr)) {
+    // What is held stays, and is read again from the catalogue at the next use.
+    read_at_rollback_ = kReadAgain;
+    return hr;
+  }
+  read_at_rollback_ = db_->Transaction().RollbackCount();
+  definition_ = std::move(definition);
   layout_ = std::move(layout);
   if (!sameFields) {
     insert_ = Statement();
     delete_ = Statement();
     updates_.clear();
   }
+  return S_OK;
 }
 
 HRESULT TableCore::Open(const std::shared_ptr<Database>& db, LONG id,
@@ -179,13 +203,18 @@ HRESULT TableCore::Open(const std::shared_ptr<Database>& db, LONG id,
     }
     ClassDefinition definition;
     HRESULT hr = catalogue::ReadClass(*db, id, &definition);
-    if (FAILED(hr)) return hr;
-    std::shared_ptr<TableCore> core(new TableCore(db, std::move(definition)));
-    if (!core->layout_->field_set) return E_OUTOFMEMORY;
-    db->RememberCore(id, core);
-    *out = std::move(core);
-    return S_OK;
+    // A class that another program wrote can break the rule: its entry is damaged.
+    if (SUCCEEDED(hr)) hr = CheckRowIdentity(definition, GDB_E_CORRUPT);
+    return SUCCEEDED(hr) ? Make(db, std::move(definition), out) : hr;
   });
+}
+
+HRESULT TableCore::CheckRowIdentity(const ClassDefinition& definition, HRESULT code) {
+  if (definition.OidIndex() >= 0 || !RowidNameOf(definition.fields).empty()) return S_OK;
+  return ReportError(code,
+                     u"The table " + definition.name +
+                         u" has no object-ID field and fields named rowid, _rowid_ and oid: no "
+                         u"name is left by which its rows can be told apart");
 }
 
 HRESULT TableCore::CheckDefinition(const ClassDefinition& definition) {
@@ -203,6 +232,8 @@ HRESULT TableCore::CheckDefinition(const ClassDefinition& definition) {
     if (field.type == kFieldGeometry) ++shapes;
   }
   if (oids > 1) return InvalidFields(u"A table has at most one object-ID field");
+  HRESULT hr = CheckRowIdentity(definition, GDB_E_INVALID_FIELDS);
+  if (FAILED(hr)) return hr;
   if (definition.feature_class && shapes != 1) {
     return InvalidFields(u"A feature class has exactly one geometry field");
   }
@@ -234,11 +265,7 @@ HRESULT TableCore::Create(const std::shared_ptr<Database>& db, ClassDefinition d
     }
     if (SUCCEEDED(hr)) hr = unit.Commit();
     if (FAILED(hr)) return hr;
-    std::shared_ptr<TableCore> core(new TableCore(db, std::move(definition)));
-    if (!core->layout_->field_set) return E_OUTOFMEMORY;
-    db->RememberCore(core->definition_.id, core);
-    *out = std::move(core);
-    return S_OK;
+    return Make(db, std::move(definition), out);
   });
 }
 
@@ -259,8 +286,7 @@ HRESULT TableCore::Refresh() {
     }
     if (FAILED(hr)) return hr;
     dropped_ = false;
-    Adopt(std::move(definition));
-    return S_OK;
+    return Adopt(std::move(definition));
   });
 }
 
@@ -274,10 +300,7 @@ std::u16string TableCore::TableName() const {
 
 std::u16string TableCore::RowidName() const {
   if (layout_->oid_index >= 0) return QuoteIdentifier(definition_.fields[layout_->oid_index].name);
-  for (const char16_t* name : {u"_rowid_", u"rowid", u"oid"}) {
-    if (FindField(name) < 0) return name;
-  }
-  return u"_rowid_";  // shadowed by fields of all three names: no table makes that
+  return RowidNameOf(definition_.fields);  // never empty: CheckRowIdentity holds
 }
 
 std::u16string TableCore::ColumnList(const std::vector<int>& fields) const {
@@ -323,13 +346,13 @@ HRESULT TableCore::PrepareSearch(const FilterText& filter, RowReader* reader) {
     }
     std::u16string sql = u"SELECT ";
     if (withPrefix) {
-      sql += filter.prefix + u" " + ColumnList(fields);
+      sql += filter.prefix + u"\n" + ColumnList(fields);  // a comment ends with the prefix
     } else {
       sql += RowidName();
       if (!fields.empty()) sql += u", " + ColumnList(fields);
     }
     sql += u" FROM " + TableName();
-    if (!filter.where.empty()) sql += u" WHERE (" + filter.where + u")";
+    sql += WhereClause(filter.where);
     if (!withPrefix) sql += u" ORDER BY " + RowidName();
     reader->statement = Statement();
     hr = db_->Prepare(sql, &reader->statement);
@@ -381,7 +404,7 @@ HRESULT TableCore::Count(const FilterText& filter, LONG* count) {
     std::u16string sql;
     if (filter.prefix.empty()) {
       sql = u"SELECT COUNT(*) FROM " + TableName();
-      if (!filter.where.empty()) sql += u" WHERE (" + filter.where + u")";
+      sql += WhereClause(filter.where);
     } else {
       RowReader reader;
       hr = PrepareSearch(filter, &reader);
@@ -404,7 +427,7 @@ HRESULT TableCore::SelectRowids(const FilterText& filter, std::vector<int64_t>* 
   if (FAILED(hr)) return hr;
   return Guarded([&] {
     std::u16string sql = u"SELECT " + RowidName() + u" FROM " + TableName();
-    if (!filter.where.empty()) sql += u" WHERE (" + filter.where + u")";
+    sql += WhereClause(filter.where);
     sql += u" ORDER BY " + RowidName();
     Statement statement;
     hr = db_->Prepare(sql, &statement);
@@ -567,7 +590,7 @@ HRESULT TableCore::DeleteWhere(const FilterText& filter) {
   if (FAILED(hr)) return hr;
   return Guarded([&] {
     std::u16string sql = u"DELETE FROM " + TableName();
-    if (!filter.where.empty()) sql += u" WHERE (" + filter.where + u")";
+    sql += WhereClause(filter.where);
     Transactions::Unit unit(db_->Transaction());
     hr = unit.Begin();
     if (SUCCEEDED(hr)) hr = db_->Execute(sql);
@@ -592,7 +615,7 @@ HRESULT TableCore::UpdateWhere(const FilterText& filter, std::vector<Cell>& cell
       if (i) sql += u", ";
       sql += QuoteIdentifier(definition_.fields[fields[i]].name) + u" = ?";
     }
-    if (!filter.where.empty()) sql += u" WHERE (" + filter.where + u")";
+    sql += WhereClause(filter.where);
     Statement statement;
     hr = db_->Prepare(sql, &statement);
     Transactions::Unit unit(db_->Transaction());
@@ -637,7 +660,7 @@ HRESULT TableCore::AddField(FieldDefinition field) {
     if (SUCCEEDED(hr)) hr = db_->Execute(u"ALTER TABLE " + TableName() + u" ADD COLUMN " + column);
     if (SUCCEEDED(hr)) hr = catalogue::WriteFields(*db_, changed);
     if (SUCCEEDED(hr)) hr = unit.Commit();
-    if (SUCCEEDED(hr)) Adopt(std::move(changed));
+    if (SUCCEEDED(hr)) hr = Adopt(std::move(changed));
     return hr;
   });
 }
@@ -680,7 +703,7 @@ HRESULT TableCore::DeleteField(std::u16string_view name) {
     if (SUCCEEDED(hr)) hr = catalogue::WriteFields(*db_, changed);
     if (SUCCEEDED(hr)) hr = catalogue::WriteIndexes(*db_, changed);
     if (SUCCEEDED(hr)) hr = unit.Commit();
-    if (SUCCEEDED(hr)) Adopt(std::move(changed));
+    if (SUCCEEDED(hr)) hr = Adopt(std::move(changed));
     return hr;
   });
 }
@@ -711,7 +734,7 @@ HRESULT TableCore::AddIndex(IndexDefinition index) {
     if (SUCCEEDED(hr)) hr = CreateIndex(*db_, changed, index);
     if (SUCCEEDED(hr)) hr = catalogue::WriteIndexes(*db_, changed);
     if (SUCCEEDED(hr)) hr = unit.Commit();
-    if (SUCCEEDED(hr)) Adopt(std::move(changed));
+    if (SUCCEEDED(hr)) hr = Adopt(std::move(changed));
     return hr;
   });
 }
@@ -734,7 +757,7 @@ HRESULT TableCore::DeleteIndex(std::u16string_view name) {
     if (SUCCEEDED(hr)) hr = db_->Execute(u"DROP INDEX " + QuoteIdentifier(physical));
     if (SUCCEEDED(hr)) hr = catalogue::WriteIndexes(*db_, changed);
     if (SUCCEEDED(hr)) hr = unit.Commit();
-    if (SUCCEEDED(hr)) Adopt(std::move(changed));
+    if (SUCCEEDED(hr)) hr = Adopt(std::move(changed));
     return hr;
   });
 }
@@ -756,11 +779,11 @@ HRESULT TableCore::Rename(std::u16string_view name) {
     if (FAILED(hr)) return hr;
     ClassDefinition changed = definition_;
     changed.name.assign(name);
-    Adopt(std::move(changed));
+    hr = Adopt(std::move(changed));
     insert_ = Statement();
     delete_ = Statement();
     updates_.clear();
-    return S_OK;
+    return hr;
   });
 }
 
@@ -793,7 +816,7 @@ HRESULT TableCore::AlterSpatialReference(ISpatialReference* reference) {
     hr = unit.Begin();
     if (SUCCEEDED(hr)) hr = catalogue::WriteFields(*db_, changed);
     if (SUCCEEDED(hr)) hr = unit.Commit();
-    if (SUCCEEDED(hr)) Adopt(std::move(changed));
+    if (SUCCEEDED(hr)) hr = Adopt(std::move(changed));
     return hr;
   });
 }

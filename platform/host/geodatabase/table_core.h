@@ -65,6 +65,11 @@ class TableCore {
                         std::shared_ptr<TableCore>* out);
   // GDB_E_INVALID_FIELDS with a description unless the fields can make a class.
   static HRESULT CheckDefinition(const ClassDefinition& definition);
+  // `code` with a description unless its rows can be told apart: by the
+  // object-ID field, or else by one of SQLite's rowid names that no field takes.
+  // A class read from a file is held to it as well, so that no write of a row
+  // reaches others.
+  static HRESULT CheckRowIdentity(const ClassDefinition& definition, HRESULT code);
 
   TableCore(const TableCore&) = delete;
   TableCore& operator=(const TableCore&) = delete;
@@ -108,9 +113,14 @@ class TableCore {
   HRESULT ExpandExtent(const WKSEnvelope& envelope);
 
  private:
-  TableCore(std::shared_ptr<Database> db, ClassDefinition definition);
+  explicit TableCore(std::shared_ptr<Database> db);
 
-  void Adopt(ClassDefinition definition);
+  // A core holding the definition, remembered by the database.
+  static HRESULT Make(const std::shared_ptr<Database>& db, ClassDefinition definition,
+                      std::shared_ptr<TableCore>* out);
+  // Holds the definition and the layout of its rows; on a failure what was held
+  // stays and is read again at the next use.
+  HRESULT Adopt(ClassDefinition definition);
   // The SQL name by which rows are told apart: the object-ID field, else the
   // first of SQLite's rowid names that no field takes.
   std::u16string RowidName() const;
@@ -124,7 +134,10 @@ class TableCore {
   std::shared_ptr<Database> db_;
   ClassDefinition definition_;
   std::shared_ptr<const RowLayout> layout_;
-  uint64_t read_at_rollback_ = 0;
+  // The rollback count when the definition was read; kReadAgain makes the next
+  // use read it again.
+  static constexpr uint64_t kReadAgain = UINT64_MAX;
+  uint64_t read_at_rollback_ = kReadAgain;
   bool dropped_ = false;
   Statement insert_;
   Statement delete_;

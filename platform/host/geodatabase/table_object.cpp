@@ -48,9 +48,16 @@ HRESULT ReadIndexDefinition(IIndex* index, IndexDefinition* definition) {
   std::vector<ComPtr<IField>> list;
   if (SUCCEEDED(hr) && fields) hr = ListFields(fields.Get(), &list);
   if (FAILED(hr)) return hr;
+  VARIANT_BOOL ignoresCase = VARIANT_FALSE;
+  ComPtr<IIndexLetterCase> letterCase;
+  if (SUCCEEDED(index->QueryInterface(IIndexLetterCase::iid, letterCase.PutVoid()))) {
+    hr = letterCase->get_IgnoresCase(&ignoresCase);
+    if (FAILED(hr)) return hr;
+  }
   definition->name.assign(name.View());
   definition->unique = unique != VARIANT_FALSE;
   definition->ascending = ascending != VARIANT_FALSE;
+  definition->ignores_case = ignoresCase != VARIANT_FALSE;
   for (const ComPtr<IField>& field : list) {
     BString fieldName;
     hr = field->get_Name(fieldName.Put());

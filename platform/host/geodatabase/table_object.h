@@ -322,7 +322,8 @@ class TableObject : public com::Object<Derived, ITable, ClassInterface, IDataset
   }
 
   CursorSource Source() {
-    return {core_, this->Inner(), core_->Layout(), core_->Definition().feature_class};
+    return {core_, this->Inner(), core_->Layout(), core_->Definition().feature_class,
+            core_->Db()};
   }
 
   HRESULT NewBuffer(ComPtr<IRow>* row) {
@@ -416,6 +417,9 @@ class TableObject : public com::Object<Derived, ITable, ClassInterface, IDataset
     if (SUCCEEDED(hr)) hr = index->put_IsUnique(definition.unique ? VARIANT_TRUE : VARIANT_FALSE);
     if (SUCCEEDED(hr)) {
       hr = index->put_IsAscending(definition.ascending ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+    if (SUCCEEDED(hr)) {
+      hr = index->put_IgnoresCase(definition.ignores_case ? VARIANT_TRUE : VARIANT_FALSE);
     }
     for (const std::u16string& fieldName : definition.fields) {
       ComPtr<IField> field;

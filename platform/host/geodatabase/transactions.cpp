@@ -16,10 +16,44 @@ std::u16string SavepointName(uint32_t id) {
 }  // namespace
 
 void Transactions::Resync() {
-  if (!levels_.empty() && sqlite3_get_autocommit(db_)) {
-    levels_.clear();
-    ++rollbacks_;
+  if (levels_.empty() || !sqlite3_get_autocommit(db_)) return;
+  const Level outermost = levels_.front();
+  levels_.clear();
+  ++rollbacks_;
+  // A write's own unit needs no keeping: the write reported its failure.
+  if (outermost.kind == Kind::kUnit || lost_) return;
+  lost_ = LostLevel{outermost.kind, outermost.id, {}};
+  try {
+    const char* message = sqlite3_errmsg(db_);
+    lost_->reason = com::Utf8ToUtf16(message ? message : "");
+  } catch (...) {
+    // The loss is kept all the same, without its reason.
   }
+}
+
+HRESULT Transactions::ReportLost() const {
+  const char16_t* what = u"The transaction was lost";
+  const char16_t* next = u"End it to go on";
+  if (lost_->kind == Kind::kSession) {
+    what = u"The edit session was lost";
+    next = u"Stop the session to go on";
+  } else if (lost_->kind == Kind::kBatch) {
+    what = u"The buffered inserts were lost";
+    next = u"Flush them to go on";
+  }
+  return ReportError(GDB_E_TRANSACTION_LOST,
+                     std::u16string(what) + u": SQLite took its work back after a failure (" +
+                         lost_->reason + u"). " + next);
+}
+
+HRESULT Transactions::EndLost(bool failure) {
+  const HRESULT hr = failure ? ReportLost() : S_OK;
+  lost_.reset();
+  return hr;
+}
+
+bool Transactions::LostIs(Kind kind, uint32_t id) const {
+  return lost_ && lost_->kind == kind && (kind != Kind::kCaller || lost_->id == id);
 }
 
 bool Transactions::Has(Kind kind) const {
@@ -77,11 +111,12 @@ HRESULT Transactions::CommitLoneBatch() {
 
 bool Transactions::InSession() {
   Resync();
-  return Has(Kind::kSession);
+  return Has(Kind::kSession) || LostIs(Kind::kSession, 0);
 }
 
 HRESULT Transactions::StartSession() {
   Resync();
+  if (lost_) return ReportLost();
   if (Has(Kind::kSession)) return ReportError(GDB_E_EDIT_STATE, u"An edit session is open already");
   HRESULT hr = CommitLoneBatch();
   if (FAILED(hr)) return hr;
@@ -95,6 +130,7 @@ HRESULT Transactions::StartSession() {
 
 HRESULT Transactions::StopSession(bool save) {
   Resync();
+  if (LostIs(Kind::kSession, 0)) return EndLost(save);
   if (!Has(Kind::kSession)) return ReportError(GDB_E_EDIT_STATE, u"No edit session is open");
   if (save) {
     if (levels_.size() != 1) {
@@ -110,12 +146,14 @@ HRESULT Transactions::StopSession(bool save) {
 
 HRESULT Transactions::StartOperation() {
   Resync();
+  if (lost_) return ReportLost();
   if (!Has(Kind::kSession)) return ReportError(GDB_E_EDIT_STATE, u"No edit session is open");
   return Open(Kind::kOperation, nullptr);
 }
 
 HRESULT Transactions::StopOperation() {
   Resync();
+  if (lost_) return ReportLost();
   if (levels_.empty() || levels_.back().kind != Kind::kOperation) {
     return ReportError(GDB_E_EDIT_STATE, u"No edit operation is open");
   }
@@ -124,6 +162,7 @@ HRESULT Transactions::StopOperation() {
 
 HRESULT Transactions::AbortOperation() {
   Resync();
+  if (lost_) return ReportLost();
   if (levels_.empty() || levels_.back().kind != Kind::kOperation) {
     return ReportError(GDB_E_EDIT_STATE, u"No edit operation is open");
   }
@@ -138,6 +177,7 @@ HRESULT Transactions::Begin(ULONG* token) {
   if (!token) return E_POINTER;
   *token = 0;
   Resync();
+  if (lost_) return ReportLost();
   const HRESULT hr = CommitLoneBatch();
   if (FAILED(hr)) return hr;
   uint32_t id = 0;
@@ -148,6 +188,8 @@ HRESULT Transactions::Begin(ULONG* token) {
 
 HRESULT Transactions::Commit(ULONG token) {
   Resync();
+  if (LostIs(Kind::kCaller, token)) return EndLost(true);
+  if (lost_) return ReportLost();
   if (!TopIs(Kind::kCaller, token)) {
     return ReportError(GDB_E_EDIT_STATE, u"The transaction is not the one opened last");
   }
@@ -156,6 +198,8 @@ HRESULT Transactions::Commit(ULONG token) {
 
 HRESULT Transactions::Abort(ULONG token) {
   Resync();
+  if (LostIs(Kind::kCaller, token)) return EndLost(false);
+  if (lost_) return ReportLost();
   if (!TopIs(Kind::kCaller, token)) {
     return ReportError(GDB_E_EDIT_STATE, u"The transaction is not the one opened last");
   }
@@ -164,11 +208,13 @@ HRESULT Transactions::Abort(ULONG token) {
 
 HRESULT Transactions::JoinBatch() {
   Resync();
+  if (lost_) return ReportLost();
   return levels_.empty() ? Open(Kind::kBatch, nullptr) : S_OK;
 }
 
 HRESULT Transactions::CommitBatch() {
   Resync();
+  if (LostIs(Kind::kBatch, 0)) return EndLost(true);
   return CommitLoneBatch();
 }
 
@@ -180,6 +226,7 @@ Transactions::Unit::~Unit() {
 
 HRESULT Transactions::Unit::Begin() {
   transactions_.Resync();
+  if (transactions_.lost_) return transactions_.ReportLost();
   return transactions_.Open(Kind::kUnit, &id_);
 }
 
@@ -187,6 +234,7 @@ HRESULT Transactions::Unit::Commit() {
   transactions_.Resync();
   if (!transactions_.TopIs(Kind::kUnit, id_)) {
     id_ = 0;
+    if (transactions_.lost_) return transactions_.ReportLost();
     return ReportError(GDB_E_EDIT_STATE, u"The work was taken back before it ended");
   }
   const HRESULT hr = transactions_.CloseTop(true);

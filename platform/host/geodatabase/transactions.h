@@ -16,11 +16,20 @@
 //   its own. When a unit ends outside any session or caller's transaction, what
 //   it joined commits with it: each write outside a session is durable once it
 //   returns.
+//
+// After some failures (a full disk, an I/O error) SQLite takes the whole
+// transaction back by itself. When the outermost level was a session, a
+// caller's transaction or a batch, that loss is kept: every write, and every
+// step of the edit session, fails with GDB_E_TRANSACTION_LOST and the reason
+// until the owner ends the lost level (stops the session, commits or aborts
+// the transaction, flushes the batch), so that nothing written afterwards is
+// committed in its place.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,9 +90,21 @@ class Transactions {
     uint32_t id;  // names the savepoint, and is the token of a caller's level
   };
 
+  // A level that SQLite took back by itself, and why.
+  struct LostLevel {
+    Kind kind;
+    uint32_t id;
+    std::u16string reason;
+  };
+
   // Forgets the levels when SQLite has rolled the transaction back by itself
-  // (after some failures it does).
+  // (after some failures it does), keeping the loss for the level's owner.
   void Resync();
+  // GDB_E_TRANSACTION_LOST with the description of the kept loss.
+  HRESULT ReportLost() const;
+  // Ends the kept loss: `failure` for an end that meant to keep the work.
+  HRESULT EndLost(bool failure);
+  bool LostIs(Kind kind, uint32_t id) const;
   HRESULT Open(Kind kind, uint32_t* id);
   // Closes the top level, keeping (`commit`) or taking back its work.
   HRESULT CloseTop(bool commit);
@@ -94,6 +115,7 @@ class Transactions {
 
   sqlite3* db_;
   std::vector<Level> levels_;
+  std::optional<LostLevel> lost_;
   uint32_t next_id_ = 1;
   uint64_t rollbacks_ = 0;
   int64_t session_changes_ = 0;

@@ -21,17 +21,12 @@ namespace {
 // before it can exhaust the stack.
 constexpr int kMaxNesting = 64;
 thread_local int nesting = 0;
-
-class NestingGuard {
- public:
-  NestingGuard() { ++nesting; }
-  ~NestingGuard() { --nesting; }
-  bool TooDeep() const { return nesting > kMaxNesting; }
-};
-
-HRESULT Corrupt(const char16_t* what) {
-  return ReportError(GDB_E_CORRUPT, std::u16string(u"The stored form is damaged: ") + what);
-}
+// The elements that arrays may still claim in the read under way. Each element
+// of every array, however deep, takes at least one byte of the form that no
+// other element takes, so all the arrays of one read together claim no more
+// elements than the form has bytes: one budget for the whole nesting, set by
+// the outermost read.
+thread_local uint64_t element_budget = 0;
 
 // The bytes left from the stream's position, or UINT64_MAX when it cannot say.
 uint64_t RemainingBytes(IStream* stream) {
@@ -42,6 +37,21 @@ uint64_t RemainingBytes(IStream* stream) {
     return UINT64_MAX;
   }
   return stat.cbSize.QuadPart > position.QuadPart ? stat.cbSize.QuadPart - position.QuadPart : 0;
+}
+
+class NestingGuard {
+ public:
+  explicit NestingGuard(IStream* stream) {
+    if (nesting++ == 0) element_budget = RemainingBytes(stream);
+  }
+  ~NestingGuard() { --nesting; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+  bool TooDeep() const { return nesting > kMaxNesting; }
+};
+
+HRESULT Corrupt(const char16_t* what) {
+  return ReportError(GDB_E_CORRUPT, std::u16string(u"The stored form is damaged: ") + what);
 }
 
 // The width of a fixed-size value of `type`, or 0 for the others.
@@ -200,7 +210,10 @@ HRESULT ReadArray(IStream* stream, VARTYPE type, SAFEARRAY** out) {
   if (SUCCEEDED(hr)) hr = QvStreamReadValue(stream, &count);
   if (FAILED(hr)) return hr;
   // Every element takes at least one byte of the form.
-  if (count > RemainingBytes(stream)) return Corrupt(u"an array longer than its form");
+  if (count > RemainingBytes(stream) || count > element_budget) {
+    return Corrupt(u"an array longer than its form");
+  }
+  element_budget -= count;
   SAFEARRAY* array = SafeArrayCreateVector(type, lower, count);
   if (!array) return E_OUTOFMEMORY;
   void* data = nullptr;
@@ -281,7 +294,7 @@ HRESULT WriteObject(IStream* stream, IUnknown* object) {
 HRESULT ReadObject(IStream* stream, IUnknown** object) {
   if (!stream || !object) return E_POINTER;
   *object = nullptr;
-  NestingGuard guard;
+  NestingGuard guard(stream);
   if (guard.TooDeep()) return Corrupt(u"objects nested too deep");
   return Guarded([&] {
     CLSID clsid{};
@@ -356,7 +369,7 @@ HRESULT WriteVariant(IStream* stream, const VARIANT& value) {
 HRESULT ReadVariant(IStream* stream, VARIANT* value) {
   if (!stream || !value) return E_POINTER;
   VariantClear(value);
-  NestingGuard guard;
+  NestingGuard guard(stream);
   if (guard.TooDeep()) return Corrupt(u"values nested too deep");
   return Guarded([&] {
     uint16_t vt = 0;

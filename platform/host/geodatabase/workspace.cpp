@@ -156,6 +156,9 @@ HRESULT Workspace::Datasets(LONG type, std::vector<ComPtr<IDataset>>* datasets) 
       ComPtr<IUnknown> table;
       hr = TableObject(summary.id, &table);
       if (SUCCEEDED(hr)) datasets->push_back(table.As<IDataset>());
+      // A class whose catalogue entry is damaged is left out; opening it by name
+      // gives the reason.
+      if (hr == GDB_E_CORRUPT) hr = S_OK;
     }
     return hr;
   });
@@ -239,9 +242,11 @@ HRESULT Workspace::Exists(VARIANT_BOOL* exists) {
 
 HRESULT Workspace::ExecuteSQL(BSTR statement) {
   return Guarded([&] {
+    Statement prepared;
+    HRESULT hr = db_->PrepareForCaller(TextOf(statement), CallerStatement::kAny, &prepared);
     Transactions::Unit unit(db_->Transaction());
-    HRESULT hr = unit.Begin();
-    if (SUCCEEDED(hr)) hr = db_->Execute(TextOf(statement));
+    if (SUCCEEDED(hr)) hr = unit.Begin();
+    if (SUCCEEDED(hr)) hr = prepared.Run();
     if (SUCCEEDED(hr)) hr = unit.Commit();
     return hr;
   });
@@ -470,7 +475,7 @@ HRESULT Workspace::SelectRows(BSTR statement, VARIANT parameters, VARIANT* colum
   VariantInit(rows);
   return Guarded([&] {
     Statement prepared;
-    HRESULT hr = db_->Prepare(TextOf(statement), &prepared);
+    HRESULT hr = db_->PrepareForCaller(TextOf(statement), CallerStatement::kReads, &prepared);
     if (SUCCEEDED(hr)) hr = BindParameters(prepared, parameters);
     std::shared_ptr<const RowLayout> layout;
     if (SUCCEEDED(hr)) hr = ResultLayout(db_, prepared, nullptr, &layout);
@@ -523,7 +528,7 @@ HRESULT Workspace::Execute(BSTR statement, VARIANT parameters, LONG* changes) {
   if (changes) *changes = 0;
   return Guarded([&] {
     Statement prepared;
-    HRESULT hr = db_->Prepare(TextOf(statement), &prepared);
+    HRESULT hr = db_->PrepareForCaller(TextOf(statement), CallerStatement::kAny, &prepared);
     if (SUCCEEDED(hr)) hr = BindParameters(prepared, parameters);
     Transactions::Unit unit(db_->Transaction());
     if (SUCCEEDED(hr)) hr = unit.Begin();

@@ -3,9 +3,10 @@
 // Its datasets are the classes of the catalogue, listed by name. Its edit
 // session, and every transaction, belong to the database's connection, which
 // every workspace on the same file shares. ExecuteSQL and the private SQL door
-// (IWorkspaceSql) run statements as written, inside the open edit session if any;
-// a statement that changes the schema of a class of the catalogue leaves the
-// catalogue behind and is not supported.
+// (IWorkspaceSql) run statements as written, inside the open edit session if any,
+// under the rules of caller_statements.h: none begins or ends a transaction, and
+// SelectRows only reads. A statement that changes the schema of a class of the
+// catalogue leaves the catalogue behind and is not supported.
 //
 // A SQLite database has no users: the workspace answers no privilege listing, and
 // the full names of its datasets answer no ISQLPrivilege.

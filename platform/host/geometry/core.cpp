@@ -1,6 +1,7 @@
 #include "host/geometry/core.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace host::geometry {
 
@@ -131,8 +132,11 @@ XY PointAtDistance(std::span<const XY> path, double distance) {
 void SubPath(std::span<const XY> path, double from, double to, std::vector<XY>* piece) {
   piece->clear();
   if (path.empty()) return;
+  // Both ends are made distances first, so that a NaN end reads as 0 whichever
+  // end it is; then they are put in order.
   from = AtLeastZero(from);
-  to = std::max(AtLeastZero(to), from);
+  to = AtLeastZero(to);
+  if (from > to) std::swap(from, to);
   bool started = from == 0;
   if (started) piece->push_back(path[0]);
   double walked = 0;

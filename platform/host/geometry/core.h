@@ -99,9 +99,10 @@ std::optional<PathPlace> PlaceAtDistance(std::span<const XY> path, double distan
 // The point of PlaceAtDistance; NaN coordinates for an empty path.
 XY PointAtDistance(std::span<const XY> path, double distance);
 
-// The piece of the path from distance `from` to distance `to` (from <= to): the
-// points at both ends and every vertex strictly between them. Distances are
-// clamped to [0, length] (NaN taken as 0). A path with a single point gives two
+// The piece of the path between distances `from` and `to`, given in either
+// order: the points at both ends and every vertex strictly between them.
+// Distances are clamped to [0, length] (NaN taken as 0) before they are put in
+// order. A path with a single point gives two
 // copies of it; an empty path an empty piece. Walks the path once, no further
 // than needed.
 void SubPath(std::span<const XY> path, double from, double to, std::vector<XY>* piece);

@@ -1,7 +1,6 @@
 #include "host/geometry/polyline.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "host/geometry/point.h"
 #include "host/geometry/point_list.h"
@@ -50,7 +49,6 @@ HRESULT Polyline::GetSubcurve(double from, double to, VARIANT_BOOL asRatio, ICur
       from = RatioInRange(from) * length;
       to = RatioInRange(to) * length;
     }
-    if (from > to) std::swap(from, to);
     ComPtr<Polyline> created;
     const HRESULT hr = com::MakeObject(&created);
     if (FAILED(hr)) return hr;
