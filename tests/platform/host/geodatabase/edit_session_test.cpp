@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "com/safearray.h"
 
 #include "host/geodatabase/sql_interfaces.h"
@@ -38,6 +42,44 @@ class EditSessionTest : public WorkspaceTest {
   }
 
   LONG InsertNamed(const char16_t* name) { return Insert(table_.Get(), {{1, Variant(name)}}); }
+
+  // A row stored without the checks of Insert, for writes that are meant to fail.
+  HRESULT StoreNamed(std::u16string_view name) {
+    ComPtr<IRow> row;
+    HRESULT hr = table_->CreateRow(row.Put());
+    if (SUCCEEDED(hr)) hr = row->put_Value(1, Variant(name).Get());
+    return SUCCEEDED(hr) ? row->Store() : hr;
+  }
+
+  // Caps the file at its present size, so that the next rows that need a new
+  // page fail with a full database; SQLite then takes the whole transaction back.
+  void CapTheFile() {
+    ComPtr<IWorkspaceSql> sql = As<IWorkspaceSql>(workspace_.Get());
+    Variant names, rows;
+    ASSERT_EQ(sql->SelectRows(Text(u"PRAGMA page_count").Get(), Variant().Get(), names.Put(),
+                              rows.Put()),
+              S_OK);
+    LONG at = 0;
+    Variant row, pages;
+    SafeArrayGetElement(rows.Get().parray, &at, row.Put());
+    SafeArrayGetElement(row.Get().parray, &at, pages.Put());
+    ASSERT_EQ(workspace_->ExecuteSQL(
+                  Text(u"PRAGMA max_page_count = " + com::Utf8ToUtf16(std::to_string(
+                                                         pages.Get().lVal))).Get()),
+              S_OK);
+  }
+  void UncapTheFile() {
+    ASSERT_EQ(workspace_->ExecuteSQL(Text(u"PRAGMA max_page_count = 1000000").Get()), S_OK);
+  }
+  // Stores rows of a long text until one fails: the first failure's code.
+  HRESULT FillTheFile() {
+    const std::u16string text(4000, u'x');
+    for (int i = 0; i < 100; ++i) {
+      const HRESULT hr = StoreNamed(text);
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  }
 
   ComPtr<IWorkspace> workspace_;
   ComPtr<ITable> table_;
@@ -240,6 +282,229 @@ TEST_F(EditSessionTest, SelectRowsReadsEverythingInTheFieldsValueForms) {
   at = 2;
   SafeArrayGetElement(names.Get().parray, &at, column.Put());
   EXPECT_EQ(column.View(), u"X");
+}
+
+// Statements that would end or open a transaction behind the session, through
+// each door of the workspace that runs a caller's text.
+TEST_F(EditSessionTest, NoDoorRunsAStatementThatBeginsOrEndsATransaction) {
+  ComPtr<IWorkspaceSql> sql = As<IWorkspaceSql>(workspace_.Get());
+  ASSERT_EQ(edit_->StartEditing(VARIANT_FALSE), S_OK);
+  ASSERT_EQ(edit_->StartEditOperation(), S_OK);
+  InsertNamed(u"unsaved");
+  struct Door {
+    const char* name;
+    std::function<HRESULT(BSTR)> run;
+  };
+  const Door doors[] = {
+      {"ExecuteSQL", [&](BSTR text) { return workspace_->ExecuteSQL(text); }},
+      {"Execute",
+       [&](BSTR text) {
+         LONG changes = 0;
+         return sql->Execute(text, Variant().Get(), &changes);
+       }},
+      {"SelectRows",
+       [&](BSTR text) {
+         Variant names, rows;
+         return sql->SelectRows(text, Variant().Get(), names.Put(), rows.Put());
+       }},
+  };
+  for (const Door& door : doors) {
+    for (const char16_t* statement :
+         {u"COMMIT", u"END", u"ROLLBACK", u"BEGIN", u"BEGIN IMMEDIATE", u"SAVEPOINT mine",
+          u"RELEASE gdb_savepoint_1", u"ROLLBACK TO gdb_savepoint_2", u"  commit -- done",
+          u"/* first */ END TRANSACTION;"}) {
+      SCOPED_TRACE(std::string(door.name) + ": " + com::Utf16ToUtf8(statement));
+      EXPECT_EQ(door.run(Text(statement).Get()), E_INVALIDARG);
+      EXPECT_NE(LastErrorDescription().find(u"transaction"), std::u16string::npos);
+    }
+  }
+  EXPECT_EQ(CommittedCount(), 0);
+  ASSERT_EQ(edit_->StopEditOperation(), S_OK);
+  ASSERT_EQ(edit_->StopEditing(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(Count(table_.Get()), 0);
+}
+
+TEST_F(EditSessionTest, SelectRowsRunsOnlyStatementsThatRead) {
+  InsertNamed(u"a");
+  ComPtr<IWorkspaceSql> sql = As<IWorkspaceSql>(workspace_.Get());
+  for (const char16_t* statement :
+       {u"DELETE FROM T", u"UPDATE T SET NAME = 'b'", u"INSERT INTO T (NAME) VALUES ('c')",
+        u"DELETE FROM T RETURNING ID", u"CREATE TABLE X (A)", u"PRAGMA user_version = 7",
+        u"DROP TABLE T"}) {
+    SCOPED_TRACE(com::Utf16ToUtf8(statement));
+    Variant names, rows;
+    EXPECT_EQ(sql->SelectRows(Text(statement).Get(), Variant().Get(), names.Put(), rows.Put()),
+              E_INVALIDARG);
+    EXPECT_NE(LastErrorDescription().find(u"reads"), std::u16string::npos);
+    EXPECT_EQ(rows.Type(), VT_EMPTY);
+  }
+  EXPECT_EQ(CommittedCount(), 1);
+  EXPECT_EQ(Count(table_.Get(), u"NAME = 'a'"), 1);
+}
+
+// A refused write takes back what its own unit began, so the next write commits
+// on its own, as another connection sees.
+TEST_F(EditSessionTest, ARefusedWriteLeavesNothingOpenForTheNextWrite) {
+  const LONG kept = InsertNamed(u"kept");
+  struct Case {
+    const char* what;
+    std::function<HRESULT()> write;
+    HRESULT code;
+  };
+  const Case cases[] = {
+      {"a row without its name",
+       [&] {
+         ComPtr<IRow> row;
+         table_->CreateRow(row.Put());
+         return row->Store();
+       },
+       GDB_E_CONSTRAINT},
+      {"a row that is gone",
+       [&] {
+         ComPtr<IRow> row;
+         table_->GetRow(kept, row.Put());
+         ComPtr<IRow> same;
+         table_->GetRow(kept, same.Put());
+         same->Delete();
+         row->put_Value(1, Variant(u"changed").Get());
+         return row->Store();
+       },
+       GDB_E_ROW_NOT_FOUND},
+      {"a statement SQLite refuses",
+       [&] { return workspace_->ExecuteSQL(Text(u"INSERT INTO T (ID) VALUES (1)").Get()); },
+       GDB_E_CONSTRAINT},
+  };
+  LONG committed = CommittedCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.write(), c.code);
+    EXPECT_FALSE(LastErrorDescription().empty());
+    InsertNamed(u"after");
+    committed = Count(table_.Get());
+    EXPECT_EQ(CommittedCount(), committed);
+  }
+  EXPECT_EQ(Count(table_.Get(), u"NAME = 'after'"), 3);
+}
+
+// When SQLite takes a whole transaction back by itself (a full file), its owner
+// hears of it until it ends it, and nothing written meanwhile commits in its place.
+TEST_F(EditSessionTest, ASessionThatSqliteTookBackStaysLostUntilItStops) {
+  InsertNamed(u"before");
+  struct Case {
+    const char* what;
+    VARIANT_BOOL save;
+    HRESULT stopped;
+  };
+  for (const Case& c : {Case{"stopped without saving", VARIANT_FALSE, S_OK},
+                        Case{"stopped with saving", VARIANT_TRUE, GDB_E_TRANSACTION_LOST}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(edit_->StartEditing(VARIANT_FALSE), S_OK);
+    InsertNamed(u"unsaved");
+    CapTheFile();
+    EXPECT_EQ(FillTheFile(), GDB_E_SQLITE);
+    EXPECT_NE(LastErrorDescription().find(u"full"), std::u16string::npos);
+
+    EXPECT_EQ(StoreNamed(u"meanwhile"), GDB_E_TRANSACTION_LOST);
+    const std::u16string why = LastErrorDescription();
+    EXPECT_NE(why.find(u"edit session was lost"), std::u16string::npos);
+    EXPECT_NE(why.find(u"full"), std::u16string::npos);
+    EXPECT_EQ(edit_->StartEditOperation(), GDB_E_TRANSACTION_LOST);
+    EXPECT_EQ(workspace_->ExecuteSQL(Text(u"DELETE FROM T").Get()), GDB_E_TRANSACTION_LOST);
+    VARIANT_BOOL editing = VARIANT_FALSE;
+    edit_->IsBeingEdited(&editing);
+    EXPECT_EQ(editing, VARIANT_TRUE);
+    EXPECT_EQ(CommittedCount(), 1);
+
+    EXPECT_EQ(edit_->StopEditing(c.save), c.stopped);
+    edit_->IsBeingEdited(&editing);
+    EXPECT_EQ(editing, VARIANT_FALSE);
+    EXPECT_EQ(Count(table_.Get()), 1);
+    UncapTheFile();
+    InsertNamed(u"after");  // writes work again, each on its own
+    EXPECT_EQ(CommittedCount(), 2);
+    ASSERT_EQ(workspace_->ExecuteSQL(Text(u"DELETE FROM T WHERE NAME = 'after'").Get()), S_OK);
+  }
+}
+
+TEST_F(EditSessionTest, ATransactionThatSqliteTookBackStaysLostUntilItsTokenEndsIt) {
+  ComPtr<IWorkspaceSql> sql = As<IWorkspaceSql>(workspace_.Get());
+  struct Case {
+    const char* what;
+    bool commit;
+    HRESULT ended;
+  };
+  for (const Case& c : {Case{"aborted", false, S_OK}, Case{"committed", true,
+                                                           GDB_E_TRANSACTION_LOST}}) {
+    SCOPED_TRACE(c.what);
+    ULONG token = 0;
+    ASSERT_EQ(sql->BeginTransaction(&token), S_OK);
+    InsertNamed(u"inside");
+    CapTheFile();
+    EXPECT_EQ(FillTheFile(), GDB_E_SQLITE);
+    ULONG another = 0;
+    EXPECT_EQ(sql->BeginTransaction(&another), GDB_E_TRANSACTION_LOST);
+    EXPECT_EQ(StoreNamed(u"meanwhile"), GDB_E_TRANSACTION_LOST);
+    EXPECT_NE(LastErrorDescription().find(u"transaction was lost"), std::u16string::npos);
+    EXPECT_EQ(c.commit ? sql->CommitTransaction(token) : sql->AbortTransaction(token), c.ended);
+    EXPECT_EQ(CommittedCount(), 0);
+    UncapTheFile();
+    EXPECT_EQ(StoreNamed(u"after"), S_OK);
+    EXPECT_EQ(CommittedCount(), 1);
+    ASSERT_EQ(workspace_->ExecuteSQL(Text(u"DELETE FROM T").Get()), S_OK);
+  }
+}
+
+// The file's connection waits for a lock that another connection holds.
+TEST_F(EditSessionTest, AWriteWaitsForAnotherConnectionsLock) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto held = std::chrono::milliseconds(300);
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(held);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const HRESULT stored = StoreNamed(u"waited");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  releaser.join();
+  sqlite3_close_v2(other);
+  EXPECT_EQ(stored, S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_GE(waited, held - std::chrono::milliseconds(50));
+  EXPECT_EQ(CommittedCount(), 1);
+}
+
+// A query cursor keeps its database, and with it the read it stands in: a
+// workspace opened on the file meanwhile shares the connection and writes at once.
+TEST_F(EditSessionTest, AQueryCursorThatOutlivesItsWorkspaceKeepsItsConnection) {
+  for (const char16_t* name : {u"a", u"b", u"c"})
+    InsertNamed(name);
+  ComPtr<ICursor> cursor;
+  {
+    ComPtr<IQueryDef> query;
+    ASSERT_EQ(As<IFeatureWorkspace>(workspace_.Get())->CreateQueryDef(query.Put()), S_OK);
+    query->put_Tables(Text(u"T").Get());
+    query->put_SubFields(Text(u"NAME").Get());
+    ASSERT_EQ(query->Evaluate(cursor.Put()), S_OK);
+  }
+  ComPtr<IRow> row;
+  ASSERT_EQ(cursor->NextRow(row.Put()), S_OK);  // the read stays open
+  table_.Reset();
+  edit_.Reset();
+  workspace_.Reset();
+
+  workspace_ = OpenFile();
+  table_ = nullptr;
+  ASSERT_EQ(As<IFeatureWorkspace>(workspace_.Get())->OpenTable(Text(u"T").Get(), table_.Put()),
+            S_OK);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(StoreNamed(u"d"), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(CommittedCount(), 4);
+  int rest = 0;
+  while (cursor->NextRow(row.Put()) == S_OK)
+    ++rest;
+  EXPECT_GE(rest, 2);
 }
 
 }  // namespace

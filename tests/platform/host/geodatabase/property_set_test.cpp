@@ -204,6 +204,80 @@ TEST(PropertySet, ADamagedStreamFailsAndLeavesTheSetAsItWas) {
   }
 }
 
+std::vector<BYTE> SavedBytes(IPropertySet* set) {
+  ComPtr<IMemoryBlobStream> saved = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+  EXPECT_EQ(
+      gdb_test::As<IPersistStream>(set)->Save(gdb_test::As<IStream>(saved.Get()).Get(), TRUE),
+      S_OK);
+  ULONG size = 0;
+  saved->get_Size(&size);
+  std::vector<BYTE> bytes(size);
+  saved->ExportToMemory(bytes.data(), size);
+  return bytes;
+}
+
+HRESULT LoadBytes(IPropertySet* set, const std::vector<BYTE>& bytes) {
+  ComPtr<IMemoryBlobStream> stream = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+  stream->ImportFromMemory(bytes.data(), static_cast<ULONG>(bytes.size()));
+  return gdb_test::As<IPersistStream>(set)->Load(gdb_test::As<IStream>(stream.Get()).Get());
+}
+
+void PutLittleEndian(std::vector<BYTE>* bytes, uint64_t value, int width) {
+  for (int i = 0; i < width; ++i)
+    bytes->push_back(static_cast<BYTE>(value >> (8 * i)));
+}
+
+// A value of arrays nested `depth` deep, each claiming `count` elements, then
+// zero bytes up to `size`.
+std::vector<BYTE> NestedArrays(int depth, uint32_t count, size_t size) {
+  std::vector<BYTE> value;
+  for (int i = 0; i < depth; ++i) {
+    PutLittleEndian(&value, VT_ARRAY | VT_VARIANT, 2);
+    PutLittleEndian(&value, 0, 4);  // lower bound
+    PutLittleEndian(&value, count, 4);
+  }
+  value.resize(size, 0);
+  return value;
+}
+
+// All the arrays of one stored form share one budget of elements, the bytes of
+// the form: each claim cannot take the whole form again.
+TEST(PropertySet, NestedArraysShareOneBudgetOfTheFormsBytes) {
+  ComPtr<IPropertySet> set = NewSet();
+  Set(set.Get(), u"a", Variant());
+  const std::vector<BYTE> head = SavedBytes(set.Get());  // ends with the value: VT_EMPTY
+  constexpr size_t kMiB = size_t{1} << 20;
+  std::vector<BYTE> form(head.begin(), head.end() - 2);
+  const std::vector<BYTE> value = NestedArrays(60, kMiB - 4096, kMiB);
+  form.insert(form.end(), value.begin(), value.end());
+
+  // Refused as damaged at the second claim, before the arrays take the memory of
+  // sixty forms and the read runs out of bytes.
+  ComPtr<IPropertySet> target = NewSet();
+  EXPECT_EQ(LoadBytes(target.Get(), form), GDB_E_CORRUPT);
+
+  // A form that holds what its arrays claim still loads, however deep.
+  SAFEARRAY* innermost = SafeArrayCreateVector(VT_VARIANT, 0, 3);
+  Variant nested;
+  nested.GetAddress()->vt = VT_ARRAY | VT_VARIANT;
+  nested.GetAddress()->parray = innermost;
+  for (int level = 0; level < 20; ++level) {
+    SAFEARRAY* outer = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+    LONG at = 0;
+    SafeArrayPutElement(outer, &at, nested.GetAddress());
+    at = 1;
+    Variant text(u"x");
+    SafeArrayPutElement(outer, &at, text.GetAddress());
+    Variant next;
+    next.GetAddress()->vt = VT_ARRAY | VT_VARIANT;
+    next.GetAddress()->parray = outer;
+    nested = std::move(next);
+  }
+  Set(set.Get(), u"a", nested);
+  EXPECT_EQ(LoadBytes(target.Get(), SavedBytes(set.Get())), S_OK)
+      << com::Utf16ToUtf8(gdb_test::LastErrorDescription());
+}
+
 TEST(PropertySet, ACloneHasItsOwnCopiesOfNestedSets) {
   ComPtr<IPropertySet> inner = NewSet();
   Set(inner.Get(), u"x", Variant(LONG{1}));

@@ -69,6 +69,34 @@ TEST_F(SearchTest, WhereClausesAreRunBySqlite) {
   }
 }
 
+// A clause that a caller ends with a "--" comment comments out nothing that the
+// geodatabase puts after it.
+TEST_F(SearchTest, ClausesEndingInACommentStillWork) {
+  const char16_t* where = u"DIAGRAMOBJECTID = 11 -- the second diagram";
+  EXPECT_EQ(Search(where), (std::vector<LONG>{3, 5}));
+  EXPECT_EQ(Count(elements_.Get(), where), 2);
+
+  ComPtr<IQueryFilter> distinct = Filter(where, u"DIAGRAMOBJECTID");
+  As<IQueryFilterPrefix>(distinct.Get())->put_PrefixClause(Text(u"DISTINCT -- once").Get());
+  LONG count = 0;
+  ASSERT_EQ(elements_->RowCount(distinct.Get(), &count), S_OK)
+      << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_EQ(count, 1);
+
+  ComPtr<IQueryDef> query;
+  ASSERT_EQ(As<IFeatureWorkspace>(workspace_.Get())->CreateQueryDef(query.Put()), S_OK);
+  As<IQueryDefPrefix>(query.Get())->put_PrefixClause(Text(u"DISTINCT -- once").Get());
+  query->put_SubFields(Text(u"NAME -- the name").Get());
+  query->put_Tables(Text(u"SCH1E_Node -- the elements").Get());
+  query->put_WhereClause(Text(where).Get());
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(query->Evaluate(cursor.Put()), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_EQ(ReadAll(cursor.Get(), {0}).size(), 2u);
+
+  ASSERT_EQ(elements_->DeleteSearchedRows(Filter(where).Get()), S_OK);
+  EXPECT_EQ(Search(u""), (std::vector<LONG>{1, 2, 4}));
+}
+
 TEST_F(SearchTest, SubfieldsFillOnlyTheirFieldsAndTheObjectId) {
   ComPtr<ICursor> cursor;
   ASSERT_EQ(

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "com/safearray.h"
 #include "host/geodatabase/core_interfaces.h"
@@ -387,22 +388,180 @@ TEST_F(TableTest, TheWorkspaceListsItsClassesButNotItsCatalogue) {
   EXPECT_EQ(isWorkspace, VARIANT_FALSE);
 }
 
+// Opening never makes a geodatabase: a file without the catalogue is refused,
+// named in the reason, and left as it was; only creating makes one.
 TEST_F(TableTest, OpeningAFileThatIsNoGeodatabaseFailsWithAReason) {
-  ComPtr<IWorkspace> workspace;
-  EXPECT_EQ(Factory()->OpenFromFile(Text(PathOf("missing.sqlite")).Get(), workspace.Put()),
-            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
-  EXPECT_NE(LastErrorDescription().find(u"missing.sqlite"), std::u16string::npos);
   {
     sqlite3* other = nullptr;
     sqlite3_open(com::Utf16ToUtf8(PathOf("foreign.sqlite")).c_str(), &other);
     sqlite3_exec(other, "CREATE TABLE x (a)", nullptr, nullptr, nullptr);
     sqlite3_close(other);
   }
-  EXPECT_EQ(Factory()->OpenFromFile(Text(PathOf("foreign.sqlite")).Get(), workspace.Put()),
-            GDB_E_CORRUPT);
-  EXPECT_FALSE(LastErrorDescription().empty());
+  { std::ofstream(folder_ / "empty.sqlite").flush(); }
+  struct Case {
+    const char* file;
+    HRESULT code;
+  };
+  for (const Case& c : {Case{"missing.sqlite", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+                        Case{"foreign.sqlite", GDB_E_CORRUPT}, Case{"empty.sqlite", GDB_E_CORRUPT}}) {
+    SCOPED_TRACE(c.file);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(folder_ / c.file, error);
+    ComPtr<IWorkspace> workspace;
+    EXPECT_EQ(Factory()->OpenFromFile(Text(PathOf(c.file)).Get(), workspace.Put()), c.code);
+    EXPECT_NE(LastErrorDescription().find(com::Utf8ToUtf16(c.file)), std::u16string::npos);
+    EXPECT_FALSE(workspace);
+    std::error_code after;
+    EXPECT_EQ(std::filesystem::file_size(folder_ / c.file, after), size);
+  }
+  ComPtr<IWorkspace> workspace;
   CreateFile("taken.sqlite");
   EXPECT_EQ(Factory()->Create(Text(PathOf("taken.sqlite")).Get(), workspace.Put()), E_INVALIDARG);
+}
+
+// New databases keep their text in UTF-16, as every other program sees it.
+TEST_F(TableTest, TextIsStoredInUtf16AsAnotherConnectionReadsIt) {
+  const std::u16string text = u"Gr\u00E4ben \u6C34 \U0001F30A";
+  {
+    ComPtr<ITable> table = MakeTable(CreateFile().Get(), u"T",
+                                     MakeFields({{u"ID", kFieldOID, false}, {u"NAME", kFieldString}}));
+    Insert(table.Get(), {{1, Variant(text)}});
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other,
+                            SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(other, "PRAGMA encoding", -1, &statement, nullptr);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "UTF-16le");
+  sqlite3_finalize(statement);
+  sqlite3_prepare_v2(other, "SELECT NAME, typeof(NAME) FROM T", -1, &statement, nullptr);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  const auto* stored = static_cast<const char16_t*>(sqlite3_column_text16(statement, 0));
+  EXPECT_EQ(std::u16string(stored, sqlite3_column_bytes16(statement, 0) / 2), text);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)), "text");
+  sqlite3_finalize(statement);
+  sqlite3_close_v2(other);
+}
+
+// Without an object-ID field, rows are told apart by SQLite's hidden rowid,
+// which a field of each of its three names would shadow.
+TEST_F(TableTest, ATableWithoutObjectIdKeepsANameForItsRowIdentity) {
+  ComPtr<IWorkspace> workspace = InMemory();
+  ComPtr<ITable> refused;
+  EXPECT_EQ(As<IFeatureWorkspace>(workspace.Get())
+                ->CreateTable(Text(u"ALL").Get(),
+                              MakeFields({{u"rowid", kFieldInteger},
+                                          {u"_ROWID_", kFieldInteger},
+                                          {u"oid", kFieldInteger}})
+                                  .Get(),
+                              nullptr, nullptr, nullptr, refused.Put()),
+            GDB_E_INVALID_FIELDS);
+  EXPECT_NE(LastErrorDescription().find(u"rowid"), std::u16string::npos);
+  EXPECT_FALSE(refused);
+
+  ComPtr<ITable> table = MakeTable(
+      workspace.Get(), u"TWO", MakeFields({{u"rowid", kFieldInteger}, {u"oid", kFieldInteger}}));
+  EXPECT_EQ(table->AddField(MakeField({u"_rowid_", kFieldInteger}).Get()), GDB_E_INVALID_FIELDS);
+  for (LONG i = 0; i < 2; ++i)
+    Insert(table.Get(), {{0, Variant(LONG{5})}, {1, Variant(LONG{5})}});
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(table->Update(nullptr, VARIANT_FALSE, cursor.Put()), S_OK);
+  ComPtr<IRow> row;
+  ASSERT_EQ(cursor->NextRow(row.Put()), S_OK);
+  row->put_Value(1, Variant(LONG{6}).Get());
+  ASSERT_EQ(cursor->UpdateRow(row.Get()), S_OK);
+  EXPECT_EQ(Count(table.Get(), u"oid = 6"), 1);
+}
+
+// Damage that another program wrote into the catalogue fails the class it
+// belongs to, with its reason, and leaves the other classes of the workspace.
+TEST_F(TableTest, ADamagedCatalogueEntryFailsOnlyItsClass) {
+  {
+    ComPtr<IWorkspace> workspace = CreateFile();
+    MakeTable(workspace.Get(), u"GOOD", MakeFields({{u"ID", kFieldOID, false}}));
+    MakeTable(workspace.Get(), u"ODDTYPE", MakeFields({{u"ID", kFieldOID, false}, {u"X", kFieldInteger}}));
+    MakeTable(workspace.Get(), u"NOIDENTITY",
+              MakeFields({{u"rowid", kFieldInteger}, {u"oid", kFieldInteger}, {u"Y", kFieldInteger}}));
+  }
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other), SQLITE_OK);
+    for (const char* change :
+         {"UPDATE GDB_CATALOG_FIELDS SET TYPE = 99 WHERE NAME = 'X'",
+          "UPDATE GDB_CATALOG_FIELDS SET NAME = '_rowid_' WHERE NAME = 'Y'",
+          "ALTER TABLE NOIDENTITY RENAME COLUMN Y TO _rowid_"}) {
+      EXPECT_EQ(sqlite3_exec(other, change, nullptr, nullptr, nullptr), SQLITE_OK) << change;
+    }
+    sqlite3_close_v2(other);
+  }
+  ComPtr<IWorkspace> workspace = OpenFile();
+  struct Case {
+    const char16_t* table;
+    const char16_t* reason;
+  };
+  for (const Case& c : {Case{u"ODDTYPE", u"unknown type code 99"}, Case{u"NOIDENTITY", u"rowid"}}) {
+    SCOPED_TRACE(com::Utf16ToUtf8(c.table));
+    ComPtr<ITable> table;
+    EXPECT_EQ(As<IFeatureWorkspace>(workspace.Get())->OpenTable(Text(c.table).Get(), table.Put()),
+              GDB_E_CORRUPT);
+    EXPECT_NE(LastErrorDescription().find(c.reason), std::u16string::npos);
+  }
+  ComPtr<IEnumDataset> datasets;
+  ASSERT_EQ(workspace->get_Datasets(kDatasetAny, datasets.Put()), S_OK)
+      << com::Utf16ToUtf8(LastErrorDescription());
+  std::vector<std::u16string> names;
+  ComPtr<IDataset> dataset;
+  while (datasets->Next(dataset.Put()) == S_OK) {
+    BString name;
+    dataset->get_Name(name.Put());
+    names.emplace_back(name.View());
+  }
+  EXPECT_EQ(names, std::vector<std::u16string>{u"GOOD"});
+}
+
+// An index may compare its texts without regard to letter case; SQLite's own
+// index does, as every program writing to the file finds.
+TEST_F(TableTest, AnIndexThatIgnoresLetterCaseHoldsInTheFile) {
+  {
+    ComPtr<ITable> table = MakeTable(CreateFile().Get(), u"NAMES",
+                                     MakeFields({{u"ID", kFieldOID, false}, {u"NAME", kFieldString}}));
+    ComPtr<IIndexEdit> index = Create<IIndexEdit>(CLSID_Index);
+    index->put_Name(Text(u"ByName").Get());
+    index->put_IsUnique(VARIANT_TRUE);
+    index->putref_Fields(MakeFields({{u"NAME", kFieldString}}).Get());
+    VARIANT_BOOL ignores = VARIANT_TRUE;
+    As<IIndexLetterCase>(index.Get())->get_IgnoresCase(&ignores);
+    EXPECT_EQ(ignores, VARIANT_FALSE);  // a new index compares exactly
+    As<IIndexLetterCase>(index.Get())->put_IgnoresCase(VARIANT_TRUE);
+    ASSERT_EQ(table->AddIndex(As<IIndex>(index.Get()).Get()), S_OK);
+    Insert(table.Get(), {{1, Variant(u"Roads")}});
+    ComPtr<IRow> row;
+    table->CreateRow(row.Put());
+    row->put_Value(1, Variant(u"ROADS").Get());
+    EXPECT_EQ(row->Store(), GDB_E_CONSTRAINT);
+  }
+  ComPtr<ITable> table;
+  ASSERT_EQ(As<IFeatureWorkspace>(OpenFile().Get())->OpenTable(Text(u"NAMES").Get(), table.Put()),
+            S_OK);
+  ComPtr<IIndexes> indexes;
+  table->get_Indexes(indexes.Put());
+  ComPtr<IIndex> index;
+  ASSERT_EQ(indexes->get_Index(0, index.Put()), S_OK);
+  VARIANT_BOOL ignores = VARIANT_FALSE;
+  As<IIndexLetterCase>(index.Get())->get_IgnoresCase(&ignores);
+  EXPECT_EQ(ignores, VARIANT_TRUE);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "INSERT INTO NAMES (NAME) VALUES ('roads')", nullptr, nullptr,
+                         nullptr),
+            SQLITE_CONSTRAINT);
+  EXPECT_EQ(sqlite3_exec(other, "INSERT INTO NAMES (NAME) VALUES ('Rails')", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close_v2(other);
 }
 
 TEST_F(TableTest, RenameAndDeleteChangeTheTableAndItsCatalogueEntry) {
