@@ -4,9 +4,9 @@
 
 #include "com/guarded.h"
 #include "components/ids.h"
+#include "components/report.h"
 #include "framework/stream_io.h"
 #include "framework/string.h"
-#include "storage/report.h"
 
 namespace components {
 
@@ -17,8 +17,8 @@ constexpr uint16_t kVersion = 1;
 constexpr size_t kHeaderSize = sizeof(kMagic) + sizeof(uint16_t) + sizeof(uint32_t);
 
 HRESULT ReportCorrupt(const char16_t* why) {
-  return storage::ReportError(SCHCMP_E_CORRUPT_CONNECTION,
-                              std::u16string(u"The stored connection cannot be read: ") + why);
+  return ReportError(SCHCMP_E_CORRUPT_CONNECTION,
+                     std::u16string(u"The stored connection cannot be read: ") + why);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include "components/connection_blob.h"
 #include "components/ids.h"
 #include "components/query_result.h"
+#include "components/report.h"
 #include "components/statement_text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/ids.h"
-#include "storage/report.h"
 
 namespace components {
 
@@ -79,8 +79,8 @@ HRESULT DataSourceProvider::StoredForm(ConnectionForm* form) {
   const HRESULT hr = Path(&form->path);
   if (FAILED(hr)) return hr;
   if (form->path.empty()) {
-    return storage::ReportError(SCHCMP_E_NOT_PERSISTABLE,
-                                u"A workspace held in memory cannot be stored as a connection");
+    return ReportError(SCHCMP_E_NOT_PERSISTABLE,
+                       u"A workspace held in memory cannot be stored as a connection");
   }
   return S_OK;
 }
@@ -105,7 +105,7 @@ HRESULT DataSourceProvider::ForwardToConnection(IUnknown*) {
 HRESULT DataSourceProvider::Open() {
   if (workspace_) return S_OK;
   if (path_.empty()) {
-    return storage::ReportError(SCHCMP_E_NO_WORKSPACE, u"The connection names no workspace");
+    return ReportError(SCHCMP_E_NO_WORKSPACE, u"The connection names no workspace");
   }
   return Guarded([&] {
     ComPtr<IWorkspaceFactory> factory;
@@ -140,18 +140,18 @@ HRESULT DataSourceProvider::RunQuery(BSTR queryText, BSTR fieldIdText, IUnknown*
   return Guarded([&] {
     const StatementSplit split = SplitFirstStatement(com::View(queryText));
     if (split.first.empty()) {
-      return storage::ReportError(E_INVALIDARG, u"The query text holds no statement");
+      return ReportError(E_INVALIDARG, u"The query text holds no statement");
     }
     if (!split.second.empty()) {
-      return storage::ReportError(E_INVALIDARG,
-                                  u"The query text holds a second statement, which is not run: " +
-                                      std::u16string(split.second));
+      return ReportError(E_INVALIDARG,
+                         u"The query text holds a second statement, which is not run: " +
+                             std::u16string(split.second));
     }
     HRESULT hr = Open();
     if (FAILED(hr)) return hr;
     ComPtr<IWorkspaceSql> sql;
     if (FAILED(workspace_->QueryInterface(IWorkspaceSql::iid, sql.PutVoid()))) {
-      return storage::ReportError(E_NOINTERFACE, u"The workspace runs no SQL queries");
+      return ReportError(E_NOINTERFACE, u"The workspace runs no SQL queries");
     }
     ComPtr<QueryResult> made;
     hr = com::MakeObject(&made, std::move(sql), std::u16string(split.first),

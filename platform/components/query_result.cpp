@@ -5,8 +5,8 @@
 #include "com/guarded.h"
 #include "com/safearray.h"
 #include "com/text.h"
+#include "components/report.h"
 #include "framework/bstring.h"
-#include "storage/report.h"
 
 namespace components {
 
@@ -42,16 +42,15 @@ class ArrayData {
 };
 
 HRESULT ReportClosed() {
-  return storage::ReportError(SCHCMP_E_RESULT_CLOSED, u"The query result is closed");
+  return ReportError(SCHCMP_E_RESULT_CLOSED, u"The query result is closed");
 }
 
 HRESULT ReportUnreadable() {
-  return storage::ReportError(E_UNEXPECTED,
-                              u"The workspace gave the query's rows in a form of its own");
+  return ReportError(E_UNEXPECTED, u"The workspace gave the query's rows in a form of its own");
 }
 
 HRESULT ReportNoRow() {
-  return storage::ReportError(SCHCMP_E_NO_CURRENT_ROW, u"The query result stands on no row");
+  return ReportError(SCHCMP_E_NO_CURRENT_ROW, u"The query result stands on no row");
 }
 
 }  // namespace
@@ -117,8 +116,8 @@ HRESULT QueryResult::TakeRows(VARIANT& columnNames, VARIANT& rows) {
   if (nameField_.empty()) {
     nameColumn_ = columns_.empty() ? kNoColumn : 0;
   } else if ((nameColumn_ = ColumnOf(nameField_)) == kNoColumn) {
-    return storage::ReportError(SCHCMP_E_FIELD_NOT_FOUND, u"The query gives no column " +
-                                                              nameField_ + u" to name its objects");
+    return ReportError(SCHCMP_E_FIELD_NOT_FOUND,
+                       u"The query gives no column " + nameField_ + u" to name its objects");
   }
   cells_.resize(static_cast<size_t>(all.size()) * columns_.size());
   size_t cell = 0;
@@ -217,7 +216,7 @@ HRESULT QueryResult::GetText(BSTR* name) {
     HRESULT hr = CurrentRow(&row);
     if (FAILED(hr)) return hr;
     if (nameColumn_ == kNoColumn) {
-      return storage::ReportError(SCHCMP_E_FIELD_NOT_FOUND, u"The query gives no columns");
+      return ReportError(SCHCMP_E_FIELD_NOT_FOUND, u"The query gives no columns");
     }
     std::u16string text;
     hr = NameOf(row, &text);
@@ -236,14 +235,13 @@ HRESULT QueryResult::Locate(BSTR name) {
     HRESULT hr = Ready();
     if (FAILED(hr)) return hr;
     if (nameColumn_ == kNoColumn) {
-      return storage::ReportError(SCHCMP_E_FIELD_NOT_FOUND, u"The query gives no columns");
+      return ReportError(SCHCMP_E_FIELD_NOT_FOUND, u"The query gives no columns");
     }
     if (!indexed_) BuildNameIndex();
     const std::u16string wanted(com::View(name));
     const auto found = rowByName_.find(wanted);
     if (found == rowByName_.end()) {
-      return storage::ReportError(SCHCMP_E_ROW_NOT_FOUND,
-                                  u"The query gives no object named " + wanted);
+      return ReportError(SCHCMP_E_ROW_NOT_FOUND, u"The query gives no object named " + wanted);
     }
     position_ = static_cast<ptrdiff_t>(found->second);
     return S_OK;
@@ -259,8 +257,8 @@ HRESULT QueryResult::ReadValue(BSTR field, VARIANT* value) {
     if (FAILED(hr)) return hr;
     const size_t column = ColumnOf(com::View(field));
     if (column == kNoColumn) {
-      return storage::ReportError(SCHCMP_E_FIELD_NOT_FOUND,
-                                  u"The query gives no column " + std::u16string(com::View(field)));
+      return ReportError(SCHCMP_E_FIELD_NOT_FOUND,
+                         u"The query gives no column " + std::u16string(com::View(field)));
     }
     return Cell(row, column).CopyTo(value);
   });

@@ -9,11 +9,11 @@
 #include "com/text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
+#include "helpers/report.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/value_stream.h"
 #include "interfaces/element_types.h"
 #include "interfaces/table_layouts.h"
-#include "storage/report.h"
 
 using com::Guarded;
 
@@ -21,6 +21,14 @@ namespace {
 
 bool IsAsciiDigit(OLECHAR c) {
   return c >= u'0' && c <= u'9';
+}
+
+bool IsHighSurrogate(OLECHAR c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(OLECHAR c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 HRESULT CopyByStreamForm(IUnknown* object, ComPtr<IUnknown>* copy) {
@@ -36,14 +44,18 @@ HRESULT CopyByStreamForm(IUnknown* object, ComPtr<IUnknown>* copy) {
 HRESULT MakeValidName(IWorkspace*, BSTR name, BSTR* valid) {
   if (!valid) return E_POINTER;
   *valid = nullptr;
-  const std::u16string_view text = com::View(name);
-  if (text.empty())
-    return storage::ReportError(E_INVALIDARG, u"An empty name cannot be made valid");
+  // The whole BSTR, by its length: an embedded zero is a character like others.
+  const std::u16string_view text(name, SysStringLen(name));
+  if (text.empty()) return ReportHelperError(E_INVALIDARG, u"An empty name cannot be made valid");
   return Guarded([&] {
     std::u16string result;
     if (IsAsciiDigit(text.front())) result += u'_';
-    for (OLECHAR c : text)
+    for (size_t i = 0; i < text.size(); ++i) {
+      const OLECHAR c = text[i];
+      // A character outside the basic plane is one character in two units.
+      if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
       result += orvo::IsCreationNamePart(c) ? c : u'_';
+    }
     result.resize(std::min(result.size(), static_cast<size_t>(orvo::kMaxCreationNameLength)));
     *valid = SysAllocStringLen(result.data(), static_cast<UINT>(result.size()));
     return *valid ? S_OK : E_OUTOFMEMORY;
@@ -56,7 +68,7 @@ HRESULT BuildShapeField(LONG geometryType, ISpatialReference* reference, IWorksp
   *field = nullptr;
   if (geometryType != orvoGeometryPoint && geometryType != orvoGeometryPolyline &&
       geometryType != orvoGeometryPolygon) {
-    return storage::ReportError(E_INVALIDARG, u"A shape field holds points, polylines or polygons");
+    return ReportHelperError(E_INVALIDARG, u"A shape field holds points, polylines or polygons");
   }
   return Guarded([&] {
     ComPtr<IField> made;

@@ -8,10 +8,12 @@
 #include "host/geometry/interfaces.h"
 
 // The name as a plain SQL name, so that the tables named after it can be
-// written into query texts: every unit but the ASCII letters, digits and "_"
-// becomes "_", a leading digit gets "_" before it, and the result is cut to
-// orvo::kMaxCreationNameLength units. The workspace is not consulted (every
-// workspace of the host takes such names). An empty name: E_INVALIDARG.
+// written into query texts: every character but the ASCII letters, digits and
+// "_" becomes one "_" (a character outside the basic plane too, and so does a
+// zero inside the name, which is read by its BSTR length), a leading digit gets
+// "_" before it, and the result is cut to orvo::kMaxCreationNameLength units.
+// The workspace is not consulted (every workspace of the host takes such
+// names). An empty name: E_INVALIDARG.
 HRESULT MakeValidName(IWorkspace* workspace, BSTR name, BSTR* valid);
 
 // A new shape field "SHAPE", not nullable, of the geometry type (point 1,

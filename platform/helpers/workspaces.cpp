@@ -14,8 +14,8 @@
 #include "components/provider_category.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
+#include "helpers/report.h"
 #include "host/geodatabase/uid.h"
-#include "storage/report.h"
 
 using com::Guarded;
 
@@ -89,7 +89,7 @@ HRESULT RestoreWorkspace(ISchematicDBDataset* storage, LONG dataSourceId,
   hr = container->GetStoredDataSource(dataSourceId, stored.Put());
   if (FAILED(hr)) return hr;
   if (!stored) {
-    return storage::ReportError(
+    return ReportHelperError(
         E_INVALIDARG, com::FormatW(u"The dataset has no data source of ID %d", dataSourceId));
   }
   ComPtr<IUID> clsid;
@@ -100,7 +100,7 @@ HRESULT RestoreWorkspace(ISchematicDBDataset* storage, LONG dataSourceId,
   if (SUCCEEDED(hr)) hr = stored->get_Connection(blob.Put());
   // The row names the class to create: only a registered data-source provider may run.
   if (SUCCEEDED(hr) && !components::IsDataSourceProviderClass(providerClass)) {
-    return storage::ReportError(
+    return ReportHelperError(
         E_FAIL,
         com::FormatW(u"The data source of ID %d names %s, which is not a data-source provider",
                      dataSourceId, com::GuidToString(providerClass).c_str()));

@@ -9,8 +9,11 @@
 
 namespace storage {
 
-// Sets the thread's error object (source "Storage", `description`) and answers
-// `code`. When the object cannot be made the code is answered all the same.
+// The source of the storage layer's error objects.
+inline constexpr std::u16string_view kStorageErrorSource = u"Storage";
+
+// Sets the thread's error object (source kStorageErrorSource, `description`) and
+// answers `code`. When the object cannot be made the code is answered all the same.
 HRESULT ReportError(HRESULT code, std::u16string_view description);
 
 // Takes the thread's error object when made and puts it back when destroyed, so

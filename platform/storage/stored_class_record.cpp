@@ -83,6 +83,13 @@ HRESULT StoredClassRecord::GetName(BSTR* name) {
   return FAILED(hr) ? hr : text.CopyTo(name);
 }
 
+HRESULT StoredClassRecord::GetWorkspace(IWorkspace** workspace) {
+  if (!workspace) return E_POINTER;
+  *workspace = nullptr;
+  const HRESULT hr = CheckLive();
+  return SUCCEEDED(hr) ? dataset_->get_Workspace(workspace) : hr;
+}
+
 HRESULT StoredClassRecord::Rename(BSTR name) {
   const std::u16string_view text = com::View(name);
   HRESULT hr = CheckLive();

@@ -3,9 +3,12 @@
 // Each stands for its row of a system table of the dataset ("SCH%d_DIACLASS" or
 // "SCH%d_ELTCLASS") and for two host tables named after its creation name,
 // opened at their first use. The row's name is the class's IDataset name:
-// renaming changes the row, never the tables. Deleting drops both tables, the
+// renaming changes the row, never the tables. Its IDataset workspace is the
+// storage workspace, as for the stored dataset, never the host workspace behind
+// it, so that callers comparing workspaces find one object. Deleting drops both tables, the
 // class entries of the class and the row, in one transaction; from then on
-// every use answers SCHSTG_E_DELETED.
+// every use answers SCHSTG_E_DELETED, and the dataset's lookups no longer give
+// the object.
 #pragma once
 
 #include <array>
@@ -72,6 +75,9 @@ class StoredClassRecord {
 
   // The operations both classes answer alike.
   HRESULT GetName(BSTR* name);
+  // The storage workspace of the dataset, as StoredDataset::get_Workspace gives
+  // it: every stored object answers IDataset::get_Workspace with that one object.
+  HRESULT GetWorkspace(IWorkspace** workspace);
   HRESULT Rename(BSTR name);
   HRESULT Delete();
   // VARIANT_TRUE until the class is deleted (it may be renamed and deleted).

@@ -99,8 +99,11 @@ HRESULT StoredDataSource::Delete() {
   ComPtr<IRow> row;
   HRESULT hr = Row(&row);
   if (SUCCEEDED(hr)) hr = row->Delete();
-  if (SUCCEEDED(hr)) deleted_ = true;
-  return hr;
+  if (FAILED(hr)) return hr;
+  deleted_ = true;
+  // Whoever still holds this object keeps it, deleted; lookups no longer give it.
+  dataset_->Forget(this, id_);
+  return S_OK;
 }
 
 }  // namespace storage

@@ -3,7 +3,9 @@
 //
 // It hands out one object per stored row (data sources, templates, element
 // classes, class entries), so that lookups of the same row give the same
-// object; the objects keep the dataset alive and leave its caches as they go.
+// object; the objects keep the dataset alive and leave its caches as they go,
+// or when they are deleted (a lookup by ID then answers S_FALSE, as for an ID
+// that was never used).
 //
 // The host's dataset interfaces it answers have no meaning for a schematic
 // dataset beyond its name, workspace, renaming and deletion: the rest answer

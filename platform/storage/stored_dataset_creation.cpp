@@ -26,11 +26,11 @@ namespace {
 constexpr int kMaxProposals = 1000;
 constexpr size_t kMaxDataSourceNameLength = 255;
 
-HRESULT CheckCreationName(BSTR name) {
-  if (orvo::IsValidCreationName(com::View(name))) return S_OK;
+HRESULT CheckCreationName(std::u16string_view name) {
+  if (orvo::IsValidCreationName(name)) return S_OK;
   return Guarded([&] {
     return ReportError(SCHSTG_E_INVALID_NAME,
-                       u"\"" + std::u16string(com::View(name)) +
+                       u"\"" + std::u16string(name) +
                            u"\" is not a valid table name: it must start with a letter or _, "
                            u"hold only letters, digits and _, and have at most 128 characters");
   });
@@ -132,7 +132,7 @@ HRESULT StoredDataset::CreateDiagramClassTable(BSTR name, IFields* fields, IUID*
                                                IStoredDiagramTable** created) {
   if (!created) return E_POINTER;
   *created = nullptr;
-  HRESULT hr = CheckCreationName(name);
+  HRESULT hr = CheckCreationName(com::View(name));
   if (FAILED(hr)) return hr;
   return Guarded([&] {
     const std::u16string_view creationName = com::View(name);
@@ -176,7 +176,7 @@ HRESULT StoredDataset::CreateElementClassTable(BSTR name, LONG elementType, IFie
                                                IUID*, BSTR, IStoredElementClass** created) {
   if (!created) return E_POINTER;
   *created = nullptr;
-  HRESULT hr = CheckCreationName(name);
+  HRESULT hr = CheckCreationName(com::View(name));
   if (FAILED(hr)) return hr;
   const orvo::TableDescriptor* layout = orvo::ElementTableLayout(elementType);
   if (!layout) return ReportError(E_INVALIDARG, u"The element type has no table layout");
@@ -239,18 +239,20 @@ HRESULT StoredDataset::IsCreationNameFree(bool elementTable, std::u16string_view
 
 HRESULT StoredDataset::ProposeTableName(BSTR name, VARIANT_BOOL elementTable, BSTR* proposal) {
   if (!proposal) return E_POINTER;
-  SysFreeString(*proposal);
-  *proposal = nullptr;
-  HRESULT hr = CheckLive();
-  if (SUCCEEDED(hr)) hr = CheckCreationName(name);
-  if (FAILED(hr)) return hr;
   return Guarded([&] {
-    const std::u16string_view base = com::View(name);
+    // The caller may pass one BSTR as both the name and the proposal: the name
+    // is read before the proposal is freed.
+    const std::u16string base(com::View(name));
+    SysFreeString(*proposal);
+    *proposal = nullptr;
+    HRESULT hr = CheckLive();
+    if (SUCCEEDED(hr)) hr = CheckCreationName(base);
+    if (FAILED(hr)) return hr;
     for (int n = 1; n <= kMaxProposals; ++n) {
       const std::u16string suffix = u"_" + com::Utf8ToUtf16(std::to_string(n));
       const size_t kept =
           std::min(base.size(), static_cast<size_t>(orvo::kMaxCreationNameLength) - suffix.size());
-      const std::u16string candidate = std::u16string(base.substr(0, kept)) + suffix;
+      const std::u16string candidate = base.substr(0, kept) + suffix;
       const HRESULT free = IsCreationNameFree(elementTable != VARIANT_FALSE, candidate);
       if (FAILED(free)) return free;
       if (free == S_OK) {
@@ -258,7 +260,7 @@ HRESULT StoredDataset::ProposeTableName(BSTR name, VARIANT_BOOL elementTable, BS
         return *proposal ? S_OK : E_OUTOFMEMORY;
       }
     }
-    return ReportError(E_FAIL, u"No free table name derives from " + std::u16string(base));
+    return ReportError(E_FAIL, u"No free table name derives from " + base);
   });
 }
 

@@ -78,12 +78,19 @@ HRESULT StoredDiagramTable::CanRename(VARIANT_BOOL* canRename) {
   return record_.CanChange(canRename);
 }
 
+HRESULT StoredDiagramTable::get_Workspace(IWorkspace** workspace) {
+  return record_.GetWorkspace(workspace);
+}
+
 HRESULT StoredDiagramTable::Rename(BSTR name) {
   return record_.Rename(name);
 }
 
 HRESULT StoredDiagramTable::Delete() {
-  return record_.Delete();
+  const HRESULT hr = record_.Delete();
+  // Whoever still holds this object keeps it, deleted; lookups no longer give it.
+  if (SUCCEEDED(hr)) record_.Dataset().Forget(this, record_.Id());
+  return hr;
 }
 
 // ---------------------------------------------------------------------------

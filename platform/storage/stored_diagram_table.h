@@ -2,7 +2,7 @@
 // table of its stored diagrams "SCH%dD_" + creation name (the host table it
 // stands for) and its rule table "SCH%dR_" + creation name.
 //
-// Its name, renaming and deletion are those of every stored class
+// Its name, workspace, renaming and deletion are those of every stored class
 // (storage/stored_class_record.h). Its IGeoDataset spatial reference is the one
 // kept in the row ("SR").
 #pragma once
@@ -34,6 +34,7 @@ class StoredDiagramTable final
 
   // IDataset (answered here)
   HRESULT get_Name(BSTR* name) override;
+  HRESULT get_Workspace(IWorkspace** workspace) override;
   HRESULT CanCopy(VARIANT_BOOL* canCopy) override;
   HRESULT Copy(BSTR name, IWorkspace* workspace, IDataset** copy) override;
   HRESULT CanDelete(VARIANT_BOOL* canDelete) override;

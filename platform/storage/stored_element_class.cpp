@@ -90,12 +90,19 @@ HRESULT StoredElementClass::CanRename(VARIANT_BOOL* canRename) {
   return record_.CanChange(canRename);
 }
 
+HRESULT StoredElementClass::get_Workspace(IWorkspace** workspace) {
+  return record_.GetWorkspace(workspace);
+}
+
 HRESULT StoredElementClass::Rename(BSTR name) {
   return record_.Rename(name);
 }
 
 HRESULT StoredElementClass::Delete() {
-  return record_.Delete();
+  const HRESULT hr = record_.Delete();
+  // Whoever still holds this object keeps it, deleted; lookups no longer give it.
+  if (SUCCEEDED(hr)) record_.Dataset().Forget(this, record_.Id());
+  return hr;
 }
 
 HRESULT StoredElementClass::get_Extension(IUnknown** extension) {

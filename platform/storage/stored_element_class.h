@@ -2,7 +2,7 @@
 // its element table "SCH%dE_" + creation name (the host feature class it stands
 // for) and its association table "SCH%dA_" + creation name.
 //
-// Its name, renaming and deletion are those of every stored class
+// Its name, workspace, renaming and deletion are those of every stored class
 // (storage/stored_class_record.h). Its class extension (IClass::get_Extension) answers the
 // refresh of the table description that follows a change of its fields.
 #pragma once
@@ -35,6 +35,7 @@ class StoredElementClass final
 
   // IDataset (answered here)
   HRESULT get_Name(BSTR* name) override;
+  HRESULT get_Workspace(IWorkspace** workspace) override;
   HRESULT CanCopy(VARIANT_BOOL* canCopy) override;
   HRESULT Copy(BSTR name, IWorkspace* workspace, IDataset** copy) override;
   HRESULT CanDelete(VARIANT_BOOL* canDelete) override;

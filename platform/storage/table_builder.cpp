@@ -72,7 +72,20 @@ HRESULT BuildFields(const orvo::TableDescriptor& layout, IField* shapeField,
   return S_OK;
 }
 
-HRESULT MakeIndex(const orvo::IndexDescriptor& descriptor, ComPtr<IIndex>* index) {
+// Template and element-class names, and their creation names, are unique without
+// regard to letter case, as the dataset keys them; their indexes compare so in
+// the file too, so that rows written past the storage layer (through the host's
+// tables, or by another program) cannot take a name twice. Every other index
+// compares exactly.
+bool IgnoresLetterCase(const orvo::TableDescriptor& layout, const orvo::IndexDescriptor& index) {
+  if (&layout != &orvo::kDiagramClassLayout && &layout != &orvo::kElementClassLayout) return false;
+  if (index.fieldCount != 1) return false;
+  const std::u16string_view field = index.fieldNames[0];
+  return field == u"NAME" || field == u"CREATIONNAME";
+}
+
+HRESULT MakeIndex(const orvo::TableDescriptor& layout, const orvo::IndexDescriptor& descriptor,
+                  ComPtr<IIndex>* index) {
   ComPtr<IFieldsEdit> fields;
   HRESULT hr = QvCreateInstance(CLSID_Fields, &fields, CLSCTX_INPROC_SERVER);
   for (LONG i = 0; SUCCEEDED(hr) && i < descriptor.fieldCount; ++i) {
@@ -94,13 +107,17 @@ HRESULT MakeIndex(const orvo::IndexDescriptor& descriptor, ComPtr<IIndex>* index
     hr = edit->put_IsAscending(descriptor.ascending ? VARIANT_TRUE : VARIANT_FALSE);
   }
   if (SUCCEEDED(hr)) hr = edit->putref_Fields(fields.Get());
+  if (SUCCEEDED(hr) && IgnoresLetterCase(layout, descriptor)) {
+    ComPtr<IIndexLetterCase> letterCase = index->As<IIndexLetterCase>();
+    hr = letterCase ? letterCase->put_IgnoresCase(VARIANT_TRUE) : E_NOINTERFACE;
+  }
   return hr;
 }
 
 HRESULT AddLayoutIndexes(const orvo::TableDescriptor& layout, ITable* table) {
   for (LONG i = 0; i < layout.indexCount; ++i) {
     ComPtr<IIndex> index;
-    HRESULT hr = MakeIndex(layout.indexes[i], &index);
+    HRESULT hr = MakeIndex(layout, layout.indexes[i], &index);
     if (SUCCEEDED(hr)) hr = table->AddIndex(index.Get());
     if (FAILED(hr)) return hr;
   }

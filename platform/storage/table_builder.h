@@ -21,10 +21,11 @@ HRESULT MakeLayoutField(const orvo::ColumnDescriptor& column, ComPtr<IField>* fi
 bool IsLayoutColumn(const orvo::TableDescriptor& layout, std::u16string_view name);
 
 // Creates the table `name` with the layout's columns in their positions, then
-// `extraFields` in their order, then the layout's indexes. A layout with a
-// geometry column makes a feature class whose shape field takes the geometry
-// definition of `shapeField`. An extra field named like a layout column, or of
-// the object-ID or geometry type, is refused with E_INVALIDARG.
+// `extraFields` in their order, then the layout's indexes (those on the names
+// and creation names of templates and element classes ignore letter case). A
+// layout with a geometry column makes a feature class whose shape field takes
+// the geometry definition of `shapeField`. An extra field named like a layout
+// column, or of the object-ID or geometry type, is refused with E_INVALIDARG.
 HRESULT CreateLayoutTable(IFeatureWorkspace* workspace, std::u16string_view name,
                           const orvo::TableDescriptor& layout, IField* shapeField,
                           const std::vector<ComPtr<IField>>& extraFields, ComPtr<ITable>* table);

@@ -41,8 +41,7 @@ class CallerStatementRules {
   HRESULT Prepare(std::u16string_view sql, CallerStatement kind, Statement* out);
 
  private:
-  static int Authorize(void* rules, int action, const char*, const char*, const char*,
-                       const char*);
+  static int Authorize(void* rules, int action, const char*, const char*, const char*, const char*);
 
   sqlite3* db_;
   bool judging_ = false;  // a caller's statement is being prepared

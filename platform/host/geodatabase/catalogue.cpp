@@ -169,8 +169,8 @@ HRESULT ReadFields(Database& db, LONG id, std::u16string_view className,
 // catalogue does not.
 HRESULT ReadLetterCase(Database& db, LONG id, IndexDefinition* index) {
   Statement statement;
-  HRESULT hr =
-      db.Prepare(u"SELECT \"coll\" FROM pragma_index_xinfo(?) WHERE \"key\" = 1 LIMIT 1", &statement);
+  HRESULT hr = db.Prepare(u"SELECT \"coll\" FROM pragma_index_xinfo(?) WHERE \"key\" = 1 LIMIT 1",
+                          &statement);
   if (SUCCEEDED(hr)) hr = statement.BindText(1, IndexTableName(id, index->name));
   bool row = false;
   if (SUCCEEDED(hr)) hr = statement.Step(&row);

@@ -12,13 +12,13 @@
 
 namespace host::geodatabase {
 
-HRESULT ReportError(HRESULT code, std::u16string_view description) {
+HRESULT ReportErrorFrom(std::u16string_view source, HRESULT code, std::u16string_view description) {
   try {
     ComPtr<ICreateErrorInfo> created;
     if (FAILED(CreateErrorInfo(created.Put()))) return code;
-    std::u16string source = u"Geodatabase";
+    std::u16string name(source);
     std::u16string text(description);
-    created->SetSource(source.data());
+    created->SetSource(name.data());
     created->SetDescription(text.data());
     ComPtr<IErrorInfo> info = created.As<IErrorInfo>();
     if (info) SetErrorInfo(0, info.Get());
@@ -26,6 +26,10 @@ HRESULT ReportError(HRESULT code, std::u16string_view description) {
     // The code matters more than its description.
   }
   return code;
+}
+
+HRESULT ReportError(HRESULT code, std::u16string_view description) {
+  return ReportErrorFrom(u"Geodatabase", code, description);
 }
 
 HRESULT SqliteStatus(int resultCode) {

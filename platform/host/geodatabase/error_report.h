@@ -13,9 +13,11 @@ namespace host::geodatabase {
 
 using host::geometry::Guarded;
 
-// Sets the thread's error object (source "Geodatabase", `description`) and
-// answers `code`. A description that cannot be made leaves the error object as
-// it was; the code is answered all the same.
+// Sets the thread's error object (`source`, `description`) and answers `code`. A
+// description that cannot be made leaves the error object as it was; the code is
+// answered all the same. Each layer of the platform reports under its own source.
+HRESULT ReportErrorFrom(std::u16string_view source, HRESULT code, std::u16string_view description);
+// The geodatabase's own failures: source "Geodatabase".
 HRESULT ReportError(HRESULT code, std::u16string_view description);
 
 // The status code of an SQLite result code: GDB_E_CONSTRAINT, GDB_E_BUSY,

@@ -10,13 +10,14 @@ struct IWorkspaceSql : IUnknown {
   static constexpr IID iid = "{A57EBE4D-2005-4092-8639-B0C9CCC454EB}"_guid;
 
   // Runs one statement that reads (E_INVALIDARG for one that writes) and reads
-  // all its rows, so that no statement stays open on the connection. `parameters` are bound to the statement's "?"
-  // in order: VT_EMPTY for none, else VT_ARRAY | VT_VARIANT. Gives the column
-  // names (VT_ARRAY | VT_BSTR) and the rows (VT_ARRAY | VT_VARIANT, each row a
-  // VT_ARRAY | VT_VARIANT of its values). A column read straight from a field of
-  // a table gives that field's value form (see IRowBuffer); any other value
-  // gives VT_I4 (VT_R8 when it does not fit), VT_R8, VT_BSTR, a memory blob
-  // stream or VT_NULL by what SQLite holds.
+  // all its rows, so that no statement stays open on the connection.
+  // `parameters` are bound to the statement's "?" in order: VT_EMPTY for none,
+  // else VT_ARRAY | VT_VARIANT. Gives the column names (VT_ARRAY | VT_BSTR) and
+  // the rows (VT_ARRAY | VT_VARIANT, each row a VT_ARRAY | VT_VARIANT of its
+  // values). A column read straight from a field of a table gives that field's
+  // value form (see IRowBuffer); any other value gives VT_I4 (VT_R8 when it does
+  // not fit), VT_R8, VT_BSTR, a memory blob stream or VT_NULL by what SQLite
+  // holds.
   virtual HRESULT SelectRows(BSTR statement, VARIANT parameters, VARIANT* columnNames,
                              VARIANT* rows) = 0;
   // Runs one statement with `parameters` bound as in SelectRows and gives the

@@ -322,8 +322,7 @@ class TableObject : public com::Object<Derived, ITable, ClassInterface, IDataset
   }
 
   CursorSource Source() {
-    return {core_, this->Inner(), core_->Layout(), core_->Definition().feature_class,
-            core_->Db()};
+    return {core_, this->Inner(), core_->Layout(), core_->Definition().feature_class, core_->Db()};
   }
 
   HRESULT NewBuffer(ComPtr<IRow>* row) {

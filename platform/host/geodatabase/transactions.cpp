@@ -41,9 +41,9 @@ HRESULT Transactions::ReportLost() const {
     what = u"The buffered inserts were lost";
     next = u"Flush them to go on";
   }
-  return ReportError(GDB_E_TRANSACTION_LOST,
-                     std::u16string(what) + u": SQLite took its work back after a failure (" +
-                         lost_->reason + u"). " + next);
+  return ReportError(GDB_E_TRANSACTION_LOST, std::u16string(what) +
+                                                 u": SQLite took its work back after a failure (" +
+                                                 lost_->reason + u"). " + next);
 }
 
 HRESULT Transactions::EndLost(bool failure) {

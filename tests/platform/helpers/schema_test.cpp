@@ -30,6 +30,12 @@ TEST(SchemaTest, MakeValidNameGivesPlainSqlNames) {
       {std::u16string(200, u'x'), std::u16string(orvo::kMaxCreationNameLength, u'x')},
       {u"9" + std::u16string(200, u'y'),
        u"_9" + std::u16string(orvo::kMaxCreationNameLength - 2, u'y')},
+      // One character outside the basic plane is one "_", not one per unit.
+      {u"a\U0001F30Ab", u"a_b"},
+      {u"\U0001F30A\U0001F30A", u"__"},
+      {std::u16string{u'a', char16_t{0xD800}, u'b'}, u"a_b"},  // a lone surrogate: one "_"
+      // A zero inside the name is a character like others: the rest is kept.
+      {std::u16string(u"a\0b", 3), u"a_b"},
   };
   for (const Case& c : cases) {
     const std::u16string valid = ValidName(c.name);

@@ -90,6 +90,36 @@ TEST_F(SchematicWorkspaceTest, StorageWorkspaceIsTheWorkspaceOfItsDatasets) {
   EXPECT_EQ(SchematicWorkspaceOf(fromStorage.Get()).Get(), storage.Get());
 }
 
+// Every stored object gives the one storage workspace as its IDataset
+// workspace, so that callers comparing the workspaces of stored objects find
+// them equal; a deleted class gives none.
+TEST_F(SchematicWorkspaceTest, EveryStoredObjectGivesTheStorageWorkspace) {
+  ComPtr<IWorkspace> host = CreateMemoryWorkspace();
+  ComPtr<ISchematicWorkspace> storage = SchematicWorkspaceOf(host.Get());
+  ComPtr<ISchematicDBDataset> stored = StorageOf(CreateDataset(storage.Get(), u"Network").Get());
+  ComPtr<IStoredDiagramTable> roads = CreateTemplateTable(stored.Get(), u"Roads");
+  ComPtr<IStoredElementClass> pipes =
+      CreateElementTable(stored.Get(), u"Pipes", orvoSchematicLinkType);
+  struct Case {
+    const char* what;
+    IUnknown* object;
+  };
+  for (const Case& c : {Case{"dataset", stored.Get()}, Case{"template", roads.Get()},
+                        Case{"element class", pipes.Get()}}) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IWorkspace> workspace;
+    ASSERT_EQ(As<IDataset>(c.object)->get_Workspace(workspace.Put()), S_OK);
+    EXPECT_TRUE(IsSameObject(workspace.Get(), storage.Get()));
+    EXPECT_FALSE(IsSameObject(workspace.Get(), host.Get()));
+    EXPECT_TRUE(As<ISQLSyntax>(workspace.Get()));
+    EXPECT_TRUE(As<IFeatureWorkspace>(workspace.Get()));
+  }
+  ASSERT_EQ(As<IDataset>(roads.Get())->Delete(), S_OK);
+  ComPtr<IWorkspace> none;
+  EXPECT_EQ(As<IDataset>(roads.Get())->get_Workspace(none.Put()), SCHSTG_E_DELETED);
+  EXPECT_FALSE(none);
+}
+
 TEST_F(SchematicWorkspaceTest, OpeningAMissingDatasetFailsWithAMessage) {
   ComPtr<ISchematicWorkspace> storage = SchematicWorkspaceOf(CreateMemoryWorkspace().Get());
   BString name(u"Nowhere");

@@ -1,5 +1,6 @@
 // Creating, renaming and deleting the tables of templates and element classes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "interfaces/error_codes.h"
 #include "storage/ids.h"
@@ -113,6 +114,88 @@ TEST_F(StoredClassTablesTest, ProposedNameIsFreeForEveryTableAndRowOfTheObject) 
   const std::u16string proposal = Propose(longName, VARIANT_TRUE);
   EXPECT_TRUE(orvo::IsValidCreationName(proposal));
   EXPECT_EQ(proposal.substr(proposal.size() - 2), u"_1");
+}
+
+// The natural in/out call hands one string as the name and as the proposal.
+TEST_F(StoredClassTablesTest, ProposeTableNameTakesOneStringAsNameAndProposal) {
+  CreateTemplateTable(stored_.Get(), u"Roads");
+  CreateElementTable(stored_.Get(), u"Pipes", orvoSchematicLinkType);
+  struct Case {
+    const char16_t* name;
+    VARIANT_BOOL elementTable;
+    const char16_t* proposal;
+  };
+  for (const Case& c :
+       {Case{u"Roads", VARIANT_FALSE, u"Roads_1"}, Case{u"Pipes", VARIANT_TRUE, u"Pipes_1"}}) {
+    BSTR both = SysAllocString(c.name);
+    EXPECT_EQ(As<IStoredDataset>(stored_.Get())->ProposeTableName(both, c.elementTable, &both),
+              S_OK);
+    EXPECT_EQ(com::View(both), c.proposal);
+    SysFreeString(both);
+  }
+  BSTR invalid = SysAllocString(u"no blanks");
+  EXPECT_EQ(As<IStoredDataset>(stored_.Get())->ProposeTableName(invalid, VARIANT_FALSE, &invalid),
+            SCHSTG_E_INVALID_NAME);
+  EXPECT_EQ(invalid, nullptr);  // the proposal was freed and gives nothing
+  EXPECT_NE(LastErrorDescription().find(u"no blanks"), std::u16string::npos);
+}
+
+// The unique name indexes of the class rows ignore letter case in the file
+// itself, as the dataset's registries do: rows written past the storage layer,
+// through the host's tables or by another program, cannot take a name twice.
+TEST(StoredClassNames, TheFileRefusesClassNamesThatDifferOnlyInCase) {
+  FakeSchematicDatasetClass datasetClass;
+  TempDirectory directory;
+  const std::u16string path = directory.File("net.sqlite");
+  {
+    ComPtr<IWorkspace> host = CreateFileWorkspace(path);
+    ComPtr<ISchematicDBDataset> stored =
+        StorageOf(CreateDataset(SchematicWorkspaceOf(host.Get()).Get(), u"Net").Get());
+    CreateTemplateTable(stored.Get(), u"Roads");
+    CreateElementTable(stored.Get(), u"Pipes", orvoSchematicLinkType);
+
+    // Through the host's table that the storage layer hands out.
+    ComPtr<ITable> rows;
+    BString name(u"SCH1_DIACLASS");
+    ASSERT_EQ(As<IStoredDataset>(stored.Get())->OpenTable(name.Get(), rows.Put()), S_OK);
+    ComPtr<IRow> row;
+    rows->CreateRow(row.Put());
+    row->put_Value(orvo::diagram_class_row::kObjectClassId, Variant(LONG{900}).Get());
+    row->put_Value(orvo::diagram_class_row::kCreationName, Variant(u"Other").Get());
+    row->put_Value(orvo::diagram_class_row::kName, Variant(u"ROADS").Get());
+    row->put_Value(orvo::diagram_class_row::kParentId, Variant(LONG{0}).Get());
+    EXPECT_EQ(row->Store(), GDB_E_CONSTRAINT);
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(com::Utf16ToUtf8(path).c_str(), &other), SQLITE_OK);
+  struct Case {
+    const char* insert;
+    int result;
+  };
+  const Case cases[] = {
+      {"INSERT INTO SCH1_DIACLASS (OBJECTCLASSID, CREATIONNAME, NAME, PARENTID) "
+       "VALUES (901, 'Other', 'roads', 0)",
+       SQLITE_CONSTRAINT},
+      {"INSERT INTO SCH1_DIACLASS (OBJECTCLASSID, CREATIONNAME, NAME, PARENTID) "
+       "VALUES (902, 'ROADS', 'Other', 0)",
+       SQLITE_CONSTRAINT},
+      {"INSERT INTO SCH1_ELTCLASS (OBJECTCLASSID, CREATIONNAME, NAME, PARENTID, ELEMENTTYPE) "
+       "VALUES (903, 'Other', 'PIPES', 0, 2)",
+       SQLITE_CONSTRAINT},
+      {"INSERT INTO SCH1_ELTCLASS (OBJECTCLASSID, CREATIONNAME, NAME, PARENTID, ELEMENTTYPE) "
+       "VALUES (904, 'pipes', 'Other', 0, 2)",
+       SQLITE_CONSTRAINT},
+      {"INSERT INTO SCH1_ELTCLASS (OBJECTCLASSID, CREATIONNAME, NAME, PARENTID, ELEMENTTYPE) "
+       "VALUES (905, 'Cables', 'Cables', 0, 2)",
+       SQLITE_OK},
+      // Data-source names compare exactly.
+      {"INSERT INTO SCH1_DATASRC (NAME, CLSID, CONNECTION) VALUES ('a', '{}', x'00')", SQLITE_OK},
+      {"INSERT INTO SCH1_DATASRC (NAME, CLSID, CONNECTION) VALUES ('A', '{}', x'00')", SQLITE_OK},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sqlite3_exec(other, c.insert, nullptr, nullptr, nullptr), c.result) << c.insert;
+  }
+  sqlite3_close_v2(other);
 }
 
 TEST_F(StoredClassTablesTest, RowNamesOfClassesAreUniqueWithoutRegardToCase) {

@@ -2,6 +2,8 @@
 // entries, as the dataset's loaders and savers use them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/geodatabase/uid.h"
 #include "interfaces/error_codes.h"
 #include "storage/ids.h"
@@ -80,6 +82,70 @@ TEST_F(StoredObjectsTest, DataSourceNamesAreUniqueExactlyAndRowsChangeInPlace) {
   ComPtr<IStoredDataSource> none;
   EXPECT_EQ(container->GetStoredDataSource(id + 100, none.Put()), S_FALSE);
   EXPECT_FALSE(none);
+}
+
+// A deleted object that someone still holds is no longer handed out: a lookup
+// by its ID answers as for an ID never used.
+TEST_F(StoredObjectsTest, ADeletedObjectThatIsStillHeldIsNotFoundByItsId) {
+  struct Case {
+    const char* what;
+    std::function<ComPtr<IUnknown>()> create;
+    std::function<HRESULT(LONG, ComPtr<IUnknown>*)> lookup;
+  };
+  auto lookupTemplate = [&](LONG id, ComPtr<IUnknown>* found) {
+    ComPtr<IStoredDiagramTable> table;
+    const HRESULT hr = As<ISchematicDBDiagramClassContainer>(stored_.Get())
+                           ->GetStoredDiagramTable(id, table.Put());
+    found->Assign(table.Get());
+    return hr;
+  };
+  auto lookupClass = [&](LONG id, ComPtr<IUnknown>* found) {
+    ComPtr<IStoredElementClass> elementClass;
+    const HRESULT hr = As<ISchematicDBElementClassContainer>(stored_.Get())
+                           ->GetStoredElementClass(id, elementClass.Put());
+    found->Assign(elementClass.Get());
+    return hr;
+  };
+  auto lookupDataSource = [&](LONG id, ComPtr<IUnknown>* found) {
+    ComPtr<IStoredDataSource> dataSource;
+    const HRESULT hr =
+        As<IStoredDataSourceContainer>(stored_.Get())->GetStoredDataSource(id, dataSource.Put());
+    found->Assign(dataSource.Get());
+    return hr;
+  };
+  const Case cases[] = {
+      {"template", [&] { return ComPtr<IUnknown>(CreateTemplateTable(stored_.Get(), u"Roads")); },
+       lookupTemplate},
+      {"element class",
+       [&] {
+         return ComPtr<IUnknown>(
+             CreateElementTable(stored_.Get(), u"Pipes", orvoSchematicLinkType));
+       },
+       lookupClass},
+      {"data source", [&] { return ComPtr<IUnknown>(CreateDataSource(u"Source")); },
+       lookupDataSource},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IUnknown> held = c.create();
+    ASSERT_TRUE(held);
+    LONG id = -2;
+    if (auto table = As<IStoredDiagramTable>(held.Get())) table->get_ID(&id);
+    if (auto elementClass = As<IStoredElementClass>(held.Get())) elementClass->get_ID(&id);
+    if (auto dataSource = As<IStoredDataSource>(held.Get())) dataSource->get_ID(&id);
+    ComPtr<IUnknown> found;
+    ASSERT_EQ(c.lookup(id, &found), S_OK);
+    EXPECT_TRUE(IsSameObject(found.Get(), held.Get()));
+    found.Reset();
+
+    if (auto dataSource = As<IStoredDataSource>(held.Get())) {
+      ASSERT_EQ(dataSource->Delete(), S_OK);
+    } else {
+      ASSERT_EQ(As<IDataset>(held.Get())->Delete(), S_OK);
+    }
+    EXPECT_EQ(c.lookup(id, &found), S_FALSE);
+    EXPECT_FALSE(found);
+  }
 }
 
 TEST_F(StoredObjectsTest, ParentsAreStoredObjectsOfTheSameDataset) {

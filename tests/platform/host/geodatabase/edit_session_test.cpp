@@ -56,16 +56,16 @@ class EditSessionTest : public WorkspaceTest {
   void CapTheFile() {
     ComPtr<IWorkspaceSql> sql = As<IWorkspaceSql>(workspace_.Get());
     Variant names, rows;
-    ASSERT_EQ(sql->SelectRows(Text(u"PRAGMA page_count").Get(), Variant().Get(), names.Put(),
-                              rows.Put()),
-              S_OK);
+    ASSERT_EQ(
+        sql->SelectRows(Text(u"PRAGMA page_count").Get(), Variant().Get(), names.Put(), rows.Put()),
+        S_OK);
     LONG at = 0;
     Variant row, pages;
     SafeArrayGetElement(rows.Get().parray, &at, row.Put());
     SafeArrayGetElement(row.Get().parray, &at, pages.Put());
-    ASSERT_EQ(workspace_->ExecuteSQL(
-                  Text(u"PRAGMA max_page_count = " + com::Utf8ToUtf16(std::to_string(
-                                                         pages.Get().lVal))).Get()),
+    ASSERT_EQ(workspace_->ExecuteSQL(Text(u"PRAGMA max_page_count = " +
+                                          com::Utf8ToUtf16(std::to_string(pages.Get().lVal)))
+                                         .Get()),
               S_OK);
   }
   void UncapTheFile() {
@@ -433,8 +433,8 @@ TEST_F(EditSessionTest, ATransactionThatSqliteTookBackStaysLostUntilItsTokenEnds
     bool commit;
     HRESULT ended;
   };
-  for (const Case& c : {Case{"aborted", false, S_OK}, Case{"committed", true,
-                                                           GDB_E_TRANSACTION_LOST}}) {
+  for (const Case& c :
+       {Case{"aborted", false, S_OK}, Case{"committed", true, GDB_E_TRANSACTION_LOST}}) {
     SCOPED_TRACE(c.what);
     ULONG token = 0;
     ASSERT_EQ(sql->BeginTransaction(&token), S_OK);

@@ -206,9 +206,8 @@ TEST(PropertySet, ADamagedStreamFailsAndLeavesTheSetAsItWas) {
 
 std::vector<BYTE> SavedBytes(IPropertySet* set) {
   ComPtr<IMemoryBlobStream> saved = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
-  EXPECT_EQ(
-      gdb_test::As<IPersistStream>(set)->Save(gdb_test::As<IStream>(saved.Get()).Get(), TRUE),
-      S_OK);
+  EXPECT_EQ(gdb_test::As<IPersistStream>(set)->Save(gdb_test::As<IStream>(saved.Get()).Get(), TRUE),
+            S_OK);
   ULONG size = 0;
   saved->get_Size(&size);
   std::vector<BYTE> bytes(size);

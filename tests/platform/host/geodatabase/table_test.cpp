@@ -402,8 +402,9 @@ TEST_F(TableTest, OpeningAFileThatIsNoGeodatabaseFailsWithAReason) {
     const char* file;
     HRESULT code;
   };
-  for (const Case& c : {Case{"missing.sqlite", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
-                        Case{"foreign.sqlite", GDB_E_CORRUPT}, Case{"empty.sqlite", GDB_E_CORRUPT}}) {
+  for (const Case& c :
+       {Case{"missing.sqlite", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        Case{"foreign.sqlite", GDB_E_CORRUPT}, Case{"empty.sqlite", GDB_E_CORRUPT}}) {
     SCOPED_TRACE(c.file);
     std::error_code error;
     const auto size = std::filesystem::file_size(folder_ / c.file, error);
@@ -423,8 +424,8 @@ TEST_F(TableTest, OpeningAFileThatIsNoGeodatabaseFailsWithAReason) {
 TEST_F(TableTest, TextIsStoredInUtf16AsAnotherConnectionReadsIt) {
   const std::u16string text = u"Gr\u00E4ben \u6C34 \U0001F30A";
   {
-    ComPtr<ITable> table = MakeTable(CreateFile().Get(), u"T",
-                                     MakeFields({{u"ID", kFieldOID, false}, {u"NAME", kFieldString}}));
+    ComPtr<ITable> table = MakeTable(
+        CreateFile().Get(), u"T", MakeFields({{u"ID", kFieldOID, false}, {u"NAME", kFieldString}}));
     Insert(table.Get(), {{1, Variant(text)}});
   }
   sqlite3* other = nullptr;
@@ -481,17 +482,18 @@ TEST_F(TableTest, ADamagedCatalogueEntryFailsOnlyItsClass) {
   {
     ComPtr<IWorkspace> workspace = CreateFile();
     MakeTable(workspace.Get(), u"GOOD", MakeFields({{u"ID", kFieldOID, false}}));
-    MakeTable(workspace.Get(), u"ODDTYPE", MakeFields({{u"ID", kFieldOID, false}, {u"X", kFieldInteger}}));
-    MakeTable(workspace.Get(), u"NOIDENTITY",
-              MakeFields({{u"rowid", kFieldInteger}, {u"oid", kFieldInteger}, {u"Y", kFieldInteger}}));
+    MakeTable(workspace.Get(), u"ODDTYPE",
+              MakeFields({{u"ID", kFieldOID, false}, {u"X", kFieldInteger}}));
+    MakeTable(
+        workspace.Get(), u"NOIDENTITY",
+        MakeFields({{u"rowid", kFieldInteger}, {u"oid", kFieldInteger}, {u"Y", kFieldInteger}}));
   }
   {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other), SQLITE_OK);
-    for (const char* change :
-         {"UPDATE GDB_CATALOG_FIELDS SET TYPE = 99 WHERE NAME = 'X'",
-          "UPDATE GDB_CATALOG_FIELDS SET NAME = '_rowid_' WHERE NAME = 'Y'",
-          "ALTER TABLE NOIDENTITY RENAME COLUMN Y TO _rowid_"}) {
+    for (const char* change : {"UPDATE GDB_CATALOG_FIELDS SET TYPE = 99 WHERE NAME = 'X'",
+                               "UPDATE GDB_CATALOG_FIELDS SET NAME = '_rowid_' WHERE NAME = 'Y'",
+                               "ALTER TABLE NOIDENTITY RENAME COLUMN Y TO _rowid_"}) {
       EXPECT_EQ(sqlite3_exec(other, change, nullptr, nullptr, nullptr), SQLITE_OK) << change;
     }
     sqlite3_close_v2(other);
@@ -525,8 +527,9 @@ TEST_F(TableTest, ADamagedCatalogueEntryFailsOnlyItsClass) {
 // index does, as every program writing to the file finds.
 TEST_F(TableTest, AnIndexThatIgnoresLetterCaseHoldsInTheFile) {
   {
-    ComPtr<ITable> table = MakeTable(CreateFile().Get(), u"NAMES",
-                                     MakeFields({{u"ID", kFieldOID, false}, {u"NAME", kFieldString}}));
+    ComPtr<ITable> table =
+        MakeTable(CreateFile().Get(), u"NAMES",
+                  MakeFields({{u"ID", kFieldOID, false}, {u"NAME", kFieldString}}));
     ComPtr<IIndexEdit> index = Create<IIndexEdit>(CLSID_Index);
     index->put_Name(Text(u"ByName").Get());
     index->put_IsUnique(VARIANT_TRUE);
@@ -555,12 +558,12 @@ TEST_F(TableTest, AnIndexThatIgnoresLetterCaseHoldsInTheFile) {
 
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(other, "INSERT INTO NAMES (NAME) VALUES ('roads')", nullptr, nullptr,
-                         nullptr),
-            SQLITE_CONSTRAINT);
-  EXPECT_EQ(sqlite3_exec(other, "INSERT INTO NAMES (NAME) VALUES ('Rails')", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
+  EXPECT_EQ(
+      sqlite3_exec(other, "INSERT INTO NAMES (NAME) VALUES ('roads')", nullptr, nullptr, nullptr),
+      SQLITE_CONSTRAINT);
+  EXPECT_EQ(
+      sqlite3_exec(other, "INSERT INTO NAMES (NAME) VALUES ('Rails')", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close_v2(other);
 }
 

@@ -1,0 +1,18 @@
+// Failures of the data-source provider and its query results, reported under
+// its own source.
+#pragma once
+
+#include <string_view>
+
+#include "com/types.h"
+
+namespace components {
+
+// The source of the provider's error objects.
+inline constexpr std::u16string_view kProviderErrorSource = u"DataSourceProvider";
+
+// Sets the thread's error object (source kProviderErrorSource, `description`)
+// and answers `code`.
+HRESULT ReportError(HRESULT code, std::u16string_view description);
+
+}  // namespace components
