@@ -454,6 +454,32 @@ TEST_F(EditSessionTest, ATransactionThatSqliteTookBackStaysLostUntilItsTokenEnds
   }
 }
 
+TEST_F(EditSessionTest, BufferedInsertsThatSqliteTookBackAreReportedByTheFlush) {
+  InsertNamed(u"before");
+  CapTheFile();  // first: the statement that caps the file would commit the batch
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(table_->Insert(VARIANT_TRUE, cursor.Put()), S_OK);
+  ComPtr<IRowBuffer> buffer;
+  table_->CreateRowBuffer(buffer.Put());
+  buffer->put_Value(1, Variant(u"buffered").Get());
+  LONG oid = 0;
+  ASSERT_EQ(cursor->InsertRow(buffer.Get(), &oid), S_OK);
+  buffer->put_Value(1, Variant(std::u16string(4000, u'x')).Get());
+  HRESULT hr = S_OK;
+  for (int i = 0; i < 100 && SUCCEEDED(hr); ++i)
+    hr = cursor->InsertRow(buffer.Get(), &oid);
+  EXPECT_EQ(hr, GDB_E_SQLITE);
+  EXPECT_EQ(cursor->InsertRow(buffer.Get(), &oid), GDB_E_TRANSACTION_LOST);
+  EXPECT_EQ(StoreNamed(u"meanwhile"), GDB_E_TRANSACTION_LOST);
+  EXPECT_EQ(cursor->Flush(), GDB_E_TRANSACTION_LOST);  // the rows before were taken back too
+  EXPECT_NE(LastErrorDescription().find(u"buffered inserts were lost"), std::u16string::npos);
+  EXPECT_EQ(cursor->Flush(), S_OK);
+  UncapTheFile();
+  EXPECT_EQ(StoreNamed(u"after"), S_OK);
+  EXPECT_EQ(CommittedCount(), 2);
+  EXPECT_EQ(Count(table_.Get(), u"NAME = 'buffered'"), 0);
+}
+
 // The file's connection waits for a lock that another connection holds.
 TEST_F(EditSessionTest, AWriteWaitsForAnotherConnectionsLock) {
   sqlite3* other = nullptr;
