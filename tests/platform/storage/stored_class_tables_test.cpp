@@ -1,9 +1,9 @@
 // Creating, renaming and deleting the tables of templates and element classes.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "interfaces/error_codes.h"
 #include "storage/ids.h"
+#include "support/sqlite_connection.h"
 #include "support/storage/storage_test_support.h"
 
 namespace storage_test {
@@ -166,8 +166,7 @@ TEST(StoredClassNames, TheFileRefusesClassNamesThatDifferOnlyInCase) {
     row->put_Value(orvo::diagram_class_row::kParentId, Variant(LONG{0}).Get());
     EXPECT_EQ(row->Store(), GDB_E_CONSTRAINT);
   }
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(com::Utf16ToUtf8(path).c_str(), &other), SQLITE_OK);
+  test_support::SqliteConnection other(path);
   struct Case {
     const char* insert;
     int result;
@@ -193,9 +192,8 @@ TEST(StoredClassNames, TheFileRefusesClassNamesThatDifferOnlyInCase) {
       {"INSERT INTO SCH1_DATASRC (NAME, CLSID, CONNECTION) VALUES ('A', '{}', x'00')", SQLITE_OK},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(sqlite3_exec(other, c.insert, nullptr, nullptr, nullptr), c.result) << c.insert;
+    EXPECT_EQ(other.Exec(c.insert), c.result) << c.insert;
   }
-  sqlite3_close_v2(other);
 }
 
 TEST_F(StoredClassTablesTest, RowNamesOfClassesAreUniqueWithoutRegardToCase) {

@@ -2,8 +2,6 @@
 // entries, as the dataset's loaders and savers use them.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "host/geodatabase/uid.h"
 #include "interfaces/error_codes.h"
 #include "storage/ids.h"
@@ -84,67 +82,46 @@ TEST_F(StoredObjectsTest, DataSourceNamesAreUniqueExactlyAndRowsChangeInPlace) {
   EXPECT_FALSE(none);
 }
 
-// A deleted object that someone still holds is no longer handed out: a lookup
-// by its ID answers as for an ID never used.
-TEST_F(StoredObjectsTest, ADeletedObjectThatIsStillHeldIsNotFoundByItsId) {
-  struct Case {
-    const char* what;
-    std::function<ComPtr<IUnknown>()> create;
-    std::function<HRESULT(LONG, ComPtr<IUnknown>*)> lookup;
-  };
-  auto lookupTemplate = [&](LONG id, ComPtr<IUnknown>* found) {
-    ComPtr<IStoredDiagramTable> table;
-    const HRESULT hr = As<ISchematicDBDiagramClassContainer>(stored_.Get())
-                           ->GetStoredDiagramTable(id, table.Put());
-    found->Assign(table.Get());
-    return hr;
-  };
-  auto lookupClass = [&](LONG id, ComPtr<IUnknown>* found) {
-    ComPtr<IStoredElementClass> elementClass;
-    const HRESULT hr = As<ISchematicDBElementClassContainer>(stored_.Get())
-                           ->GetStoredElementClass(id, elementClass.Put());
-    found->Assign(elementClass.Get());
-    return hr;
-  };
-  auto lookupDataSource = [&](LONG id, ComPtr<IUnknown>* found) {
-    ComPtr<IStoredDataSource> dataSource;
-    const HRESULT hr =
-        As<IStoredDataSourceContainer>(stored_.Get())->GetStoredDataSource(id, dataSource.Put());
-    found->Assign(dataSource.Get());
-    return hr;
-  };
-  const Case cases[] = {
-      {"template", [&] { return ComPtr<IUnknown>(CreateTemplateTable(stored_.Get(), u"Roads")); },
-       lookupTemplate},
-      {"element class",
-       [&] {
-         return ComPtr<IUnknown>(
-             CreateElementTable(stored_.Get(), u"Pipes", orvoSchematicLinkType));
-       },
-       lookupClass},
-      {"data source", [&] { return ComPtr<IUnknown>(CreateDataSource(u"Source")); },
-       lookupDataSource},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ComPtr<IUnknown> held = c.create();
-    ASSERT_TRUE(held);
-    LONG id = -2;
-    if (auto table = As<IStoredDiagramTable>(held.Get())) table->get_ID(&id);
-    if (auto elementClass = As<IStoredElementClass>(held.Get())) elementClass->get_ID(&id);
-    if (auto dataSource = As<IStoredDataSource>(held.Get())) dataSource->get_ID(&id);
-    ComPtr<IUnknown> found;
-    ASSERT_EQ(c.lookup(id, &found), S_OK);
-    EXPECT_TRUE(IsSameObject(found.Get(), held.Get()));
-    found.Reset();
+// Looks `held` up by its ID, removes it, and looks again: a deleted object that
+// someone still holds is no longer handed out, as for an ID never used.
+template <class Container, class I, class Remove>
+void ExpectLookupForgetsOnDelete(ISchematicDBDataset* stored, I* held,
+                                 HRESULT (Container::*lookup)(LONG, I**), Remove remove) {
+  ASSERT_TRUE(held);
+  LONG id = -2;
+  held->get_ID(&id);
+  ComPtr<Container> container = As<Container>(stored);
+  ComPtr<I> found;
+  ASSERT_EQ((container.Get()->*lookup)(id, found.Put()), S_OK);
+  EXPECT_EQ(found.Get(), held);
+  found.Reset();
+  ASSERT_EQ(remove(), S_OK);
+  EXPECT_EQ((container.Get()->*lookup)(id, found.Put()), S_FALSE);
+  EXPECT_FALSE(found);
+}
 
-    if (auto dataSource = As<IStoredDataSource>(held.Get())) {
-      ASSERT_EQ(dataSource->Delete(), S_OK);
-    } else {
-      ASSERT_EQ(As<IDataset>(held.Get())->Delete(), S_OK);
-    }
-    EXPECT_EQ(c.lookup(id, &found), S_FALSE);
-    EXPECT_FALSE(found);
+TEST_F(StoredObjectsTest, ADeletedObjectThatIsStillHeldIsNotFoundByItsId) {
+  {
+    SCOPED_TRACE("template");
+    ComPtr<IStoredDiagramTable> roads = CreateTemplateTable(stored_.Get(), u"Roads");
+    ExpectLookupForgetsOnDelete(stored_.Get(), roads.Get(),
+                                &ISchematicDBDiagramClassContainer::GetStoredDiagramTable,
+                                [&] { return As<IDataset>(roads.Get())->Delete(); });
+  }
+  {
+    SCOPED_TRACE("element class");
+    ComPtr<IStoredElementClass> pipes =
+        CreateElementTable(stored_.Get(), u"Pipes", orvoSchematicLinkType);
+    ExpectLookupForgetsOnDelete(stored_.Get(), pipes.Get(),
+                                &ISchematicDBElementClassContainer::GetStoredElementClass,
+                                [&] { return As<IDataset>(pipes.Get())->Delete(); });
+  }
+  {
+    SCOPED_TRACE("data source");
+    ComPtr<IStoredDataSource> source = CreateDataSource(u"Source");
+    ExpectLookupForgetsOnDelete(stored_.Get(), source.Get(),
+                                &IStoredDataSourceContainer::GetStoredDataSource,
+                                [&] { return source->Delete(); });
   }
 }
 

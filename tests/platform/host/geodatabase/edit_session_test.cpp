@@ -10,6 +10,7 @@
 #include "com/safearray.h"
 
 #include "host/geodatabase/sql_interfaces.h"
+#include "support/sqlite_connection.h"
 #include "workspace_fixture.h"
 
 namespace {
@@ -28,17 +29,8 @@ class EditSessionTest : public WorkspaceTest {
 
   // What another connection to the file sees: only what was committed.
   LONG CommittedCount() {
-    sqlite3* other = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other,
-                              SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM T", -1, &statement, nullptr);
-    const LONG count =
-        sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    sqlite3_close_v2(other);
-    return count;
+    test_support::SqliteConnection other(PathOf("test.sqlite"), SQLITE_OPEN_READONLY);
+    return static_cast<LONG>(other.Integer("SELECT COUNT(*) FROM T"));
   }
 
   LONG InsertNamed(const char16_t* name) { return Insert(table_.Get(), {{1, Variant(name)}}); }
@@ -482,19 +474,17 @@ TEST_F(EditSessionTest, BufferedInsertsThatSqliteTookBackAreReportedByTheFlush) 
 
 // The file's connection waits for a lock that another connection holds.
 TEST_F(EditSessionTest, AWriteWaitsForAnotherConnectionsLock) {
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  test_support::SqliteConnection other(PathOf("test.sqlite"));
+  ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
   const auto held = std::chrono::milliseconds(300);
   std::thread releaser([&] {
     std::this_thread::sleep_for(held);
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    other.Exec("COMMIT");
   });
   const auto start = std::chrono::steady_clock::now();
   const HRESULT stored = StoreNamed(u"waited");
   const auto waited = std::chrono::steady_clock::now() - start;
   releaser.join();
-  sqlite3_close_v2(other);
   EXPECT_EQ(stored, S_OK) << com::Utf16ToUtf8(LastErrorDescription());
   EXPECT_GE(waited, held - std::chrono::milliseconds(50));
   EXPECT_EQ(CommittedCount(), 1);

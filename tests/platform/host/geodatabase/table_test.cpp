@@ -11,6 +11,7 @@
 #include "host/geodatabase/core_interfaces.h"
 #include "host/geodatabase/dataset_interfaces.h"
 #include "host/geometry/interfaces.h"
+#include "support/sqlite_connection.h"
 #include "workspace_fixture.h"
 
 namespace {
@@ -391,13 +392,10 @@ TEST_F(TableTest, TheWorkspaceListsItsClassesButNotItsCatalogue) {
 // Opening never makes a geodatabase: a file without the catalogue is refused,
 // named in the reason, and left as it was; only creating makes one.
 TEST_F(TableTest, OpeningAFileThatIsNoGeodatabaseFailsWithAReason) {
-  {
-    sqlite3* other = nullptr;
-    sqlite3_open(com::Utf16ToUtf8(PathOf("foreign.sqlite")).c_str(), &other);
-    sqlite3_exec(other, "CREATE TABLE x (a)", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-  }
-  { std::ofstream(folder_ / "empty.sqlite").flush(); }
+  test_support::SqliteConnection(PathOf("foreign.sqlite"),
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+      .Exec("CREATE TABLE x (a)");
+  std::ofstream(folder_ / "empty.sqlite").flush();
   struct Case {
     const char* file;
     HRESULT code;
@@ -428,22 +426,10 @@ TEST_F(TableTest, TextIsStoredInUtf16AsAnotherConnectionReadsIt) {
         CreateFile().Get(), u"T", MakeFields({{u"ID", kFieldOID, false}, {u"NAME", kFieldString}}));
     Insert(table.Get(), {{1, Variant(text)}});
   }
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other,
-                            SQLITE_OPEN_READONLY, nullptr),
-            SQLITE_OK);
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(other, "PRAGMA encoding", -1, &statement, nullptr);
-  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "UTF-16le");
-  sqlite3_finalize(statement);
-  sqlite3_prepare_v2(other, "SELECT NAME, typeof(NAME) FROM T", -1, &statement, nullptr);
-  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-  const auto* stored = static_cast<const char16_t*>(sqlite3_column_text16(statement, 0));
-  EXPECT_EQ(std::u16string(stored, sqlite3_column_bytes16(statement, 0) / 2), text);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)), "text");
-  sqlite3_finalize(statement);
-  sqlite3_close_v2(other);
+  test_support::SqliteConnection other(PathOf("test.sqlite"), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(other.Text("PRAGMA encoding"), u"UTF-16le");
+  EXPECT_EQ(other.Text("SELECT NAME FROM T"), text);
+  EXPECT_EQ(other.Text("SELECT typeof(NAME) FROM T"), u"text");
 }
 
 // Without an object-ID field, rows are told apart by SQLite's hidden rowid,
@@ -489,14 +475,12 @@ TEST_F(TableTest, ADamagedCatalogueEntryFailsOnlyItsClass) {
         MakeFields({{u"rowid", kFieldInteger}, {u"oid", kFieldInteger}, {u"Y", kFieldInteger}}));
   }
   {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other), SQLITE_OK);
+    test_support::SqliteConnection other(PathOf("test.sqlite"));
     for (const char* change : {"UPDATE GDB_CATALOG_FIELDS SET TYPE = 99 WHERE NAME = 'X'",
                                "UPDATE GDB_CATALOG_FIELDS SET NAME = '_rowid_' WHERE NAME = 'Y'",
                                "ALTER TABLE NOIDENTITY RENAME COLUMN Y TO _rowid_"}) {
-      EXPECT_EQ(sqlite3_exec(other, change, nullptr, nullptr, nullptr), SQLITE_OK) << change;
+      EXPECT_EQ(other.Exec(change), SQLITE_OK) << change;
     }
-    sqlite3_close_v2(other);
   }
   ComPtr<IWorkspace> workspace = OpenFile();
   struct Case {
@@ -556,15 +540,9 @@ TEST_F(TableTest, AnIndexThatIgnoresLetterCaseHoldsInTheFile) {
   As<IIndexLetterCase>(index.Get())->get_IgnoresCase(&ignores);
   EXPECT_EQ(ignores, VARIANT_TRUE);
 
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(com::Utf16ToUtf8(PathOf("test.sqlite")).c_str(), &other), SQLITE_OK);
-  EXPECT_EQ(
-      sqlite3_exec(other, "INSERT INTO NAMES (NAME) VALUES ('roads')", nullptr, nullptr, nullptr),
-      SQLITE_CONSTRAINT);
-  EXPECT_EQ(
-      sqlite3_exec(other, "INSERT INTO NAMES (NAME) VALUES ('Rails')", nullptr, nullptr, nullptr),
-      SQLITE_OK);
-  sqlite3_close_v2(other);
+  test_support::SqliteConnection other(PathOf("test.sqlite"));
+  EXPECT_EQ(other.Exec("INSERT INTO NAMES (NAME) VALUES ('roads')"), SQLITE_CONSTRAINT);
+  EXPECT_EQ(other.Exec("INSERT INTO NAMES (NAME) VALUES ('Rails')"), SQLITE_OK);
 }
 
 TEST_F(TableTest, RenameAndDeleteChangeTheTableAndItsCatalogueEntry) {
