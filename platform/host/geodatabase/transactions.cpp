@@ -41,9 +41,13 @@ HRESULT Transactions::ReportLost() const {
     what = u"The buffered inserts were lost";
     next = u"Flush them to go on";
   }
-  return ReportError(GDB_E_TRANSACTION_LOST, std::u16string(what) +
-                                                 u": SQLite took its work back after a failure (" +
-                                                 lost_->reason + u"). " + next);
+  try {
+    return ReportError(GDB_E_TRANSACTION_LOST,
+                       std::u16string(what) + u": SQLite took its work back after a failure (" +
+                           lost_->reason + u"). " + next);
+  } catch (...) {
+    return GDB_E_TRANSACTION_LOST;  // the code matters more than its description
+  }
 }
 
 HRESULT Transactions::EndLost(bool failure) {
