@@ -12,6 +12,7 @@
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/ids.h"
+#include "storage/report.h"
 
 namespace components {
 
