@@ -10,6 +10,7 @@
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "helpers/report.h"
+#include "host/carto/interfaces.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/value_stream.h"
 #include "interfaces/element_types.h"
@@ -37,6 +38,15 @@ HRESULT CopyByStreamForm(IUnknown* object, ComPtr<IUnknown>* copy) {
   if (SUCCEEDED(hr))
     hr = host::geodatabase::LoadObjectBytes(bytes.data(), bytes.size(), copy->Put());
   return hr;
+}
+
+// A copy of an object that answers `riid`, asked for that interface.
+bool CopyAnswering(IUnknown* object, REFIID riid, IUnknown** copy) {
+  if (!copy) return false;
+  *copy = nullptr;
+  ComPtr<IUnknown> answered;
+  if (!object || FAILED(object->QueryInterface(riid, answered.PutVoid()))) return false;
+  return SUCCEEDED(CloneObject(object, riid, reinterpret_cast<void**>(copy))) && *copy;
 }
 
 }  // namespace
@@ -118,14 +128,12 @@ HRESULT CloneObject(IUnknown* object, REFIID riid, void** copy) {
   });
 }
 
-bool CloneLayer(IUnknown*, IUnknown** copy) {
-  if (copy) *copy = nullptr;
-  return false;
+bool CloneLayer(IUnknown* layer, IUnknown** copy) {
+  return CopyAnswering(layer, ILayer::iid, copy);
 }
 
-bool CloneRenderer(IUnknown*, IUnknown** copy) {
-  if (copy) *copy = nullptr;
-  return false;
+bool CloneRenderer(IUnknown* renderer, IUnknown** copy) {
+  return CopyAnswering(renderer, IFeatureRenderer::iid, copy);
 }
 
 bool VerifyConsistency(LONG elementType, LONG geometryType) {

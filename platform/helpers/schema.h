@@ -31,8 +31,11 @@ HRESULT ConstructSpatialReference(ISpatialReference* reference, IWorkspace* work
 // for `riid`.
 HRESULT CloneObject(IUnknown* object, REFIID riid, void** copy);
 
-// Copies of the host's layers and renderers, which this model does not have
-// yet: both answer false and give no copy.
+// A copy of a layer (ILayer) or a feature renderer (IFeatureRenderer), made as
+// CloneObject makes it and handed out as that interface: true with the copy;
+// false with no copy for null, an object of another kind or one that cannot be
+// copied. A layer copied through its stream form names its data and holds none
+// of it open (host/carto/interfaces.h).
 bool CloneLayer(IUnknown* layer, IUnknown** copy);
 bool CloneRenderer(IUnknown* renderer, IUnknown** copy);
 
