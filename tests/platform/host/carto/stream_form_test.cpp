@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "carto_fixtures.h"
+#include "host/carto/stream_form.h"
+#include "host/geodatabase/memory_blob_stream.h"
+
+namespace carto_test {
+namespace {
+
+using host::geodatabase::MemoryBlobStream;
+using Names = std::vector<std::u16string>;
+
+constexpr GUID kCompanion = "{5A9C1D2E-3B4F-4A60-8172-93A4B5C6D7E8}"_guid;
+
+std::vector<BYTE> FormOf(IUnknown* object) {
+  ComPtr<MemoryBlobStream> stream;
+  EXPECT_EQ(com::MakeObject(&stream), S_OK);
+  EXPECT_EQ(As<IPersistStream>(object)->Save(stream.Get(), TRUE), S_OK);
+  return stream->Bytes();
+}
+
+HRESULT LoadForm(IUnknown* object, std::vector<BYTE> bytes) {
+  ComPtr<MemoryBlobStream> stream;
+  EXPECT_EQ(com::MakeObject(&stream, std::move(bytes)), S_OK);
+  return As<IPersistStream>(object)->Load(stream.Get());
+}
+
+// A form written piece by piece, for forms this model would never write.
+std::vector<BYTE> Written(const std::function<void(IStream*)>& write) {
+  ComPtr<MemoryBlobStream> stream;
+  EXPECT_EQ(com::MakeObject(&stream), S_OK);
+  write(stream.Get());
+  return stream->Bytes();
+}
+
+ComPtr<IName> DatasetName(std::u16string_view name, std::u16string_view path) {
+  ComPtr<IWorkspaceName> workspace = Create<IWorkspaceName>(CLSID_WorkspaceName);
+  workspace->put_PathName(Text(path).Get());
+  ComPtr<IDatasetName> dataset = Create<IDatasetName>(CLSID_DatasetName);
+  dataset->put_Name(Text(name).Get());
+  dataset->putref_WorkspaceName(workspace.Get());
+  return As<IName>(dataset.Get());
+}
+
+// A feature layer with every part of its symbology set.
+ComPtr<ILayer> DressedLayer() {
+  ComPtr<ILayer> layer = MakeFeatureLayer(u"Poles");
+  ComPtr<IFeatureLayer> featureLayer = As<IFeatureLayer>(layer.Get());
+
+  ComPtr<ISymbol> symbol = Create<ISymbol>(CLSID_SimpleSymbol);
+  symbol->put_Color(0x0000FF);
+  symbol->put_Size(4.5);
+  ComPtr<ISimpleRenderer> renderer = Create<ISimpleRenderer>(CLSID_SimpleRenderer);
+  renderer->putref_Symbol(symbol.Get());
+  featureLayer->putref_Renderer(As<IFeatureRenderer>(renderer.Get()).Get());
+  featureLayer->putref_RendererCompanion(MakeUid(kCompanion).Get());
+
+  ComPtr<ITextSymbol> text = Create<ITextSymbol>(CLSID_TextSymbol);
+  text->put_FontName(Text(u"Serif").Get());
+  text->put_Size(10);
+  text->put_Color(0x00FF00);
+  ComPtr<ILabelClass> label = Create<ILabelClass>(CLSID_LabelClass);
+  label->put_Name(Text(u"Sequence").Get());
+  label->put_IsExpressionSimple(VARIANT_FALSE);
+  label->put_Expression(Text(u"[Sequence]").Get());
+  label->putref_TextSymbol(text.Get());
+  ComPtr<ILabelPlacement> placement;
+  label->get_Placement(placement.Put());
+  placement->put_OnTop(VARIANT_TRUE);
+  ComPtr<ILabelClassCollection> labels = Create<ILabelClassCollection>(CLSID_LabelClassCollection);
+  labels->Add(label.Get());
+  featureLayer->putref_LabelClasses(labels.Get());
+  featureLayer->put_DisplayLabels(VARIANT_TRUE);
+  featureLayer->putref_LabelUID(MakeUid(CLSID_LabelClass).Get());
+
+  ComPtr<ILayerDataNames> names = Create<ILayerDataNames>(CLSID_LayerDataNames);
+  names->putref_SourceName(DatasetName(u"Poles", u"/data/network.sqlite").Get());
+  names->putref_DataName(DatasetName(u"SchPoles", u"/data/schema.sqlite").Get());
+  As<ISchematicSubLayer>(layer.Get())->putref_DataNames(names.Get());
+  return layer;
+}
+
+void ExpectDressed(ILayer* layer) {
+  EXPECT_EQ(NameOf(layer), u"Poles");
+  ComPtr<IFeatureLayer> featureLayer = As<IFeatureLayer>(layer);
+  ASSERT_TRUE(featureLayer);
+
+  ComPtr<IFeatureRenderer> renderer;
+  ASSERT_EQ(featureLayer->get_Renderer(renderer.Put()), S_OK);
+  ComPtr<ISymbol> symbol;
+  ASSERT_EQ(renderer->get_SymbolByFeature(nullptr, symbol.Put()), S_OK);
+  ASSERT_TRUE(symbol);
+  LONG color = -1;
+  double size = -1;
+  symbol->get_Color(&color);
+  symbol->get_Size(&size);
+  EXPECT_EQ(color, 0x0000FF);
+  EXPECT_EQ(size, 4.5);
+  ComPtr<IUID> companion;
+  featureLayer->get_RendererCompanion(companion.Put());
+  EXPECT_EQ(GuidOf(companion.Get()), kCompanion);
+
+  ComPtr<ILabelClassCollection> labels;
+  ASSERT_EQ(featureLayer->get_LabelClasses(labels.Put()), S_OK);
+  LONG count = 0;
+  labels->get_Count(&count);
+  ASSERT_EQ(count, 1);
+  ComPtr<ILabelClass> label;
+  labels->get_Class(0, label.Put());
+  BString name, expression, font;
+  VARIANT_BOOL simple = VARIANT_TRUE, onTop = VARIANT_FALSE, display = VARIANT_FALSE;
+  label->get_Name(name.Put());
+  label->get_Expression(expression.Put());
+  label->get_IsExpressionSimple(&simple);
+  EXPECT_EQ(name.View(), u"Sequence");
+  EXPECT_EQ(expression.View(), u"[Sequence]");
+  EXPECT_EQ(simple, VARIANT_FALSE);
+  ComPtr<ITextSymbol> text;
+  ASSERT_EQ(label->get_TextSymbol(text.Put()), S_OK);
+  ASSERT_TRUE(text);
+  text->get_FontName(font.Put());
+  text->get_Size(&size);
+  text->get_Color(&color);
+  EXPECT_EQ(font.View(), u"Serif");
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(color, 0x00FF00);
+  ComPtr<ILabelPlacement> placement;
+  label->get_Placement(placement.Put());
+  placement->get_OnTop(&onTop);
+  EXPECT_EQ(onTop, VARIANT_TRUE);
+  featureLayer->get_DisplayLabels(&display);
+  EXPECT_EQ(display, VARIANT_TRUE);
+  ComPtr<IUID> labelUid;
+  featureLayer->get_LabelUID(labelUid.Put());
+  EXPECT_EQ(GuidOf(labelUid.Get()), CLSID_LabelClass);
+
+  ComPtr<ILayerDataNames> names;
+  ASSERT_EQ(As<ISchematicSubLayer>(layer)->get_DataNames(names.Put()), S_OK);
+  ComPtr<IName> source, data;
+  names->get_SourceName(source.Put());
+  names->get_DataName(data.Put());
+  using Described = std::pair<std::u16string, std::u16string>;
+  EXPECT_EQ(Describe(source.Get()), Described(u"Poles", u"/data/network.sqlite"));
+  EXPECT_EQ(Describe(data.Get()), Described(u"SchPoles", u"/data/schema.sqlite"));
+}
+
+TEST(StreamFormTest, ALayerTemplateComesBackWithEverySublayerAndItsSymbology) {
+  ComPtr<ISchematicLayer> layerTemplate = MakeTemplate({});
+  As<ILayer>(layerTemplate.Get())->put_Name(Text(u"Network").Get());
+  ComPtr<IGroupLayer> group = As<IGroupLayer>(layerTemplate.Get());
+  ASSERT_EQ(group->Add(DressedLayer().Get()), S_OK);
+  ASSERT_EQ(group->Add(MakeFeatureLayer(u"Cables").Get()), S_OK);
+
+  const std::vector<BYTE> bytes = SaveBytes(layerTemplate.Get());
+  ComPtr<ISchematicLayer> read = LoadBytes<ISchematicLayer>(bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(NameOf(As<ILayer>(read.Get()).Get()), u"Network");
+  EXPECT_EQ(SublayerNames(read.Get()), (Names{u"Poles", u"Cables"}));
+  ComPtr<ILayer> poles;
+  ASSERT_EQ(read->FindSubLayer(Text(u"Poles").Get(), poles.Put()), S_OK);
+  ExpectDressed(poles.Get());
+
+  // What was read writes the same form again, and its size is known beforehand.
+  EXPECT_EQ(SaveBytes(read.Get()), bytes);
+  ULARGE_INTEGER size{};
+  ASSERT_EQ(As<IPersistStream>(read.Get())->GetSizeMax(&size), S_OK);
+  EXPECT_EQ(size.QuadPart, FormOf(read.Get()).size());
+}
+
+TEST(StreamFormTest, AFormCutShortAnywhereIsRefusedAndTheTemplateKeepsWhatItHad) {
+  ComPtr<ISchematicLayer> written = MakeTemplate({u"Cables"});
+  ASSERT_EQ(As<IGroupLayer>(written.Get())->Add(DressedLayer().Get()), S_OK);
+  const std::vector<BYTE> form = FormOf(written.Get());
+
+  ComPtr<ISchematicLayer> target = MakeTemplate({u"Keep"});
+  for (size_t length = 0; length < form.size(); ++length) {
+    const HRESULT hr = LoadForm(target.Get(), {form.begin(), form.begin() + length});
+    EXPECT_TRUE(FAILED(hr)) << "cut at " << length;
+    EXPECT_FALSE(LastErrorDescription().empty()) << "cut at " << length;
+  }
+  EXPECT_EQ(SublayerNames(target.Get()), Names{u"Keep"});
+  EXPECT_EQ(LoadForm(target.Get(), form), S_OK);
+  EXPECT_EQ(SublayerNames(target.Get()), (Names{u"Cables", u"Poles"}));
+}
+
+TEST(StreamFormTest, DamagedFormsAreRefusedWithAMessage) {
+  using host::carto::WriteFlag;
+  using host::carto::WriteNested;
+  using host::carto::WriteText;
+  using host::geodatabase::WriteFormHead;
+  constexpr char kTemplate[4] = {'O', 'S', 'L', 'T'};
+  auto templateOf = [&](std::initializer_list<IUnknown*> sublayers) {
+    return Written([&](IStream* s) {
+      WriteFormHead(s, kTemplate, 1);
+      WriteText(s, u"Broken");
+      QvStreamWriteValue(s, static_cast<uint32_t>(sublayers.size()));
+      for (IUnknown* sublayer : sublayers) WriteNested(s, sublayer);
+    });
+  };
+  ComPtr<ISymbol> negative = Create<ISymbol>(CLSID_SimpleSymbol);
+  std::vector<BYTE> negativeForm = FormOf(negative.Get());
+  // The size is the last double of the form.
+  const double minusOne = -1;
+  std::memcpy(negativeForm.data() + negativeForm.size() - sizeof minusOne, &minusOne,
+              sizeof minusOne);
+
+  struct Case {
+    const char* what;
+    CLSID loader;
+    std::vector<BYTE> form;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"another magic", CLSID_SchematicLayerTemplate,
+       FormOf(MakeFeatureLayer(u"Poles").Get()), GDB_E_CORRUPT},
+      {"a later version", CLSID_SchematicLayerTemplate, Written([&](IStream* s) {
+         WriteFormHead(s, kTemplate, 2);
+         WriteText(s, u"Later");
+         QvStreamWriteValue(s, uint32_t{0});
+       }),
+       GDB_E_CORRUPT},
+      {"a flag that is neither 0 nor 1", CLSID_LabelPlacement, Written([&](IStream* s) {
+         constexpr char kPlacement[4] = {'O', 'L', 'P', 'L'};
+         WriteFormHead(s, kPlacement, 1);
+         QvStreamWriteValue(s, uint8_t{2});
+       }),
+       GDB_E_CORRUPT},
+      {"a sublayer of a class nobody registered", CLSID_SchematicLayerTemplate,
+       Written([&](IStream* s) {
+         WriteFormHead(s, kTemplate, 1);
+         WriteText(s, u"Broken");
+         QvStreamWriteValue(s, uint32_t{1});
+         host::geodatabase::WriteGuid(s, "{0B1E2C3D-4E5F-4061-8273-94A5B6C7D8E9}"_guid);
+         QvStreamWriteValue(s, uint32_t{0});
+       }),
+       REGDB_E_CLASSNOTREG},
+      {"a symbol where a sublayer belongs", CLSID_SchematicLayerTemplate,
+       templateOf({Create<IUnknown>(CLSID_SimpleSymbol).Get()}), GDB_E_CORRUPT},
+      {"a missing sublayer", CLSID_SchematicLayerTemplate, templateOf({nullptr}), GDB_E_CORRUPT},
+      {"two sublayers of one name", CLSID_SchematicLayerTemplate,
+       templateOf({MakeFeatureLayer(u"Poles").Get(), MakeFeatureLayer(u"POLES").Get()}),
+       GDB_E_CORRUPT},
+      {"a group inside the template", CLSID_SchematicLayerTemplate,
+       templateOf({MakeTemplate({u"Inner"}).Get()}), GDB_E_CORRUPT},
+      {"a negative symbol size", CLSID_SimpleSymbol, negativeForm, GDB_E_CORRUPT},
+      {"a label class where a text symbol belongs", CLSID_LabelClass, Written([&](IStream* s) {
+         constexpr char kLabel[4] = {'O', 'L', 'C', 'L'};
+         WriteFormHead(s, kLabel, 1);
+         WriteText(s, u"Sequence");
+         WriteFlag(s, true);
+         WriteText(s, u"[Sequence]");
+         WriteNested(s, Create<IUnknown>(CLSID_LabelClass).Get());
+         WriteNested(s, nullptr);
+       }),
+       GDB_E_CORRUPT},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IUnknown> object = Create<IUnknown>(c.loader);
+    const std::vector<BYTE> before = FormOf(object.Get());
+    EXPECT_EQ(LoadForm(object.Get(), c.form), c.expected) << c.what;
+    EXPECT_FALSE(LastErrorDescription().empty()) << c.what;
+    EXPECT_EQ(FormOf(object.Get()), before) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace carto_test
