@@ -1,13 +1,13 @@
 #include "host/carto/feature_layer.h"
 
 #include "host/carto/layer_data_names.h"
+#include "host/carto/report.h"
 #include "host/geodatabase/arguments.h"
 #include "host/geodatabase/dataset_interfaces.h"
 
 namespace host::carto {
 
 using geodatabase::GiveFlag;
-using geodatabase::ReportError;
 
 namespace {
 const com::ClassRegistration<FeatureLayer> kRegistration(CLSID_FeatureLayer);

@@ -1,5 +1,7 @@
 #include "host/carto/label_class_collection.h"
 
+#include "host/carto/report.h"
+
 namespace host::carto {
 
 namespace {
@@ -16,7 +18,7 @@ HRESULT LabelClassCollection::get_Class(LONG index, ILabelClass** labelClass) {
   if (!labelClass) return E_POINTER;
   *labelClass = nullptr;
   if (index < 0 || static_cast<size_t>(index) >= classes_.size()) {
-    return geodatabase::ReportError(E_INVALIDARG, u"No label class has this index");
+    return ReportError(E_INVALIDARG, u"No label class has this index");
   }
   return classes_[static_cast<size_t>(index)].CopyTo(labelClass);
 }

@@ -1,5 +1,6 @@
 #include "host/carto/layer_data_names.h"
 
+#include "host/carto/report.h"
 #include "host/geodatabase/dataset_interfaces.h"
 #include "host/geodatabase/error_report.h"
 
@@ -20,7 +21,7 @@ HRESULT TakeName(IName* name, ComPtr<IName>* target) {
 HRESULT CheckDatasetName(IName* name) {
   ComPtr<IDatasetName> dataset;
   if (name && FAILED(QueryInterfaceAs(name, &dataset))) {
-    return geodatabase::ReportError(E_INVALIDARG, u"The data of a layer is named by a dataset name");
+    return ReportError(E_INVALIDARG, u"The data of a layer is named by a dataset name");
   }
   return S_OK;
 }

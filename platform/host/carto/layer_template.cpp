@@ -4,11 +4,11 @@
 
 #include "com/text.h"
 #include "framework/bstring.h"
+#include "host/carto/report.h"
 #include "host/geodatabase/arguments.h"
 
 namespace host::carto {
 
-using geodatabase::ReportError;
 using geodatabase::TextOf;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "framework/bstring.h"
 #include "framework/stream_io.h"
 #include "framework/string.h"
+#include "host/carto/report.h"
 #include "host/geodatabase/arguments.h"
 #include "host/geodatabase/dataset_interfaces.h"
 #include "host/geodatabase/error_report.h"
@@ -13,7 +14,6 @@
 
 namespace host::carto {
 
-using geodatabase::ReportError;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "framework/stream_io.h"
 #include "host/carto/interfaces.h"
 #include "host/carto/streamed_object.h"
+#include "host/carto/report.h"
 #include "host/geodatabase/error_report.h"
 
 namespace host::carto {
@@ -31,7 +32,7 @@ class SymbolBase : public StreamedObject<Derived, Interface> {
   }
   HRESULT put_Color(LONG color) override {
     if (!IsColor(color)) {
-      return geodatabase::ReportError(E_INVALIDARG, u"A colour is 0x00BBGGRR, 0 to 0xFFFFFF");
+      return ReportError(E_INVALIDARG, u"A colour is 0x00BBGGRR, 0 to 0xFFFFFF");
     }
     color_ = color;
     return S_OK;
@@ -43,7 +44,7 @@ class SymbolBase : public StreamedObject<Derived, Interface> {
   }
   HRESULT put_Size(double size) override {
     if (!IsSize(size)) {
-      return geodatabase::ReportError(E_INVALIDARG, u"A size is finite and not negative");
+      return ReportError(E_INVALIDARG, u"A size is finite and not negative");
     }
     size_ = size;
     return S_OK;

@@ -6,6 +6,7 @@
 #include "components/connection_blob.h"
 #include "components/ids.h"
 #include "helpers/schema.h"
+#include "host/carto/interfaces.h"
 #include "storage/ids.h"
 #include "support/storage/storage_test_support.h"
 
@@ -55,6 +56,14 @@ TEST(ErrorSources, EachLayerNamesItselfAsTheSourceOfItsErrors) {
        u"Storage"},
       {"the geodatabase", [&] { return host->ExecuteSQL(BString(u"DELETE FROM missing").Get()); },
        u"Geodatabase"},
+      {"the map objects",
+       [] {
+         ComPtr<IGroupLayer> group;
+         CoCreateInstance(CLSID_SchematicLayerTemplate, nullptr, CLSCTX_INPROC_SERVER,
+                          IGroupLayer::iid, group.PutVoid());
+         return group->Add(group.As<ILayer>().Get());
+       },
+       u"Carto"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
