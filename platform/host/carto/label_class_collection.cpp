@@ -1,6 +1,6 @@
 #include "host/carto/label_class_collection.h"
 
-#include "host/carto/report.h"
+#include "host/carto/indexed.h"
 
 namespace host::carto {
 
@@ -9,18 +9,11 @@ const com::ClassRegistration<LabelClassCollection> kRegistration(CLSID_LabelClas
 }  // namespace
 
 HRESULT LabelClassCollection::get_Count(LONG* count) {
-  if (!count) return E_POINTER;
-  *count = static_cast<LONG>(classes_.size());
-  return S_OK;
+  return GiveCount(classes_, count);
 }
 
 HRESULT LabelClassCollection::get_Class(LONG index, ILabelClass** labelClass) {
-  if (!labelClass) return E_POINTER;
-  *labelClass = nullptr;
-  if (index < 0 || static_cast<size_t>(index) >= classes_.size()) {
-    return ReportError(E_INVALIDARG, u"No label class has this index");
-  }
-  return classes_[static_cast<size_t>(index)].CopyTo(labelClass);
+  return GiveAt(classes_, index, labelClass, u"No label class has this index");
 }
 
 HRESULT LabelClassCollection::Add(ILabelClass* labelClass) {

@@ -4,6 +4,7 @@
 
 #include "com/text.h"
 #include "framework/bstring.h"
+#include "host/carto/indexed.h"
 #include "host/carto/report.h"
 #include "host/geodatabase/arguments.h"
 
@@ -36,18 +37,11 @@ HRESULT SchematicLayerTemplate::get_Valid(VARIANT_BOOL* valid) {
 }
 
 HRESULT SchematicLayerTemplate::get_Count(LONG* count) {
-  if (!count) return E_POINTER;
-  *count = static_cast<LONG>(sublayers_.size());
-  return S_OK;
+  return GiveCount(sublayers_, count);
 }
 
 HRESULT SchematicLayerTemplate::get_Layer(LONG index, ILayer** layer) {
-  if (!layer) return E_POINTER;
-  *layer = nullptr;
-  if (index < 0 || static_cast<size_t>(index) >= sublayers_.size()) {
-    return ReportError(E_INVALIDARG, u"The layer template has no sublayer at this index");
-  }
-  return sublayers_[static_cast<size_t>(index)].CopyTo(layer);
+  return GiveAt(sublayers_, index, layer, u"The layer template has no sublayer at this index");
 }
 
 HRESULT SchematicLayerTemplate::Add(ILayer* layer) {
@@ -61,8 +55,9 @@ HRESULT SchematicLayerTemplate::Add(ILayer* layer) {
 
 HRESULT SchematicLayerTemplate::Delete(ILayer* layer) {
   if (!layer) return E_POINTER;
-  const auto held = std::find_if(sublayers_.begin(), sublayers_.end(),
-                                 [&](const ComPtr<ILayer>& s) { return IsSameObject(s.Get(), layer); });
+  const auto held =
+      std::find_if(sublayers_.begin(), sublayers_.end(),
+                   [&](const ComPtr<ILayer>& s) { return IsSameObject(s.Get(), layer); });
   if (held == sublayers_.end()) return S_FALSE;
   sublayers_.erase(held);
   return S_OK;
@@ -123,7 +118,8 @@ HRESULT SchematicLayerTemplate::ReadBody(IStream* stream) {
   // The same rules as Add, so a form written elsewhere cannot break them.
   Layers joined;
   for (const ComPtr<ILayer>& layer : read) {
-    if (FAILED(CheckJoin(joined, layer.Get()))) return Corrupt(u"a sublayer the template cannot hold");
+    if (FAILED(CheckJoin(joined, layer.Get())))
+      return Corrupt(u"a sublayer the template cannot hold");
     joined.push_back(layer);
   }
   name_ = std::move(name);

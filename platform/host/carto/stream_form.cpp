@@ -14,7 +14,6 @@
 
 namespace host::carto {
 
-
 namespace {
 
 struct DatasetNameParts {
@@ -130,7 +129,8 @@ HRESULT ReadDatasetName(IStream* stream, ComPtr<IName>* name) {
     if (SUCCEEDED(hr)) hr = workspace->put_Type(workspaceType);
   }
   ComPtr<IDatasetName> made;
-  if (SUCCEEDED(hr)) hr = geodatabase::DatasetName::Create(datasetName, type, workspace.Get(), &made);
+  if (SUCCEEDED(hr))
+    hr = geodatabase::DatasetName::Create(datasetName, type, workspace.Get(), &made);
   if (SUCCEEDED(hr)) hr = made.As(name);
   return hr;
 }

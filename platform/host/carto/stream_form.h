@@ -44,9 +44,9 @@
 
 #include "com/com_ptr.h"
 #include "com/stream.h"
+#include "framework/stream_io.h"
 #include "host/geodatabase/core_interfaces.h"
 #include "host/geodatabase/value_stream.h"
-#include "framework/stream_io.h"
 
 namespace host::carto {
 
@@ -62,8 +62,7 @@ HRESULT ReadFlag(IStream* stream, bool* flag);
 
 // A nested object: null, or one that answers I (else the form is damaged).
 HRESULT WriteNested(IStream* stream, IUnknown* object);
-HRESULT ReadNestedObject(IStream* stream, REFIID riid, void** object,
-                         std::u16string_view what);
+HRESULT ReadNestedObject(IStream* stream, REFIID riid, void** object, std::u16string_view what);
 template <class I>
 HRESULT ReadNested(IStream* stream, ComPtr<I>* object, std::u16string_view what) {
   return ReadNestedObject(stream, I::iid, object->PutVoid(), what);
@@ -75,12 +74,12 @@ HRESULT ReadNested(IStream* stream, ComPtr<I>* object, std::u16string_view what)
 template <class I>
 HRESULT WriteNestedList(IStream* stream, const std::vector<ComPtr<I>>& objects) {
   HRESULT hr = QvStreamWriteValue(stream, static_cast<uint32_t>(objects.size()));
-  for (size_t i = 0; SUCCEEDED(hr) && i < objects.size(); ++i) hr = WriteNested(stream, objects[i].Get());
+  for (size_t i = 0; SUCCEEDED(hr) && i < objects.size(); ++i)
+    hr = WriteNested(stream, objects[i].Get());
   return hr;
 }
 template <class I>
-HRESULT ReadNestedList(IStream* stream, std::vector<ComPtr<I>>* objects,
-                       std::u16string_view what) {
+HRESULT ReadNestedList(IStream* stream, std::vector<ComPtr<I>>* objects, std::u16string_view what) {
   objects->clear();
   uint32_t count = 0;
   HRESULT hr = QvStreamReadValue(stream, &count);

@@ -14,8 +14,8 @@
 
 #include "com/com_object.h"
 #include "com/stream.h"
-#include "host/carto/stream_form.h"
 #include "host/carto/report.h"
+#include "host/carto/stream_form.h"
 #include "host/geodatabase/error_report.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/memory_blob_stream.h"
@@ -39,8 +39,8 @@ class StreamedObject : public com::Object<Derived, Interfaces..., IPersistStream
       bool known = false;
       HRESULT hr = geodatabase::ReadFormHead(stream, Derived::kFormMagic, kFormVersion, &known);
       if (SUCCEEDED(hr) && !known) {
-        return ReportError(GDB_E_CORRUPT, Describe(u"The stream does not hold a ",
-                                                                u" of a known version"));
+        return ReportError(GDB_E_CORRUPT,
+                           Describe(u"The stream does not hold a ", u" of a known version"));
       }
       if (SUCCEEDED(hr)) hr = self().ReadBody(stream);
       // A stream that ends early says nothing of itself.

@@ -7,8 +7,8 @@
 
 #include "framework/stream_io.h"
 #include "host/carto/interfaces.h"
-#include "host/carto/streamed_object.h"
 #include "host/carto/report.h"
+#include "host/carto/streamed_object.h"
 #include "host/geodatabase/error_report.h"
 
 namespace host::carto {

@@ -22,9 +22,10 @@ using gdb_test::ToText;
 
 // A new point feature class "ID", "NAME", "SHAPE" in the workspace.
 inline ComPtr<IFeatureClass> MakePointClass(IWorkspace* workspace, std::u16string_view name) {
-  ComPtr<IFields> fields = gdb_test::MakeFields({{u"ID", kFieldOID, false},
-                                                 {u"NAME", kFieldString},
-                                                 {u"SHAPE", kFieldGeometry, false, 0, kGeometryPoint}});
+  ComPtr<IFields> fields =
+      gdb_test::MakeFields({{u"ID", kFieldOID, false},
+                            {u"NAME", kFieldString},
+                            {u"SHAPE", kFieldGeometry, false, 0, kGeometryPoint}});
   ComPtr<IFeatureClass> featureClass;
   EXPECT_EQ(As<IFeatureWorkspace>(workspace)->CreateFeatureClass(
                 Text(name).Get(), fields.Get(), nullptr, nullptr, kFeatureSimple,
@@ -67,7 +68,8 @@ inline ComPtr<ILayer> MakeFeatureLayer(std::u16string_view name) {
 inline ComPtr<ISchematicLayer> MakeTemplate(std::initializer_list<std::u16string_view> names) {
   ComPtr<ISchematicLayer> layerTemplate = Create<ISchematicLayer>(CLSID_SchematicLayerTemplate);
   ComPtr<IGroupLayer> group = As<IGroupLayer>(layerTemplate.Get());
-  for (std::u16string_view name : names) EXPECT_EQ(group->Add(MakeFeatureLayer(name).Get()), S_OK);
+  for (std::u16string_view name : names)
+    EXPECT_EQ(group->Add(MakeFeatureLayer(name).Get()), S_OK);
   return layerTemplate;
 }
 

@@ -56,8 +56,7 @@ TEST_F(FeatureLayerTest, TakingAFeatureClassNamesItsDataAndMakesTheLayerValid) {
   EXPECT_EQ(layer->get_Valid(&valid), S_OK);
   EXPECT_EQ(valid, VARIANT_TRUE);
   ComPtr<ILayerDataNames> names = NamesOf(layer.Get());
-  EXPECT_EQ(Describe(DataNameOf(names.Get()).Get()),
-            Described(u"Poles", PathOf("network.sqlite")));
+  EXPECT_EQ(Describe(DataNameOf(names.Get()).Get()), Described(u"Poles", PathOf("network.sqlite")));
   // Without a source name the layer is not one whose data can be pointed elsewhere.
   EXPECT_FALSE(HasDataNames(layer.Get()));
 

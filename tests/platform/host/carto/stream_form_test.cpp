@@ -196,7 +196,8 @@ TEST(StreamFormTest, DamagedFormsAreRefusedWithAMessage) {
       WriteFormHead(s, kTemplate, 1);
       WriteText(s, u"Broken");
       QvStreamWriteValue(s, static_cast<uint32_t>(sublayers.size()));
-      for (IUnknown* sublayer : sublayers) WriteNested(s, sublayer);
+      for (IUnknown* sublayer : sublayers)
+        WriteNested(s, sublayer);
     });
   };
   ComPtr<ISymbol> negative = Create<ISymbol>(CLSID_SimpleSymbol);
@@ -213,8 +214,8 @@ TEST(StreamFormTest, DamagedFormsAreRefusedWithAMessage) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {"another magic", CLSID_SchematicLayerTemplate,
-       FormOf(MakeFeatureLayer(u"Poles").Get()), GDB_E_CORRUPT},
+      {"another magic", CLSID_SchematicLayerTemplate, FormOf(MakeFeatureLayer(u"Poles").Get()),
+       GDB_E_CORRUPT},
       {"a later version", CLSID_SchematicLayerTemplate, Written([&](IStream* s) {
          WriteFormHead(s, kTemplate, 2);
          WriteText(s, u"Later");

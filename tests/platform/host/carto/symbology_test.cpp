@@ -17,8 +17,12 @@ TEST(SymbologyTest, SymbolsTakeOnlyColoursAndSizesTheyCanHave) {
     bool sizeTaken;
   };
   const Case cases[] = {
-      {0, 0, true, true},         {0xFFFFFF, 72, true, true}, {0x1000000, 1, false, true},
-      {-1, 1, false, true},       {0x123456, -0.5, true, false}, {0x123456, nan, true, false},
+      {0, 0, true, true},
+      {0xFFFFFF, 72, true, true},
+      {0x1000000, 1, false, true},
+      {-1, 1, false, true},
+      {0x123456, -0.5, true, false},
+      {0x123456, nan, true, false},
       {0x123456, infinity, true, false},
   };
   for (const CLSID& kind : {CLSID_SimpleSymbol, CLSID_TextSymbol}) {
