@@ -11,6 +11,7 @@
 #include "components/statement_text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
+#include "framework/escaped_list.h"
 #include "host/geodatabase/ids.h"
 #include "storage/report.h"
 
@@ -50,9 +51,12 @@ bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-// The object-name field: the first name of the field-id text.
+// The object-name field: the first name of the field-id text, read as the
+// classes write it (a "," inside a name is escaped).
 std::u16string ObjectNameField(std::u16string_view fieldIds) {
-  std::u16string_view name = fieldIds.substr(0, fieldIds.find(u','));
+  StringArray names;
+  framework::SplitEscapedList(names, fieldIds, u",", 2);
+  std::u16string_view name = names[0].View();
   while (!name.empty() && IsBlank(name.front()))
     name.remove_prefix(1);
   while (!name.empty() && IsBlank(name.back()))

@@ -1,5 +1,5 @@
 // Name utilities shared by the schema and attribute code: the "#"-separated
-// list encoding of stored parameter texts, and the tests that tell whether a
+// list encoding of stored parameter texts (framework/escaped_list.h), and the tests that tell whether a
 // name is reserved (a context variable, a column of a stored table layout, a
 // predefined attribute name of an element type, a reserved field name).
 //
@@ -14,6 +14,7 @@
 
 #include "com/bstr.h"
 #include "framework/bstring.h"
+#include "framework/escaped_list.h"
 #include "framework/string.h"
 #include "framework/string_array.h"
 #include "interfaces/table_layouts.h"
@@ -24,14 +25,9 @@ namespace orvo {
 // not escaped, so a text ending in one does not come back unchanged.
 String EscapeHashSigns(std::u16string_view input);
 
-// Appends the pieces of `text` split at `separator` (any non-empty text) to
-// `pieces` and answers how many were appended. A backslash directly before a
-// whole separator keeps it in the piece and is removed. At most `maxPieces`
-// pieces are made when it is above 0, the last being the rest of the text as it
-// stands, escapes included; 0 or below splits without limit. Empty pieces are
-// kept; an empty text gives one empty piece.
-LONG SplitEscapedList(StringArray& pieces, std::u16string_view text, std::u16string_view separator,
-                      LONG maxPieces);
+// The splitter of every escaped list (framework/escaped_list.h), which the
+// platform's components read with too.
+using framework::SplitEscapedList;
 
 bool IsContextVariableName(std::u16string_view name);
 

@@ -126,6 +126,11 @@ TEST_F(QueryResultTest, ObjectNameColumnIsTheFirstFieldIdOrTheFirstColumn) {
     EXPECT_EQ(Walk(result.Get()), c.names);
   }
 
+  // A "," inside a name comes escaped, as the classes write their field ids.
+  ComPtr<IQueryResult> escaped =
+      Run(u"SELECT OWNER AS \"BY,WHOM\" FROM Parcels ORDER BY OBJECTID", u"BY\\,WHOM,NAME");
+  EXPECT_EQ(Walk(escaped.Get()), (Names{u"Ann", u"Bob", u"Cid", u""}));
+
   ComPtr<IQueryResult> unnamed = Run(u"SELECT NAME FROM Parcels", u"LABEL,NAME");
   EXPECT_EQ(unnamed->CheckReady(), SCHCMP_E_FIELD_NOT_FOUND);
   EXPECT_NE(LastErrorDescription().find(u"LABEL"), std::u16string::npos);
