@@ -355,6 +355,43 @@ struct ISchematicElementAssociationContainer : IUnknown {
   ORVO_SLOTS_END();
 };
 
+// One row of a template's table of stored diagrams. The object also answers
+// IDataset, whose get_Name is the diagram's name, and IGeoDataset.
+struct IStoredDiagram : IUnknown {
+  static constexpr IID iid = "{BC0EF326-BBE0-4FE5-AF19-9B721C39CD73}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // The row's values by field index.
+  ORVO_SLOT(1) virtual HRESULT get_Value(LONG index, VARIANT* value) = 0;
+  ORVO_SLOT(2) virtual HRESULT put_Value(LONG index, VARIANT value) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_Fields(IFields** fields) = 0;
+  ORVO_SLOT(4) virtual HRESULT get_ID(LONG* id) = 0;
+  ORVO_SLOT(5) virtual HRESULT Store() = 0;
+  // The diagram template whose table holds the row.
+  ORVO_SLOT(6) virtual HRESULT get_SchematicDiagramClass(ISchematicDiagramClass** diagramClass) = 0;
+  // The property set of the diagram's flags ("FLAG_ROOT", "FLAG_END", "LastAlgoCLSID").
+  ORVO_SLOT(7) virtual HRESULT get_PropertySet(IPropertySet** properties) = 0;
+  ORVO_SLOT(8) virtual HRESULT putref_PropertySet(IPropertySet* properties) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_LastModificationDate(DATE date) = 0;
+  ORVO_SLOT(10) virtual HRESULT put_ModifiedBy(BSTR user) = 0;
+  ORVO_SLOTS_END();
+};
+
+// One row of an element class's table of stored elements.
+struct IStoredElement : IUnknown {
+  static constexpr IID iid = "{87CBF3C0-957C-4CE4-887E-43B08699A3B1}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // The element's name, by which a class query finds its row.
+  ORVO_SLOT(1) virtual HRESULT get_Name(BSTR* name) = 0;
+  // The row's values by field index and its fields.
+  ORVO_SLOT(2) virtual HRESULT get_Value(LONG index, VARIANT* value) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_Fields(IFields** fields) = 0;
+  ORVO_SLOT(4) virtual HRESULT get_OID(LONG* oid) = 0;
+  // The stored diagram the element belongs to.
+  ORVO_SLOT(5) virtual HRESULT get_StoredDiagram(IStoredDiagram** diagram) = 0;
+  ORVO_SLOT(6) virtual HRESULT get_PropertySet(IPropertySet** properties) = 0;
+  ORVO_SLOTS_END();
+};
+
 // One "SCH%d_CLSENTRY" row.
 struct IStoredClassEntry : IUnknown {
   static constexpr IID iid = "{A2C2579C-A451-46F1-AEF9-1BA4DDFDCC7D}"_guid;

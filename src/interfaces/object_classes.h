@@ -109,6 +109,62 @@ struct ISchematicObjectClassContainer : IUnknown {
   ORVO_SLOTS_END();
 };
 
+// The import of the definitions of the older releases: a query text, attribute
+// texts and attribute renames, applied at EndImport.
+struct ISchematicObjectClassV9xImpl : IUnknown {
+  static constexpr IID iid = "{D7CD8D86-3D8A-4334-A484-F50C49427CFC}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT Upgrade() = 0;
+  ORVO_SLOT(2) virtual HRESULT ImportQueryDefinition(BSTR query, BSTR fieldIds) = 0;
+  ORVO_SLOT(3) virtual HRESULT ImportAttributeDefinition(BSTR text) = 0;
+  ORVO_SLOT(4) virtual HRESULT ImportAttribute(ISchematicAttribute* attribute, BSTR name) = 0;
+  ORVO_SLOT(5) virtual HRESULT EndImport() = 0;
+  ORVO_SLOTS_END();
+};
+
+// Answered by the classes and the composite attributes: their parameter texts
+// written again from the names of their parts, or their parts found again by name.
+struct ISchematicObjectModelUpdate : IUnknown {
+  static constexpr IID iid = "{209D464C-A633-4405-B6A5-584054BD527C}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT UpdateInitString() = 0;
+  ORVO_SLOT(2) virtual HRESULT ReloadInitString() = 0;
+  ORVO_SLOTS_END();
+};
+
+struct ISchematicAttributeDesign : IUnknown {
+  static constexpr IID iid = "{C49FA756-93EA-4C44-841E-9AC838BA3989}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // The attribute of that name becomes one of the kind `kind`, with its defaults.
+  ORVO_SLOT(1) virtual HRESULT ChangeAttributeType(BSTR name, IUID* kind) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The attributes of a class.
+struct ISchematicAttributeContainer : IUnknown {
+  static constexpr IID iid = "{98D2E810-BF2B-43A6-ADF4-71A8E8B6B7E6}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // The class's own attributes, in creation order.
+  ORVO_SLOT(1) virtual HRESULT get_SchematicAttributes(IEnumSchematicAttribute** attributes) = 0;
+  // By name without regard to case; with `withParent` exactly VARIANT_TRUE the
+  // ancestors' too. S_FALSE and null when none has it.
+  ORVO_SLOT(2)
+  virtual HRESULT GetSchematicAttribute(BSTR name, VARIANT_BOOL withParent,
+                                        ISchematicAttribute** attribute) = 0;
+  ORVO_SLOTS_END();
+};
+
+// How the dataset tells a class that a data source left its registry: a class
+// whose own query data source it is (the same COM identity) forgets it and
+// drops its query cursor, without marking the schema modified; S_FALSE from a
+// class that does not hold it.
+struct ISchematicObjectClassQueryImpl : IUnknown {
+  static constexpr IID iid = "{929BD32A-E86D-4166-BBEF-D3673C04E4C4}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT ReleaseQueryDataSource(ISchematicDataSource* dataSource) = 0;
+  ORVO_SLOTS_END();
+};
+
 struct ISchematicElementClass;
 
 // ---------------------------------------------------------------------------
@@ -312,6 +368,15 @@ struct ISchematicBuilderRule : IUnknown {
   static constexpr IID iid = "{0B780086-C6BF-44D5-A006-1BF0ABFE7158}"_guid;
 };
 
+// The value that fills one "?" of a class query: a name, and whether the
+// value goes in quotes.
 struct ISchematicQueryParameter : IUnknown {
   static constexpr IID iid = "{726E0CA8-CADC-480C-BE9D-A7C1A5D350A5}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_Name(BSTR* name) = 0;
+  ORVO_SLOT(2) virtual HRESULT put_Name(BSTR name) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_QuoteValue(VARIANT_BOOL* quote) = 0;
+  // Quoting is on for exactly VARIANT_TRUE, off for any other value.
+  ORVO_SLOT(4) virtual HRESULT put_QuoteValue(VARIANT_BOOL quote) = 0;
+  ORVO_SLOTS_END();
 };

@@ -5,11 +5,13 @@
 #pragma once
 
 #include "frame/unknown.h"
+#include "interfaces/attributes.h"
 #include "interfaces/dataset.h"
 #include "interfaces/dataset_containers.h"
 #include "interfaces/dataset_context.h"
 #include "interfaces/dataset_events.h"
 #include "interfaces/diagram.h"
+#include "interfaces/elements.h"
 #include "interfaces/features.h"
 #include "interfaces/object_classes.h"
 
@@ -417,6 +419,93 @@ class StubOf<Impl, ISchematicAlgorithmEventsTrigger>
  public:
   HRESULT FireAlgorithmEvent1(LONGLONG, LONGLONG) override { return E_NOTIMPL; }
   HRESULT FireAlgorithmEvent2(LONGLONG, LONGLONG, LONGLONG) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicQueryParameter> : public Delegating<Impl, ISchematicQueryParameter> {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_QuoteValue(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_QuoteValue(VARIANT_BOOL) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, ISchematicAttribute> : public Delegating<Impl, ISchematicAttribute> {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_TypeDisplayName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_ClassUID(IUID**) override { return E_NOTIMPL; }
+  HRESULT get_ObjectClass(ISchematicObjectClass**) override { return E_NOTIMPL; }
+  HRESULT Delete() override { return E_NOTIMPL; }
+  HRESULT GetValue(IUnknown*, VARIANT*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloElement> : public Delegating<Impl, IMireloElement> {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Modified(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT get_SchematicElement(IStoredElement**) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDiagram(IStoredDiagram**) override { return E_NOTIMPL; }
+  HRESULT get_StoredElementClass(IStoredElementClass**) override { return E_NOTIMPL; }
+  HRESULT get_Diagram(IMireloDiagram**) override { return E_NOTIMPL; }
+  HRESULT get_ElementClass(ISchematicElementClass**) override { return E_NOTIMPL; }
+  HRESULT get_InitialObject(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT GetAttributeValue(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT SetAttributeValue(BSTR, VARIANT) override { return E_NOTIMPL; }
+  HRESULT RemoveAttributeValue(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_InitialProperties(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT putref_InitialProperties(IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT Remove() override { return E_NOTIMPL; }
+  HRESULT UpdateShapeFromStore() override { return E_NOTIMPL; }
+  HRESULT RestoreInitialGeometry() override { return E_NOTIMPL; }
+  HRESULT get_IsNew(VARIANT_BOOL*) override { return E_NOTIMPL; }
+};
+
+// The host's feature operations first, then the schematic ones.
+template <class Impl>
+class StubOf<Impl, IMireloFeature> : public Delegating<Impl, IMireloFeature> {
+ public:
+  HRESULT get_Value(LONG, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_Value(LONG, VARIANT) override { return E_NOTIMPL; }
+  HRESULT get_Fields(IFields**) override { return E_NOTIMPL; }
+  HRESULT get_HasOID(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT get_OID(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_Table(ITable**) override { return E_NOTIMPL; }
+  HRESULT Store() override { return E_NOTIMPL; }
+  HRESULT Delete() override { return E_NOTIMPL; }
+  HRESULT get_Class(IObjectClass**) override { return E_NOTIMPL; }
+  HRESULT get_ShapeCopy(IGeometry**) override { return E_NOTIMPL; }
+  HRESULT get_Shape(IGeometry**) override { return E_NOTIMPL; }
+  HRESULT putref_Shape(IGeometry*) override { return E_NOTIMPL; }
+  HRESULT get_Extent(IEnvelope**) override { return E_NOTIMPL; }
+  HRESULT get_FeatureType(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_ElementClass(ISchematicElementClass**) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDiagram(IStoredDiagram**) override { return E_NOTIMPL; }
+  HRESULT get_SchematicElement(IStoredElement**) override { return E_NOTIMPL; }
+  HRESULT get_Diagram(IMireloDiagram**) override { return E_NOTIMPL; }
+  HRESULT get_InitialObject(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT GetAttributeValue(BSTR, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT SetAttributeValue(BSTR, VARIANT) override { return E_NOTIMPL; }
+  HRESULT RemoveAttributeValue(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_InitialProperties(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT putref_InitialProperties(IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT UpdateShapeFromStore() override { return E_NOTIMPL; }
+  HRESULT RestoreInitialGeometry() override { return E_NOTIMPL; }
+  HRESULT ApplyAttributes(IEnumSchematicAttribute*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT get_Associations(IEnumMireloFeatureAssociation**) override { return E_NOTIMPL; }
+  HRESULT ClearAssociations(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_SubtypeCode(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_SubtypeCode(LONG) override { return E_NOTIMPL; }
+  HRESULT get_IsInitial(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_IsInitial(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_UpdateStatus(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_UpdateStatus(LONG) override { return E_NOTIMPL; }
+  HRESULT get_IsDisplayed(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_IsDisplayed(VARIANT_BOOL) override { return E_NOTIMPL; }
 };
 
 }  // namespace orvo::testing
