@@ -419,11 +419,26 @@ HRESULT SchematicDataset::RemoveDataSource(ISchematicDataSource* dataSource) {
   hr = dataSource->get_Name(name.Put());
   if (FAILED(hr)) return hr;
   const bool wasDefault = IsSameObject(dataSource, defaultDataSource_);
+  // Before the registry lets go: its hold may be the data source's last.
+  ForgetQueryDataSource(dataSource);
   if (Unregister(Registry::kDataSources, dataSource, name.View()) != 0) {
     return ReportError(SCH_E_OBJECT_DELETED, ISchematicDataset::iid);
   }
   if (wasDefault) defaultDataSource_ = nullptr;
   return S_OK;
+}
+
+void SchematicDataset::ForgetQueryDataSource(ISchematicDataSource* dataSource) {
+  // The classes keep their query data source uncounted: none may keep one the
+  // registry no longer holds. The walk allocates nothing, so it cannot fail.
+  auto forget = [dataSource](ISchematicChildReference* child) {
+    ComPtr<ISchematicObjectClassQueryImpl> objectClass;
+    if (SUCCEEDED(QueryInterfaceAs(child, &objectClass)) && objectClass) {
+      objectClass->ReleaseQueryDataSource(dataSource);
+    }
+  };
+  diagramClasses_.ForEach(forget);
+  elementClasses_.ForEach(forget);
 }
 
 HRESULT SchematicDataset::RemoveElementClass(ISchematicElementClass* elementClass) {

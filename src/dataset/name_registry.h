@@ -60,6 +60,17 @@ class NameRegistry {
     return true;
   }
 
+  // Calls `visit` with every child in walk order, allocating nothing; the
+  // visit must not change the registry.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (auto it = map_.First(); it.node;) {
+      ISchematicChildReference* child = nullptr;
+      map_.Next(it, nullptr, &child);
+      visit(child);
+    }
+  }
+
   // Every child, in walk order. The registry may change while they are used.
   std::vector<ISchematicChildReference*> Children() const {
     std::vector<ISchematicChildReference*> children;

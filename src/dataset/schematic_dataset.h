@@ -127,6 +127,9 @@ class SchematicDataset final
   HRESULT RemoveElementClass(ISchematicElementClass* elementClass);
   HRESULT RemoveDiagramClass(ISchematicDiagramClass* diagramClass);
   HRESULT RemoveUserDispatch(ISchematicUserDispatch* dispatch);
+  // Tells every template and element class that `dataSource` left the
+  // registry, so that none keeps it as its query data source.
+  void ForgetQueryDataSource(ISchematicDataSource* dataSource);
 
   // Renames, called by a child before it takes its new name: the child moves
   // to the new key; a name already taken (its present one included) is refused.

@@ -1,5 +1,6 @@
 #include "module/library_module.h"
 
+#include "attributes/attribute_kinds.h"
 #include "com/guarded.h"
 #include "frame/registration.h"
 #include "frame/server_module.h"
@@ -21,6 +22,9 @@ HRESULT AttachLibraryModule() {
 }
 
 HRESULT AttachLibraryModule(HMODULE module) {
+  // The classes make their attributes through the table of the kinds, which
+  // only this level, where both are linked, can give them.
+  InstallAttributeFactory(LibraryAttributeFactory());
   return com::Guarded(
       [&] { return ServerModule::Current().Attach(module, LibraryClasses(), LibraryStrings()); });
 }

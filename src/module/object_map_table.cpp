@@ -1,5 +1,6 @@
 #include "module/object_map_table.h"
 
+#include "classes/schematic_query_parameter.h"
 #include "dataset/schematic_data_source.h"
 #include "dataset/schematic_dataset.h"
 #include "dataset/schematic_diagram_class_entry.h"
@@ -24,7 +25,7 @@ constexpr ClassBinding kClasses[] = {
     BindClass<SchematicUserDispatch>(CLSID_SchematicUserDispatch, u"SchematicUserDispatch"),
     NotBuilt(CLSID_SchematicDiagramClass, u"SchematicDiagramClass"),
     NotBuilt(CLSID_SchematicElementClass, u"SchematicElementClass"),
-    NotBuilt(CLSID_SchematicQueryParameter, u"SchematicQueryParameter"),
+    BindClass<SchematicQueryParameter>(CLSID_SchematicQueryParameter, u"SchematicQueryParameter"),
     BindClass<SchematicDiagramClassEntry>(CLSID_SchematicDiagramClassEntry,
                                           u"SchematicDiagramClassEntry"),
     NotBuilt(CLSID_SchematicAttributeField, u"SchematicAttributeField"),

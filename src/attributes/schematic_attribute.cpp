@@ -1,0 +1,409 @@
+#include "attributes/schematic_attribute.h"
+
+#include <climits>
+
+#include "classes/schematic_object_class.h"
+#include "classes/stored_version.h"
+#include "dataset/dataset_helpers.h"
+#include "dataset/error_report.h"
+#include "dataset/name_utilities.h"
+#include "framework/bstring.h"
+#include "framework/create_instance.h"
+#include "framework/variant.h"
+#include "host/geodatabase/core_interfaces.h"
+#include "host/geodatabase/ids.h"
+#include "interfaces/error_codes.h"
+#include "interfaces/object_classes.h"
+
+namespace orvo {
+namespace {
+
+constexpr const OLECHAR* kVersionKey = u"ParametersVersion";
+constexpr const OLECHAR* kStorageNameKey = u"ParametersStorageName";
+constexpr const OLECHAR* kStorageModeKey = u"ParametersStorageMode";
+constexpr const OLECHAR* kEvaluationModeKey = u"ParametersEvaluationMode";
+constexpr const OLECHAR* kInitStringKey = u"ParametersInitString";
+
+// A version key of a type that carries no version is read as newer than any
+// kind's: the kind keeps its own parameters and writes their text again.
+constexpr SHORT kNewerThanAnyKind = SHRT_MAX;
+
+Variant GetKey(IPropertySet* properties, const OLECHAR* key) {
+  BString name(key);
+  Variant value;
+  if (FAILED(properties->GetProperty(name.Get(), value.Put()))) value.Clear();
+  return value;
+}
+
+bool ReadText(IPropertySet* properties, const OLECHAR* key, String* text) {
+  const Variant value = GetKey(properties, key);
+  if (value.Type() != VT_BSTR || !value.Get().bstrVal) return false;
+  *text = String::FromBSTR(value.Get().bstrVal);
+  return true;
+}
+
+bool ReadNumber(IPropertySet* properties, const OLECHAR* key, LONG* number) {
+  Variant value = GetKey(properties, key);
+  if (value.Type() == VT_EMPTY || FAILED(value.ChangeType(VT_I4))) return false;
+  *number = value.Get().lVal;
+  return true;
+}
+
+}  // namespace
+
+SchematicAttribute::SchematicAttribute(LONG storageMode, LONG evaluationMode, IUnknown* outer)
+    : SchematicChildReference(outer), storageMode_(storageMode), evaluationMode_(evaluationMode) {}
+
+HRESULT SchematicAttribute::GetClassID(CLSID*) {
+  return S_OK;
+}
+
+HRESULT SchematicAttribute::InternalQueryInterface(REFIID riid, void** out) {
+  if (FindInterface<ISchematicAttribute, ISchematicAttributeImpl, ISchematicAttributeV9xImpl,
+                    ISchematicAttributeManagement, ISchematicAttributeManagementImpl>(this, riid,
+                                                                                      out)) {
+    return S_OK;
+  }
+  return SchematicChildReference::InternalQueryInterface(riid, out);
+}
+
+HRESULT SchematicAttribute::ReportDeleted() {
+  return ReportError(SCH_E_OBJECT_DELETED, ISchematicAttribute::iid);
+}
+
+HRESULT SchematicAttribute::MarkSchemaModified() {
+  return owner_ ? owner_->SetSchemaModified() : S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// The owning class
+
+bool SchematicAttribute::OwnedByTemplate() const {
+  ComPtr<ISchematicDiagramClass> diagramClass;
+  return owner_ && SUCCEEDED(QueryInterfaceAs(owner_->AsObjectClass(), &diagramClass)) &&
+         diagramClass;
+}
+
+bool SchematicAttribute::OwnerElementType(LONG* elementType) const {
+  ComPtr<ISchematicElementClass> elementClass;
+  return owner_ && SUCCEEDED(QueryInterfaceAs(owner_->AsObjectClass(), &elementClass)) &&
+         elementClass && SUCCEEDED(elementClass->get_ElementType(elementType));
+}
+
+HRESULT SchematicAttribute::Init(SchematicObjectClass* owner, BSTR name) {
+  owner_ = owner;
+  const std::u16string_view text = TextOf(name);
+  if (storageMode_ == AttributeStorageField) {
+    LONG elementType = 0;
+    if (OwnerElementType(&elementType)) {
+      if (IsReservedElementAttributeName(text, elementType)) storageMode_ = AttributeStorageNone;
+    } else if (OwnedByTemplate() && IsReservedDiagramAttributeName(text)) {
+      storageMode_ = AttributeStorageNone;
+    }
+  }
+  return Guarded([&] {
+    name_ = String(text);
+    return S_OK;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// ISchematicAttribute
+
+HRESULT SchematicAttribute::get_Name(BSTR* name) {
+  if (deleted_) return ReportDeleted();
+  if (!name) return E_POINTER;
+  *name = name_.AllocSysString();
+  return *name ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT SchematicAttribute::put_Name(BSTR name) {
+  if (deleted_) return ReportDeleted();
+  if (!name) return E_FAIL;
+  if (name_ == TextOf(name)) return S_OK;
+  if (owner_) {
+    const HRESULT hr = owner_->CheckAttributeName(static_cast<ISchematicChildReference*>(this), name);
+    if (FAILED(hr)) return hr;
+  }
+  const HRESULT hr = Guarded([&] {
+    name_ = String(TextOf(name));
+    return S_OK;
+  });
+  if (FAILED(hr) || !owner_) return hr;
+  return owner_->OnAttributeRenamed();
+}
+
+HRESULT SchematicAttribute::get_TypeDisplayName(BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT SchematicAttribute::get_ClassUID(IUID** kind) {
+  if (deleted_) return ReportDeleted();
+  if (!kind) return E_POINTER;
+  *kind = nullptr;
+  CLSID clsid = CLSID_NULL;
+  GetClassID(&clsid);
+  ComPtr<IUID> uid;
+  HRESULT hr = QvCreateInstance(CLSID_UID, &uid);
+  if (FAILED(hr)) return hr;
+  ComPtr<IUIDGuid> identifier;
+  if (FAILED(QueryInterfaceAs(uid.Get(), &identifier)) || !identifier) return E_FAIL;
+  hr = identifier->SetGuid(&clsid);
+  if (FAILED(hr)) return hr;
+  *kind = uid.Detach();
+  return S_OK;
+}
+
+HRESULT SchematicAttribute::get_ObjectClass(ISchematicObjectClass** objectClass) {
+  if (deleted_) return ReportDeleted();
+  if (!objectClass) return E_POINTER;
+  *objectClass = nullptr;
+  if (!owner_) return E_FAIL;
+  return owner_->AsObjectClass()->QueryInterface(ISchematicObjectClass::iid,
+                                                 reinterpret_cast<void**>(objectClass));
+}
+
+HRESULT SchematicAttribute::Delete() {
+  if (deleted_) return ReportDeleted();
+  SchematicObjectClass* owner = owner_;  // Detach forgets it
+  const HRESULT hr = Detach();
+  deleted_ = true;
+  if (owner) owner->OnAttributeDeleted();
+  return hr;
+}
+
+HRESULT SchematicAttribute::GetValue(IUnknown*, VARIANT* value) {
+  if (deleted_) return ReportDeleted();
+  if (!value) return E_POINTER;
+  VariantInit(value);
+  return E_NOTIMPL;
+}
+
+// ---------------------------------------------------------------------------
+// ISchematicAttributeImpl
+
+HRESULT SchematicAttribute::GetParameters(IPropertySet** parameters) {
+  if (deleted_) return ReportDeleted();
+  if (!parameters) return E_POINTER;
+  *parameters = nullptr;
+  return Guarded([&]() -> HRESULT {
+    ComPtr<IPropertySet> made;
+    HRESULT hr = QvCreateInstance(CLSID_PropertySet, &made);
+    if (FAILED(hr)) return hr;
+    if (!made) return E_FAIL;
+    const std::pair<const OLECHAR*, Variant> keys[] = {
+        {kVersionKey, Variant(get_ParametersVersion())},
+        {kStorageNameKey, Variant(storageName_.View())},
+        {kStorageModeKey, Variant(storageMode_)},
+        {kEvaluationModeKey, Variant(evaluationMode_)},
+        {kInitStringKey, Variant(initString_.View())},
+    };
+    for (const auto& [key, value] : keys) {
+      BString name(key);
+      hr = made->SetProperty(name.Get(), value.Get());
+      if (FAILED(hr)) return hr;
+    }
+    *parameters = made.Detach();
+    return S_OK;
+  });
+}
+
+HRESULT SchematicAttribute::SetParameters(IPropertySet* parameters) {
+  if (deleted_) return ReportDeleted();
+  initString_.Clear();
+  if (!parameters) return S_OK;
+  SHORT version = 0;
+  if (ReadStoredVersion(parameters, kVersionKey, &version) == StoredVersion::kRefused) {
+    version = kNewerThanAnyKind;
+  }
+  HRESULT hr = Guarded([&] {
+    ReadText(parameters, kStorageNameKey, &storageName_);
+    ReadNumber(parameters, kStorageModeKey, &storageMode_);
+    ReadNumber(parameters, kEvaluationModeKey, &evaluationMode_);
+    // A stored pair that is not allowed is mended, not refused.
+    if (FAILED(CheckModePair(storageMode_, evaluationMode_))) {
+      evaluationMode_ = DefaultEvaluationMode(storageMode_);
+    }
+    ReadText(parameters, kInitStringKey, &initString_);
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  hr = ReadInitString(version);
+  if (FAILED(hr) || version < get_ParametersVersion()) return WriteInitString(false);
+  return S_OK;
+}
+
+HRESULT SchematicAttribute::Detach() {
+  if (detached_) return S_OK;
+  detached_ = true;
+  if (SchematicObjectClass* owner = std::exchange(owner_, nullptr)) {
+    owner->RemoveAttribute(static_cast<ISchematicChildReference*>(this));
+  }
+  return S_OK;
+}
+
+HRESULT SchematicAttribute::ClearStoredValue(IUnknown*) {
+  return E_NOTIMPL;
+}
+
+// ---------------------------------------------------------------------------
+// ISchematicAttributeV9xImpl
+
+HRESULT SchematicAttribute::put_InitString(BSTR) {
+  if (deleted_) return ReportDeleted();
+  return E_NOTIMPL;
+}
+
+// ---------------------------------------------------------------------------
+// The modes
+
+HRESULT SchematicAttribute::CheckModePair(LONG storageMode, LONG evaluationMode) {
+  bool refused = false;
+  switch (storageMode) {
+    case AttributeStorageNone:
+      refused = evaluationMode == AttributeEvaluationOnEvents ||
+                evaluationMode == AttributeEvaluationStoredOnly;
+      break;
+    case AttributeStorageField:
+      refused = evaluationMode == AttributeEvaluationOnDemand;
+      break;
+    case AttributeStorageProperty:
+      refused = evaluationMode == AttributeEvaluationOnDemand ||
+                evaluationMode == AttributeEvaluationStoredOnly;
+      break;
+    default:
+      break;
+  }
+  // A diagram has no stored value to read.
+  if (evaluationMode == AttributeEvaluationStoredOnly && OwnedByTemplate()) refused = true;
+  return refused ? ReportError(SCH_E_INVALID_MODE_PAIR, ISchematicAttribute::iid) : S_OK;
+}
+
+LONG SchematicAttribute::DefaultEvaluationMode(LONG storageMode) const {
+  switch (storageMode) {
+    case AttributeStorageNone:
+      return AttributeEvaluationOnDemand;
+    case AttributeStorageField:
+    case AttributeStorageProperty:
+      return AttributeEvaluationOnEvents;
+    default:
+      return evaluationMode_;
+  }
+}
+
+const String& SchematicAttribute::EffectiveStorageName() {
+  if (storageName_.IsEmpty()) storageName_ = name_;
+  return storageName_;
+}
+
+bool SchematicAttribute::IsStorageNameReserved() {
+  const std::u16string_view storageName = EffectiveStorageName().View();
+  if (OwnedByTemplate()) return IsReservedDiagramAttributeName(storageName);
+  LONG elementType = 0;
+  if (!OwnerElementType(&elementType)) return false;
+  // The reserved fields of the type keep their own columns.
+  return IsReservedElementAttributeName(storageName, elementType) &&
+         !IsReservedFieldName(name_.View(), elementType);
+}
+
+HRESULT SchematicAttribute::get_IsReserved(VARIANT_BOOL* reserved) {
+  if (deleted_) return ReportDeleted();
+  if (!reserved) return E_POINTER;
+  *reserved = VARIANT_FALSE;
+  if (!owner_) return E_FAIL;
+  return owner_->IsReservedAttribute(this, reserved);
+}
+
+HRESULT SchematicAttribute::put_StorageMode(LONG mode) {
+  if (deleted_) return ReportDeleted();
+  if (mode == storageMode_) return S_OK;
+  const HRESULT hr = Guarded([&] {
+    return mode == AttributeStorageField && IsStorageNameReserved() ? S_FALSE : S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  if (hr == S_FALSE) return ReportError(SCH_E_INVALID_MODE_PAIR, ISchematicAttribute::iid);
+  storageMode_ = mode;
+  // The evaluation mode follows; the refusal is reported, not returned.
+  if (FAILED(CheckModePair(storageMode_, evaluationMode_))) {
+    evaluationMode_ = DefaultEvaluationMode(storageMode_);
+  }
+  return MarkSchemaModified();
+}
+
+HRESULT SchematicAttribute::get_StorageMode(LONG* mode) {
+  if (deleted_) return ReportDeleted();
+  if (!mode) return E_POINTER;
+  *mode = storageMode_;
+  return S_OK;
+}
+
+HRESULT SchematicAttribute::put_EvaluationMode(LONG mode) {
+  if (deleted_) return ReportDeleted();
+  if (mode == evaluationMode_) return S_OK;
+  const HRESULT hr = CheckModePair(storageMode_, mode);
+  if (FAILED(hr)) return hr;
+  evaluationMode_ = mode;
+  return MarkSchemaModified();
+}
+
+HRESULT SchematicAttribute::get_EvaluationMode(LONG* mode) {
+  if (deleted_) return ReportDeleted();
+  if (!mode) return E_POINTER;
+  *mode = evaluationMode_;
+  return S_OK;
+}
+
+HRESULT SchematicAttribute::get_StorageField(IField** field) {
+  if (deleted_) return ReportDeleted();
+  if (!field) return E_POINTER;
+  *field = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT SchematicAttribute::putref_StorageField(IField*) {
+  if (deleted_) return ReportDeleted();
+  return E_NOTIMPL;
+}
+
+HRESULT SchematicAttribute::get_StoragePropertyName(BSTR* name) {
+  if (deleted_) return ReportDeleted();
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  if (storageMode_ != AttributeStorageProperty) return S_OK;
+  *name = storageName_.AllocSysString();
+  return *name ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT SchematicAttribute::put_StoragePropertyName(BSTR name) {
+  if (deleted_) return ReportDeleted();
+  const HRESULT hr = Guarded([&] {
+    storageField_.Reset();
+    storageName_ = String::FromBSTR(name);
+    storageMode_ = AttributeStorageProperty;
+    return S_OK;
+  });
+  return FAILED(hr) ? hr : MarkSchemaModified();
+}
+
+HRESULT SchematicAttribute::get_StorageName(BSTR* name) {
+  if (deleted_) return ReportDeleted();
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  return Guarded([&] {
+    *name = EffectiveStorageName().AllocSysString();
+    return *name ? S_OK : E_OUTOFMEMORY;
+  });
+}
+
+HRESULT SchematicAttribute::put_StorageName(BSTR name) {
+  if (deleted_) return ReportDeleted();
+  return Guarded([&] {
+    storageField_.Reset();
+    storageName_ = String::FromBSTR(name);
+    return S_OK;
+  });
+}
+
+}  // namespace orvo

@@ -1,0 +1,130 @@
+// SchematicAttribute: the base of the eleven attribute kinds.
+//
+// An attribute is a named value that an object class defines for its schematic
+// objects. The base holds what every kind shares: the name, the owning class
+// (a plain pointer given by Init), the persisted parameters (storage name,
+// storage mode, evaluation mode and the kind's own parameter text) and the
+// deleted and detached states. Each kind adds its parameters, their text form
+// and its way of computing a value, through the three kind operations below
+// and its own interface.
+//
+// An attribute is a child of its class's dataset (SchematicChildReference):
+// every reference a client holds counts on the dataset, and the class holds
+// the attribute in its attribute array without counting. When the attribute
+// leaves its class (Detach, also when the class ends) it forgets the class, so
+// an attribute held longer than its class never reaches it again.
+#pragma once
+
+#include "com/com_ptr.h"
+#include "dataset/child_reference.h"
+#include "framework/string.h"
+#include "host/geodatabase/field_interfaces.h"
+#include "interfaces/attributes.h"
+
+namespace orvo {
+
+class SchematicObjectClass;
+
+class SchematicAttribute : public SchematicChildReference,
+                           public Delegating<SchematicAttribute, ISchematicAttribute>,
+                           public Delegating<SchematicAttribute, ISchematicAttributeImpl>,
+                           public Delegating<SchematicAttribute, ISchematicAttributeV9xImpl>,
+                           public Delegating<SchematicAttribute, ISchematicAttributeManagement>,
+                           public Delegating<SchematicAttribute, ISchematicAttributeManagementImpl> {
+ public:
+  const OLECHAR* GetClassName() override { return u"SchematicAttribute"; }
+  // The kinds answer their class identifier; the base answers S_OK, nothing written.
+  HRESULT GetClassID(CLSID* clsid) override;
+  const OLECHAR* GetErrorProgID() override { return kErrorProgID; }
+  const OLECHAR* GetErrorHelpFile() override { return kErrorHelpFile; }
+
+  // The kind's operations: the version of its parameter text, the writing of
+  // that text from its members (with `notify`, a changed text marks the schema
+  // modified) and its reading (a version above the kind's is refused, -1
+  // resolves the names in it again).
+  virtual SHORT get_ParametersVersion() = 0;
+  virtual HRESULT WriteInitString(bool notify) = 0;
+  virtual HRESULT ReadInitString(SHORT version) = 0;
+
+  // Takes the owning class and the name, right after construction. A kind
+  // stored in a field by default is not stored at all under a name reserved
+  // for its class's table.
+  HRESULT Init(SchematicObjectClass* owner, BSTR name);
+
+  // Whether the pair of modes is allowed; a refusal is reported
+  // (SCH_E_INVALID_MODE_PAIR) and the reporter's answer returned.
+  HRESULT CheckModePair(LONG storageMode, LONG evaluationMode);
+  // The evaluation mode that goes with a storage mode (the current one for a
+  // storage mode outside 0 to 2).
+  LONG DefaultEvaluationMode(LONG storageMode) const;
+
+  SchematicObjectClass* Owner() const { return owner_; }
+  bool IsDeleted() const { return deleted_; }
+  const String& InitString() const { return initString_; }
+  void SetInitString(String text) { initString_ = std::move(text); }
+
+  // ISchematicAttribute
+  HRESULT get_Name(BSTR* name) override;
+  HRESULT put_Name(BSTR name) override;
+  HRESULT get_TypeDisplayName(BSTR* name) override;
+  HRESULT get_ClassUID(IUID** kind) override;
+  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override;
+  HRESULT Delete() override;
+  HRESULT GetValue(IUnknown* object, VARIANT* value) override;
+
+  // ISchematicAttributeImpl
+  HRESULT GetParameters(IPropertySet** parameters) override;
+  HRESULT SetParameters(IPropertySet* parameters) override;
+  HRESULT Detach() override;
+  HRESULT ClearStoredValue(IUnknown* object) override;
+
+  // ISchematicAttributeV9xImpl
+  HRESULT put_InitString(BSTR text) override;
+
+  // ISchematicAttributeManagement
+  HRESULT get_IsReserved(VARIANT_BOOL* reserved) override;
+  HRESULT put_StorageMode(LONG mode) override;
+  HRESULT get_StorageMode(LONG* mode) override;
+  HRESULT put_EvaluationMode(LONG mode) override;
+  HRESULT get_EvaluationMode(LONG* mode) override;
+  HRESULT get_StorageField(IField** field) override;
+  HRESULT putref_StorageField(IField* field) override;
+  HRESULT get_StoragePropertyName(BSTR* name) override;
+  HRESULT put_StoragePropertyName(BSTR name) override;
+
+  // ISchematicAttributeManagementImpl
+  HRESULT get_StorageName(BSTR* name) override;
+  HRESULT put_StorageName(BSTR name) override;
+
+ protected:
+  // A kind starts with its own default modes.
+  SchematicAttribute(LONG storageMode, LONG evaluationMode, IUnknown* outer = nullptr);
+  ~SchematicAttribute() override = default;
+
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
+
+  // Marks the schema modified through the owning class; S_OK without one.
+  HRESULT MarkSchemaModified();
+  static HRESULT ReportDeleted();
+
+ private:
+  // The owning class's kind: a template, or an element class of an element type.
+  bool OwnedByTemplate() const;
+  bool OwnerElementType(LONG* elementType) const;
+  // Whether a field-stored value may not go under the storage name.
+  bool IsStorageNameReserved();
+  // The storage name, the attribute's own name while none is set.
+  const String& EffectiveStorageName();
+
+  bool deleted_ = false;
+  bool detached_ = false;
+  String name_;
+  String initString_;
+  String storageName_;
+  ComPtr<IField> storageField_;
+  LONG storageMode_;
+  LONG evaluationMode_;
+  SchematicObjectClass* owner_ = nullptr;
+};
+
+}  // namespace orvo

@@ -1,0 +1,40 @@
+#include "classes/attribute_factory.h"
+
+namespace orvo {
+namespace {
+
+// No kind at all: every creation answers the kind as unknown.
+constexpr AttributeFactory kNoAttributeKinds{};
+
+const AttributeFactory* current = &kNoAttributeKinds;
+
+}  // namespace
+
+int AttributeKindIndex(const CLSID& kind) {
+  for (int i = 0; i < kAttributeKindCount; ++i) {
+    if (kAttributeKinds[static_cast<size_t>(i)] == kind) return i;
+  }
+  return -1;
+}
+
+const AttributeFactory& CurrentAttributeFactory() {
+  return *current;
+}
+
+void InstallAttributeFactory(const AttributeFactory& factory) {
+  current = &factory;
+}
+
+namespace testing {
+
+ScopedAttributeFactory::ScopedAttributeFactory(const AttributeFactory& factory)
+    : previous_(&CurrentAttributeFactory()) {
+  InstallAttributeFactory(factory);
+}
+
+ScopedAttributeFactory::~ScopedAttributeFactory() {
+  InstallAttributeFactory(*previous_);
+}
+
+}  // namespace testing
+}  // namespace orvo

@@ -1,0 +1,280 @@
+// SchematicObjectClass: what diagram templates and element classes share.
+//
+// A class is a child of its dataset (SchematicChildReference): the dataset
+// holds it in a registry without counting on itself, and every interface the
+// class hands out counts on the dataset. It carries
+// - its identity: name, creation name (the suffix of its own tables), stored
+//   ID, the owning dataset (uncounted) and its parent class, from which it may
+//   take its query settings and attributes;
+// - the class query: SQL text with "?" marks, one parameter per mark, field
+//   ids, the data source it runs on and an evaluation mode, with the stored
+//   form of all of them, and the cursor over its result that it keeps for the
+//   objects of one diagram (class_query.cpp);
+// - its attributes, their stored form and their creation by kind
+//   (attribute_list.cpp);
+// - the passing of attribute changes down to its child classes.
+//
+// The query data source is held uncounted, as the dataset's registry owns it;
+// the dataset tells every class when a data source leaves the registry
+// (ISchematicObjectClassQueryImpl), so the pointer never outlives it.
+//
+// The derived classes answer ISchematicObjectClass with their own public
+// interface (ObjectClassOf, object_class_of.h), supply put_Name, Delete and
+// get_ReservedAttributeNames, and set the dataset, the parent and the names
+// when they are made or loaded.
+#pragma once
+
+#include <string_view>
+#include <utility>
+
+#include "com/com_ptr.h"
+#include "components/query_result_interfaces.h"
+#include "dataset/child_reference.h"
+#include "frame/heap_array.h"
+#include "frame/simple_array.h"
+#include "framework/string.h"
+#include "interfaces/attributes.h"
+#include "interfaces/object_classes.h"
+#include "interfaces/schematic_objects.h"
+
+struct IStoredElement;
+
+namespace orvo {
+
+class SchematicDataset;
+
+// One parameter of the class query: the name of the value that fills its "?"
+// and whether that value goes in quotes (flag not 0).
+struct FlaggedNameEntry {
+  BYTE flag;
+  String name;
+};
+
+// An attribute that an import of older definitions renames at its end; the
+// entry holds the attribute counted.
+struct PendingRenameEntry {
+  String name;
+  IUnknown* attribute;
+};
+
+class SchematicObjectClass
+    : public SchematicChildReference,
+      public Delegating<SchematicObjectClass, ISchematicObjectClassImpl>,
+      public Delegating<SchematicObjectClass, ISchematicObjectClassEditImpl>,
+      public Delegating<SchematicObjectClass, ISchematicObjectClassV9xImpl>,
+      public Delegating<SchematicObjectClass, ISchematicObjectClassContainer>,
+      public Delegating<SchematicObjectClass, ISchematicObjectModelUpdate>,
+      public Delegating<SchematicObjectClass, ISchematicAttributeDesign>,
+      public Delegating<SchematicObjectClass, ISchematicAttributeContainer>,
+      public Delegating<SchematicObjectClass, ISchematicObjectClassQueryImpl> {
+ public:
+  const OLECHAR* GetClassName() override { return u"SchematicObjectClass"; }
+  // The base has no class identifier: S_OK, nothing written.
+  HRESULT GetClassID(CLSID* clsid) override;
+  const OLECHAR* GetErrorProgID() override { return kErrorProgID; }
+  const OLECHAR* GetErrorHelpFile() override { return kErrorHelpFile; }
+
+  // -------------------------------------------------------------------------
+  // The class's own virtual operations
+
+  // Whether the attribute is one of the class's reserved attributes: not in the base.
+  virtual HRESULT IsReservedAttribute(ISchematicAttribute* attribute, VARIANT_BOOL* reserved);
+  // Whether the class takes attributes of that kind.
+  virtual bool IsAttributeClassAllowed(IUID* kind) = 0;
+  // Takes every attribute off the dataset (put_Parent(null)); the entries stay.
+  virtual HRESULT DetachAttributes();
+  // The upgrade of older definitions that ISchematicObjectClassV9xImpl::Upgrade
+  // runs after its deleted test: nothing in the base.
+  virtual HRESULT UpgradeClass();
+  // Runs the class query for `subject` (or none) and hands out its result, or
+  // S_OK and null when the class has nothing to run.
+  virtual HRESULT ExecuteQuery(ISchematicObject* subject, IUnknown** result) = 0;
+  // The class's public interface, the one that answers ISchematicObjectClass.
+  virtual ISchematicObjectClass* AsObjectClass() = 0;
+
+  // -------------------------------------------------------------------------
+  // ISchematicObjectClass, as ObjectClassOf hands it out; put_Name, Delete and
+  // get_ReservedAttributeNames are the derived classes'.
+  HRESULT get_Name(BSTR* name);
+  HRESULT get_SchematicDataset(ISchematicDataset** dataset);
+  HRESULT get_QueryParameters(IEnumSchematicQueryParameter** parameters);
+  HRESULT putref_QueryParameters(IEnumSchematicQueryParameter* parameters);
+  HRESULT get_QuerySQLRequest(BSTR* text);
+  HRESULT put_QuerySQLRequest(BSTR text);
+  HRESULT get_QueryFieldIds(VARIANT* fieldIds);
+  HRESULT put_QueryFieldIds(VARIANT fieldIds);
+  HRESULT get_QueryDataSource(ISchematicDataSource** dataSource);
+  HRESULT putref_QueryDataSource(ISchematicDataSource* dataSource);
+  HRESULT CreateSchematicAttribute(BSTR name, IUID* kind, ISchematicAttribute** attribute);
+  HRESULT put_QueryEvaluationMode(LONG mode);
+  HRESULT get_QueryEvaluationMode(LONG* mode);
+
+  // ISchematicObjectClassImpl
+  HRESULT put_ID(LONG id) override;
+  HRESULT get_ID(LONG* id) override;
+  HRESULT get_DataSourceID(LONG* id) override;
+  HRESULT get_QueryPropertySet(IPropertySet** properties) override;
+  HRESULT get_AttributesPropertySet(IPropertySet** properties) override;
+  HRESULT GetQueryFieldValue(ISchematicObject* object, BSTR field, VARIANT* value) override;
+  HRESULT InheritsFrom(ISchematicObjectClass* ancestor, VARIANT_BOOL* inherits) override;
+  HRESULT get_QueryFieldIdsText(BSTR* text) override;
+  HRESULT GetFieldValue(ISchematicObject* object, BSTR field, VARIANT* value) override;
+  HRESULT get_CreationName(BSTR* name) override;
+  HRESULT put_CreationName(BSTR name) override;
+
+  // ISchematicObjectClassEditImpl: each marks the dataset modified, makes its
+  // change in this class and passes the same call on to every child class.
+  HRESULT OnAttributeAdded() override;
+  HRESULT OnParentChanged() override;
+  HRESULT OnAttributeDeleted() override;
+  HRESULT OnAttributeRenamed() override;
+
+  // ISchematicObjectClassV9xImpl. The import of older definitions is not part
+  // of the library yet: its operations answer E_NOTIMPL, Upgrade runs UpgradeClass.
+  HRESULT Upgrade() override;
+  HRESULT ImportQueryDefinition(BSTR query, BSTR fieldIds) override;
+  HRESULT ImportAttributeDefinition(BSTR text) override;
+  HRESULT ImportAttribute(ISchematicAttribute* attribute, BSTR name) override;
+  HRESULT EndImport() override;
+
+  // ISchematicObjectClassContainer
+  HRESULT get_SchematicObjectClasses(IEnumSchematicObjectClass** classes) override;
+  HRESULT get_SchematicObjectClass(BSTR name, ISchematicObjectClass** objectClass) override;
+
+  // ISchematicObjectModelUpdate
+  HRESULT UpdateInitString() override;
+  HRESULT ReloadInitString() override;
+
+  // ISchematicAttributeDesign
+  HRESULT ChangeAttributeType(BSTR name, IUID* kind) override;
+
+  // ISchematicAttributeContainer
+  HRESULT get_SchematicAttributes(IEnumSchematicAttribute** attributes) override;
+  HRESULT GetSchematicAttribute(BSTR name, VARIANT_BOOL withParent,
+                                ISchematicAttribute** attribute) override;
+
+  // ISchematicObjectClassQueryImpl
+  HRESULT ReleaseQueryDataSource(ISchematicDataSource* dataSource) override;
+
+  // -------------------------------------------------------------------------
+  // Services to the attributes and the derived classes
+
+  // Marks the dataset's schema modified: SCH_E_OBJECT_DELETED for a deleted
+  // class, E_FAIL without a dataset.
+  HRESULT SetSchemaModified();
+  // The dataset's component check, which the composite attributes read.
+  HRESULT get_ComponentCheck(BYTE* check);
+  HRESULT put_ComponentCheck(BYTE check);
+  // A name made valid for the dataset's workspace.
+  HRESULT ValidateName(BSTR name, BSTR* valid);
+  // Closes and drops the query cursor and the positioned object.
+  HRESULT ReleaseQueryCache();
+
+  // The class query (class_query.cpp).
+  HRESULT ReadQueryPropertySet(IPropertySet* properties);
+  HRESULT ParseQueryParameters(std::u16string_view text);
+  // The cached cursor, run for the diagram of `object` when none is held.
+  HRESULT GetQueryCursor(IUnknown* object, IQueryResult** cursor);
+  HRESULT GetQueryCursorForStoredElement(IStoredElement* element, IQueryResult** cursor);
+  // Drops the cursor and runs the query again for `object` (or none).
+  HRESULT RunQuery(IUnknown* object, IQueryResult** cursor);
+  // Puts the cursor on the row of an in-memory object.
+  HRESULT PositionQueryCursor(IUnknown* object);
+  // Sets the dataset's three diagram variables from an object not held in memory.
+  HRESULT SetDiagramContextValues(IUnknown* object);
+
+  // The attribute list (attribute_list.cpp).
+  HRESULT CreateAttribute(BSTR name, IUID* kind, ISchematicAttribute** attribute);
+  // The first own attribute of that name, without regard to case.
+  HRESULT FindAttribute(BSTR name, ISchematicAttribute** attribute);
+  HRESULT CheckAttributeName(IUnknown* attribute, BSTR name);
+  HRESULT RemoveAttribute(IUnknown* attribute);
+  HRESULT AppendAttribute(IUnknown* attribute);
+  HRESULT CopyAttribute(BSTR name, ISchematicAttribute* source);
+  HRESULT ReadAttributesPropertySet(IPropertySet* properties);
+  HRESULT ReloadAttributeInitStrings();
+  HRESULT UpdateAttributeInitStrings();
+  // Detaches every attribute, which leaves the array, and empties it.
+  HRESULT DetachAllAttributes();
+
+  // -------------------------------------------------------------------------
+  // State the derived classes set and read
+
+  bool IsDeleted() const { return deleted_; }
+  void MarkDeleted() { deleted_ = true; }
+  // True the first time only: the derived Terminate runs once.
+  bool BeginTermination() { return !std::exchange(terminated_, true); }
+  // What a terminated class lets go: its query cursor, its query data source
+  // and its attributes.
+  void ReleaseClassResources();
+
+  SchematicDataset* Dataset() const { return dataset_; }
+  void SetDataset(SchematicDataset* dataset) { dataset_ = dataset; }
+  // The parent's public interface, not counted here: the derived class keeps it.
+  ISchematicObjectClass* ParentClass() const { return parent_; }
+  void SetParentClass(ISchematicObjectClass* parent) { parent_ = parent; }
+  std::u16string_view Name() const { return name_.View(); }
+  void SetName(std::u16string_view name) { name_ = String(name); }
+  LONG DataSourceId() const { return dataSourceId_; }
+  void SetDataSourceId(LONG id) { dataSourceId_ = id; }
+  LONG ParentId() const { return parentId_; }
+  void SetParentId(LONG id) { parentId_ = id; }
+  void KeepPositionedObject(bool keep) { keepPositioned_ = keep; }
+  // The own query settings, without the parent's.
+  std::u16string_view OwnQuerySql() const { return querySql_.View(); }
+  std::u16string_view OwnQueryFieldIds() const { return queryFieldIds_.View(); }
+  ISchematicDataSource* OwnQueryDataSource() const { return queryDataSource_; }
+  const SimpleArray<FlaggedNameEntry*, 3>& OwnQueryParameters() const { return queryParameters_; }
+  // The own attributes in creation order: the class's holds on them.
+  const HeapArray<ISchematicChildReference*>& OwnAttributes() const { return attributes_; }
+
+  // Raises SCH_E_OBJECT_DELETED for the interface `failing` and answers what
+  // the reporter answers.
+  static HRESULT ReportDeleted(REFIID failing = ISchematicObjectClass::iid);
+
+ protected:
+  explicit SchematicObjectClass(IUnknown* outer = nullptr);
+  ~SchematicObjectClass() override;
+
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
+
+ private:
+  HRESULT MarkModified();
+  // The four edit notices: `local` is this class's own step.
+  HRESULT Propagate(HRESULT (SchematicObjectClass::*local)(),
+                    HRESULT (ISchematicObjectClassEditImpl::*notice)());
+  HRESULT ReloadClassInitStrings();
+  // Drops the cursor and the positioned object without closing the cursor.
+  void DropQueryCache();
+  void ClearQueryParameters();
+  HRESULT KeepCursor(IUnknown* result, IQueryResult** cursor);
+  HRESULT RunForSubject(ISchematicObject* subject, IQueryResult** cursor);
+  HRESULT ReadFeatureRow(IUnknown* object, BSTR field, VARIANT* value);
+  HRESULT ReadStoredElement(IStoredElement* element, BSTR field, VARIANT* value);
+  HRESULT ReadStoredDiagram(IUnknown* diagram, BSTR field, VARIANT* value);
+  HRESULT NewAttribute(int kindIndex, BSTR name, ISchematicAttribute** attribute);
+  HRESULT WriteAttributeEntry(ISchematicChildReference* entry, IPropertySet* list);
+  HRESULT ReadAttributeEntry(BSTR name, const VARIANT& value);
+
+  bool deleted_ = false;
+  bool terminated_ = false;
+  bool keepPositioned_ = true;
+  LONG id_ = -2;
+  LONG dataSourceId_ = -2;
+  LONG parentId_ = -1;
+  String name_;
+  String creationName_;
+  String querySql_;
+  String queryFieldIds_;  // as stored: names joined by ",", escaped
+  SchematicDataset* dataset_ = nullptr;
+  SimpleArray<FlaggedNameEntry*, 3> queryParameters_;
+  ISchematicDataSource* queryDataSource_ = nullptr;  // the registry owns it
+  ISchematicObjectClass* parent_ = nullptr;
+  LONG queryEvaluationMode_ = 0;
+  HeapArray<ISchematicChildReference*> attributes_;  // holds that do not count on the dataset
+  ComPtr<IUnknown> positionedObject_;
+  ComPtr<IQueryResult> queryCursor_;
+  SimpleArray<PendingRenameEntry*, 3> pendingRenames_;
+};
+
+}  // namespace orvo
