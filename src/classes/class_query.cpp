@@ -213,7 +213,7 @@ HRESULT SchematicObjectClass::put_QueryFieldIds(VARIANT fieldIds) {
       const BSTR name = names.Elements<BSTR>()[i];
       if (!name) continue;
       if (!std::exchange(first, false)) text.Append(kFieldIdSeparator);
-      text.Append(framework::EscapeSeparators(com::View(name), kFieldIdSeparator));
+      text.Append(framework::EscapeSeparators(TextOf(name), kFieldIdSeparator));
     }
     queryFieldIds_ = std::move(text);
     DropQueryCache();

@@ -3,6 +3,7 @@
 // of elements and diagrams.
 #pragma once
 
+#include "host/geodatabase/dataset_interfaces.h"
 #include "interfaces/elements.h"
 #include "interfaces/features.h"
 #include "interfaces/schematic_objects.h"
@@ -120,6 +121,26 @@ class StubOf<Impl, IStoredDiagram> : public Delegating<Impl, IStoredDiagram> {
   HRESULT putref_PropertySet(IPropertySet*) override { return E_NOTIMPL; }
   HRESULT put_LastModificationDate(DATE) override { return E_NOTIMPL; }
   HRESULT put_ModifiedBy(BSTR) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IDataset> : public Delegating<Impl, IDataset> {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_FullName(IName**) override { return E_NOTIMPL; }
+  HRESULT get_BrowseName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_BrowseName(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_Type(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_Category(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Subsets(IEnumDataset**) override { return E_NOTIMPL; }
+  HRESULT get_Workspace(IWorkspace**) override { return E_NOTIMPL; }
+  HRESULT get_PropertySet(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT CanCopy(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT Copy(BSTR, IWorkspace*, IDataset**) override { return E_NOTIMPL; }
+  HRESULT CanDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT Delete() override { return E_NOTIMPL; }
+  HRESULT CanRename(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT Rename(BSTR) override { return E_NOTIMPL; }
 };
 
 }  // namespace orvo::testing

@@ -1,0 +1,144 @@
+// TestObjectClass: an object class for the tests of the class base, standing
+// on SchematicObjectClass as the templates and element classes do. It answers
+// ISchematicElementClass (get_Parent, get_ElementType, put_Name and Delete),
+// terminates as the element classes do, and runs its class query on its query
+// data source, or through a test's own `execute`.
+//
+// TestAttribute: an attribute kind for the same tests, standing on
+// SchematicAttribute; its parameter text is its only member. The composite
+// kinds among them (formatted, function, query, script) also answer
+// ISchematicObjectModelUpdate and log its calls.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "attributes/schematic_attribute.h"
+#include "classes/attribute_factory.h"
+#include "classes/object_class_of.h"
+#include "dataset/schematic_dataset.h"
+#include "support/dataset/interface_stubs.h"
+
+namespace orvo::testing {
+
+class TestObjectClass final : public ObjectClassOf<TestObjectClass, ISchematicElementClass>,
+                              public StubOf<TestObjectClass, ISchematicElementClassImpl> {
+ public:
+  TestObjectClass(SchematicDataset* dataset, std::u16string_view name, LONG id);
+
+  const OLECHAR* GetClassName() override { return u"TestObjectClass"; }
+
+  // The parent, uncounted as the registries hold both.
+  void SetParent(TestObjectClass* parent);
+  void SetElementType(LONG type) { elementType_ = type; }
+  // A kind the class refuses.
+  void Refuse(const CLSID& kind) { refused_.push_back(kind); }
+
+  // What the class query was run for: the subjects' names ("" for none).
+  std::vector<std::u16string> runs;
+  // Runs the query in place of the query data source, when set.
+  std::function<HRESULT(ISchematicObject* subject, IUnknown** result)> execute;
+
+  // SchematicObjectClass
+  bool IsAttributeClassAllowed(IUID* kind) override;
+  HRESULT ExecuteQuery(ISchematicObject* subject, IUnknown** result) override;
+
+  // ISchematicObjectClass: the three the derived classes supply.
+  HRESULT put_Name(BSTR name) override;
+  HRESULT Delete(VARIANT_BOOL withChildren) override;
+  HRESULT get_ReservedAttributeNames(VARIANT* names) override;
+
+  // ISchematicElementClass
+  HRESULT StoredElementOperation1(IUnknown*, IUnknown*, IUnknown*, IUnknown**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT StoredElementOperation2(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT StoredElementOperation3(LONG, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT StoredElementOperation4(IUnknown*, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT get_ElementType(LONG* elementType) override;
+  HRESULT get_GeometryType(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_GeometryType(LONG) override { return E_NOTIMPL; }
+  HRESULT get_ShapeField(IField**) override { return E_NOTIMPL; }
+  HRESULT putref_ShapeField(IField*) override { return E_NOTIMPL; }
+  HRESULT get_Parent(ISchematicElementClass** parent) override;
+  HRESULT putref_Parent(ISchematicElementClass*) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDiagramClasses(IEnumSchematicDiagramClass**) override { return E_NOTIMPL; }
+  HRESULT get_RelationManagerCLSID(IUID**) override { return E_NOTIMPL; }
+  HRESULT putref_RelationManagerCLSID(IUID*) override { return E_NOTIMPL; }
+  HRESULT get_AssociatedObjectClassID(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_AssociatedDataSourceID(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_AssociatedDataSource(ISchematicDataSource**) override { return E_NOTIMPL; }
+  HRESULT putref_AssociatedDataSource(ISchematicDataSource*, LONG) override { return E_NOTIMPL; }
+
+  // ISchematicElementClassImpl
+  HRESULT Terminate() override;
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
+
+ private:
+  TestObjectClass* parent_ = nullptr;
+  LONG elementType_ = 1;
+  std::vector<CLSID> refused_;
+};
+
+// Registers a new test class under `name` in the element-class registry.
+TestObjectClass* AddObjectClass(SchematicDataset& dataset, std::u16string_view name);
+
+// The calls the composite test attributes received, as "reload name" and
+// "update name", in order.
+std::vector<std::string>& AttributeLog();
+
+class TestAttribute final : public SchematicAttribute,
+                            public Delegating<TestAttribute, ISchematicObjectModelUpdate> {
+ public:
+  // An attribute of the kind at `kindIndex` of kAttributeKinds, with its
+  // kind's default modes.
+  explicit TestAttribute(int kindIndex);
+  ~TestAttribute() override;
+
+  // How many test attributes live.
+  static int& Alive();
+
+  const OLECHAR* GetClassName() override { return u"TestAttribute"; }
+  HRESULT GetClassID(CLSID* clsid) override;
+
+  // SchematicAttribute: the parameter text, version 1, is the member itself.
+  SHORT get_ParametersVersion() override { return 1; }
+  HRESULT WriteInitString(bool notify) override;
+  HRESULT ReadInitString(SHORT version) override;
+
+  // ISchematicObjectModelUpdate, answered by the composite kinds only.
+  HRESULT UpdateInitString() override;
+  HRESULT ReloadInitString() override;
+
+  // The kind's member; the text is written from it.
+  std::u16string member;
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
+
+ private:
+  bool IsComposite() const;
+  std::string LogName();
+
+  int kindIndex_;
+};
+
+// The attribute factory with a TestAttribute constructor for every kind.
+const AttributeFactory& TestAttributeKinds();
+
+// TestAttributeKinds in place while it lives.
+class ScopedTestAttributeKinds {
+ public:
+  ScopedTestAttributeKinds();
+
+ private:
+  testing::ScopedAttributeFactory scope_;
+};
+
+// A new UID object holding `kind`.
+ComPtr<IUID> KindUid(const CLSID& kind);
+
+}  // namespace orvo::testing
