@@ -47,6 +47,12 @@ class ObjectClassTest : public DatasetTest {
     objectClass->NonDelegatingUnknown()->QueryInterface(I::iid, result.PutVoid());
     return result;
   }
+  template <class I>
+  static ComPtr<I> As(IUnknown* object) {
+    ComPtr<I> result;
+    if (object) object->QueryInterface(I::iid, result.PutVoid());
+    return result;
+  }
   static ComPtr<ISchematicObjectClass> Public(TestObjectClass* objectClass) {
     return As<ISchematicObjectClass>(objectClass);
   }
