@@ -41,6 +41,7 @@ class ObjectClassTest : public DatasetTest {
     return Add<TestDataSource>(Registry::kDataSources, name);
   }
 
+  using DatasetTest::As;  // the dataset's interfaces
   template <class I>
   static ComPtr<I> As(TestObjectClass* objectClass) {
     ComPtr<I> result;

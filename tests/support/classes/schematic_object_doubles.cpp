@@ -46,7 +46,9 @@ HRESULT TestElement::InternalQueryInterface(REFIID riid, void** out) {
 }
 
 HRESULT TestFeature::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<IMireloFeature, IMireloFeatureImpl>(this, riid, out)) return S_OK;
+  if (FindInterface<IMireloFeature, IMireloFeatureImpl, ISchematicObject>(this, riid, out)) {
+    return S_OK;
+  }
   return Unknown::InternalQueryInterface(riid, out);
 }
 
@@ -57,12 +59,17 @@ HRESULT TestStoredDiagram::get_ID(LONG* id) {
 }
 
 HRESULT TestStoredDiagram::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<IStoredDiagram, IDataset>(this, riid, out)) return S_OK;
+  if (FindInterface<IStoredDiagram, IDataset, ISchematicObject>(this, riid, out)) return S_OK;
   return Unknown::InternalQueryInterface(riid, out);
 }
 
 HRESULT TestStoredElement::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<IStoredElement>(this, riid, out)) return S_OK;
+  if (FindInterface<IStoredElement, ISchematicObject>(this, riid, out)) return S_OK;
+  return Unknown::InternalQueryInterface(riid, out);
+}
+
+HRESULT TestSchematicObject::InternalQueryInterface(REFIID riid, void** out) {
+  if (FindInterface<ISchematicObject>(this, riid, out)) return S_OK;
   return Unknown::InternalQueryInterface(riid, out);
 }
 

@@ -3,6 +3,7 @@
 // - TestDiagram, TestElement and TestFeature: an in-memory diagram, an element
 //   of it and the element's feature with a row of named values;
 // - TestStoredDiagram and TestStoredElement: stored rows, with their names;
+// - TestSchematicObject: an object of none of these kinds;
 // - FakeQueryResult: rows by object name; CountingQueryResult: any result,
 //   its Locate calls counted.
 #pragma once
@@ -79,7 +80,8 @@ class TestElement final : public Unknown,
 
 class TestFeature final : public Unknown,
                           public StubOf<TestFeature, IMireloFeature>,
-                          public StubOf<TestFeature, IMireloFeatureImpl> {
+                          public StubOf<TestFeature, IMireloFeatureImpl>,
+                          public StubOf<TestFeature, ISchematicObject> {
  public:
   explicit TestFeature(TestRow row, IMireloElementImpl* element = nullptr)
       : row_(std::move(row)), element_(element) {}
@@ -98,7 +100,8 @@ class TestFeature final : public Unknown,
 
 class TestStoredDiagram final : public Unknown,
                                 public StubOf<TestStoredDiagram, IStoredDiagram>,
-                                public StubOf<TestStoredDiagram, IDataset> {
+                                public StubOf<TestStoredDiagram, IDataset>,
+                                public StubOf<TestStoredDiagram, ISchematicObject> {
  public:
   TestStoredDiagram(std::u16string_view name, LONG id, ISchematicDiagramClass* diagramClass)
       : name_(name), id_(id), diagramClass_(diagramClass) {}
@@ -118,7 +121,9 @@ class TestStoredDiagram final : public Unknown,
   ComPtr<ISchematicDiagramClass> diagramClass_;
 };
 
-class TestStoredElement final : public Unknown, public StubOf<TestStoredElement, IStoredElement> {
+class TestStoredElement final : public Unknown,
+                                public StubOf<TestStoredElement, IStoredElement>,
+                                public StubOf<TestStoredElement, ISchematicObject> {
  public:
   TestStoredElement(std::u16string_view name, IStoredDiagram* diagram, TestRow row = {})
       : name_(name), diagram_(diagram), row_(std::move(row)) {}
@@ -135,6 +140,13 @@ class TestStoredElement final : public Unknown, public StubOf<TestStoredElement,
   BString name_;
   ComPtr<IStoredDiagram> diagram_;
   RowValues row_;
+};
+
+// A schematic object of none of the kinds a class reads values for.
+class TestSchematicObject final : public Unknown,
+                                  public StubOf<TestSchematicObject, ISchematicObject> {
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
 };
 
 // Rows by object name; a row that is not there cannot be located.
