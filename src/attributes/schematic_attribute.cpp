@@ -122,7 +122,8 @@ HRESULT SchematicAttribute::put_Name(BSTR name) {
   if (!name) return E_FAIL;
   if (name_ == TextOf(name)) return S_OK;
   if (owner_) {
-    const HRESULT hr = owner_->CheckAttributeName(static_cast<ISchematicChildReference*>(this), name);
+    const HRESULT hr =
+        owner_->CheckAttributeName(static_cast<ISchematicChildReference*>(this), name);
     if (FAILED(hr)) return hr;
   }
   const HRESULT hr = Guarded([&] {
@@ -319,9 +320,8 @@ HRESULT SchematicAttribute::get_IsReserved(VARIANT_BOOL* reserved) {
 HRESULT SchematicAttribute::put_StorageMode(LONG mode) {
   if (deleted_) return ReportDeleted();
   if (mode == storageMode_) return S_OK;
-  const HRESULT hr = Guarded([&] {
-    return mode == AttributeStorageField && IsStorageNameReserved() ? S_FALSE : S_OK;
-  });
+  const HRESULT hr = Guarded(
+      [&] { return mode == AttributeStorageField && IsStorageNameReserved() ? S_FALSE : S_OK; });
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE) return ReportError(SCH_E_INVALID_MODE_PAIR, ISchematicAttribute::iid);
   storageMode_ = mode;

@@ -25,12 +25,13 @@ namespace orvo {
 
 class SchematicObjectClass;
 
-class SchematicAttribute : public SchematicChildReference,
-                           public Delegating<SchematicAttribute, ISchematicAttribute>,
-                           public Delegating<SchematicAttribute, ISchematicAttributeImpl>,
-                           public Delegating<SchematicAttribute, ISchematicAttributeV9xImpl>,
-                           public Delegating<SchematicAttribute, ISchematicAttributeManagement>,
-                           public Delegating<SchematicAttribute, ISchematicAttributeManagementImpl> {
+class SchematicAttribute
+    : public SchematicChildReference,
+      public Delegating<SchematicAttribute, ISchematicAttribute>,
+      public Delegating<SchematicAttribute, ISchematicAttributeImpl>,
+      public Delegating<SchematicAttribute, ISchematicAttributeV9xImpl>,
+      public Delegating<SchematicAttribute, ISchematicAttributeManagement>,
+      public Delegating<SchematicAttribute, ISchematicAttributeManagementImpl> {
  public:
   const OLECHAR* GetClassName() override { return u"SchematicAttribute"; }
   // The kinds answer their class identifier; the base answers S_OK, nothing written.

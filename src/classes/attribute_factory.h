@@ -25,11 +25,11 @@ inline constexpr int kAttributeKindCount = 11;
 
 // The kinds' class identifiers in the order in which a creation tests them.
 inline constexpr std::array<CLSID, kAttributeKindCount> kAttributeKinds = {
-    CLSID_SchematicAttributeField,    CLSID_SchematicAttributeConstant,
-    CLSID_SchematicAttributeFormatted, CLSID_SchematicAttributeQuery,
-    CLSID_SchematicAttributeGeometry, CLSID_SchematicAttributeProperty,
-    CLSID_SchematicAttributeFunction, CLSID_SchematicAttributeScript,
-    CLSID_SchematicAttributeStatic,   CLSID_SchematicAttributeDynamic,
+    CLSID_SchematicAttributeField,           CLSID_SchematicAttributeConstant,
+    CLSID_SchematicAttributeFormatted,       CLSID_SchematicAttributeQuery,
+    CLSID_SchematicAttributeGeometry,        CLSID_SchematicAttributeProperty,
+    CLSID_SchematicAttributeFunction,        CLSID_SchematicAttributeScript,
+    CLSID_SchematicAttributeStatic,          CLSID_SchematicAttributeDynamic,
     CLSID_SchematicAttributeAssociatedField,
 };
 

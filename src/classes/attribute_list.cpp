@@ -390,7 +390,8 @@ HRESULT SchematicObjectClass::ReadAttributesPropertySet(IPropertySet* properties
   if (!properties) return S_OK;
   SHORT version = 0;
   const StoredVersion read = ReadStoredVersion(properties, kAttributesVersionKey, &version);
-  if (read == StoredVersion::kRefused || (read == StoredVersion::kRead && version > kAttributesVersion)) {
+  if (read == StoredVersion::kRefused ||
+      (read == StoredVersion::kRead && version > kAttributesVersion)) {
     return E_FAIL;
   }
   return Guarded([&]() -> HRESULT {

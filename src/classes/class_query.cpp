@@ -11,6 +11,7 @@
 // separator, and a single quoted parameter with an empty name (its text is
 // empty, which reads as no parameter).
 #include "classes/schematic_object_class.h"
+#include "classes/stored_version.h"
 #include "com/safearray.h"
 #include "dataset/dataset_helpers.h"
 #include "dataset/name_utilities.h"
@@ -28,7 +29,6 @@
 #include "interfaces/enumerators.h"
 #include "interfaces/features.h"
 #include "storage/interfaces.h"
-#include "classes/stored_version.h"
 
 namespace orvo {
 namespace {
@@ -161,8 +161,8 @@ HRESULT SchematicObjectClass::putref_QueryParameters(IEnumSchematicQueryParamete
       VARIANT_BOOL quote = VARIANT_FALSE;
       parameter->get_Name(name.Put());
       parameter->get_QuoteValue(&quote);
-      queryParameters_.Append(
-          new FlaggedNameEntry{static_cast<BYTE>(quote == VARIANT_TRUE ? 1 : 0), String(name.View())});
+      queryParameters_.Append(new FlaggedNameEntry{static_cast<BYTE>(quote == VARIANT_TRUE ? 1 : 0),
+                                                   String(name.View())});
     }
     return S_OK;
   });

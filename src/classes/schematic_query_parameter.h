@@ -12,9 +12,9 @@
 
 namespace orvo {
 
-class SchematicQueryParameter final : public Unknown,
-                                      public Delegating<SchematicQueryParameter,
-                                                        ISchematicQueryParameter> {
+class SchematicQueryParameter final
+    : public Unknown,
+      public Delegating<SchematicQueryParameter, ISchematicQueryParameter> {
  public:
   explicit SchematicQueryParameter(IUnknown* outer = nullptr) : Unknown(outer) {}
 

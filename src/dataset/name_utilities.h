@@ -1,7 +1,7 @@
 // Name utilities shared by the schema and attribute code: the "#"-separated
-// list encoding of stored parameter texts (framework/escaped_list.h), and the tests that tell whether a
-// name is reserved (a context variable, a column of a stored table layout, a
-// predefined attribute name of an element type, a reserved field name).
+// list encoding of stored parameter texts (framework/escaped_list.h), and the tests that tell
+// whether a name is reserved (a context variable, a column of a stored table layout, a predefined
+// attribute name of an element type, a reserved field name).
 //
 // Names are compared without regard to letter case. The tests answer false
 // rather than fail: a null object, an unknown element type, or a name the

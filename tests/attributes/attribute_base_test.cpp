@@ -72,8 +72,8 @@ struct PairCase {
 
 TEST_F(AttributeBaseTest, EvaluationModeTakesOnlyTheAllowedPairs) {
   const PairCase cases[] = {
-      {0, 0, true},  {0, 1, false}, {0, 2, true},  {0, 3, false}, {1, 0, false}, {1, 1, true},
-      {1, 2, true},  {1, 3, true},  {2, 0, false}, {2, 1, true},  {2, 2, true},  {2, 3, false},
+      {0, 0, true}, {0, 1, false}, {0, 2, true},  {0, 3, false}, {1, 0, false}, {1, 1, true},
+      {1, 2, true}, {1, 3, true},  {2, 0, false}, {2, 1, true},  {2, 2, true},  {2, 3, false},
   };
   TestObjectClass* elements = NewClass(u"Elements");
   int index = 0;
@@ -81,7 +81,8 @@ TEST_F(AttributeBaseTest, EvaluationModeTakesOnlyTheAllowedPairs) {
     SCOPED_TRACE(std::to_string(c.storageMode) + "/" + std::to_string(c.evaluationMode));
     ComPtr<ISchematicAttribute> attribute =
         CreateAttribute(elements, u"A" + std::u16string(1, u'a' + index++));
-    ComPtr<ISchematicAttributeManagement> management = As<ISchematicAttributeManagement>(attribute.Get());
+    ComPtr<ISchematicAttributeManagement> management =
+        As<ISchematicAttributeManagement>(attribute.Get());
     ASSERT_EQ(management->put_StorageMode(c.storageMode), S_OK);
     const LONG before = EvaluationMode(attribute.Get());
     const HRESULT hr = management->put_EvaluationMode(c.evaluationMode);
@@ -92,7 +93,8 @@ TEST_F(AttributeBaseTest, EvaluationModeTakesOnlyTheAllowedPairs) {
 
 TEST_F(AttributeBaseTest, StorageModeMovesTheEvaluationModeToItsDefault) {
   ComPtr<ISchematicAttribute> attribute = CreateAttribute(NewClass(u"Elements"), u"Length");
-  ComPtr<ISchematicAttributeManagement> management = As<ISchematicAttributeManagement>(attribute.Get());
+  ComPtr<ISchematicAttributeManagement> management =
+      As<ISchematicAttributeManagement>(attribute.Get());
   ASSERT_EQ(management->put_EvaluationMode(3), S_OK);
   TakeModified();
   EXPECT_EQ(management->put_StorageMode(2), S_OK);
@@ -114,16 +116,19 @@ TEST_F(AttributeBaseTest, FieldStorageRefusesAReservedColumnUnlessTheNameIsARese
   EXPECT_EQ(As<ISchematicAttributeManagement>(reference.Get())->put_StorageMode(1), S_OK);
   // Another name stored in that column is refused.
   ComPtr<ISchematicAttribute> length = CreateAttribute(sublinks, u"Length");
-  ComPtr<ISchematicAttributeManagement> management = As<ISchematicAttributeManagement>(length.Get());
+  ComPtr<ISchematicAttributeManagement> management =
+      As<ISchematicAttributeManagement>(length.Get());
   management->put_StorageMode(0);
-  As<ISchematicAttributeManagementImpl>(length.Get())->put_StorageName(Text(u"REFERENCELINK").Get());
+  As<ISchematicAttributeManagementImpl>(length.Get())
+      ->put_StorageName(Text(u"REFERENCELINK").Get());
   EXPECT_EQ(management->put_StorageMode(1), SCH_E_INVALID_MODE_PAIR);
   EXPECT_EQ(StorageMode(length.Get()), 0);
 }
 
 TEST_F(AttributeBaseTest, StorageNameIsTheAttributesNameUntilOneIsSet) {
   ComPtr<ISchematicAttribute> attribute = CreateAttribute(NewClass(u"Elements"), u"Length");
-  ComPtr<ISchematicAttributeManagementImpl> impl = As<ISchematicAttributeManagementImpl>(attribute.Get());
+  ComPtr<ISchematicAttributeManagementImpl> impl =
+      As<ISchematicAttributeManagementImpl>(attribute.Get());
   ComPtr<IPropertySet> parameters;
   As<ISchematicAttributeImpl>(attribute.Get())->GetParameters(parameters.Put());
   EXPECT_EQ(TextKeyOf(parameters.Get(), u"ParametersStorageName"), u"");
@@ -133,7 +138,8 @@ TEST_F(AttributeBaseTest, StorageNameIsTheAttributesNameUntilOneIsSet) {
   As<ISchematicAttributeImpl>(attribute.Get())->GetParameters(parameters.Put());
   EXPECT_EQ(TextKeyOf(parameters.Get(), u"ParametersStorageName"), u"Length");
 
-  ComPtr<ISchematicAttributeManagement> management = As<ISchematicAttributeManagement>(attribute.Get());
+  ComPtr<ISchematicAttributeManagement> management =
+      As<ISchematicAttributeManagement>(attribute.Get());
   ASSERT_EQ(management->get_StoragePropertyName(name.Put()), S_OK);
   EXPECT_TRUE(name.IsNull());
   ASSERT_EQ(management->put_StoragePropertyName(Text(u"Span").Get()), S_OK);

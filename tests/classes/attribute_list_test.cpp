@@ -44,8 +44,8 @@ TEST_F(AttributeListTest, NamesAreUniqueInAClassWithoutRegardToCase) {
   CreateAttribute(root, u"Length");
   CreateAttribute(child, u"abc");
   const size_t reports = reporter_.Reports().size();
-  EXPECT_FALSE(CreateAttribute(child, u"ABC", CLSID_SchematicAttributeField,
-                               SCH_E_NAME_ALREADY_USED));
+  EXPECT_FALSE(
+      CreateAttribute(child, u"ABC", CLSID_SchematicAttributeField, SCH_E_NAME_ALREADY_USED));
   ASSERT_EQ(reporter_.Reports().size(), reports + 1);
   EXPECT_FALSE(reporter_.Reports().back().hasArgument);
   // A name only the parent class uses is free in the child.
@@ -60,8 +60,8 @@ TEST_F(AttributeListTest, CreationRefusesWhatItCannotMake) {
   ComPtr<ISchematicObjectClass> objectClass = Public(stations);
   ComPtr<ISchematicAttribute> made;
   const int alive = TestAttribute::Alive();
-  EXPECT_EQ(objectClass->CreateSchematicAttribute(nullptr, KindUid(CLSID_SchematicAttributeField).Get(),
-                                                  made.Put()),
+  EXPECT_EQ(objectClass->CreateSchematicAttribute(
+                nullptr, KindUid(CLSID_SchematicAttributeField).Get(), made.Put()),
             E_INVALIDARG);
   EXPECT_EQ(objectClass->CreateSchematicAttribute(Text(u"A").Get(), nullptr, made.Put()), E_FAIL);
   const size_t reports = reporter_.Reports().size();
@@ -83,8 +83,8 @@ TEST_F(AttributeListTest, KindsWithoutAConstructorAreUnknown) {
   testing::ScopedAttributeFactory library(LibraryAttributeFactory());
   ComPtr<ISchematicAttribute> made;
   EXPECT_EQ(Public(NewClass(u"Stations"))
-                ->CreateSchematicAttribute(Text(u"A").Get(),
-                                           KindUid(CLSID_SchematicAttributeField).Get(), made.Put()),
+                ->CreateSchematicAttribute(
+                    Text(u"A").Get(), KindUid(CLSID_SchematicAttributeField).Get(), made.Put()),
             E_FAIL);
   EXPECT_FALSE(made);
 }
@@ -196,9 +196,9 @@ TEST_F(AttributeListTest, StoredListReadsBackIntoAFreshClass) {
     read->FindAttribute(Text(m.name).Get(), copy.Put());
     ASSERT_TRUE(copy);
     EXPECT_EQ(KindOf(copy.Get()), m.kind);
-    for (const char16_t* key : {u"ParametersVersion", u"ParametersStorageName",
-                                u"ParametersStorageMode", u"ParametersEvaluationMode",
-                                u"ParametersInitString"}) {
+    for (const char16_t* key :
+         {u"ParametersVersion", u"ParametersStorageName", u"ParametersStorageMode",
+          u"ParametersEvaluationMode", u"ParametersInitString"}) {
       EXPECT_EQ(VarCmp(ParameterOf(original.Get(), key).GetAddress(),
                        ParameterOf(copy.Get(), key).GetAddress(), 0, 0),
                 VARCMP_EQ)
@@ -227,8 +227,7 @@ TEST_F(AttributeListTest, BadEntriesFailTheReadingButTheOthersAreRead) {
     std::vector<std::u16string> names;
   };
   const Case cases[] = {
-      {"a value that is not an object", [](TestObjectClass*) {},
-       {u"First", u"Shape", u"Last"}},
+      {"a value that is not an object", [](TestObjectClass*) {}, {u"First", u"Shape", u"Last"}},
       {"a kind the class refuses",
        [](TestObjectClass* c) { c->Refuse(CLSID_SchematicAttributeGeometry); },
        {u"First", u"Last"}},
@@ -269,9 +268,12 @@ TEST_F(AttributeListTest, ARefusedVersionCreatesNothing) {
     size_t created;
   };
   Case cases[] = {
-      {"absent", Variant(), S_OK, 1},         {"version 0", Variant(SHORT(0)), S_OK, 1},
-      {"version 2", Variant(SHORT(2)), E_FAIL, 0}, {"low bits 1", Variant(LONG(0x30001)), S_OK, 1},
-      {"real", Variant(1.0), E_FAIL, 0},      {"text", Variant(u"1"), E_FAIL, 0},
+      {"absent", Variant(), S_OK, 1},
+      {"version 0", Variant(SHORT(0)), S_OK, 1},
+      {"version 2", Variant(SHORT(2)), E_FAIL, 0},
+      {"low bits 1", Variant(LONG(0x30001)), S_OK, 1},
+      {"real", Variant(1.0), E_FAIL, 0},
+      {"text", Variant(u"1"), E_FAIL, 0},
   };
   int index = 0;
   for (Case& c : cases) {
@@ -347,7 +349,8 @@ TEST_F(AttributeListTest, AttributeHeldPastItsClassNeverReachesIt) {
   EXPECT_EQ(length->put_Name(Text(u"Span").Get()), S_OK);
   ComPtr<ISchematicObjectClass> owner;
   EXPECT_EQ(length->get_ObjectClass(owner.Put()), E_FAIL);
-  ComPtr<ISchematicAttributeManagement> management = As<ISchematicAttributeManagement>(length.Get());
+  ComPtr<ISchematicAttributeManagement> management =
+      As<ISchematicAttributeManagement>(length.Get());
   EXPECT_EQ(management->put_StorageMode(2), S_OK);
   EXPECT_EQ(management->put_EvaluationMode(2), S_OK);
   VARIANT_BOOL reserved = 0;

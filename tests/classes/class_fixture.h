@@ -72,9 +72,9 @@ class ObjectClassTest : public DatasetTest {
                                               HRESULT expected = S_OK) {
     ComPtr<ISchematicAttribute> made;
     BString text(name);
-    EXPECT_EQ(Public(objectClass)->CreateSchematicAttribute(text.Get(), KindUid(kind).Get(),
-                                                            made.Put()),
-              expected)
+    EXPECT_EQ(
+        Public(objectClass)->CreateSchematicAttribute(text.Get(), KindUid(kind).Get(), made.Put()),
+        expected)
         << com::Utf16ToUtf8(name);
     return made;
   }

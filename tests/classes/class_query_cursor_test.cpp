@@ -164,7 +164,7 @@ class StoredObjectTest : public ClassCursorTest {
     diagram_ = Make<IStoredDiagram, TestStoredDiagram>(
         u"Stored", 5, static_cast<ISchematicDiagramClass*>(overview));
     rows_[u"Stored"] = Rows{{u"S1", Row(40)}};  // for the stored diagram as subject
-    rows_[u""] = Rows{{u"Stored", Row(50)}};     // for no subject
+    rows_[u""] = Rows{{u"Stored", Row(50)}};    // for no subject
     ComPtr<ISchematicDatasetContext> context = As<ISchematicDatasetContext>();
     context->SetProperty(Text(u"Leftover").Get(), Variant(LONG(1)).Get());
   }

@@ -219,7 +219,8 @@ TEST_P(QueryVersionTest, IsReadByTheTypeOfItsValue) {
   stations->ParseQueryParameters(u"old");
   EXPECT_EQ(stations->ReadQueryPropertySet(stored.Get()), c.result);
   EXPECT_EQ(stations->OwnQuerySql(), c.read ? u"SELECT NEW" : u"SELECT OLD");
-  EXPECT_EQ(ReadParameters(Public(stations).Get()), (c.read ? P{{u"n", false}} : P{{u"old", true}}));
+  EXPECT_EQ(ReadParameters(Public(stations).Get()),
+            (c.read ? P{{u"n", false}} : P{{u"old", true}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -269,15 +270,14 @@ TEST_F(ObjectClassTest, KeysOfWrongTypesAreSkipped) {
   EXPECT_EQ(ReadParameters(objectClass.Get()), P{});
   // An unknown data-source name leaves the class without one; an empty one keeps it.
   ASSERT_EQ(stations->ReadQueryPropertySet(NewPropertySet({{u"QueryVersion", Variant(SHORT(1))},
-                                                          {u"QueryDataSource", Variant(u"")}})
+                                                           {u"QueryDataSource", Variant(u"")}})
                                                .Get()),
             S_OK);
   EXPECT_EQ(stations->OwnQueryDataSource(), static_cast<ISchematicDataSource*>(roads));
-  ASSERT_EQ(
-      stations->ReadQueryPropertySet(NewPropertySet({{u"QueryVersion", Variant(SHORT(1))},
-                                                     {u"QueryDataSource", Variant(u"Gone")}})
-                                         .Get()),
-      S_OK);
+  ASSERT_EQ(stations->ReadQueryPropertySet(NewPropertySet({{u"QueryVersion", Variant(SHORT(1))},
+                                                           {u"QueryDataSource", Variant(u"Gone")}})
+                                               .Get()),
+            S_OK);
   EXPECT_EQ(stations->OwnQueryDataSource(), nullptr);
 }
 

@@ -2,8 +2,8 @@
 // workspace ("CURRENTDS") and keeps the result as its cursor.
 #include <gtest/gtest.h>
 
-#include "dataset/stored_dataset_fixture.h"
 #include "classes/query_test_support.h"
+#include "dataset/stored_dataset_fixture.h"
 #include "support/classes/schematic_object_doubles.h"
 #include "support/classes/test_object_class.h"
 

@@ -103,7 +103,8 @@ TEST_F(ClassBaseTest, DeletedClassRefusesWithTheInterfaceOfItsPart) {
              Text(u"Length").Get(), KindUid(CLSID_SchematicAttributeField).Get(), attribute.Put());
        },
        ISchematicObjectClass::iid},
-      {"OnAttributeAdded", [&] { return As<ISchematicObjectClassEditImpl>(stations)->OnAttributeAdded(); },
+      {"OnAttributeAdded",
+       [&] { return As<ISchematicObjectClassEditImpl>(stations)->OnAttributeAdded(); },
        ISchematicObjectClass::iid},
       {"Upgrade", [&] { return As<ISchematicObjectClassV9xImpl>(stations)->Upgrade(); },
        ISchematicObjectClass::iid},
@@ -157,9 +158,12 @@ TEST_F(ClassBaseTest, InheritsFromEveryAncestorAndFromItselfOnlyAsItsOwnParent) 
     VARIANT_BOOL inherits;
   };
   const Case cases[] = {
-      {grandchild, child, VARIANT_TRUE}, {grandchild, root, VARIANT_TRUE},
-      {grandchild, grandchild, VARIANT_FALSE}, {grandchild, other, VARIANT_FALSE},
-      {root, root, VARIANT_FALSE}, {root, child, VARIANT_FALSE},
+      {grandchild, child, VARIANT_TRUE},
+      {grandchild, root, VARIANT_TRUE},
+      {grandchild, grandchild, VARIANT_FALSE},
+      {grandchild, other, VARIANT_FALSE},
+      {root, root, VARIANT_FALSE},
+      {root, child, VARIANT_FALSE},
       {own, own, VARIANT_TRUE},
   };
   for (const Case& c : cases) {
@@ -231,7 +235,9 @@ TEST_F(PropagationTest, EachNoticeReachesEveryClassOfTheSubtreeOnce) {
 }
 
 TEST_F(PropagationTest, AFailedMarkStopsTheNotice) {
-  steps_.work[SchemaStepsDouble::kSaveDataSources] = [](SchematicDataset&) { return E_ACCESSDENIED; };
+  steps_.work[SchemaStepsDouble::kSaveDataSources] = [](SchematicDataset&) {
+    return E_ACCESSDENIED;
+  };
   EXPECT_EQ(Edit()->OnAttributeAdded(), E_ACCESSDENIED);
   EXPECT_TRUE(AttributeLog().empty());
   EXPECT_EQ(Marks(), 1);

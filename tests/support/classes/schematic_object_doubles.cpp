@@ -39,7 +39,7 @@ HRESULT TestDiagram::InternalQueryInterface(REFIID riid, void** out) {
 
 HRESULT TestElement::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloElement, IMireloElementImpl, ISchematicObject, IMireloObject>(this, riid,
-                                                                                        out)) {
+                                                                                         out)) {
     return S_OK;
   }
   return Unknown::InternalQueryInterface(riid, out);

@@ -150,8 +150,7 @@ class TestSchematicObject final : public Unknown,
 };
 
 // Rows by object name; a row that is not there cannot be located.
-class FakeQueryResult final
-    : public com::Object<FakeQueryResult, IQueryResult, IQueryResultClose> {
+class FakeQueryResult final : public com::Object<FakeQueryResult, IQueryResult, IQueryResultClose> {
  public:
   explicit FakeQueryResult(std::vector<std::pair<std::u16string, TestRow>> rows)
       : rows_(std::move(rows)) {}
