@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "classes/property_keys.h"
 #include "classes/schematic_object_class.h"
 #include "classes/stored_version.h"
 #include "dataset/dataset_helpers.h"
@@ -28,16 +29,9 @@ constexpr const OLECHAR* kInitStringKey = u"ParametersInitString";
 // kind's: the kind keeps its own parameters and writes their text again.
 constexpr SHORT kNewerThanAnyKind = SHRT_MAX;
 
-Variant GetKey(IPropertySet* properties, const OLECHAR* key) {
-  BString name(key);
-  Variant value;
-  if (FAILED(properties->GetProperty(name.Get(), value.Put()))) value.Clear();
-  return value;
-}
-
 bool ReadText(IPropertySet* properties, const OLECHAR* key, String* text) {
   const Variant value = GetKey(properties, key);
-  if (value.Type() != VT_BSTR || !value.Get().bstrVal) return false;
+  if (!IsText(value)) return false;
   *text = String::FromBSTR(value.Get().bstrVal);
   return true;
 }
@@ -189,25 +183,15 @@ HRESULT SchematicAttribute::GetParameters(IPropertySet** parameters) {
   if (deleted_) return ReportDeleted();
   if (!parameters) return E_POINTER;
   *parameters = nullptr;
-  return Guarded([&]() -> HRESULT {
-    ComPtr<IPropertySet> made;
-    HRESULT hr = QvCreateInstance(CLSID_PropertySet, &made);
-    if (FAILED(hr)) return hr;
-    if (!made) return E_FAIL;
-    const std::pair<const OLECHAR*, Variant> keys[] = {
+  return Guarded([&] {
+    const PropertyKey keys[] = {
         {kVersionKey, Variant(get_ParametersVersion())},
         {kStorageNameKey, Variant(storageName_.View())},
         {kStorageModeKey, Variant(storageMode_)},
         {kEvaluationModeKey, Variant(evaluationMode_)},
         {kInitStringKey, Variant(initString_.View())},
     };
-    for (const auto& [key, value] : keys) {
-      BString name(key);
-      hr = made->SetProperty(name.Get(), value.Get());
-      if (FAILED(hr)) return hr;
-    }
-    *parameters = made.Detach();
-    return S_OK;
+    return WriteNewPropertySet(keys, parameters);
   });
 }
 

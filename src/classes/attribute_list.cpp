@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classes/attribute_factory.h"
+#include "classes/property_keys.h"
 #include "classes/schematic_object_class.h"
 #include "classes/stored_version.h"
 #include "com/text.h"
@@ -34,25 +35,11 @@ constexpr const OLECHAR* kAttributeClsidKey = u"AttributeCLSID";
 constexpr const OLECHAR* kAttributeParametersKey = u"AttributeParameters";
 constexpr SHORT kAttributesVersion = 1;
 
-HRESULT NewPropertySet(ComPtr<IPropertySet>* made) {
-  const HRESULT hr = QvCreateInstance(CLSID_PropertySet, made);
-  return SUCCEEDED(hr) && *made ? S_OK : E_FAIL;
-}
-
-HRESULT SetKey(IPropertySet* properties, const OLECHAR* key, const VARIANT& value) {
-  BString name(key);
-  return properties->SetProperty(name.Get(), value);
-}
-
 // The property set packed under `key`: null when the key is missing or holds
 // no property set.
 ComPtr<IPropertySet> PackedSetOf(IPropertySet* properties, const OLECHAR* key) {
-  BString name(key);
-  Variant value;
   ComPtr<IPropertySet> set;
-  if (SUCCEEDED(properties->GetProperty(name.Get(), value.Put()))) {
-    VariantToPropertySet(value.Get(), set.Put());
-  }
+  VariantToPropertySet(GetKey(properties, key).Get(), set.Put());
   return set;
 }
 
@@ -371,11 +358,9 @@ HRESULT SchematicObjectClass::ReadAttributeEntry(BSTR name, const VARIANT& value
   if (value.vt != VT_UNKNOWN) return E_FAIL;
   ComPtr<IPropertySet> item;
   if (FAILED(VariantToPropertySet(value, item.Put())) || !item) return S_FALSE;
-  BString kindKey(kAttributeClsidKey);
-  Variant kindValue;
+  const Variant kindValue = GetKey(item.Get(), kAttributeClsidKey);
   ComPtr<IUID> kind;
-  if (FAILED(item->GetProperty(kindKey.Get(), kindValue.Put())) ||
-      FAILED(VariantToUID(kindValue.Get(), kind.Put())) || !kind) {
+  if (kindValue.Type() == VT_EMPTY || FAILED(VariantToUID(kindValue.Get(), kind.Put())) || !kind) {
     return E_FAIL;
   }
   ComPtr<ISchematicAttribute> attribute;

@@ -10,6 +10,7 @@
 // cases the form cannot carry: a name ending in a backslash followed by a
 // separator, and a single quoted parameter with an empty name (its text is
 // empty, which reads as no parameter).
+#include "classes/property_keys.h"
 #include "classes/schematic_object_class.h"
 #include "classes/stored_version.h"
 #include "com/safearray.h"
@@ -45,23 +46,6 @@ constexpr const OLECHAR* kQueryParametersKey = u"QueryParameters";
 constexpr const OLECHAR* kQueryFieldIdsKey = u"QueryFieldIds";
 constexpr const OLECHAR* kQueryEvaluationModeKey = u"QueryEvaluationMode";
 constexpr SHORT kQueryVersion = 1;
-
-HRESULT SetKey(IPropertySet* properties, const OLECHAR* key, const Variant& value) {
-  BString name(key);
-  return properties->SetProperty(name.Get(), value.Get());
-}
-
-// The value under `key`, VT_EMPTY when it is not there.
-Variant GetKey(IPropertySet* properties, const OLECHAR* key) {
-  BString name(key);
-  Variant value;
-  if (FAILED(properties->GetProperty(name.Get(), value.Put()))) value.Clear();
-  return value;
-}
-
-bool IsText(const Variant& value) {
-  return value.Type() == VT_BSTR && value.Get().bstrVal;
-}
 
 String ParameterText(const SimpleArray<FlaggedNameEntry*, 3>& parameters) {
   String text;
@@ -274,12 +258,10 @@ HRESULT SchematicObjectClass::get_QueryPropertySet(IPropertySet** properties) {
   if (deleted_) return ReportDeleted();
   if (!properties) return E_POINTER;
   *properties = nullptr;
-  return Guarded([&]() -> HRESULT {
-    ComPtr<IPropertySet> made;
-    if (FAILED(QvCreateInstance(CLSID_PropertySet, &made)) || !made) return E_FAIL;
+  return Guarded([&] {
     BString dataSourceName;
     if (queryDataSource_) dataSourceName = NameFrom(queryDataSource_);
-    const std::pair<const OLECHAR*, Variant> keys[] = {
+    const PropertyKey keys[] = {
         {kQueryVersionKey, Variant(kQueryVersion)},
         {kQueryDataSourceKey, Variant(dataSourceName.View())},
         {kQuerySqlKey, Variant(querySql_.View())},
@@ -287,12 +269,7 @@ HRESULT SchematicObjectClass::get_QueryPropertySet(IPropertySet** properties) {
         {kQueryFieldIdsKey, Variant(queryFieldIds_.View())},
         {kQueryEvaluationModeKey, Variant(queryEvaluationMode_)},
     };
-    for (const auto& [key, value] : keys) {
-      const HRESULT hr = SetKey(made.Get(), key, value);
-      if (FAILED(hr)) return hr;
-    }
-    *properties = made.Detach();
-    return S_OK;
+    return WriteNewPropertySet(keys, properties);
   });
 }
 

@@ -1,8 +1,6 @@
 #include "classes/stored_version.h"
 
-#include "framework/bstring.h"
-#include "framework/variant.h"
-#include "host/geodatabase/core_interfaces.h"
+#include "classes/property_keys.h"
 
 namespace orvo {
 namespace {
@@ -54,11 +52,8 @@ bool LowBitsOf(const VARIANT& value, SHORT* version) {
 }  // namespace
 
 StoredVersion ReadStoredVersion(IPropertySet* properties, const OLECHAR* key, SHORT* version) {
-  BString name(key);
-  Variant value;
-  if (FAILED(properties->GetProperty(name.Get(), value.Put())) || value.Type() == VT_EMPTY) {
-    return StoredVersion::kAbsent;
-  }
+  const Variant value = GetKey(properties, key);
+  if (value.Type() == VT_EMPTY) return StoredVersion::kAbsent;
   return LowBitsOf(value.Get(), version) ? StoredVersion::kRead : StoredVersion::kRefused;
 }
 
