@@ -13,20 +13,20 @@ namespace {
 
 using AttributeBaseTest = ObjectClassTest;
 
-LONG StorageMode(ISchematicAttribute* attribute) {
+// One of the two modes of an attribute.
+LONG ModeOf(ISchematicAttribute* attribute,
+            HRESULT (ISchematicAttributeManagement::*getter)(LONG*)) {
   LONG mode = -1;
   ComPtr<ISchematicAttributeManagement> management;
   QueryInterfaceAs(attribute, &management);
-  management->get_StorageMode(&mode);
+  (management.Get()->*getter)(&mode);
   return mode;
 }
-
+LONG StorageMode(ISchematicAttribute* attribute) {
+  return ModeOf(attribute, &ISchematicAttributeManagement::get_StorageMode);
+}
 LONG EvaluationMode(ISchematicAttribute* attribute) {
-  LONG mode = -1;
-  ComPtr<ISchematicAttributeManagement> management;
-  QueryInterfaceAs(attribute, &management);
-  management->get_EvaluationMode(&mode);
-  return mode;
+  return ModeOf(attribute, &ISchematicAttributeManagement::get_EvaluationMode);
 }
 
 struct StartCase {
