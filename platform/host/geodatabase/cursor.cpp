@@ -97,8 +97,10 @@ class CursorObject : public com::Object<Derived, ICursor, Extra...> {
       hr = source_.core->Insert(
           *cells, buffered_ ? TableCore::Durability::kBuffered : TableCore::Durability::kImmediate,
           &rowid);
+      // A buffered row that failed may still have opened the batch, which SQLite
+      // may then have taken back: the flush or the release ends it all the same.
+      if (buffered_) pending_ = true;
       if (FAILED(hr)) return hr;
-      pending_ = buffered_;
       if (oid && source_.core->HasOid()) *oid = static_cast<LONG>(rowid);
       return S_OK;
     });

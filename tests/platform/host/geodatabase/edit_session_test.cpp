@@ -472,6 +472,38 @@ TEST_F(EditSessionTest, BufferedInsertsThatSqliteTookBackAreReportedByTheFlush) 
   EXPECT_EQ(Count(table_.Get(), u"NAME = 'buffered'"), 0);
 }
 
+// A batch that SQLite takes back at its very first row still has an owner: the
+// cursor's flush reports the loss, or its release ends it, and writes go on.
+TEST_F(EditSessionTest, ABatchLostAtItsFirstRowIsEndedByItsCursor) {
+  InsertNamed(u"before");
+  struct Case {
+    const char* what;
+    bool flush;
+  };
+  for (const Case& c : {Case{"flushed", true}, Case{"released", false}}) {
+    SCOPED_TRACE(c.what);
+    CapTheFile();
+    {
+      ComPtr<ICursor> cursor;
+      ASSERT_EQ(table_->Insert(VARIANT_TRUE, cursor.Put()), S_OK);
+      ComPtr<IRowBuffer> buffer;
+      table_->CreateRowBuffer(buffer.Put());
+      buffer->put_Value(1, Variant(std::u16string(100000, u'x')).Get());
+      LONG oid = 0;
+      EXPECT_EQ(cursor->InsertRow(buffer.Get(), &oid), GDB_E_SQLITE);
+      EXPECT_EQ(StoreNamed(u"meanwhile"), GDB_E_TRANSACTION_LOST);
+      if (c.flush) {
+        EXPECT_EQ(cursor->Flush(), GDB_E_TRANSACTION_LOST);
+        EXPECT_NE(LastErrorDescription().find(u"buffered inserts were lost"), std::u16string::npos);
+      }
+    }
+    UncapTheFile();
+    EXPECT_EQ(StoreNamed(u"after"), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+    EXPECT_EQ(CommittedCount(), 2);
+    ASSERT_EQ(workspace_->ExecuteSQL(Text(u"DELETE FROM T WHERE NAME = 'after'").Get()), S_OK);
+  }
+}
+
 // The file's connection waits for a lock that another connection holds.
 TEST_F(EditSessionTest, AWriteWaitsForAnotherConnectionsLock) {
   test_support::SqliteConnection other(PathOf("test.sqlite"));
