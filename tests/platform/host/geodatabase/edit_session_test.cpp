@@ -437,6 +437,11 @@ TEST_F(EditSessionTest, ATransactionThatSqliteTookBackStaysLostUntilItsTokenEnds
     EXPECT_EQ(sql->BeginTransaction(&another), GDB_E_TRANSACTION_LOST);
     EXPECT_EQ(StoreNamed(u"meanwhile"), GDB_E_TRANSACTION_LOST);
     EXPECT_NE(LastErrorDescription().find(u"transaction was lost"), std::u16string::npos);
+    // Only the token of the lost transaction ends the loss.
+    const ULONG other = token + 1;
+    EXPECT_EQ(c.commit ? sql->CommitTransaction(other) : sql->AbortTransaction(other),
+              GDB_E_TRANSACTION_LOST);
+    EXPECT_EQ(StoreNamed(u"meanwhile"), GDB_E_TRANSACTION_LOST);
     EXPECT_EQ(c.commit ? sql->CommitTransaction(token) : sql->AbortTransaction(token), c.ended);
     EXPECT_EQ(CommittedCount(), 0);
     UncapTheFile();
