@@ -470,6 +470,8 @@ TEST_F(TableTest, ADamagedCatalogueEntryFailsOnlyItsClass) {
     MakeTable(workspace.Get(), u"GOOD", MakeFields({{u"ID", kFieldOID, false}}));
     MakeTable(workspace.Get(), u"ODDTYPE",
               MakeFields({{u"ID", kFieldOID, false}, {u"X", kFieldInteger}}));
+    MakeTable(workspace.Get(), u"WIDETYPE",
+              MakeFields({{u"ID", kFieldOID, false}, {u"W", kFieldInteger}}));
     MakeTable(
         workspace.Get(), u"NOIDENTITY",
         MakeFields({{u"rowid", kFieldInteger}, {u"oid", kFieldInteger}, {u"Y", kFieldInteger}}));
@@ -477,6 +479,9 @@ TEST_F(TableTest, ADamagedCatalogueEntryFailsOnlyItsClass) {
   {
     test_support::SqliteConnection other(PathOf("test.sqlite"));
     for (const char* change : {"UPDATE GDB_CATALOG_FIELDS SET TYPE = 99 WHERE NAME = 'X'",
+                               // a known code, once cut to 32 bits
+                               "UPDATE GDB_CATALOG_FIELDS SET TYPE = TYPE + 4294967296 "
+                               "WHERE NAME = 'W'",
                                "UPDATE GDB_CATALOG_FIELDS SET NAME = '_rowid_' WHERE NAME = 'Y'",
                                "ALTER TABLE NOIDENTITY RENAME COLUMN Y TO _rowid_"}) {
       EXPECT_EQ(other.Exec(change), SQLITE_OK) << change;
@@ -487,7 +492,9 @@ TEST_F(TableTest, ADamagedCatalogueEntryFailsOnlyItsClass) {
     const char16_t* table;
     const char16_t* reason;
   };
-  for (const Case& c : {Case{u"ODDTYPE", u"unknown type code 99"}, Case{u"NOIDENTITY", u"rowid"}}) {
+  for (const Case& c : {Case{u"ODDTYPE", u"unknown type code 99"},
+                        Case{u"WIDETYPE", u"unknown type code 42949672"},
+                        Case{u"NOIDENTITY", u"rowid"}}) {
     SCOPED_TRACE(com::Utf16ToUtf8(c.table));
     ComPtr<ITable> table;
     EXPECT_EQ(As<IFeatureWorkspace>(workspace.Get())->OpenTable(Text(c.table).Get(), table.Put()),
