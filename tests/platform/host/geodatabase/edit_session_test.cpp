@@ -365,6 +365,15 @@ TEST_F(EditSessionTest, ARefusedWriteLeavesNothingOpenForTheNextWrite) {
       {"a statement SQLite refuses",
        [&] { return workspace_->ExecuteSQL(Text(u"INSERT INTO T (ID) VALUES (1)").Get()); },
        GDB_E_CONSTRAINT},
+      // SQLite takes the write's own transaction back: nobody else owns it.
+      {"a row the full file cannot take",
+       [&] {
+         CapTheFile();
+         const HRESULT hr = StoreNamed(std::u16string(100000, u'x'));
+         UncapTheFile();
+         return hr;
+       },
+       GDB_E_SQLITE},
   };
   LONG committed = CommittedCount();
   for (const Case& c : cases) {
@@ -375,7 +384,7 @@ TEST_F(EditSessionTest, ARefusedWriteLeavesNothingOpenForTheNextWrite) {
     committed = Count(table_.Get());
     EXPECT_EQ(CommittedCount(), committed);
   }
-  EXPECT_EQ(Count(table_.Get(), u"NAME = 'after'"), 3);
+  EXPECT_EQ(Count(table_.Get(), u"NAME = 'after'"), 4);
 }
 
 // When SQLite takes a whole transaction back by itself (a full file), its owner
