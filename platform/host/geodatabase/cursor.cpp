@@ -17,7 +17,7 @@ class CursorObject : public com::Object<Derived, ICursor, Extra...> {
  public:
   ~CursorObject() override {
     // Rows inserted with buffering are kept even when nobody flushed them.
-    if (pending_) source_.core->Db()->Transaction().CommitBatch();
+    if (pending_) source_.core->Db()->Transaction().CommitBatch(batches_lost_at_join_);
   }
 
   void Setup(const CursorSource& source, Kind kind, bool recycling) {
@@ -94,6 +94,9 @@ class CursorObject : public com::Object<Derived, ICursor, Extra...> {
       HRESULT hr = CellsOfBuffer(buffer, *source_.layout, &cells, &scratch_);
       if (FAILED(hr)) return hr;
       int64_t rowid = -1;
+      if (buffered_ && !pending_) {
+        batches_lost_at_join_ = source_.core->Db()->Transaction().BatchesLost();
+      }
       hr = source_.core->Insert(
           *cells, buffered_ ? TableCore::Durability::kBuffered : TableCore::Durability::kImmediate,
           &rowid);
@@ -107,8 +110,9 @@ class CursorObject : public com::Object<Derived, ICursor, Extra...> {
   }
   HRESULT Flush() override {
     if (kind_ != Kind::kInsert || !pending_) return S_OK;
-    const HRESULT hr = source_.core->Db()->Transaction().CommitBatch();
-    if (SUCCEEDED(hr)) pending_ = false;
+    const HRESULT hr = source_.core->Db()->Transaction().CommitBatch(batches_lost_at_join_);
+    // Lost rows are no longer pending: the loss is reported once.
+    if (SUCCEEDED(hr) || hr == GDB_E_TRANSACTION_LOST) pending_ = false;
     return hr;
   }
 
@@ -181,6 +185,7 @@ class CursorObject : public com::Object<Derived, ICursor, Extra...> {
   bool recycling_ = false;
   bool buffered_ = false;
   bool pending_ = false;
+  uint64_t batches_lost_at_join_ = 0;  // the connection's count when buffering began
   bool finished_ = false;
   RowReader reader_;
   std::vector<int64_t> rowids_;

@@ -21,6 +21,7 @@ void Transactions::Resync() {
   levels_.clear();
   ++rollbacks_;
   // A write's own unit needs no keeping: the write reported its failure.
+  if (outermost.kind == Kind::kBatch) ++batches_lost_;
   if (outermost.kind == Kind::kUnit || lost_) return;
   lost_ = LostLevel{outermost.kind, outermost.id, {}};
   try {
@@ -216,10 +217,15 @@ HRESULT Transactions::JoinBatch() {
   return levels_.empty() ? Open(Kind::kBatch, nullptr) : S_OK;
 }
 
-HRESULT Transactions::CommitBatch() {
+HRESULT Transactions::CommitBatch(uint64_t joined) {
   Resync();
   if (LostIs(Kind::kBatch, 0)) return EndLost(true);
-  return CommitLoneBatch();
+  // Rows buffered since the loss are kept all the same.
+  const HRESULT hr = CommitLoneBatch();
+  if (FAILED(hr) || joined == batches_lost_) return hr;
+  return ReportError(GDB_E_TRANSACTION_LOST,
+                     u"The buffered inserts were lost: SQLite took their batch back after a "
+                     u"failure (the first flush after it gave the reason)");
 }
 
 Transactions::Unit::~Unit() {

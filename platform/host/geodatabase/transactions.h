@@ -23,7 +23,9 @@
 // step of the edit session, fails with GDB_E_TRANSACTION_LOST and the reason
 // until the owner ends the lost level (stops the session, commits or aborts
 // the transaction, flushes the batch), so that nothing written afterwards is
-// committed in its place.
+// committed in its place. A batch is shared by every insert cursor of the
+// connection: the first flush (or release) of one that buffered into it ends
+// the loss, and the flush of each of the others reports it as well.
 #pragma once
 
 #include <sqlite3.h>
@@ -60,8 +62,14 @@ class Transactions {
 
   // Makes sure a transaction is open for a buffered insert.
   HRESULT JoinBatch();
+  // How many batches SQLite has taken back so far: an insert cursor notes it
+  // when it starts to buffer.
+  uint64_t BatchesLost() const { return batches_lost_; }
   // Commits the batch if it is still open on its own; S_OK when there is none.
-  HRESULT CommitBatch();
+  // GDB_E_TRANSACTION_LOST when a batch was lost since `joined` (a BatchesLost
+  // count), so that every cursor that buffered into it hears of it, not only
+  // the first to flush.
+  HRESULT CommitBatch(uint64_t joined);
 
   // Grows each time changes are taken back, so that what was read before (the
   // schema of a table, its extent) can be read again.
@@ -118,6 +126,7 @@ class Transactions {
   std::optional<LostLevel> lost_;
   uint32_t next_id_ = 1;
   uint64_t rollbacks_ = 0;
+  uint64_t batches_lost_ = 0;
   int64_t session_changes_ = 0;
 };
 

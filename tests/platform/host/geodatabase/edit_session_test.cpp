@@ -518,6 +518,42 @@ TEST_F(EditSessionTest, ABatchLostAtItsFirstRowIsEndedByItsCursor) {
   }
 }
 
+// Two cursors buffer into the one batch of the connection: when SQLite takes it
+// back, each cursor's flush reports the loss, whichever flushes first.
+TEST_F(EditSessionTest, EveryCursorWhoseBufferedRowsWereLostHearsOfIt) {
+  InsertNamed(u"before");
+  struct Case {
+    const char* what;
+    bool fillerFirst;
+  };
+  for (const Case& c : {Case{"the cursor that filled the file first", true},
+                        Case{"the other cursor first", false}}) {
+    SCOPED_TRACE(c.what);
+    CapTheFile();
+    ComPtr<ICursor> other, filler;
+    ASSERT_EQ(table_->Insert(VARIANT_TRUE, other.Put()), S_OK);
+    ASSERT_EQ(table_->Insert(VARIANT_TRUE, filler.Put()), S_OK);
+    ComPtr<IRowBuffer> buffer;
+    table_->CreateRowBuffer(buffer.Put());
+    buffer->put_Value(1, Variant(u"buffered").Get());
+    LONG oid = 0;
+    ASSERT_EQ(other->InsertRow(buffer.Get(), &oid), S_OK);
+    buffer->put_Value(1, Variant(std::u16string(100000, u'x')).Get());
+    EXPECT_EQ(filler->InsertRow(buffer.Get(), &oid), GDB_E_SQLITE);
+    for (ICursor* cursor : c.fillerFirst ? std::vector<ICursor*>{filler.Get(), other.Get()}
+                                         : std::vector<ICursor*>{other.Get(), filler.Get()}) {
+      EXPECT_EQ(cursor->Flush(), GDB_E_TRANSACTION_LOST);
+      EXPECT_NE(LastErrorDescription().find(u"buffered inserts were lost"), std::u16string::npos);
+      EXPECT_EQ(cursor->Flush(), S_OK);  // reported once; nothing is pending any more
+    }
+    UncapTheFile();
+    EXPECT_EQ(StoreNamed(u"after"), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+    EXPECT_EQ(CommittedCount(), 2);
+    EXPECT_EQ(Count(table_.Get(), u"NAME = 'buffered'"), 0);
+    ASSERT_EQ(workspace_->ExecuteSQL(Text(u"DELETE FROM T WHERE NAME = 'after'").Get()), S_OK);
+  }
+}
+
 // The file's connection waits for a lock that another connection holds.
 TEST_F(EditSessionTest, AWriteWaitsForAnotherConnectionsLock) {
   test_support::SqliteConnection other(PathOf("test.sqlite"));
