@@ -42,6 +42,14 @@ class EditSessionTest : public WorkspaceTest {
     if (SUCCEEDED(hr)) hr = row->put_Value(1, Variant(name).Get());
     return SUCCEEDED(hr) ? row->Store() : hr;
   }
+  // The same through an insert cursor.
+  HRESULT InsertNamedThrough(ICursor* cursor, std::u16string_view name) {
+    ComPtr<IRowBuffer> buffer;
+    HRESULT hr = table_->CreateRowBuffer(buffer.Put());
+    if (SUCCEEDED(hr)) hr = buffer->put_Value(1, Variant(name).Get());
+    LONG oid = 0;
+    return SUCCEEDED(hr) ? cursor->InsertRow(buffer.Get(), &oid) : hr;
+  }
 
   // Caps the file at its present size, so that the next rows that need a new
   // page fail with a full database; SQLite then takes the whole transaction back.
@@ -465,17 +473,13 @@ TEST_F(EditSessionTest, BufferedInsertsThatSqliteTookBackAreReportedByTheFlush) 
   CapTheFile();  // first: the statement that caps the file would commit the batch
   ComPtr<ICursor> cursor;
   ASSERT_EQ(table_->Insert(VARIANT_TRUE, cursor.Put()), S_OK);
-  ComPtr<IRowBuffer> buffer;
-  table_->CreateRowBuffer(buffer.Put());
-  buffer->put_Value(1, Variant(u"buffered").Get());
-  LONG oid = 0;
-  ASSERT_EQ(cursor->InsertRow(buffer.Get(), &oid), S_OK);
-  buffer->put_Value(1, Variant(std::u16string(4000, u'x')).Get());
+  ASSERT_EQ(InsertNamedThrough(cursor.Get(), u"buffered"), S_OK);
+  const std::u16string text(4000, u'x');
   HRESULT hr = S_OK;
   for (int i = 0; i < 100 && SUCCEEDED(hr); ++i)
-    hr = cursor->InsertRow(buffer.Get(), &oid);
+    hr = InsertNamedThrough(cursor.Get(), text);
   EXPECT_EQ(hr, GDB_E_SQLITE);
-  EXPECT_EQ(cursor->InsertRow(buffer.Get(), &oid), GDB_E_TRANSACTION_LOST);
+  EXPECT_EQ(InsertNamedThrough(cursor.Get(), text), GDB_E_TRANSACTION_LOST);
   EXPECT_EQ(StoreNamed(u"meanwhile"), GDB_E_TRANSACTION_LOST);
   EXPECT_EQ(cursor->Flush(), GDB_E_TRANSACTION_LOST);  // the rows before were taken back too
   EXPECT_NE(LastErrorDescription().find(u"buffered inserts were lost"), std::u16string::npos);
@@ -500,11 +504,7 @@ TEST_F(EditSessionTest, ABatchLostAtItsFirstRowIsEndedByItsCursor) {
     {
       ComPtr<ICursor> cursor;
       ASSERT_EQ(table_->Insert(VARIANT_TRUE, cursor.Put()), S_OK);
-      ComPtr<IRowBuffer> buffer;
-      table_->CreateRowBuffer(buffer.Put());
-      buffer->put_Value(1, Variant(std::u16string(100000, u'x')).Get());
-      LONG oid = 0;
-      EXPECT_EQ(cursor->InsertRow(buffer.Get(), &oid), GDB_E_SQLITE);
+      EXPECT_EQ(InsertNamedThrough(cursor.Get(), std::u16string(100000, u'x')), GDB_E_SQLITE);
       EXPECT_EQ(StoreNamed(u"meanwhile"), GDB_E_TRANSACTION_LOST);
       if (c.flush) {
         EXPECT_EQ(cursor->Flush(), GDB_E_TRANSACTION_LOST);
@@ -533,13 +533,8 @@ TEST_F(EditSessionTest, EveryCursorWhoseBufferedRowsWereLostHearsOfIt) {
     ComPtr<ICursor> other, filler;
     ASSERT_EQ(table_->Insert(VARIANT_TRUE, other.Put()), S_OK);
     ASSERT_EQ(table_->Insert(VARIANT_TRUE, filler.Put()), S_OK);
-    ComPtr<IRowBuffer> buffer;
-    table_->CreateRowBuffer(buffer.Put());
-    buffer->put_Value(1, Variant(u"buffered").Get());
-    LONG oid = 0;
-    ASSERT_EQ(other->InsertRow(buffer.Get(), &oid), S_OK);
-    buffer->put_Value(1, Variant(std::u16string(100000, u'x')).Get());
-    EXPECT_EQ(filler->InsertRow(buffer.Get(), &oid), GDB_E_SQLITE);
+    ASSERT_EQ(InsertNamedThrough(other.Get(), u"buffered"), S_OK);
+    EXPECT_EQ(InsertNamedThrough(filler.Get(), std::u16string(100000, u'x')), GDB_E_SQLITE);
     for (ICursor* cursor : c.fillerFirst ? std::vector<ICursor*>{filler.Get(), other.Get()}
                                          : std::vector<ICursor*>{other.Get(), filler.Get()}) {
       EXPECT_EQ(cursor->Flush(), GDB_E_TRANSACTION_LOST);
