@@ -1,6 +1,9 @@
 # Compiler settings shared by every target of the project.
 add_library(orvo_warnings INTERFACE)
-target_compile_options(orvo_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(orvo_warnings INTERFACE -Wall -Wextra)
+if(ORVO_WERROR)
+  target_compile_options(orvo_warnings INTERFACE -Werror)
+endif()
 # g++ 12 reports -Wrestrict falsely inside libstdc++'s basic_string when
 # optimising (GCC bug 105329); the warning says nothing about our code there.
 target_compile_options(orvo_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
@@ -9,10 +12,17 @@ target_compile_options(orvo_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-res
 # consumers reach them only by class identifier: keep every linked library.
 add_link_options("LINKER:--no-as-needed")
 
+if(ORVO_SANITIZE AND ORVO_SANITIZE_THREAD)
+  message(FATAL_ERROR "ORVO_SANITIZE and ORVO_SANITIZE_THREAD cannot be combined")
+endif()
 if(ORVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(ORVO_SANITIZE_THREAD)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # orvo_platform_library(<name> SOURCES ... [DEPS ...]): one shared library of a

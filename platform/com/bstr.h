@@ -4,6 +4,8 @@
 
 #include "com/types.h"
 
+extern "C" {
+
 BSTR SysAllocString(const OLECHAR* text);
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
 // `length` bytes of `bytes` (or uninitialised room when null), with a zero after them.
@@ -14,3 +16,5 @@ INT SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT length);
 void SysFreeString(BSTR bstr);
 UINT SysStringLen(BSTR bstr);
 UINT SysStringByteLen(BSTR bstr);
+
+}  // extern "C"

@@ -23,6 +23,8 @@ inline constexpr DWORD CLSCTX_ALL =
 inline constexpr DWORD REGCLS_SINGLEUSE = 0;
 inline constexpr DWORD REGCLS_MULTIPLEUSE = 1;
 
+extern "C" {
+
 // Registers `classObject` (one reference is kept) and answers a non-zero cookie.
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD flags,
                               DWORD* cookie);
@@ -55,3 +57,5 @@ HRESULT IIDFromString(LPCOLESTR text, IID* iid);
 int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int size);
 // The braced text as a task-memory string.
 HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);
+
+}  // extern "C"

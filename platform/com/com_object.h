@@ -119,7 +119,8 @@ HRESULT CreateComInstance(IUnknown* outer, REFIID riid, void** object, Args&&...
   if (outer && !(riid == IUnknown::iid)) return CLASS_E_NOAGGREGATION;
   T* created = nullptr;
   const HRESULT made = detail::NewObject(&created, std::forward<Args>(args)...);
-  if (FAILED(made)) return made;
+  // The object, not only the answer, decides: nothing is touched unless one was made.
+  if (!created) return FAILED(made) ? made : E_UNEXPECTED;
   if (outer) created->outer_ = outer;
   const HRESULT hr = created->inner_.QueryInterface(riid, object);
   created->inner_.Release();

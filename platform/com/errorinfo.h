@@ -26,6 +26,8 @@ struct ISupportErrorInfo : IUnknown {
   virtual HRESULT InterfaceSupportsErrorInfo(REFIID riid) = 0;
 };
 
+extern "C" {
+
 // Hands the thread's error object to the caller and empties the slot; S_FALSE and
 // a null out when there is none.
 HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** errorInfo);
@@ -33,3 +35,5 @@ HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** errorInfo);
 HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* errorInfo);
 // A new error object, answering ICreateErrorInfo and IErrorInfo.
 HRESULT CreateErrorInfo(ICreateErrorInfo** errorInfo);
+
+}  // extern "C"

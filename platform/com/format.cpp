@@ -1,5 +1,8 @@
 #include "com/format.h"
 
+#include <cstdarg>
+#include <vector>
+
 #include "com/text.h"
 
 namespace com::format_detail {
@@ -121,3 +124,54 @@ size_t FormatToBuffer(std::u16string_view format, const Arg* args, char16_t* buf
 }
 
 }  // namespace com::format_detail
+
+namespace {
+
+// Reads one argument per conversion of `format` from `arguments`, as the C
+// promotions pass them; false for a malformed conversion.
+bool ReadArguments(std::u16string_view format, va_list arguments,
+                   std::vector<com::format_detail::Arg>& out) {
+  using com::format_detail::Arg;
+  for (size_t at = 0; at < format.size();) {
+    if (format[at++] != u'%') continue;
+    com::format_detail::Spec spec;
+    if (!com::format_detail::ReadSpec(format, at, spec)) return false;
+    switch (spec.conversion) {
+      case u'%':
+        break;
+      case u's':
+        out.push_back(Arg{va_arg(arguments, const char16_t*), 0});
+        break;
+      case u'c':
+      case u'd':
+        out.push_back(Arg{nullptr, va_arg(arguments, int)});
+        break;
+      default:  // u, x, X
+        out.push_back(Arg{nullptr, va_arg(arguments, unsigned)});
+        break;
+    }
+  }
+  out.push_back(Arg{});
+  return true;
+}
+
+}  // namespace
+
+int wsprintfW(LPWSTR buffer, LPCWSTR format, ...) {
+  if (!buffer) return -1;
+  buffer[0] = u'\0';
+  if (!format) return -1;
+  const std::u16string_view text = com::View(format);
+  std::vector<com::format_detail::Arg> arguments;
+  va_list list;
+  va_start(list, format);
+  bool read = false;
+  try {
+    read = ReadArguments(text, list, arguments);
+  } catch (const std::bad_alloc&) {
+  }
+  va_end(list);
+  if (!read) return -1;
+  return static_cast<int>(com::format_detail::FormatToBuffer(text, arguments.data(), buffer,
+                                                             com::kWsprintfMaxChars));
+}

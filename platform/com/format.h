@@ -1,7 +1,7 @@
 // wsprintfW-style formatting of UTF-16 text, checked against its arguments when
 // the program is compiled.
 //
-//   wsprintfW(buffer, u"{%08lX-%04X-%04X-...}", guid.Data1, guid.Data2, guid.Data3, ...);
+//   com::FormatInto(buffer, u"{%08lX-%04X-%04X-...}", guid.Data1, guid.Data2, guid.Data3, ...);
 //   std::u16string progId = com::FormatW(u"%s.%s.%ld", library, name, version);
 //
 // A conversion is '%', an optional '0' flag, an optional width (at most 1024), an
@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "com/types.h"
 
 namespace com {
 namespace format_detail {
@@ -199,16 +201,26 @@ std::u16string FormatW(WFormat<Args...> format, const Args&... args) {
 // The longest text wsprintfW writes, without its terminating zero.
 inline constexpr size_t kWsprintfMaxChars = 1024;
 
+// The checked form of wsprintfW for C++ callers: the text, cut to
+// kWsprintfMaxChars characters, and a zero into `buffer` (which must have room for
+// them); answers the characters written without the zero, or -1 when `buffer` is null.
+template <class... Args>
+int FormatInto(char16_t* buffer, WFormat<Args...> format, const Args&... args) {
+  if (!buffer) return -1;
+  const format_detail::Arg packed[] = {format_detail::Pack(args)..., format_detail::Arg{}};
+  return static_cast<int>(
+      format_detail::FormatToBuffer(format.Get(), packed, buffer, kWsprintfMaxChars));
+}
+
 }  // namespace com
 
-// Writes the formatted text, cut to com::kWsprintfMaxChars characters, and a zero into
-// `buffer` (which must have room for them); answers the characters written without
-// the zero, or -1 when `buffer` is null.
-template <class... Args>
-int wsprintfW(char16_t* buffer, com::WFormat<Args...> format, const Args&... args) {
-  if (!buffer) return -1;
-  const com::format_detail::Arg packed[] = {com::format_detail::Pack(args)...,
-                                            com::format_detail::Arg{}};
-  return static_cast<int>(
-      com::format_detail::FormatToBuffer(format.Get(), packed, buffer, com::kWsprintfMaxChars));
-}
+extern "C" {
+
+// The C entry of the same formatter, for hosts that call it by its plain name.
+// The arguments follow the C promotions: %s a const char16_t*, %c an int holding
+// the character, %d an int, %u, %x and %X an unsigned int; they cannot be checked,
+// so C++ code calls com::FormatInto instead. Answers as com::FormatInto, and -1
+// (with an empty text in `buffer`) for a null format or a malformed conversion.
+int wsprintfW(LPWSTR buffer, LPCWSTR format, ...);
+
+}  // extern "C"

@@ -18,6 +18,8 @@ inline constexpr DWORD HEAP_GENERATE_EXCEPTIONS = 0x00000004;
 inline constexpr DWORD HEAP_ZERO_MEMORY = 0x00000008;
 inline constexpr DWORD HEAP_REALLOC_IN_PLACE_ONLY = 0x00000010;
 
+extern "C" {
+
 // The one heap there is; every other handle is refused (null, FALSE or -1 answers).
 HANDLE GetProcessHeap();
 // A block of `bytes` (zero-filled with HEAP_ZERO_MEMORY); null when out of memory
@@ -31,6 +33,8 @@ void* HeapReAlloc(HANDLE heap, DWORD flags, void* block, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, void* block);
 // The size the block was asked for; (SIZE_T)-1 for a null block or another heap.
 SIZE_T HeapSize(HANDLE heap, DWORD flags, const void* block);
+
+}  // extern "C"
 
 namespace com::testing {
 

@@ -21,6 +21,8 @@ inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_PIN = 0x1;
 inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x2;
 inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
 
+extern "C" {
+
 // Loads the library at `fileName` (each load counts once more); null on failure,
 // with ERROR_MOD_NOT_FOUND as the last error and the loader's message in
 // com::LastLoaderError().
@@ -41,6 +43,8 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
 // Thread notifications do not exist here: TRUE, and nothing happens.
 BOOL DisableThreadLibraryCalls(HMODULE module);
+
+}  // extern "C"
 
 namespace com {
 

@@ -74,6 +74,8 @@ struct SECURITY_ATTRIBUTES {
   BOOL bInheritHandle;
 };
 
+extern "C" {
+
 // Opens `subKey` below `key`, creating it and any missing keys on the way
 // (a path of names separated by backslashes). A null or empty `subKey` opens
 // `key` itself again. `klass` and `security` are accepted and ignored.
@@ -100,6 +102,8 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameSize, DWORD* r
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
 LONG RegCloseKey(HKEY key);
+
+}  // extern "C"
 
 namespace com {
 

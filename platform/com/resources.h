@@ -40,9 +40,13 @@ inline HMODULE CreateResourceModule(std::initializer_list<StringResource> entrie
 
 }  // namespace com
 
+extern "C" {
+
 // Copies string `id` of `module` (null: the main program) into `buffer` of `size`
 // characters, cut to size - 1 and zero-terminated, and answers the characters
 // copied without the zero; 0 when the string is not there. With `size` 0,
 // `buffer` receives a read-only pointer to the text itself (not zero-terminated
 // by contract) and the answer is its length.
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
+
+}  // extern "C"

@@ -30,6 +30,8 @@ inline constexpr USHORT FADF_UNKNOWN = 0x0200;
 inline constexpr USHORT FADF_DISPATCH = 0x0400;
 inline constexpr USHORT FADF_VARIANT = 0x0800;
 
+extern "C" {
+
 // Element types: I1, UI1, I2, UI2, I4, UI4, I8, UI8, INT, UINT, R4, R8, CY, DATE,
 // BSTR, BOOL, ERROR, DECIMAL, VARIANT, UNKNOWN and DISPATCH; any other gives null.
 // `bounds` lists the dimensions first to last. Elements start zeroed, and the
@@ -63,3 +65,5 @@ HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* bound);
 UINT SafeArrayGetDim(SAFEARRAY* array);
 UINT SafeArrayGetElemsize(SAFEARRAY* array);
 HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* type);
+
+}  // extern "C"

@@ -61,7 +61,11 @@ struct IPersistStream : IPersist {
 
 using HGLOBAL = void*;
 
+extern "C" {
+
 // A growable stream in memory. There are no global memory handles here: `global`
 // must be null (else E_INVALIDARG) and the stream owns its bytes whatever
 // `deleteOnRelease` says. A clone shares the bytes and has its own position.
 HRESULT CreateStreamOnHGlobal(HGLOBAL global, BOOL deleteOnRelease, IStream** stream);
+
+}  // extern "C"

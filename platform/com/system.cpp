@@ -220,6 +220,13 @@ void DeleteCriticalSection(CRITICAL_SECTION* section) {
   LockOf(section).~Mutex();
 }
 
+LONG InterlockedIncrement(LONG volatile* value) {
+  return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedDecrement(LONG volatile* value) {
+  return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST);
+}
+
 void _fpreset() {
   feclearexcept(FE_ALL_EXCEPT);
   fesetenv(FE_DFL_ENV);

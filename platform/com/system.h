@@ -12,18 +12,26 @@
 
 #include "com/types.h"
 
+extern "C" {
+
 // The thread's last error code, set by the services that say so.
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
+}  // extern "C"
+
 // The longest user name; GetUserNameW needs UNLEN + 1 characters to be sure.
 inline constexpr DWORD UNLEN = 256;
+
+extern "C" {
 
 // The name of the user running the process (from $USER, else the password
 // database). `*size` is the room in characters; on success it becomes the length
 // written with the zero. When it is too small: FALSE, ERROR_INSUFFICIENT_BUFFER,
 // and `*size` the room needed.
 BOOL GetUserNameW(LPWSTR buffer, DWORD* size);
+
+}  // extern "C"
 
 struct SYSTEMTIME {
   WORD wYear;
@@ -35,6 +43,8 @@ struct SYSTEMTIME {
   WORD wSecond;
   WORD wMilliseconds;
 };
+
+extern "C" {
 
 // The current time in UTC.
 void GetSystemTime(SYSTEMTIME* time);
@@ -50,11 +60,15 @@ INT VariantTimeToSystemTime(DATE date, SYSTEMTIME* time);
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
 
+}  // extern "C"
+
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+extern "C" {
 
 // Attributes of a file or directory; INVALID_FILE_ATTRIBUTES (and
 // ERROR_FILE_NOT_FOUND) when nothing is there.
@@ -65,10 +79,15 @@ BOOL PathFileExistsW(LPCWSTR path);
 // A 32-bit identifier of the calling thread, distinct among live threads.
 DWORD GetCurrentThreadId();
 
+}  // extern "C"
+
 // A lock that its owning thread may enter again; each enter needs its leave.
 struct CRITICAL_SECTION {
   alignas(std::recursive_mutex) std::byte lock[sizeof(std::recursive_mutex)];
 };
+
+extern "C" {
+
 void InitializeCriticalSection(CRITICAL_SECTION* section);
 void EnterCriticalSection(CRITICAL_SECTION* section);
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* section);
@@ -76,16 +95,14 @@ void LeaveCriticalSection(CRITICAL_SECTION* section);
 void DeleteCriticalSection(CRITICAL_SECTION* section);
 
 // Atomic increment and decrement; the answer is the new value.
-inline LONG InterlockedIncrement(LONG volatile* value) {
-  return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST);
-}
-inline LONG InterlockedDecrement(LONG volatile* value) {
-  return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST);
-}
+LONG InterlockedIncrement(LONG volatile* value);
+LONG InterlockedDecrement(LONG volatile* value);
 
 // Resets the floating-point unit after a caught exception: clears the exception
 // flags and restores the default environment (rounding, masks).
 void _fpreset();
+
+}  // extern "C"
 
 namespace com::testing {
 

@@ -120,6 +120,8 @@ inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 inline constexpr LCID LOCALE_INVARIANT = 0x007F;
 
+extern "C" {
+
 void VariantInit(VARIANTARG* variant);
 // Frees what the variant owns (string, array, interface reference) and empties it.
 HRESULT VariantClear(VARIANTARG* variant);
@@ -139,3 +141,5 @@ HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LCID loc
 // against a number read as the number's side decides) are written down in
 // com/variant_compare.cpp.
 HRESULT VarCmp(VARIANT* left, VARIANT* right, LCID locale, ULONG flags);
+
+}  // extern "C"

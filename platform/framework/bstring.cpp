@@ -65,7 +65,3 @@ bool operator==(const BString& a, const BString& b) {
   if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
   return a.View() == b.View();
 }
-
-ULONG HashProc(const BString& key) {
-  return HashProc(key.View());
-}

@@ -56,7 +56,3 @@ class BString {
  private:
   BSTR text_ = nullptr;
 };
-
-// The hash of the name-keyed tables (framework/hash.h) over the whole text; null
-// hashes as the empty text.
-ULONG HashProc(const BString& key);

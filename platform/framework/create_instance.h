@@ -7,10 +7,15 @@
 
 // CoCreateInstance through the class table: the context is accepted as given
 // (every class is served in process), `outer` aggregates the new object.
+extern "C" {
+
 HRESULT QvCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
                          void** object);
 
-// The typed form: creates the class, not aggregated, and asks it for I.
+}  // extern "C"
+
+// The typed form for C++ callers (a template, so no symbol of its own): creates
+// the class, not aggregated, and asks it for I.
 template <class I>
 HRESULT QvCreateInstance(REFCLSID clsid, ComPtr<I>* object, DWORD context = CLSCTX_ALL) {
   if (!object) return E_POINTER;

@@ -9,21 +9,19 @@ constexpr ULONG kFnvPrime = 16777619u;
 
 }  // namespace
 
-ULONG HashProc(const OLECHAR* text, size_t length) {
+namespace com {
+
+ULONG HashProc(std::u16string_view text) {
   ULONG hash = kFnvOffsetBasis;
-  if (!text) return hash;
-  for (size_t i = 0; i < length; ++i) {
-    const auto unit = static_cast<ULONG>(text[i]);
-    hash = (hash ^ (unit & 0xFFu)) * kFnvPrime;
-    hash = (hash ^ (unit >> 8)) * kFnvPrime;
+  for (const char16_t unit : text) {
+    hash = (hash ^ (static_cast<ULONG>(unit) & 0xFFu)) * kFnvPrime;
+    hash = (hash ^ (static_cast<ULONG>(unit) >> 8)) * kFnvPrime;
   }
   return hash;
 }
 
-ULONG HashProc(const OLECHAR* text) {
-  return HashProc(text, com::TextLength(text));
-}
+}  // namespace com
 
-ULONG HashProc(std::u16string_view text) {
-  return HashProc(text.data(), text.size());
+ULONG HashProc(const OLECHAR* text) {
+  return com::HashProc(com::View(text));
 }

@@ -18,8 +18,17 @@
 
 #include "com/types.h"
 
+extern "C" {
+
 // The hash of a zero-terminated text; null is the empty text.
 ULONG HashProc(const OLECHAR* text);
-// The hash of `length` units (embedded zeros included); null is the empty text.
-ULONG HashProc(const OLECHAR* text, size_t length);
+
+}  // extern "C"
+
+namespace com {
+
+// The hash of a counted text, embedded zeros included (a String converts to
+// the view; a BString gives its View()).
 ULONG HashProc(std::u16string_view text);
+
+}  // namespace com

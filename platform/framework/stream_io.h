@@ -15,8 +15,12 @@
 #include "com/stream.h"
 
 // Null stream, or null buffer with a non-zero size: E_POINTER. A size of 0 is S_OK.
+extern "C" {
+
 HRESULT QvStreamRead(ISequentialStream* stream, void* buffer, ULONG size);
 HRESULT QvStreamWrite(ISequentialStream* stream, const void* buffer, ULONG size);
+
+}  // extern "C"
 
 namespace framework::detail {
 

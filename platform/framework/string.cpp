@@ -171,7 +171,3 @@ HRESULT String::WriteToStream(ISequentialStream* stream) const {
   }
   return QvStreamWrite(stream, bytes.data(), static_cast<ULONG>(bytes.size()));
 }
-
-ULONG HashProc(const String& key) {
-  return HashProc(key.View());
-}

@@ -100,6 +100,3 @@ class String {
  private:
   std::u16string text_;
 };
-
-// The hash of the name-keyed tables (framework/hash.h) over the whole text.
-ULONG HashProc(const String& key);

@@ -3,7 +3,7 @@
 
 ORVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ORVO_PACKAGES=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev
-               libsqlite3-dev)
+               libsqlite3-dev python3 locales)
 
 orvo_install_packages() {
   local missing=()
@@ -18,12 +18,27 @@ orvo_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-# orvo_build <build dir> <cmake options...>
-orvo_build() {
+# orvo_configure <build dir> <cmake options...>: the project's own builds treat
+# warnings as errors.
+orvo_configure() {
   local dir=$1
   shift
-  cmake -S "$ORVO_ROOT" -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" --parallel "${ORVO_JOBS:-$(nproc)}"
+  cmake -S "$ORVO_ROOT" -B "$dir" -G Ninja -DORVO_WERROR=ON "$@"
+}
+
+# orvo_compile <build dir> [targets...]: everything when no target is named.
+orvo_compile() {
+  local dir=$1
+  shift
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$dir" --parallel "${ORVO_JOBS:-$(nproc)}" "${targets[@]}"
+}
+
+# orvo_build <build dir> <cmake options...>: configures and builds everything.
+orvo_build() {
+  orvo_configure "$@"
+  orvo_compile "$1"
 }
 
 # The number readers are tested under a locale whose decimal separator is a

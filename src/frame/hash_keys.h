@@ -23,7 +23,7 @@ namespace orvo {
 struct StringKeyTraits {
   using View = std::u16string_view;
   static View ViewOf(const String& key) { return key.View(); }
-  static uint32_t Hash(View key) { return HashProc(key); }
+  static uint32_t Hash(View key) { return com::HashProc(key); }
   static bool Equal(const String& stored, View key) { return stored.View() == key; }
   static String Make(View key) { return String(key); }
 };
@@ -52,7 +52,7 @@ class NullableText {
 struct BStringKeyTraits {
   using View = NullableText;
   static View ViewOf(const BString& key) { return View(key); }
-  static uint32_t Hash(View key) { return HashProc(key.View()); }
+  static uint32_t Hash(View key) { return com::HashProc(key.View()); }
   static bool Equal(const BString& stored, View key) {
     if (stored.IsNull() || key.IsNull()) return stored.IsNull() && key.IsNull();
     return stored.View() == key.View();

@@ -182,7 +182,7 @@ TEST(HashMapTest, TextKeysLandInTheBucketOfTheirHash) {
     String key;
     const int32_t bucket = it.bucket;
     map.Next(it, &key, nullptr);
-    EXPECT_EQ(static_cast<uint32_t>(bucket), HashProc(key.View()) % 17) << "bucket of a key";
+    EXPECT_EQ(static_cast<uint32_t>(bucket), com::HashProc(key.View()) % 17) << "bucket of a key";
   }
 }
 

@@ -127,16 +127,32 @@ TEST(FormatW, WritesGuidsAsRegistryKeysDo) {
 TEST(Wsprintf, WritesTheTextAndAZeroAndAnswersItsLength) {
   char16_t buffer[64];
   std::fill(std::begin(buffer), std::end(buffer), u'#');
-  EXPECT_EQ(wsprintfW(buffer, u"%s = %d", u"ID", 5), 6);
+  EXPECT_EQ(com::FormatInto(buffer, u"%s = %d", u"ID", 5), 6);
   EXPECT_EQ(std::u16string(buffer), u"ID = 5");
-  EXPECT_EQ(wsprintfW(buffer, u""), 0);
+  EXPECT_EQ(com::FormatInto(buffer, u""), 0);
   EXPECT_EQ(buffer[0], u'\0');
+  EXPECT_EQ(com::FormatInto(nullptr, u"%d", 1), -1);
+}
+
+// The C entry reads its arguments as the C promotions pass them and writes what
+// the checked form writes.
+TEST(Wsprintf, CEntryWritesWhatTheCheckedFormWrites) {
+  char16_t checked[64];
+  char16_t plain[64];
+  EXPECT_EQ(wsprintfW(plain, u"%s = %d", u"ID", -5), com::FormatInto(checked, u"%s = %d", u"ID", -5));
+  EXPECT_EQ(std::u16string(plain), std::u16string(checked));
+  EXPECT_EQ(wsprintfW(plain, u"{%08lX}%c%%%u %x", 0xABCu, u'z', 4000000000u, 255u), 25);
+  EXPECT_EQ(std::u16string(plain), u"{00000ABC}z%4000000000 ff");
+  EXPECT_EQ(wsprintfW(plain, u"%5s|%-3d", u"ab", 1), -1);  // '-' is no flag here
+  EXPECT_EQ(plain[0], u'\0');
+  EXPECT_EQ(wsprintfW(plain, nullptr), -1);
   EXPECT_EQ(wsprintfW(nullptr, u"%d", 1), -1);
 }
 
 TEST(Wsprintf, StopsAt1024Characters) {
   const std::u16string longText(2000, u'x');
   std::u16string buffer(1100, u'#');
+  EXPECT_EQ(com::FormatInto(buffer.data(), u"%s", longText.c_str()), 1024);
   EXPECT_EQ(wsprintfW(buffer.data(), u"%s", longText.c_str()), 1024);
   EXPECT_EQ(buffer.substr(0, 1024), std::u16string(1024, u'x'));
   EXPECT_EQ(buffer[1024], u'\0');

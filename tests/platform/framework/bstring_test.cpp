@@ -95,7 +95,7 @@ TEST(BStringTest, CompareNoCaseTakesNullAsEmpty) {
 
 TEST(BStringTest, KeysAHashTableWithNullAndEmptyApart) {
   struct Hash {
-    size_t operator()(const BString& key) const { return HashProc(key); }
+    size_t operator()(const BString& key) const { return com::HashProc(key.View()); }
   };
   std::unordered_set<BString, Hash> keys;
   keys.insert(BString());
@@ -104,8 +104,8 @@ TEST(BStringTest, KeysAHashTableWithNullAndEmptyApart) {
   keys.insert(BString(u"n1"));
   EXPECT_EQ(keys.size(), 3u);
   EXPECT_EQ(keys.count(BString()), 1u);
-  EXPECT_EQ(HashProc(BString()), HashProc(u""));
-  EXPECT_EQ(HashProc(BString(u"n1")), HashProc(u"n1"));
+  EXPECT_EQ(com::HashProc(BString().View()), HashProc(u""));
+  EXPECT_EQ(com::HashProc(BString(u"n1").View()), HashProc(u"n1"));
 }
 
 }  // namespace

@@ -21,18 +21,18 @@ TEST(HashProcTest, GivesTheDocumentedValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(com::Utf16ToUtf8(c.text));
-    EXPECT_EQ(HashProc(c.text), c.hash);
+    EXPECT_EQ(com::HashProc(c.text), c.hash);
     EXPECT_EQ(HashProc(String(c.text).c_str()), c.hash);
-    EXPECT_EQ(HashProc(String(c.text)), c.hash);
+    EXPECT_EQ(com::HashProc(String(c.text)), c.hash);
   }
 }
 
 TEST(HashProcTest, NullIsTheEmptyTextAndLengthsCountZeros) {
   EXPECT_EQ(HashProc(static_cast<const OLECHAR*>(nullptr)), 0x811C9DC5u);
-  EXPECT_EQ(HashProc(nullptr, 5), 0x811C9DC5u);
+  EXPECT_EQ(com::HashProc(std::u16string_view()), 0x811C9DC5u);
   const OLECHAR withZero[] = {u'a', 0, u'b', 0};
   EXPECT_EQ(HashProc(withZero), HashProc(u"a"));
-  EXPECT_NE(HashProc(withZero, 3), HashProc(u"a"));
+  EXPECT_NE(com::HashProc(std::u16string_view(withZero, 3)), HashProc(u"a"));
 }
 
 }  // namespace
