@@ -1,5 +1,8 @@
-// A BSTR is allocated as [32-bit byte length][text][two zero bytes]; the pointer
-// handed out addresses the text.
+// A BSTR is allocated as [32-bit byte length][text][zero fill]; the pointer
+// handed out addresses the text. The fill reaches to the end of a whole
+// terminating UTF-16 unit: one zero unit after an even byte count, the odd
+// byte's partner and one zero unit after an odd one, so the text always ends
+// in a zero unit.
 #include "com/bstr.h"
 
 #include <cstdlib>
@@ -13,21 +16,18 @@ uint32_t* Header(BSTR bstr) {
   return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(bstr) - kPrefix);
 }
 
-// Room for `bytes` bytes of text, filled from `source` when given.
+// Room for `bytes` bytes of text, filled from `source` when given, else zeroed.
 BSTR AllocateBytes(const void* source, size_t bytes) {
-  if (bytes > UINT32_MAX - kPrefix - 2) return nullptr;
-  char* block = static_cast<char*>(std::malloc(kPrefix + bytes + 2));
+  if (bytes > UINT32_MAX - kPrefix - 3) return nullptr;
+  const size_t units = (bytes + 1) / sizeof(OLECHAR) + 1;  // the text's, and the terminator
+  const size_t room = units * sizeof(OLECHAR);
+  char* block = static_cast<char*>(std::malloc(kPrefix + room));
   if (!block) return nullptr;
   const auto length = static_cast<uint32_t>(bytes);
   std::memcpy(block, &length, kPrefix);
   char* text = block + kPrefix;
-  if (source) {
-    std::memcpy(text, source, bytes);
-  } else {
-    std::memset(text, 0, bytes);
-  }
-  text[bytes] = 0;
-  text[bytes + 1] = 0;
+  if (source) std::memcpy(text, source, bytes);
+  std::memset(text + (source ? bytes : 0), 0, room - (source ? bytes : 0));
   return reinterpret_cast<BSTR>(text);
 }
 

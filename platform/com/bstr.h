@@ -8,7 +8,9 @@ extern "C" {
 
 BSTR SysAllocString(const OLECHAR* text);
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
-// `length` bytes of `bytes` (or uninitialised room when null), with a zero after them.
+// `length` bytes of `bytes` (zeroed room when null). The text ends in a whole zero
+// unit whatever `length` is: after an odd count the last byte is paired with a
+// zero byte, then a zero unit follows.
 BSTR SysAllocStringByteLen(const char* bytes, UINT length);
 // Replaces *bstr by a copy of `text`; FALSE (and *bstr unchanged) when out of memory.
 INT SysReAllocString(BSTR* bstr, const OLECHAR* text);

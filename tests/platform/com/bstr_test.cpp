@@ -52,15 +52,33 @@ TEST(Bstr, AllocatingWithoutTextGivesZeroedRoom) {
   EXPECT_EQ(Contents(b.text), std::u16string_view(u"\0\0\0", 3));
 }
 
-TEST(Bstr, ByteLengthsMayBeOdd) {
-  Owned b{SysAllocStringByteLen("abc", 3)};
-  ASSERT_NE(b.text, nullptr);
-  EXPECT_EQ(SysStringByteLen(b.text), 3u);
-  EXPECT_EQ(SysStringLen(b.text), 1u);
-  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(b.text), 4),
-            std::string_view("abc\0", 4));
-  Owned room{SysAllocStringByteLen(nullptr, 5)};
-  EXPECT_EQ(SysStringByteLen(room.text), 5u);
+// An odd byte count still ends in a whole zero unit, so the string reads as text
+// without running past its block (AddressSanitizer watches the reads below).
+TEST(Bstr, ByteLengthsMayBeOddAndStillEndInAZeroUnit) {
+  struct Case {
+    UINT bytes;
+    UINT units;         // SysStringLen
+    size_t textLength;  // units before the first zero unit
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 1, 1}, {3, 1, 2}, {4, 2, 2}, {5, 2, 3}};
+  const char source[] = "abcde";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    for (const char* from : {source, static_cast<const char*>(nullptr)}) {
+      Owned b{SysAllocStringByteLen(from, c.bytes)};
+      ASSERT_NE(b.text, nullptr);
+      EXPECT_EQ(SysStringByteLen(b.text), c.bytes);
+      EXPECT_EQ(SysStringLen(b.text), c.units);
+      const auto* bytes = reinterpret_cast<const char*>(b.text);
+      const size_t room = (c.bytes + 1) / 2 * 2 + 2;  // through the terminating unit
+      for (size_t i = 0; i < room; ++i) {
+        EXPECT_EQ(bytes[i], from && i < c.bytes ? source[i] : '\0') << "byte " << i;
+      }
+      Owned copy{SysAllocString(b.text)};  // reads up to the zero unit
+      ASSERT_NE(copy.text, nullptr);
+      EXPECT_EQ(SysStringLen(copy.text), from ? c.textLength : 0u);
+    }
+  }
 }
 
 TEST(Bstr, ReallocatesFromInsideItself) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "variant_test_support.h"
 
@@ -388,6 +391,156 @@ TEST(SafeArrayQueries, AnswerForNull) {
   EXPECT_EQ(SafeArrayGetVartype(nullptr, &type), E_INVALIDARG);
   Array vector = Vector(VT_I4, 0, 1);
   EXPECT_EQ(SafeArrayGetVartype(vector.get(), nullptr), E_INVALIDARG);
+}
+
+// The last index of every dimension must be a LONG: bounds that would run past
+// either end are refused when the array is made.
+TEST(SafeArrayBounds, WhoseLastIndexIsNoLongAreRefused) {
+  constexpr LONG kMax = std::numeric_limits<LONG>::max();
+  constexpr LONG kMin = std::numeric_limits<LONG>::min();
+  struct Case {
+    SAFEARRAYBOUND bound;
+    bool made;
+    LONG upper;
+  };
+  const Case cases[] = {
+      {{4, kMax - 1}, false, 0},   {{2, kMax - 1}, true, kMax}, {{1, kMax}, true, kMax},
+      {{0, kMin}, false, 0},       {{1, kMin}, true, kMin},     {{0, -5}, true, -6},
+      {{3, kMin}, true, kMin + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bound.lLbound << " + " << c.bound.cElements);
+    SAFEARRAYBOUND bounds[] = {{1, 0}, c.bound};
+    Array vector(SafeArrayCreate(VT_UI1, 2, bounds));
+    ASSERT_EQ(vector != nullptr, c.made);
+    if (!c.made) continue;
+    LONG upper = 0;
+    ASSERT_EQ(SafeArrayGetUBound(vector.get(), 2, &upper), S_OK);
+    EXPECT_EQ(upper, c.upper);
+  }
+}
+
+// Two threads each locking and unlocking many times leave no lock behind and
+// are never refused.
+TEST(SafeArrayLocks, AreCountedAtomically) {
+  Array vector = Vector(VT_I4, 0, 1);
+  constexpr int kRounds = 2'000'000;
+  auto lockAndUnlock = [&](int* refusals) {
+    for (int i = 0; i < kRounds; ++i) {
+      if (FAILED(SafeArrayLock(vector.get()))) ++*refusals;
+      if (FAILED(SafeArrayUnlock(vector.get()))) ++*refusals;
+    }
+  };
+  int refusals[2] = {0, 0};
+  std::thread first(lockAndUnlock, &refusals[0]);
+  std::thread second(lockAndUnlock, &refusals[1]);
+  first.join();
+  second.join();
+  EXPECT_EQ(refusals[0] + refusals[1], 0);
+  EXPECT_EQ(vector->cLocks, 0u);
+
+  vector->cLocks = std::numeric_limits<ULONG>::max() - 1;
+  EXPECT_EQ(SafeArrayLock(vector.get()), S_OK);
+  EXPECT_EQ(SafeArrayLock(vector.get()), E_UNEXPECTED);  // the count never wraps
+  EXPECT_EQ(vector->cLocks, std::numeric_limits<ULONG>::max());
+  vector->cLocks = 0;
+}
+
+// A descriptor a caller made itself, as a fixed array on its stack, in static
+// memory or inside a structure. It lies at the very start of its heap block, so
+// that reading anything before it (a hidden element type) or freeing it is caught
+// by AddressSanitizer.
+struct CallersArray {
+  CallersArray(USHORT features, ULONG elementSize, ULONG count)
+      : descriptor(std::make_unique<SAFEARRAY>()), data(count * elementSize) {
+    descriptor->cDims = 1;
+    descriptor->fFeatures = features;
+    descriptor->cbElements = elementSize;
+    descriptor->pvData = data.data();
+    descriptor->rgsabound[0] = {count, 0};
+  }
+  SAFEARRAY* get() const { return descriptor.get(); }
+  std::unique_ptr<SAFEARRAY> descriptor;
+  std::vector<unsigned char> data;
+};
+
+TEST(SafeArrayOfTheCaller, IsReadByItsFeaturesAndNeverFreed) {
+  for (const USHORT memory : {FADF_AUTO, FADF_STATIC, FADF_EMBEDDED}) {
+    SCOPED_TRACE(memory);
+    CallersArray numbers(memory | FADF_FIXEDSIZE, sizeof(LONG), 3);
+    LONG index = 2;
+    LONG value = 41;
+    ASSERT_EQ(SafeArrayPutElement(numbers.get(), &index, &value), S_OK);
+    value = 0;
+    ASSERT_EQ(SafeArrayGetElement(numbers.get(), &index, &value), S_OK);
+    EXPECT_EQ(value, 41);
+    VARTYPE type = VT_EMPTY;
+    EXPECT_EQ(SafeArrayGetVartype(numbers.get(), &type), DISP_E_BADVARTYPE);  // none kept
+
+    SAFEARRAY* copy = nullptr;
+    ASSERT_EQ(SafeArrayCopy(numbers.get(), &copy), S_OK);
+    EXPECT_FALSE(copy->fFeatures & memory);  // the copy is the layer's own
+    ASSERT_EQ(SafeArrayGetElement(copy, &index, &value), S_OK);
+    EXPECT_EQ(value, 41);
+    EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
+    EXPECT_EQ(SafeArrayDestroy(numbers.get()), S_OK);  // nothing is freed
+
+    CallersArray texts(memory | FADF_BSTR, sizeof(BSTR), 2);
+    ASSERT_EQ(SafeArrayGetVartype(texts.get(), &type), S_OK);
+    EXPECT_EQ(type, VT_BSTR);
+    index = 1;
+    BSTR text = SysAllocString(u"text");
+    ASSERT_EQ(SafeArrayPutElement(texts.get(), &index, text), S_OK);
+    SysFreeString(text);
+    BSTR read = nullptr;
+    ASSERT_EQ(SafeArrayGetElement(texts.get(), &index, &read), S_OK);
+    EXPECT_EQ(std::u16string_view(read, SysStringLen(read)), u"text");
+    SysFreeString(read);
+    EXPECT_EQ(SafeArrayDestroy(texts.get()), S_OK);  // frees the texts, not the array
+    EXPECT_EQ(reinterpret_cast<BSTR*>(texts.data.data())[1], nullptr);
+
+    CallersArray variants(memory | FADF_VARIANT, sizeof(VARIANT), 1);
+    index = 0;
+    Var one = Text(u"one");
+    ASSERT_EQ(SafeArrayPutElement(variants.get(), &index, one.Ptr()), S_OK);
+    EXPECT_EQ(SafeArrayDestroy(variants.get()), S_OK);
+    EXPECT_EQ(reinterpret_cast<VARIANT*>(variants.data.data())->vt, VT_EMPTY);
+  }
+}
+
+TEST(SafeArrayOfTheCaller, WhoseFeaturesDoNotFitItsElementsIsRefused) {
+  struct Case {
+    const char* name;
+    USHORT features;
+    ULONG elementSize;
+  };
+  const Case cases[] = {
+      {"text of four bytes", FADF_STATIC | FADF_BSTR, 4},
+      {"variant of eight bytes", FADF_STATIC | FADF_VARIANT, 8},
+      {"two element kinds", FADF_STATIC | FADF_BSTR | FADF_UNKNOWN, 8},
+      {"elements of no size", FADF_STATIC, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallersArray array(c.features, c.elementSize, 2);
+    LONG index = 0;
+    unsigned char value[32] = {};
+    EXPECT_EQ(SafeArrayGetElement(array.get(), &index, value), E_INVALIDARG);
+    EXPECT_EQ(SafeArrayPutElement(array.get(), &index, value), E_INVALIDARG);
+    SAFEARRAY* copy = nullptr;
+    EXPECT_EQ(SafeArrayCopy(array.get(), &copy), E_INVALIDARG);
+    EXPECT_EQ(copy, nullptr);
+  }
+  CallersArray dimensionless(FADF_STATIC, 4, 1);
+  dimensionless.descriptor->cDims = 0;
+  LONG index = 0;
+  LONG value = 0;
+  EXPECT_EQ(SafeArrayGetElement(dimensionless.get(), &index, &value), E_INVALIDARG);
+
+  CallersArray wide(FADF_STATIC, 1, 0);
+  wide.descriptor->rgsabound[0] = {4, std::numeric_limits<LONG>::max() - 1};
+  LONG upper = 0;
+  EXPECT_EQ(SafeArrayGetUBound(wide.get(), 1, &upper), DISP_E_OVERFLOW);
 }
 
 }  // namespace
