@@ -8,6 +8,7 @@
 
 #include "com/com_ptr.h"
 #include "com/errorinfo.h"
+#include "com/heap.h"
 #include "com/module.h"
 #include "com/registry.h"
 #include "com/system.h"
@@ -29,18 +30,23 @@ class ClassTable {
     return *table;
   }
 
+  // All or nothing: should an allocation fail, the table is left as it was.
   HRESULT Register(REFCLSID clsid, IUnknown* classObject, DWORD* cookie) {
+    std::lock_guard guard(lock_);
+    const DWORD issued = NextCookie();
     try {
-      std::lock_guard guard(lock_);
-      const DWORD issued = NextCookie();
-      auto& stack = byClass_[clsid];
-      stack.push_back({issued, ComPtr<IUnknown>(classObject)});
-      classOf_[issued] = clsid;
-      *cookie = issued;
-      return S_OK;
+      classOf_.emplace(issued, clsid);
+      try {
+        Push(clsid, {issued, ComPtr<IUnknown>(classObject)});
+      } catch (...) {
+        classOf_.erase(issued);
+        throw;
+      }
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
+    *cookie = issued;
+    return S_OK;
   }
 
   HRESULT Revoke(DWORD cookie) {
@@ -68,11 +74,23 @@ class ClassTable {
   ComPtr<IUnknown> Find(REFCLSID clsid) {
     std::lock_guard guard(lock_);
     const auto found = byClass_.find(clsid);
-    if (found == byClass_.end()) return nullptr;
+    if (found == byClass_.end() || found->second.empty()) return nullptr;
     return found->second.back().classObject;
   }
 
  private:
+  // Puts a registration on top of its class's stack; a stack made for it goes
+  // again when that fails.
+  void Push(REFCLSID clsid, Registration registration) {
+    const auto [stack, made] = byClass_.try_emplace(clsid);
+    try {
+      stack->second.push_back(std::move(registration));
+    } catch (...) {
+      if (made) byClass_.erase(stack);
+      throw;
+    }
+  }
+
   DWORD NextCookie() {
     do {
       ++lastCookie_;
@@ -80,9 +98,15 @@ class ClassTable {
     return lastCookie_;
   }
 
+  // The table's memory comes from the process heap, so that tests can make it fail.
+  template <class K, class V, class Hash = std::hash<K>>
+  using Map = std::unordered_map<K, V, Hash, std::equal_to<K>,
+                                 com::HeapAllocator<std::pair<const K, V>>>;
+  using Stack = std::vector<Registration, com::HeapAllocator<Registration>>;
+
   std::mutex lock_;
-  std::unordered_map<CLSID, std::vector<Registration>, com::GuidHash> byClass_;
-  std::unordered_map<DWORD, CLSID> classOf_;
+  Map<CLSID, Stack, com::GuidHash> byClass_;
+  Map<DWORD, CLSID> classOf_;
   DWORD lastCookie_ = 0;
 };
 

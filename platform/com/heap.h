@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "com/types.h"
 
@@ -35,6 +36,32 @@ BOOL HeapFree(HANDLE heap, DWORD flags, void* block);
 SIZE_T HeapSize(HANDLE heap, DWORD flags, const void* block);
 
 }  // extern "C"
+
+namespace com {
+
+// A standard allocator over the process heap, so that tests can make the
+// allocations of a standard container fail (ScopedHeapFailure below).
+template <class T>
+struct HeapAllocator {
+  using value_type = T;
+  HeapAllocator() = default;
+  template <class U>
+  HeapAllocator(const HeapAllocator<U>&) noexcept {}
+  T* allocate(size_t count) {
+    if (count > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    if (void* block = HeapAlloc(GetProcessHeap(), 0, count * sizeof(T))) {
+      return static_cast<T*>(block);
+    }
+    throw std::bad_alloc();
+  }
+  void deallocate(T* block, size_t) noexcept { HeapFree(GetProcessHeap(), 0, block); }
+  template <class U>
+  friend bool operator==(const HeapAllocator&, const HeapAllocator<U>&) {
+    return true;
+  }
+};
+
+}  // namespace com
 
 namespace com::testing {
 

@@ -21,8 +21,9 @@
 //   when the 96-bit integer needs the room), the value is rounded half to even
 //   (2.5 gives 2, 3.5 gives 4, -2.5 gives -2) and must then fit the type, else
 //   DISP_E_OVERFLOW; so do NaNs and infinities.
-// - A binary value becomes CY or DECIMAL through its shortest text below, so R8
-//   0.1 becomes exactly 0.1; it becomes an integer through its exact value.
+// - A binary value becomes CY or DECIMAL through its shortest text below (the
+//   double's for R8 and DATE, the float's for R4), so R8 0.1 and R4 0.1 both
+//   become exactly 0.1; it becomes an integer through its exact value.
 // - To R8 and R4 the nearest value is taken; beyond the type's finite range
 //   DISP_E_OVERFLOW (an infinite source stays infinite).
 // - To DATE the value must name a day from 0100-01-01 to 9999-12-31 (strictly
@@ -45,9 +46,14 @@
 // zero gives VARIANT_FALSE, any other value ("-1" and "2" among them) VARIANT_TRUE.
 //
 // DATE: to text "YYYY-MM-DD HH:MM:SS" (24-hour clock, rounded to the second), or
-// "YYYY-MM-DD" when that time is 00:00:00. Text to DATE reads exactly those two
-// forms, with blanks around; other text (number text included) gives
-// DISP_E_TYPEMISMATCH, a year before 0100 DISP_E_OVERFLOW.
+// "YYYY-MM-DD" when that time is 00:00:00. Before 1899-12-30 the whole days count
+// down while the time of day still counts forward (-1.25 is 1899-12-29 06:00:00).
+// A DATE strictly between -1 and 0 therefore names no day of its own (OLE reads
+// -0.25 as the 06:00 of 1899-12-30 that 0.25 is): it has no text and gives
+// DISP_E_OVERFLOW, so that every DATE that becomes text reads back as itself (to
+// the second). Text to DATE reads exactly those two forms, with blanks around;
+// other text (number text included) gives DISP_E_TYPEMISMATCH, a year before 0100
+// DISP_E_OVERFLOW.
 //
 // EMPTY converts to 0, 0.0, "", VARIANT_FALSE and the date 0 (1899-12-30).
 // NULL converts only to NULL; anything else gives DISP_E_TYPEMISMATCH, and so do
@@ -135,6 +141,7 @@ HRESULT ReadNumber(const VARIANT& v, Number& out) {
       return S_OK;
     case VT_R4:
       out.binary = true;
+      out.single = true;
       out.value = v.fltVal;
       return S_OK;
     case VT_R8:
@@ -170,7 +177,8 @@ HRESULT ExactForScaling(const Number& n, ExactNumber& exact) {
     return S_OK;
   }
   if (!std::isfinite(n.value)) return DISP_E_OVERFLOW;
-  exact = com::variant_detail::ExactFromShortest(n.value);
+  exact = n.single ? com::variant_detail::ExactFromShortest(static_cast<float>(n.value))
+                   : com::variant_detail::ExactFromShortest(n.value);
   return S_OK;
 }
 
@@ -338,7 +346,10 @@ HRESULT ToIntegerTarget(const VARIANT& source, VARTYPE type, T& out) {
 
 // Converts a value that is not a reference into `result` (empty on entry).
 HRESULT Convert(const VARIANT& source, VARTYPE type, VARIANT& result) {
-  if (type == source.vt) return com::variant_detail::CopyValue(source, result);
+  if (type == source.vt) {
+    if (type == VT_DECIMAL && source.decVal.scale > 28) return E_INVALIDARG;  // as when read
+    return com::variant_detail::CopyValue(source, result);
+  }
   if ((source.vt & VT_ARRAY) || source.vt == VT_NULL || source.vt == VT_ERROR) {
     return DISP_E_TYPEMISMATCH;
   }

@@ -50,6 +50,7 @@ bool IsDateInRange(double date) {
 
 bool DateText(DATE date, std::u16string& text) {
   if (!IsDateInRange(date)) return false;
+  if (date < 0 && date > -1) return false;  // no day of its own: the twin of -date
   // On a time line that runs forward through every day, rounded to the second.
   const double whole = std::trunc(date);
   const double line = whole + std::fabs(date - whole);

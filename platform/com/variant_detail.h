@@ -40,6 +40,7 @@ struct ExactNumber {
 // A value read as a number: exact, or binary floating-point (R4, R8, DATE).
 struct Number {
   bool binary = false;
+  bool single = false;  // a binary value that was an R4: its shortest digits are the float's
   double value = 0;
   ExactNumber exact;
 };
@@ -50,8 +51,10 @@ HRESULT ReadNumber(const VARIANT& value, Number& out);
 
 // magnitude x 10^-scale.
 ExactNumber ExactFromInteger(bool negative, unsigned __int128 magnitude, int scale = 0);
-// A finite double through its shortest text (0.1 is exactly 0.1).
+// A finite double or float through its own shortest text (0.1 is exactly 0.1,
+// and so is 0.1f).
 ExactNumber ExactFromShortest(double value);
+ExactNumber ExactFromShortest(float value);
 // The exact binary value of a finite double (0.1 is 0.1000000000000000055...).
 ExactNumber ExactFromBinary(double value);
 // Reads the number text of the conversion rules; false for any other text.
@@ -81,7 +84,8 @@ inline constexpr double kDateFloor = -657435.0;
 inline constexpr double kDateLimit = 2958466.0;
 bool IsDateInRange(double date);
 // "YYYY-MM-DD HH:MM:SS", or "YYYY-MM-DD" when the time (to the second) is
-// midnight; false for a date out of range or not a number.
+// midnight; false for a date out of range or not a number, and for one strictly
+// between -1 and 0, which names no day of its own.
 bool DateText(DATE date, std::u16string& text);
 // Reads the form DateText writes, blanks around it allowed: S_OK,
 // DISP_E_TYPEMISMATCH for another text, DISP_E_OVERFLOW for a year below 100.

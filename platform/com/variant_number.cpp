@@ -114,6 +114,13 @@ ExactNumber ExactFromShortest(double value) {
   return FromScientific(buffer, result.ptr);
 }
 
+ExactNumber ExactFromShortest(float value) {
+  char buffer[32];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  return FromScientific(buffer, result.ptr);
+}
+
 ExactNumber ExactFromBinary(double value) {
   // A double's exact decimal expansion has at most 767 significant digits.
   char buffer[800];
@@ -275,10 +282,7 @@ std::u16string ShortestText(double value) {
 
 std::u16string ShortestText(float value) {
   if (!std::isfinite(value)) return ShortestText(static_cast<double>(value));
-  char buffer[32];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  return NumberText(FromScientific(buffer, result.ptr));
+  return NumberText(ExactFromShortest(value));
 }
 
 std::u16string_view TrimBlanks(std::u16string_view text) {

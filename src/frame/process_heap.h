@@ -31,23 +31,8 @@ struct HeapObject {
   static void operator delete(void* block, const std::nothrow_t&) noexcept { FreeHeapBlock(block); }
 };
 
-// A standard allocator over the process heap, for the containers' own indexes.
+// The containers' own indexes take their memory from the process heap too.
 template <class T>
-struct HeapAllocator {
-  using value_type = T;
-  HeapAllocator() = default;
-  template <class U>
-  HeapAllocator(const HeapAllocator<U>&) noexcept {}
-  T* allocate(size_t count) {
-    if (count > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    if (void* block = HeapBlock(count * sizeof(T))) return static_cast<T*>(block);
-    throw std::bad_alloc();
-  }
-  void deallocate(T* block, size_t) noexcept { FreeHeapBlock(block); }
-  template <class U>
-  friend bool operator==(const HeapAllocator&, const HeapAllocator<U>&) {
-    return true;
-  }
-};
+using HeapAllocator = com::HeapAllocator<T>;
 
 }  // namespace orvo

@@ -12,11 +12,13 @@
 #include "com/bstr.h"
 #include "com/com_object.h"
 #include "com/errorinfo.h"
+#include "com/heap.h"
 #include "com/module.h"
 #include "com/registry.h"
 #include "com/stream.h"
 #include "com/text.h"
 #include "platform/com/fixtures/inproc_server.h"
+#include "variant_test_support.h"
 
 namespace {
 
@@ -159,6 +161,46 @@ TEST_F(ClassTable, RefusesBadArguments) {
   EXPECT_EQ(CoCreateInstance(kTestClsid, nullptr, 1, IUnknown::iid, nullptr), E_POINTER);
   EXPECT_EQ(OleRun(nullptr), E_INVALIDARG);
   EXPECT_EQ(OleRun(static_cast<IClassFactory*>(factory.Get())), S_OK);
+}
+
+// A registration whose memory runs out leaves nothing behind: no empty class list
+// for the next lookup to trip on, and no registration without its cookie.
+TEST_F(ClassTable, RegistrationThatRunsOutOfMemoryLeavesTheTableAsItWas) {
+  ComPtr<TaggedFactory> factory;
+  ASSERT_EQ(com::MakeObject(&factory, 2), S_OK);
+  IUnknown* classObject = static_cast<IClassFactory*>(factory.Get());
+  const ULONG references = com::testing::RefCount(classObject);
+  for (const bool shadowing : {false, true}) {
+    SCOPED_TRACE(shadowing ? "over an earlier registration" : "first of its class");
+    const DWORD earlier = shadowing ? RegisterTagged(kTestClsid, 1) : 0;
+    const int before = shadowing ? 1 : -1;
+    int failures = 0;
+    for (uint64_t failing = 1;; ++failing) {
+      SCOPED_TRACE(failing);
+      DWORD cookie = 5;
+      HRESULT hr;
+      {
+        com::testing::ScopedHeapFailure failure(failing);
+        hr = CoRegisterClassObject(kTestClsid, classObject, CLSCTX_INPROC_SERVER,
+                                   REGCLS_MULTIPLEUSE, &cookie);
+      }
+      if (SUCCEEDED(hr)) {
+        EXPECT_EQ(CreatedTag(kTestClsid), 2);
+        EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(hr, E_OUTOFMEMORY);
+      EXPECT_EQ(cookie, 0u);
+      EXPECT_EQ(CreatedTag(kTestClsid), before);
+      EXPECT_EQ(com::testing::RefCount(classObject), references) << "no reference kept";
+    }
+    EXPECT_GE(failures, 2) << "both the cookie and the class list were made to fail";
+    EXPECT_EQ(CreatedTag(kTestClsid), before);
+    if (earlier) {
+      EXPECT_EQ(CoRevokeClassObject(earlier), S_OK);
+    }
+  }
 }
 
 TEST_F(ClassTable, RegistersAndCreatesFromManyThreads) {

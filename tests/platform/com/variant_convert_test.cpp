@@ -252,6 +252,14 @@ TEST(NumberToNumber, RoundsHalfToEvenAndChecksRange) {
       {"R8 inf", [] { return R8(kInfinity); }, VT_R4, "R4 inf"},
       {"R4 0.1", [] { return R4(0.1f); }, VT_R8, "R8 0.10000000149011612"},
       {"R8 0.1", [] { return R8(0.1); }, VT_CY, "CY 1000"},
+      {"R4 0.1", [] { return R4(0.1f); }, VT_CY, "CY 1000"},
+      {"R4 0.1", [] { return R4(0.1f); }, VT_DECIMAL, "DEC 1e-1"},
+      {"R4 -2.675", [] { return R4(-2.675f); }, VT_CY, "CY -26750"},
+      {"R4 1e-5", [] { return R4(1e-5f); }, VT_DECIMAL, "DEC 1e-5"},
+      {"R4 16777216", [] { return R4(16777216.0f); }, VT_DECIMAL, "DEC 16777216e-0"},
+      {"R4 3.4e38", [] { return R4(3.4e38f); }, VT_DECIMAL, "overflow"},
+      {"DEC scale 29", [] { return Dec(false, 1, 29); }, VT_DECIMAL, "invalid"},
+      {"DEC scale 28", [] { return Dec(false, 1, 28); }, VT_DECIMAL, "DEC 1e-28"},
       {"R8 0.1", [] { return R8(0.1); }, VT_DECIMAL, "DEC 1e-1"},
       {"R8 -1.23456789", [] { return R8(-1.23456789); }, VT_CY, "CY -12346"},
       {"R8 1e300", [] { return R8(1e300); }, VT_CY, "overflow"},
@@ -311,7 +319,12 @@ TEST(DateConversion, WritesOneFormThatReadsBack) {
       {"DATE 0", [] { return Date(0); }, VT_BSTR, "BSTR 1899-12-30"},
       {"DATE 1.5", [] { return Date(1.5); }, VT_BSTR, "BSTR 1899-12-31 12:00:00"},
       {"DATE -1.25", [] { return Date(-1.25); }, VT_BSTR, "BSTR 1899-12-29 06:00:00"},
-      {"DATE -0.25", [] { return Date(-0.25); }, VT_BSTR, "BSTR 1899-12-30 06:00:00"},
+      {"DATE 0.25", [] { return Date(0.25); }, VT_BSTR, "BSTR 1899-12-30 06:00:00"},
+      {"DATE -0.25", [] { return Date(-0.25); }, VT_BSTR, "overflow"},  // the twin of 0.25
+      {"DATE -0.999", [] { return Date(-0.999); }, VT_BSTR, "overflow"},
+      {"DATE -0", [] { return Date(-0.0); }, VT_BSTR, "BSTR 1899-12-30"},
+      {"DATE -1", [] { return Date(-1); }, VT_BSTR, "BSTR 1899-12-29"},
+      {"DATE -1.999988", [] { return Date(-1.999988); }, VT_BSTR, "BSTR 1899-12-29 23:59:59"},
       {"DATE 36526", [] { return Date(36526); }, VT_BSTR, "BSTR 2000-01-01"},
       {"DATE 36585.75", [] { return Date(36585.75); }, VT_BSTR, "BSTR 2000-02-29 18:00:00"},
       {"DATE 36526.99999999", [] { return Date(36526.99999999); }, VT_BSTR, "BSTR 2000-01-02"},
@@ -354,6 +367,19 @@ TEST(DateConversion, WritesOneFormThatReadsBack) {
       {u"2000-01-01", VT_I4, "mismatch"},
   };
   Check(texts, std::size(texts));
+}
+
+// Every DATE that has a text reads back from it as itself; one between -1 and 0,
+// which would come back as its positive twin, has none.
+TEST(DateConversion, DatesReadBackFromTheirText) {
+  const double dates[] = {0, 0.25, 0.75, -1, -1.25, -1.75, -2.5, -657434.5, 36526.75, 2958465.5};
+  for (double date : dates) {
+    SCOPED_TRACE(date);
+    Var text;
+    Var source = Date(date);
+    ASSERT_EQ(VariantChangeType(text.Ptr(), source.Ptr(), 0, VT_BSTR), S_OK);
+    EXPECT_EQ(Convert(*text, VT_DATE), Describe(*source));
+  }
 }
 
 TEST(DateConversion, TextsReadBackToThemselves) {
