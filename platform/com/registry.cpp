@@ -27,11 +27,32 @@ struct Value {
 };
 
 struct Key {
+  using Subkeys = std::map<std::u16string, std::shared_ptr<Key>, NoCaseLess>;
+
+  // The subkey at `index` (which must lie below their count). Enumerations ask
+  // for index 0, 1, 2, ...: the walk goes on from where the last one stopped, so
+  // enumerating n subkeys costs n steps, not n^2.
+  Subkeys::iterator SubkeyAt(size_t index) {
+    if (!enumerated.valid || index < enumerated.index) {
+      enumerated = {true, 0, subkeys.begin()};
+    }
+    enumerated.at = std::next(enumerated.at, static_cast<ptrdiff_t>(index - enumerated.index));
+    enumerated.index = index;
+    return enumerated.at;
+  }
+  // Every change to the subkeys moves the positions behind the indices.
+  void SubkeysChanged() { enumerated.valid = false; }
+
   std::u16string name;
   Key* parent = nullptr;  // uncounted; null for a hive's root and for deleted keys
   bool deleted = false;
-  std::map<std::u16string, std::shared_ptr<Key>, NoCaseLess> subkeys;
+  Subkeys subkeys;
   std::map<std::u16string, Value, NoCaseLess> values;
+  struct {
+    bool valid = false;
+    size_t index = 0;
+    Subkeys::iterator at;
+  } enumerated;  // where the last enumeration of the subkeys stopped
 };
 
 enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
@@ -116,6 +137,7 @@ void MarkDeleted(Key& key) {
   for (auto& [name, subkey] : key.subkeys)
     MarkDeleted(*subkey);
   key.subkeys.clear();
+  key.SubkeysChanged();
   key.values.clear();
 }
 
@@ -148,6 +170,7 @@ class Registry {
         subkey->name = text;
         subkey->parent = key.get();
         found = key->subkeys.emplace(std::move(text), std::move(subkey)).first;
+        key->SubkeysChanged();
         created = true;
       }
       key = found->second;
@@ -220,7 +243,7 @@ class Registry {
       return error;
     }
     if (index >= open.key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-    const std::u16string& found = std::next(open.key->subkeys.begin(), index)->second->name;
+    const std::u16string& found = open.key->SubkeyAt(index)->second->name;
     if (*nameSize <= found.size()) return ERROR_MORE_DATA;
     std::memcpy(name, found.data(), found.size() * sizeof(char16_t));
     name[found.size()] = u'\0';
@@ -250,6 +273,7 @@ class Registry {
       return error;
     }
     key->parent->subkeys.erase(key->name);
+    key->parent->SubkeysChanged();
     MarkDeleted(*key);
     return ERROR_SUCCESS;
   }
@@ -290,6 +314,7 @@ class Registry {
     for (auto& [name, subkey] : root.subkeys)
       MarkDeleted(*subkey);
     root.subkeys.clear();
+    root.SubkeysChanged();
     root.values.clear();
   }
 

@@ -319,6 +319,11 @@ TEST_F(ClassTable, ProgIdsComeFromTheRegistry) {
                   nullptr, &key, nullptr);
   com::WriteRegistryText(key, nullptr, u"not a guid");
   RegCloseKey(key);
+  // A key that only a path, not a ProgID, reaches.
+  RegCreateKeyExW(HKEY_CLASSES_ROOT, u"orvoTest\\Nested\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS,
+                  nullptr, &key, nullptr);
+  com::WriteRegistryText(key, nullptr, clsidText);
+  RegCloseKey(key);
 
   LPOLESTR progId = nullptr;
   ASSERT_EQ(ProgIDFromCLSID(kTestClsid, &progId), S_OK);
@@ -327,6 +332,13 @@ TEST_F(ClassTable, ProgIdsComeFromTheRegistry) {
   EXPECT_EQ(ProgIDFromCLSID(Numbered(0xDEAD), &progId), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(progId, nullptr);
   EXPECT_EQ(ProgIDFromCLSID(kTestClsid, nullptr), E_POINTER);
+  // An empty ProgID value registers nothing.
+  RegCreateKeyExW(HKEY_CLASSES_ROOT, (u"CLSID\\" + com::GuidToString(Numbered(0xE)) + u"\\ProgID").c_str(),
+                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  com::WriteRegistryText(key, nullptr, u"");
+  RegCloseKey(key);
+  EXPECT_EQ(ProgIDFromCLSID(Numbered(0xE), &progId), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(progId, nullptr);
 
   struct Case {
     const char16_t* progId;
@@ -339,7 +351,10 @@ TEST_F(ClassTable, ProgIdsComeFromTheRegistry) {
       {u"orvoTest.Missing", CO_E_CLASSSTRING, CLSID_NULL},
       {u"orvoTest.Broken", CO_E_CLASSSTRING, CLSID_NULL},
       {u"", CO_E_CLASSSTRING, CLSID_NULL},
-      // A ProgID names one key: it cannot reach the class key through a path.
+      // A ProgID names one key: it cannot reach another key through a path.
+      {u"orvoTest\\Nested", CO_E_CLASSSTRING, CLSID_NULL},
+      {u"orvoTest.Thing\\", CO_E_CLASSSTRING, CLSID_NULL},
+      {u"\\orvoTest.Thing", CO_E_CLASSSTRING, CLSID_NULL},
       {u"CLSID\\{0B3F6A52-91C4-4E7D-8A26-5D1E9C07F3B8}\\..", CO_E_CLASSSTRING, CLSID_NULL},
       {nullptr, E_INVALIDARG, CLSID_NULL},
   };

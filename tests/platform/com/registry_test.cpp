@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -149,6 +150,70 @@ TEST_F(Registry, EnumeratesSubkeysInOrderUntilNoMoreItems) {
   DWORD size = 5;  // "Alpha" needs 6 with its zero
   EXPECT_EQ(RegEnumKeyExW(root, 0, small, &size, nullptr, nullptr, nullptr, nullptr),
             ERROR_MORE_DATA);
+}
+
+// The name at `index`, or "" when the enumeration answers anything but success.
+std::u16string SubkeyAt(HKEY key, DWORD index) {
+  char16_t name[64];
+  DWORD size = 64;
+  if (RegEnumKeyExW(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    return u"";
+  }
+  return std::u16string(name, size);
+}
+
+// Enumerations by any index, from two handles, with keys added and deleted in
+// between, always name the subkey that is at that index now.
+TEST_F(Registry, EnumerationFollowsChangesBetweenCalls) {
+  HKEY root = Create(HKEY_CLASSES_ROOT, u"Root");
+  HKEY second = nullptr;
+  ASSERT_EQ(Open(HKEY_CLASSES_ROOT, u"Root", &second), ERROR_SUCCESS);
+  for (const char16_t* name : {u"b", u"d", u"f"})
+    Create(root, name);
+  EXPECT_EQ(SubkeyAt(root, 0), u"b");
+  EXPECT_EQ(SubkeyAt(root, 1), u"d");
+  Create(root, u"a");  // before the position reached
+  EXPECT_EQ(SubkeyAt(root, 2), u"d");
+  EXPECT_EQ(SubkeyAt(second, 0), u"a");  // back to the start, from another handle
+  EXPECT_EQ(SubkeyAt(root, 3), u"f");
+  EXPECT_EQ(RegDeleteKeyW(root, u"d"), ERROR_SUCCESS);  // the key last named
+  EXPECT_EQ(SubkeyAt(root, 2), u"f");
+  EXPECT_EQ(SubkeyAt(root, 3), u"");
+  EXPECT_EQ(SubkeyAt(HKEY_CLASSES_ROOT, 0), u"Root");  // a predefined handle
+  com::testing::ClearRegistryHive(HKEY_CLASSES_ROOT);
+  EXPECT_EQ(SubkeyAt(HKEY_CLASSES_ROOT, 0), u"");
+}
+
+// Enumerating by increasing index costs the same for each key, however many
+// there are: four times the keys take about four times as long, not sixteen.
+TEST_F(Registry, EnumerationByIncreasingIndexIsLinear) {
+  HKEY root = Create(HKEY_CLASSES_ROOT, u"Many");
+  constexpr DWORD kSmall = 5000;
+  for (DWORD i = 0; i < 4 * kSmall; ++i) {
+    HKEY key = nullptr;
+    const std::u16string name = com::Utf8ToUtf16(std::to_string(100000 + i));
+    ASSERT_EQ(RegCreateKeyExW(root, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  // The best of a few runs, so that a busy machine does not decide.
+  auto fastest = [&](DWORD count) {
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 5; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      for (DWORD index = 0; index < count; ++index) {
+        if (SubkeyAt(root, index).empty()) ADD_FAILURE() << index;
+      }
+      best = std::min(best, std::chrono::steady_clock::now() - start);
+    }
+    return std::chrono::duration<double>(best).count();
+  };
+  const double small = fastest(kSmall);
+  const double large = fastest(4 * kSmall);
+  EXPECT_LT(large, 8 * small) << "enumerating " << 4 * kSmall << " keys took " << large
+                              << " s, " << kSmall << " keys " << small << " s";
+  EXPECT_EQ(SubkeyAt(root, 4 * kSmall - 1), u"119999");
 }
 
 TEST_F(Registry, KeyWithSubkeysCannotBeDeleted) {

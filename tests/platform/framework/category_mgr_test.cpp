@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "com/category.h"
@@ -82,6 +83,19 @@ TEST_F(CategoryMgrTest, CreatesTheCategorysClassesInIdentifierOrderSkippingFailu
   EXPECT_EQ(Created(manager), (std::vector<LONG>{1, 2, 3}));
   EXPECT_EQ(Created(manager), std::vector<LONG>{});  // at the end until Reset
   manager.Reset();
+  EXPECT_EQ(Created(manager), (std::vector<LONG>{1, 2, 3}));
+}
+
+// A subkey of CLSID whose name is too long for a class identifier is passed
+// over, and the classes after it are still found.
+TEST_F(CategoryMgrTest, PassesOverLongKeyNames) {
+  const std::u16string longName = u"{A1" + std::u16string(200, u'x') + u"}";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (u"CLSID\\" + longName).c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  CategoryMgr manager(kLayouts);
   EXPECT_EQ(Created(manager), (std::vector<LONG>{1, 2, 3}));
 }
 

@@ -27,6 +27,25 @@ TEST(RandomGeneratorTest, SeedsMakeRunsReproducible) {
   EXPECT_EQ(Draws(c, 50), first);
 }
 
+// The documented sequence: std::mt19937_64 from seed 5489, each draw the top 53
+// bits of one output over 2^53. The 10000th output of that engine is the one the
+// C++ standard fixes (9981545732273789042).
+TEST(RandomGeneratorTest, DrawsTheDocumentedSequence) {
+  RandomGenerator generator;
+  EXPECT_EQ(Draws(generator, 4), (std::vector<double>{0.7868209548678019, 0.2504803406880286,
+                                                      0.71067122897865542, 0.94666780096097036}));
+  for (int i = 4; i < 9999; ++i)
+    generator.NextDouble();
+  EXPECT_EQ(generator.NextDouble(), static_cast<double>(9981545732273789042ull >> 11) / 0x1p53);
+
+  const double halves[] = {0.5, 1.0};
+  generator.SetSeed(RandomGenerator::kDefaultSeed);
+  std::vector<size_t> indices;
+  for (int i = 0; i < 4; ++i)
+    indices.push_back(generator.RandomIndex(halves, 2));
+  EXPECT_EQ(indices, (std::vector<size_t>{1, 0, 1, 1}));
+}
+
 TEST(RandomGeneratorTest, DrawsLieInTheHalfOpenUnitInterval) {
   RandomGenerator generator;
   for (double u : Draws(generator, 10000)) {
