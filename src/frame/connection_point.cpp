@@ -81,13 +81,28 @@ HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections) {
   return hr;
 }
 
+// The flagged records leave the array before any of their sinks is released: a
+// release may come back to the point (to unadvise another record, to enumerate)
+// and must find the array whole, not shifting under a walk. They are taken out a
+// batch at a time, so the clean-up needs no memory; should a release make an
+// enumerator that stays alive, that enumerator's end cleans up what is left.
 void ConnectionPoint::EnumeratorGone() {
   if (--liveEnumerators_ != 0) return;
-  for (int32_t i = 0; i < sinks_.Count();) {
-    if (sinks_[i].removed) {
-      RemoveRecord(i);  // the same position is looked at again
-    } else {
-      ++i;
+  constexpr int32_t kBatch = 16;
+  IUnknown* batch[kBatch];
+  while (liveEnumerators_ == 0) {
+    int32_t taken = 0;
+    for (int32_t i = 0; i < sinks_.Count() && taken < kBatch;) {
+      if (sinks_[i].removed) {
+        batch[taken++] = sinks_[i].sink;
+        sinks_.RemoveAt(i);  // the same position is looked at again
+      } else {
+        ++i;
+      }
+    }
+    if (taken == 0) return;
+    for (int32_t i = 0; i < taken; ++i) {
+      if (batch[i]) batch[i]->Release();
     }
   }
 }

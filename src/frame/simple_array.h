@@ -24,7 +24,7 @@
 namespace orvo {
 
 // Raised when a page or the page table cannot be allocated; the array is then as
-// it was before the call.
+// it was before the call (a failed growth keeps neither the page nor a grown table).
 using SimpleArrayError = AllocationError;
 
 template <class T>
@@ -72,13 +72,18 @@ class SimpleArray {
       currentPage_ = pageTable_[page];
       return;
     }
+    // The page is had first and the table grown after it, so that a failure of
+    // either leaves the array as it was: count, last page and table alike.
     const uint32_t newLast = lastPage_ + 1;
-    const bool tableWasInner = capacity_ == 0;
-    if (newLast >= capacity_) GrowTable();
     T* fresh = static_cast<T*>(HeapBlock(sizeof(T) * kPageSize));
-    if (!fresh) {
-      if (tableWasInner) ReturnToInnerTable();
-      throw SimpleArrayError("SimpleArray: page alloc error");
+    if (!fresh) throw SimpleArrayError("SimpleArray: page alloc error");
+    if (newLast >= capacity_) {
+      try {
+        GrowTable();
+      } catch (...) {
+        FreeHeapBlock(fresh);
+        throw;
+      }
     }
     pageTable_[newLast] = fresh;
     lastPage_ = newLast;
@@ -131,13 +136,6 @@ class SimpleArray {
       pageTable_ = table;
     }
     capacity_ = grown;
-  }
-
-  // Undoes a heap table made for a page that could not be had.
-  void ReturnToInnerTable() {
-    FreeHeapBlock(pageTable_);
-    pageTable_ = &currentPage_;
-    capacity_ = 0;
   }
 
   // From the last element to the first, page by page.

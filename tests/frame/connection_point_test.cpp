@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "com/com_ptr.h"
@@ -22,6 +24,23 @@ LONG RefsOf(TestSink* sink) {
   events->AddRef();
   return static_cast<LONG>(events->Release());
 }
+
+// A sink that calls back into the point that held it as its last reference goes.
+class ReentrantSink final : public Unknown, public Delegating<ReentrantSink, ITestEvents> {
+ public:
+  explicit ReentrantSink(std::function<void()> onGone) : onGone_(std::move(onGone)) {}
+  ~ReentrantSink() override { onGone_(); }
+  HRESULT OnChange(LONG) override { return S_OK; }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<ITestEvents>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+
+ private:
+  std::function<void()> onGone_;
+};
 
 class ConnectionPointTest : public ::testing::Test {
  protected:
@@ -46,6 +65,23 @@ class ConnectionPointTest : public ::testing::Test {
     DWORD cookie = 0;
     EXPECT_EQ(point_->Advise(static_cast<ITestEvents*>(sink), &cookie), S_OK);
     return cookie;
+  }
+  // Advises a re-entrant sink and leaves the point its only holder.
+  DWORD AdviseReentrant(std::function<void()> onGone) {
+    auto* sink = new ReentrantSink(std::move(onGone));
+    DWORD cookie = 0;
+    EXPECT_EQ(point_->Advise(static_cast<ITestEvents*>(sink), &cookie), S_OK);
+    static_cast<ITestEvents*>(sink)->Release();
+    return cookie;
+  }
+  // Unadvises `cookies` while an enumerator is alive, so that their records are
+  // only flagged; the enumerator is handed back.
+  ComPtr<IEnumConnections> FlagWhileEnumerating(std::initializer_list<DWORD> cookies) {
+    ComPtr<IEnumConnections> live;
+    EXPECT_EQ(point_->EnumConnections(live.Put()), S_OK);
+    for (DWORD cookie : cookies)
+      EXPECT_EQ(point_->Unadvise(cookie), S_OK);
+    return live;
   }
   // The cookies of the connections an enumeration delivers.
   std::vector<DWORD> Connections() {
@@ -148,6 +184,95 @@ TEST_F(ConnectionPointTest, WhileEnumeratingUnadviseOnlyFlags) {
   clone = nullptr;                  // the last enumerator removes the flagged record
   EXPECT_EQ(RefsOf(sinks_[0]), 1);
   EXPECT_EQ(Connections(), (std::vector<DWORD>{101, 102}));
+}
+
+// The clean-up of flagged records survives a sink whose last release unadvises a
+// record before its own: no flagged record stays behind, holding its sink.
+TEST_F(ConnectionPointTest, CleanUpOfFlaggedRecordsSurvivesAReentrantRelease) {
+  TestSink* first = NewSink(1);
+  const DWORD firstCookie = Advise(first);
+  const DWORD reentrant = AdviseReentrant([&] { point_->Unadvise(firstCookie); });
+  TestSink* last = NewSink(3);
+  const DWORD lastCookie = Advise(last);
+  ComPtr<IEnumConnections> live = FlagWhileEnumerating({reentrant, lastCookie});
+  live = nullptr;  // cleans up: the re-entrant sink goes, and takes the first with it
+  // Looked at before any new enumeration, whose own end would clean up again.
+  EXPECT_EQ(RefsOf(last), 1) << "the flagged record after the re-entrant one was released";
+  EXPECT_EQ(RefsOf(first), 1);
+  ComPtr<IEnumConnections> none;
+  EXPECT_EQ(point_->EnumConnections(none.Put()), OLE_E_NOCONNECTION) << "no record is left";
+}
+
+// A record leaves the point before its sink is released, so a sink whose release
+// looks at the point no longer finds itself there, whichever way it was removed.
+TEST_F(ConnectionPointTest, RecordIsGoneBeforeItsSinkIsReleased) {
+  Advise(NewSink(1));
+  for (const bool whileEnumerating : {false, true}) {
+    SCOPED_TRACE(whileEnumerating ? "flagged, then cleaned up" : "unadvised at once");
+    DWORD cookie = 0;
+    std::vector<DWORD> seenAsItWent{999};
+    cookie = AdviseReentrant([&] { seenAsItWent = Connections(); });
+    if (whileEnumerating) {
+      FlagWhileEnumerating({cookie});  // the enumerator goes at once
+    } else {
+      EXPECT_EQ(point_->Unadvise(cookie), S_OK);
+    }
+    EXPECT_EQ(seenAsItWent, std::vector<DWORD>{100});
+  }
+  EXPECT_EQ(Connections(), std::vector<DWORD>{100});
+}
+
+// Skip moves the cursor one record at a time and counts the records it reaches
+// that are not flagged; it stops on the n-th. So a flagged record reached is not
+// counted, and the record the cursor starts on is passed over without counting.
+TEST_F(ConnectionPointTest, SkipCountsTheUnflaggedRecordsItReaches) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> flagged;  // among 100, 101, 102
+    ULONG delivered;             // Next(1) calls before the Skip
+    ULONG skip;
+    HRESULT skipped;
+    DWORD next;  // the cookie Next(1) then delivers, 0 for none
+  };
+  const Case cases[] = {
+      {"one from the start", {}, 0, 1, S_OK, 101},
+      {"two from the start", {}, 0, 2, S_OK, 102},
+      {"past the end", {}, 0, 3, S_FALSE, 0},
+      {"none at the start", {}, 0, 0, S_OK, 100},
+      {"none at the end", {}, 3, 0, S_FALSE, 0},
+      {"one after a delivery", {}, 1, 1, S_OK, 102},
+      {"the first flagged", {100}, 0, 1, S_OK, 101},
+      {"over a flagged record", {101}, 0, 1, S_OK, 102},
+      {"only flagged ones left", {101, 102}, 0, 1, S_FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A point of its own for each case, with sinks 100, 101 and 102.
+    ComPtr<IConnectionPointContainer> container;
+    container.Attach(static_cast<IConnectionPointContainer*>(new TestEventSource()));
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(ITestEvents::iid, point.Put()), S_OK);
+    for (int i = 1; i <= 3; ++i) {
+      DWORD cookie = 0;
+      ASSERT_EQ(point->Advise(static_cast<ITestEvents*>(NewSink(i)), &cookie), S_OK);
+    }
+    ComPtr<IEnumConnections> holder;  // keeps the unadvised records flagged
+    ASSERT_EQ(point->EnumConnections(holder.Put()), S_OK);
+    for (DWORD cookie : c.flagged)
+      ASSERT_EQ(point->Unadvise(cookie), S_OK);
+
+    ComPtr<IEnumConnections> connections;
+    ASSERT_EQ(point->EnumConnections(connections.Put()), S_OK);
+    CONNECTDATA data{};
+    for (ULONG n = 0; n < c.delivered; ++n) {
+      ASSERT_EQ(connections->Next(1, &data, nullptr), S_OK);
+      data.pUnk->Release();
+    }
+    EXPECT_EQ(connections->Skip(c.skip), c.skipped);
+    const HRESULT next = connections->Next(1, &data, nullptr);
+    EXPECT_EQ(next == S_OK ? data.dwCookie : 0, c.next);
+    if (next == S_OK) data.pUnk->Release();
+  }
 }
 
 TEST_F(ConnectionPointTest, ContainerEnumeratesItsPointsInOrder) {

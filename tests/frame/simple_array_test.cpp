@@ -131,10 +131,12 @@ struct FailureCase {
 };
 
 TEST(SimpleArrayTest, FailedGrowthRaisesAndLeavesTheArrayUsable) {
+  // A new page is had first, then the table grown for it.
   const FailureCase cases[] = {
-      {"page table", 4, 1, "SimpleArray: page pointers alloc error"},
-      {"first heap page", 4, 2, "SimpleArray: page alloc error"},
-      {"table growth", 256, 1, "SimpleArray: page pointers realloc error"},
+      {"first heap page", 4, 1, "SimpleArray: page alloc error"},
+      {"page table", 4, 2, "SimpleArray: page pointers alloc error"},
+      {"page before table growth", 256, 1, "SimpleArray: page alloc error"},
+      {"table growth", 256, 2, "SimpleArray: page pointers realloc error"},
       {"later page", 8, 1, "SimpleArray: page alloc error"},
   };
   for (const FailureCase& c : cases) {
@@ -154,9 +156,7 @@ TEST(SimpleArrayTest, FailedGrowthRaisesAndLeavesTheArrayUsable) {
     }
     EXPECT_EQ(array.Count(), static_cast<uint32_t>(c.filled));
     EXPECT_EQ(array.LastPage(), lastPage);
-    if (lastPage == 0) {
-      EXPECT_EQ(array.TableCapacity(), capacity);
-    }
+    EXPECT_EQ(array.TableCapacity(), capacity);
     AppendRange(array, c.filled, c.filled + 9);
     for (int i = 0; i < c.filled + 9; ++i)
       EXPECT_EQ(array[static_cast<uint32_t>(i)], i);
