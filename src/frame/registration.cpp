@@ -85,11 +85,12 @@ std::u16string FormatGuid(const GUID& guid) {
   return std::u16string(text);
 }
 
-std::u16string ModulePath(HMODULE module) {
+std::optional<std::u16string> ModulePath(HMODULE module) {
   std::u16string path(MAX_PATH, u'\0');
   for (;;) {
     const DWORD size = static_cast<DWORD>(path.size());
     const DWORD written = GetModuleFileNameW(module, path.data(), size);
+    if (written == 0) return std::nullopt;
     if (written < size) {
       path.resize(written);
       return path;
@@ -173,7 +174,9 @@ bool RegisterExtendedErrors(const CLSID& clsid, const CLSID& errorClass) {
 HRESULT RegisterObjectMap(const ObjectMap& map, const GUID& typeLibrary, const OLECHAR* libraryName,
                           HMODULE module) {
   if (map.Entries().empty()) return S_OK;
-  const std::u16string modulePath = ModulePath(module);
+  // Without the module's file no class can name its server.
+  const std::optional<std::u16string> modulePath = ModulePath(module);
+  if (!modulePath) return SELFREG_E_CLASS;
   for (const ObjectMapEntry& entry : map.Entries()) {
     if (entry.categoryEntry) {
       const HRESULT hr = RegisterCategory(*entry.categories[0], entry.className);
@@ -181,7 +184,7 @@ HRESULT RegisterObjectMap(const ObjectMap& map, const GUID& typeLibrary, const O
       continue;
     }
     if (!RegisterClassKeys(libraryName, entry.className, kLibraryVersion, typeLibrary, *entry.clsid,
-                           entry.threadingModel, modulePath)) {
+                           entry.threadingModel, *modulePath)) {
       return SELFREG_E_CLASS;
     }
     for (const CATID* category : entry.categories) {

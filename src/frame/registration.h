@@ -18,6 +18,7 @@
 // before stays done.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "com/guid.h"
@@ -29,7 +30,8 @@ namespace orvo {
 inline constexpr const OLECHAR* kLibraryName = u"orvoSchematic";
 inline constexpr LONG kLibraryVersion = 1;
 
-// SELFREG_E_CLASS when a class's keys cannot all be written, E_FAIL when a
+// SELFREG_E_CLASS when the module's file cannot be told (nothing is written then)
+// or a class's keys cannot all be written, E_FAIL when a
 // category of a class cannot be registered, a category manager's own failure
 // for a category entry.
 HRESULT RegisterObjectMap(const ObjectMap& map, const GUID& typeLibrary, const OLECHAR* libraryName,
@@ -55,7 +57,8 @@ bool RegisterExtendedErrors(const CLSID& clsid, const CLSID& errorClass);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hexadecimal.
 std::u16string FormatGuid(const GUID& guid);
 
-// The full path of a module's file, however long.
-std::u16string ModulePath(HMODULE module);
+// The full path of a module's file, however long; nullopt when the module has
+// no file that can be told (an unknown handle, a resource-only module).
+std::optional<std::u16string> ModulePath(HMODULE module);
 
 }  // namespace orvo

@@ -18,6 +18,12 @@ ServerModule& ServerModule::Current() {
 
 HRESULT ServerModule::Attach(HMODULE module, std::span<const ClassBinding> classes,
                              const std::vector<com::StringResource>& strings) {
+  attachFailure_ = AttachAll(module, classes, strings);
+  return attachFailure_;
+}
+
+HRESULT ServerModule::AttachAll(HMODULE module, std::span<const ClassBinding> classes,
+                                const std::vector<com::StringResource>& strings) {
   if (!module) return E_INVALIDARG;
   if (IsAttached()) Detach();
   const HRESULT filled = map_.Fill(classes);
@@ -36,8 +42,9 @@ HRESULT ServerModule::Attach(HMODULE module, std::span<const ClassBinding> class
     Detach();
     return E_OUTOFMEMORY;
   }
-  RegisterClassObjects();
-  return S_OK;
+  const HRESULT registered = RegisterClassObjects();
+  if (FAILED(registered)) Detach();  // all or nothing
+  return registered;
 }
 
 void ServerModule::Detach() {
@@ -50,17 +57,20 @@ void ServerModule::Detach() {
   resources_ = nullptr;
 }
 
-void ServerModule::RegisterClassObjects() {
+HRESULT ServerModule::RegisterClassObjects() {
   for (const ObjectMapEntry& entry : map_.Entries()) {
     if (entry.categoryEntry) continue;
     ComPtr<IUnknown> classObject;
-    if (FAILED(GetClassObject(*entry.clsid, IUnknown::iid, classObject.PutVoid()))) continue;
     DWORD cookie = 0;
-    if (SUCCEEDED(CoRegisterClassObject(*entry.clsid, classObject.Get(), CLSCTX_INPROC_SERVER,
-                                        REGCLS_MULTIPLEUSE, &cookie))) {
-      classObjectCookies_.push_back(cookie);
+    HRESULT hr = GetClassObject(*entry.clsid, IUnknown::iid, classObject.PutVoid());
+    if (SUCCEEDED(hr)) {
+      hr = CoRegisterClassObject(*entry.clsid, classObject.Get(), CLSCTX_INPROC_SERVER,
+                                 REGCLS_MULTIPLEUSE, &cookie);
     }
+    if (FAILED(hr)) return hr;
+    classObjectCookies_.push_back(cookie);  // the room was reserved
   }
+  return S_OK;
 }
 
 void ServerModule::RevokeClassObjects() {

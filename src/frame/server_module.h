@@ -5,7 +5,10 @@
 // module (the localized one the framework finds, else the module itself),
 // registers the module's string table, and registers the class object of every
 // entry with the process's class table, so that creation by class identifier
-// reaches the module's own classes. Detaching undoes it all.
+// reaches the module's own classes. Detaching undoes it all. Attaching is all or
+// nothing: should any step fail (a class object among them), what was done is
+// undone and the failure answered, and the class objects asked of the module
+// until it attaches answer that failure too.
 #pragma once
 
 #include <span>
@@ -33,18 +36,25 @@ class ServerModule {
   const ObjectMap& Map() const { return map_; }
 
   HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** out) const {
+    if (!IsAttached() && FAILED(attachFailure_)) {
+      if (out) *out = nullptr;
+      return attachFailure_;
+    }
     return map_.GetClassObject(clsid, riid, out);
   }
   HRESULT CanUnloadNow() const { return map_.CanUnloadNow(); }
 
  private:
-  void RegisterClassObjects();
+  HRESULT AttachAll(HMODULE module, std::span<const ClassBinding> classes,
+                    const std::vector<com::StringResource>& strings);
+  HRESULT RegisterClassObjects();
   void RevokeClassObjects();
 
   HMODULE module_ = nullptr;
   HMODULE resources_ = nullptr;
   ObjectMap map_;
   std::vector<DWORD> classObjectCookies_;
+  HRESULT attachFailure_ = S_OK;  // of the last Attach
 };
 
 }  // namespace orvo

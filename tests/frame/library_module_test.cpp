@@ -5,6 +5,8 @@
 #include "com/class_table.h"
 #include "com/com_ptr.h"
 #include "com/guid.h"
+#include "com/heap.h"
+#include "com/registry.h"
 #include "com/resources.h"
 #include "com/text.h"
 #include "frame/module_lock.h"
@@ -74,6 +76,42 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
   EXPECT_EQ(entries[testing::kSingletonEntry].factory->QueryInterface(ISingleton::iid,
                                                                       singleton.PutVoid()),
             S_OK);
+}
+
+// Attaching is all or nothing: whichever allocation fails, the module either
+// attaches with every class object in the class table, or answers the failure
+// with none there, and asking it for a class object answers that failure until
+// it attaches.
+TEST(LibraryModuleAttachTest, FailedAttachLeavesNoClassObjectBehind) {
+  com::testing::ResetRegistry();  // no server to fall back on
+  auto registered = [](const testing::ExpectedClass& c) {
+    ComPtr<IUnknown> classObject;
+    return SUCCEEDED(CoGetClassObject(ClassId(c.clsid), CLSCTX_INPROC_SERVER, nullptr,
+                                      IUnknown::iid, classObject.PutVoid()));
+  };
+  uint64_t failing = 1;
+  for (;; ++failing) {
+    SCOPED_TRACE(failing);
+    HRESULT hr;
+    {
+      com::testing::ScopedHeapFailure failure(failing);
+      hr = AttachLibraryModule();
+    }
+    if (SUCCEEDED(hr)) break;
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    for (const auto& c : kLibraryClasses)
+      EXPECT_FALSE(registered(c)) << c.name;
+    ComPtr<IClassFactory> factory;
+    EXPECT_EQ(LibraryGetClassObject(ClassId(kLibraryClasses[0].clsid), IClassFactory::iid,
+                                    factory.PutVoid()),
+              hr);
+    EXPECT_FALSE(factory);
+  }
+  for (const auto& c : kLibraryClasses)
+    EXPECT_TRUE(registered(c)) << c.name;
+  EXPECT_GT(failing, std::size(kLibraryClasses)) << "failures reached the class table";
+  DetachLibraryModule();
+  EXPECT_EQ(ModuleLockCount(), 0);
 }
 
 TEST_F(LibraryModuleTest, UnknownClassIsNotAvailable) {

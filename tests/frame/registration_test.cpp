@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "com/category.h"
+#include "com/module.h"
+#include "com/resources.h"
 #include "com/registry.h"
 #include "com/text.h"
 #include "frame/registry_paths.h"
@@ -64,7 +66,9 @@ class RegistrationTest : public ::testing::Test {
            RegistryKeyExists(HKEY_CLASSES_ROOT, vi) ||
            RegistryKeyExists(HKEY_CLASSES_ROOT, vi + u".1");
   }
-  static std::u16string ModuleFile() { return ModulePath(ServerModule::Current().Handle()); }
+  static std::u16string ModuleFile() {
+    return ModulePath(ServerModule::Current().Handle()).value_or(u"");
+  }
 };
 
 TEST_F(RegistrationTest, WritesEveryKeyOfEveryClassAndRemovesThemAgain) {
@@ -105,6 +109,22 @@ TEST_F(RegistrationTest, StopsAtTheFirstClassThatCannotBeWritten) {
   for (size_t i = failing + 1; i < std::size(kLibraryClasses); ++i) {
     EXPECT_FALSE(AnyKeyOf(kLibraryClasses[i])) << kLibraryClasses[i].name;
   }
+}
+
+// A module whose file cannot be told registers nothing rather than servers
+// without a path.
+TEST_F(RegistrationTest, ModuleWithoutAFileRegistersNothing) {
+  HMODULE resourceOnly = com::CreateResourceModule({{1, u"text"}});
+  ASSERT_NE(resourceOnly, nullptr);
+  const HMODULE unknown = reinterpret_cast<HMODULE>(uintptr_t{0x7A11});
+  for (HMODULE module : {resourceOnly, unknown}) {
+    EXPECT_EQ(ModulePath(module), std::nullopt);
+    EXPECT_EQ(RegisterObjectMap(ServerModule::Current().Map(), TypeLibraryId, kLibraryName, module),
+              SELFREG_E_CLASS);
+    for (const auto& c : kLibraryClasses)
+      EXPECT_FALSE(AnyKeyOf(c)) << c.name;
+  }
+  FreeLibrary(resourceOnly);
 }
 
 TEST_F(RegistrationTest, FailedCategoryFailsTheClass) {
