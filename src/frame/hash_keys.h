@@ -6,6 +6,12 @@
 //   Hash(View)           the key's 32-bit hash, stored in its node
 //   Equal(const Key&, View)
 //   Make(View)           the key a new node stores
+//   IsKey(View)          whether the view may be stored as a key at all
+//
+// A text key is its whole text, compared unit by unit, and holds no zero unit:
+// each text the library keys by ends at its first zero wherever else it goes
+// (stored rows, the registry, formatted texts), so a key with a zero inside would
+// name what cannot be told apart from its first part. Such a key is refused.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +28,7 @@ namespace orvo {
 // Text keys, compared exactly (case counts), hashed with HashProc.
 struct StringKeyTraits {
   using View = std::u16string_view;
+  static bool IsKey(View key) { return key.find(u'\0') == View::npos; }
   static View ViewOf(const String& key) { return key.View(); }
   static uint32_t Hash(View key) { return com::HashProc(key); }
   static bool Equal(const String& stored, View key) { return stored.View() == key; }
@@ -51,6 +58,7 @@ class NullableText {
 
 struct BStringKeyTraits {
   using View = NullableText;
+  static bool IsKey(View key) { return StringKeyTraits::IsKey(key.View()); }
   static View ViewOf(const BString& key) { return View(key); }
   static uint32_t Hash(View key) { return com::HashProc(key.View()); }
   static bool Equal(const BString& stored, View key) {
@@ -63,6 +71,7 @@ struct BStringKeyTraits {
 // Integer keys hash as themselves.
 struct IntegerKeyTraits {
   using View = uint32_t;
+  static bool IsKey(View) { return true; }
   static View ViewOf(uint32_t key) { return key; }
   static uint32_t Hash(View key) { return key; }
   static bool Equal(uint32_t stored, View key) { return stored == key; }
@@ -74,14 +83,19 @@ struct ThreadIdKeyTraits : IntegerKeyTraits {
   static uint32_t Hash(View key) { return key >> 4; }
 };
 
-// Pointer keys hash from their 8 bytes: the two 32-bit halves of the address,
-// exclusive-or'ed.
+// Pointer keys hash from the address's 8 bytes, the lowest first:
+//   h = 5381, then h = h * 33 + byte for each (modulo 2^32), and the result
+//   taken modulo 2^31.
 struct PointerKeyTraits {
   using View = const void*;
+  static bool IsKey(View) { return true; }
   static View ViewOf(void* key) { return key; }
   static uint32_t Hash(View key) {
-    const auto bits = reinterpret_cast<uintptr_t>(key);
-    return static_cast<uint32_t>(bits) ^ static_cast<uint32_t>(static_cast<uint64_t>(bits) >> 32);
+    auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+    uint32_t hash = 5381;
+    for (int byte = 0; byte < 8; ++byte, bits >>= 8)
+      hash = hash * 33 + static_cast<uint32_t>(bits & 0xFF);
+    return hash & 0x7FFFFFFFu;
   }
   static bool Equal(void* stored, View key) { return stored == key; }
   static void* Make(View key) { return const_cast<void*>(key); }

@@ -11,7 +11,10 @@
 //   - except when the only such node is the chain's head and its hash equals
 //     the new one: the new node then goes before it and becomes the head.
 //
-// Values are held without references unless an operation says otherwise.
+// Values are held without references unless an operation says otherwise. A key
+// the traits refuse (a text holding a zero unit, see frame/hash_keys.h) is never
+// stored: Insert raises std::invalid_argument, TryInsert and TryInsertAddRef
+// answer E_INVALIDARG, and Lookup and Remove find nothing for it.
 //
 // Speed: with fixed buckets, chains lengthen with the number of entries. Below
 // kIndexThreshold entries a map walks its chains; above it, it keeps beside the
@@ -22,6 +25,7 @@
 
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -67,8 +71,10 @@ class HashMap {
 
   // Inserts, or replaces the value of an equal key (the old value is neither
   // released nor handed back). 0 when the key was added, 1 when it was there.
-  // Raises std::bad_alloc when out of memory; the map is then unchanged.
+  // Raises std::bad_alloc when out of memory and std::invalid_argument for a
+  // refused key; the map is then unchanged.
   int Insert(View key, Value value) {
+    if (!Traits::IsKey(key)) throw std::invalid_argument("HashMap: a text key holds a zero");
     const uint32_t hash = Traits::Hash(key);
     if (Node* found = Find(key, hash)) {
       found->value = std::move(value);
@@ -79,8 +85,9 @@ class HashMap {
   }
 
   // Insert, with any exception turned into E_OUTOFMEMORY (the floating-point
-  // unit reset first); S_OK otherwise.
+  // unit reset first); E_INVALIDARG for a refused key; S_OK otherwise.
   HRESULT TryInsert(View key, Value value) noexcept {
+    if (!Traits::IsKey(key)) return E_INVALIDARG;
     try {
       Insert(key, std::move(value));
       return S_OK;
@@ -94,6 +101,7 @@ class HashMap {
   // and a value it replaces loses the map's reference.
   HRESULT TryInsertAddRef(View key,
                           Value value) noexcept requires std::is_convertible_v<Value, IUnknown*> {
+    if (!Traits::IsKey(key)) return E_INVALIDARG;
     try {
       const uint32_t hash = Traits::Hash(key);
       if (Node* found = Find(key, hash)) {

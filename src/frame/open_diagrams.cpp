@@ -15,9 +15,9 @@ HRESULT CreateDiagramEnumFromMap(const OpenDiagramMap& diagrams, IEnumMireloDiag
   enumerator.Attach(made->NonDelegatingUnknown());  // the construction reference
   try {
     for (auto it = diagrams.First(); it.node;) {
-      IUnknown* diagram = nullptr;
+      IMireloDiagram* diagram = nullptr;
       diagrams.Next(it, nullptr, &diagram);
-      if (diagram) made->Add(static_cast<IMireloDiagram*>(diagram));
+      if (diagram) made->Add(diagram);
     }
   } catch (...) {
     _fpreset();

@@ -262,7 +262,7 @@ TEST(OpenDiagramsTest, EnumeratesTheCachedDiagramsInWalkOrder) {
   cache.Insert(u"closing", nullptr);  // not a diagram: left out
   std::vector<int> expected;
   for (auto it = cache.First(); it.node;) {
-    IUnknown* value = nullptr;
+    IMireloDiagram* value = nullptr;
     cache.Next(it, nullptr, &value);
     if (value) expected.push_back(TestItem::Behind(value)->Id());
   }

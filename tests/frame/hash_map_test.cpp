@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -201,6 +202,38 @@ TEST(HashMapTest, NullBStringKeyIsItsOwnEntry) {
   EXPECT_EQ(map.Lookup(nullptr, &value), 0);
 }
 
+// A text key holding a zero unit is refused by every way in, in both text
+// instances, and leaves the map as it was; the text before the zero is a key of
+// its own.
+TEST(HashMapTest, TextKeysHoldingAZeroAreRefused) {
+  const std::u16string_view withZero(u"a\0b", 3);
+  int a = 0;
+  HashMap<String, IUnknown*> strings;
+  TrackedUnknown value(1, nullptr);
+  EXPECT_EQ(strings.TryInsert(u"a", nullptr), S_OK);
+  EXPECT_EQ(strings.TryInsert(withZero, &value), E_INVALIDARG);
+  EXPECT_EQ(strings.TryInsertAddRef(withZero, &value), E_INVALIDARG);
+  EXPECT_EQ(value.Refs(), 1u) << "no reference taken";
+  EXPECT_THROW(strings.Insert(withZero, &value), std::invalid_argument);
+  EXPECT_EQ(strings.Count(), 1u);
+  IUnknown* found = &value;
+  EXPECT_EQ(strings.Lookup(withZero, &found), 0);
+  EXPECT_EQ(strings.Remove(withZero), 0);
+  EXPECT_EQ(strings.Lookup(u"a", &found), 1);
+  EXPECT_EQ(found, nullptr);
+
+  HashMap<BString, void*> names;
+  const BString zeroName(withZero);  // a BSTR may hold the zero
+  EXPECT_EQ(names.TryInsert(zeroName, &a), E_INVALIDARG);
+  EXPECT_THROW(names.Insert(zeroName, &a), std::invalid_argument);
+  EXPECT_EQ(names.Insert(BString(u"a"), &a), 0);
+  EXPECT_EQ(names.Count(), 1u);
+  void* held = nullptr;
+  EXPECT_EQ(names.Lookup(zeroName, &held), 0);
+  EXPECT_EQ(names.Remove(zeroName), 0);
+  EXPECT_EQ(names.Count(), 1u);
+}
+
 TEST(HashMapTest, IntegerSetKeepsEqualBucketsInAscendingOrder) {
   HashMap<uint32_t, bool> set;
   EXPECT_EQ(set.Insert(34u), 0);
@@ -220,8 +253,19 @@ TEST(HashMapTest, IntegerSetKeepsEqualBucketsInAscendingOrder) {
 
 TEST(HashMapTest, ThreadAndPointerKeysHashByTheirRules) {
   EXPECT_EQ(ThreadIdKeyTraits::Hash(0x1234), 0x123u);
-  const auto* address = reinterpret_cast<const void*>(uintptr_t{0x0000000500000007});
-  EXPECT_EQ(PointerKeyTraits::Hash(address), 2u);
+  // Pointers: h = 5381, h = h * 33 + byte over the 8 bytes from the lowest, modulo 2^31.
+  struct Case {
+    uint64_t address;
+    uint32_t hash;
+  };
+  const Case cases[] = {
+      {0x0000000500000007u, 0x7182DA11u}, {0, 0x7BB34A05u},
+      {0xFFFFFFFFFFFFFFFFu, 0x63F2EE7Du}, {0x00007F1234567890u, 0x425C1E68u},
+  };
+  for (const Case& c : cases) {
+    const auto* address = reinterpret_cast<const void*>(static_cast<uintptr_t>(c.address));
+    EXPECT_EQ(PointerKeyTraits::Hash(address), c.hash) << std::hex << c.address;
+  }
   HashMap<void*, void*> map;
   int x = 0;
   EXPECT_EQ(map.Insert(&x, &x), 0);
