@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "com/com_ptr.h"
 #include "com/heap.h"
@@ -182,6 +183,49 @@ TEST_F(SingletonFactoryTest, CanUnloadNowDropsTheThreadsIdleInstance) {
   EXPECT_EQ(map.CanUnloadNow(), S_FALSE);
   EXPECT_EQ(TestWidget::alive, 1);
   widget = nullptr;
+  EXPECT_EQ(map.CanUnloadNow(), S_OK);
+  EXPECT_EQ(TestWidget::alive, 0);
+}
+
+// Threads that each make their instance and then ask whether the module can be
+// unloaded drop their own idle instance only; an instance still held on another
+// thread keeps the answer at S_FALSE, until that thread lets go and asks too.
+TEST_F(SingletonFactoryTest, ThreadsAskingToUnloadDropOnlyTheirOwnIdleInstances) {
+  const ClassBinding bindings[] = {
+      BindSingletonClass<TestWidget>(testing::CLSID_TestWidget, u"TestWidget")};
+  ObjectMap map;
+  ASSERT_EQ(map.Fill(bindings), S_OK);
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(map.GetClassObject(testing::CLSID_TestWidget, IClassFactory::iid, factory.PutVoid()),
+            S_OK);
+  ComPtr<ITestWidget> held;  // the main thread's instance, kept
+  ASSERT_EQ(factory->CreateInstance(nullptr, ITestWidget::iid, held.PutVoid()), S_OK);
+
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 50;
+  std::vector<int> failures(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        ComPtr<ITestWidget> mine;
+        if (FAILED(factory->CreateInstance(nullptr, ITestWidget::iid, mine.PutVoid())) ||
+            mine == held) {
+          ++failures[t];
+        }
+        mine = nullptr;
+        // The main thread's instance is held: never unloadable here.
+        if (map.CanUnloadNow() != S_FALSE) ++failures[t];
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+  EXPECT_EQ(TestWidget::alive, 1) << "each thread dropped its own idle instance";
+  EXPECT_EQ(map.CanUnloadNow(), S_FALSE);
+  held = nullptr;
+  factory = nullptr;
   EXPECT_EQ(map.CanUnloadNow(), S_OK);
   EXPECT_EQ(TestWidget::alive, 0);
 }

@@ -59,6 +59,28 @@ TEST(HeapArrayTest, InsertPlacesBeforeTheIndexAndAppendsOutsideTheArray) {
   EXPECT_EQ(Contents(array), (std::vector<intptr_t>{10, 0, 11, 1, 2, 12, 13}));
 }
 
+// Inserting into a full array grows the block and still places the element
+// before the index, the elements after it moved up by one.
+TEST(HeapArrayTest, InsertAtAnIndexOfAFullArrayGrowsAndPlaces) {
+  struct Case {
+    int32_t index;
+    std::vector<intptr_t> expected;
+  };
+  const Case cases[] = {
+      {0, {99, 0, 1, 2, 3, 4, 5, 6, 7}}, {3, {0, 1, 2, 99, 3, 4, 5, 6, 7}},
+      {7, {0, 1, 2, 3, 4, 5, 6, 99, 7}}, {8, {0, 1, 2, 3, 4, 5, 6, 7, 99}},
+      {-1, {0, 1, 2, 3, 4, 5, 6, 7, 99}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    HeapArray<intptr_t> array = Filled(8);
+    ASSERT_EQ(array.Capacity(), array.Count());  // full
+    EXPECT_TRUE(array.InsertAt(99, c.index));
+    EXPECT_EQ(array.Capacity(), 13);
+    EXPECT_EQ(Contents(array), c.expected);
+  }
+}
+
 TEST(HeapArrayTest, RemoveAtOutsideTheArrayRemovesTheLast) {
   for (int32_t index : {-1, 3, 7}) {
     HeapArray<intptr_t> array = Filled(3);

@@ -88,6 +88,62 @@ TEST(SkipListTest, ShuffledInsertionsSortWithEqualRecordsBeforeEarlierOnes) {
   }
 }
 
+// Inserting in any order keeps both directions of the bottom level whole: the
+// backward walk is the forward walk reversed.
+TEST(SkipListTest, BackwardLinksFollowShuffledInsertions) {
+  std::mt19937 random(5);
+  std::vector<Row> rows(3000);
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = {static_cast<int64_t>(random() % 500), static_cast<int64_t>(i), 0};
+  for (const bool storePointers : {true, false}) {
+    SCOPED_TRACE(storePointers ? "pointers" : "copies");
+    SkipList list(ListSetup(1, 50, storePointers));
+    for (const Row& row : rows)
+      ASSERT_TRUE(list.Insert(&row));
+    std::vector<int64_t> backward;
+    for (auto* node = list.Previous(list.Header()); node != list.Header();
+         node = list.Previous(node)) {
+      backward.push_back(static_cast<const Row*>(SkipList::Record(node))->serial);
+    }
+    std::vector<int64_t> forward = Serials(list);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward);
+    EXPECT_EQ(forward.size(), rows.size());
+  }
+}
+
+// Records compared while inserting, counted through the comparison context.
+struct CountingContext : SkipListCompareContext {
+  uint64_t comparisons = 0;
+};
+int CountedCompare(const void* record, const void* other, SkipListCompareContext* context) {
+  ++static_cast<CountingContext*>(context)->comparisons;
+  return CompareRows(record, other, context);
+}
+
+// The drawn levels are what makes a search fast: inserting n records in random
+// order takes a number of comparisons that grows as n log n. A list whose nodes
+// all stayed on the bottom level would walk it and need about n^2 / 4.
+TEST(SkipListTest, DrawnLevelsKeepSearchesLogarithmic) {
+  constexpr size_t kRows = 20000;
+  std::vector<Row> rows(kRows);
+  std::mt19937 random(3);
+  for (size_t i = 0; i < kRows; ++i)
+    rows[i] = {static_cast<int64_t>(random()), static_cast<int64_t>(i), 0};
+  for (int32_t base : {0, 1}) {
+    SCOPED_TRACE(base);
+    CountingContext context;
+    SkipListSetup setup = ListSetup(base, 256, true);
+    setup.compare = CountedCompare;
+    setup.context = &context;
+    SkipList list(setup);
+    for (const Row& row : rows)
+      ASSERT_TRUE(list.Insert(&row));
+    const double perInsertion = static_cast<double>(context.comparisons) / kRows;
+    EXPECT_LT(perInsertion, 200.0) << "comparisons per insertion";
+  }
+}
+
 TEST(SkipListTest, CopiesAreTheListsOwn) {
   SkipList list(ListSetup(0, 4, false));
   Row row{5, 1, 0};
