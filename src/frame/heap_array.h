@@ -133,7 +133,7 @@ class HeapArray {
   // was removed: false only for an empty array. When much room is left an owned
   // block is shrunk; should the smaller block not be had, the old one is kept.
   bool RemoveAt(int32_t index) {
-    if (count_ == 0) return false;
+    if (count_ <= 0) return false;
     if (index < 0 || index >= count_) index = count_ - 1;
     --count_;
     std::memmove(data_ + index, data_ + index + 1, static_cast<size_t>(count_ - index) * sizeof(T));
