@@ -100,8 +100,8 @@ class ClassTable {
 
   // The table's memory comes from the process heap, so that tests can make it fail.
   template <class K, class V, class Hash = std::hash<K>>
-  using Map = std::unordered_map<K, V, Hash, std::equal_to<K>,
-                                 com::HeapAllocator<std::pair<const K, V>>>;
+  using Map =
+      std::unordered_map<K, V, Hash, std::equal_to<K>, com::HeapAllocator<std::pair<const K, V>>>;
   using Stack = std::vector<Registration, com::HeapAllocator<Registration>>;
 
   std::mutex lock_;

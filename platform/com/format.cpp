@@ -172,6 +172,6 @@ int wsprintfW(LPWSTR buffer, LPCWSTR format, ...) {
   }
   va_end(list);
   if (!read) return -1;
-  return static_cast<int>(com::format_detail::FormatToBuffer(text, arguments.data(), buffer,
-                                                             com::kWsprintfMaxChars));
+  return static_cast<int>(
+      com::format_detail::FormatToBuffer(text, arguments.data(), buffer, com::kWsprintfMaxChars));
 }

@@ -302,8 +302,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy) {
   if (!IsReadable(source)) return E_INVALIDARG;
   const VARTYPE kept =
       source->fFeatures & FADF_HAVEVARTYPE ? static_cast<VARTYPE>(KeptType(source)) : VARTYPE{};
-  SAFEARRAY* made =
-      AllocateDescriptor(source->fFeatures, source->cbElements, kept, source->cDims);
+  SAFEARRAY* made = AllocateDescriptor(source->fFeatures, source->cbElements, kept, source->cDims);
   if (!made) return E_OUTOFMEMORY;
   std::memcpy(Bounds(made), Bounds(source), source->cDims * sizeof(SAFEARRAYBOUND));
   if (!AllocateData(made)) {

@@ -259,8 +259,10 @@ TEST(HashMapTest, ThreadAndPointerKeysHashByTheirRules) {
     uint32_t hash;
   };
   const Case cases[] = {
-      {0x0000000500000007u, 0x7182DA11u}, {0, 0x7BB34A05u},
-      {0xFFFFFFFFFFFFFFFFu, 0x63F2EE7Du}, {0x00007F1234567890u, 0x425C1E68u},
+      {0x0000000500000007u, 0x7182DA11u},
+      {0, 0x7BB34A05u},
+      {0xFFFFFFFFFFFFFFFFu, 0x63F2EE7Du},
+      {0x00007F1234567890u, 0x425C1E68u},
   };
   for (const Case& c : cases) {
     const auto* address = reinterpret_cast<const void*>(static_cast<uintptr_t>(c.address));

@@ -4,8 +4,8 @@
 
 #include "com/category.h"
 #include "com/module.h"
-#include "com/resources.h"
 #include "com/registry.h"
+#include "com/resources.h"
 #include "com/text.h"
 #include "frame/registry_paths.h"
 #include "frame/server_module.h"

@@ -333,8 +333,9 @@ TEST_F(ClassTable, ProgIdsComeFromTheRegistry) {
   EXPECT_EQ(progId, nullptr);
   EXPECT_EQ(ProgIDFromCLSID(kTestClsid, nullptr), E_POINTER);
   // An empty ProgID value registers nothing.
-  RegCreateKeyExW(HKEY_CLASSES_ROOT, (u"CLSID\\" + com::GuidToString(Numbered(0xE)) + u"\\ProgID").c_str(),
-                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  RegCreateKeyExW(HKEY_CLASSES_ROOT,
+                  (u"CLSID\\" + com::GuidToString(Numbered(0xE)) + u"\\ProgID").c_str(), 0, nullptr,
+                  0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
   com::WriteRegistryText(key, nullptr, u"");
   RegCloseKey(key);
   EXPECT_EQ(ProgIDFromCLSID(Numbered(0xE), &progId), REGDB_E_CLASSNOTREG);

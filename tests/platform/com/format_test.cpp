@@ -139,7 +139,8 @@ TEST(Wsprintf, WritesTheTextAndAZeroAndAnswersItsLength) {
 TEST(Wsprintf, CEntryWritesWhatTheCheckedFormWrites) {
   char16_t checked[64];
   char16_t plain[64];
-  EXPECT_EQ(wsprintfW(plain, u"%s = %d", u"ID", -5), com::FormatInto(checked, u"%s = %d", u"ID", -5));
+  EXPECT_EQ(wsprintfW(plain, u"%s = %d", u"ID", -5),
+            com::FormatInto(checked, u"%s = %d", u"ID", -5));
   EXPECT_EQ(std::u16string(plain), std::u16string(checked));
   EXPECT_EQ(wsprintfW(plain, u"{%08lX}%c%%%u %x", 0xABCu, u'z', 4000000000u, 255u), 25);
   EXPECT_EQ(std::u16string(plain), u"{00000ABC}z%4000000000 ff");

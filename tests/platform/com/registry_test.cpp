@@ -192,9 +192,9 @@ TEST_F(Registry, EnumerationByIncreasingIndexIsLinear) {
   for (DWORD i = 0; i < 4 * kSmall; ++i) {
     HKEY key = nullptr;
     const std::u16string name = com::Utf8ToUtf16(std::to_string(100000 + i));
-    ASSERT_EQ(RegCreateKeyExW(root, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(root, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     RegCloseKey(key);
   }
   // The best of a few runs, so that a busy machine does not decide.
@@ -211,8 +211,8 @@ TEST_F(Registry, EnumerationByIncreasingIndexIsLinear) {
   };
   const double small = fastest(kSmall);
   const double large = fastest(4 * kSmall);
-  EXPECT_LT(large, 8 * small) << "enumerating " << 4 * kSmall << " keys took " << large
-                              << " s, " << kSmall << " keys " << small << " s";
+  EXPECT_LT(large, 8 * small) << "enumerating " << 4 * kSmall << " keys took " << large << " s, "
+                              << kSmall << " keys " << small << " s";
   EXPECT_EQ(SubkeyAt(root, 4 * kSmall - 1), u"119999");
 }
 
