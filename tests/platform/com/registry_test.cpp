@@ -184,36 +184,46 @@ TEST_F(Registry, EnumerationFollowsChangesBetweenCalls) {
   EXPECT_EQ(SubkeyAt(HKEY_CLASSES_ROOT, 0), u"");
 }
 
-// Enumerating by increasing index costs the same for each key, however many
-// there are: four times the keys take about four times as long, not sixteen.
+// Enumerating the subkeys of a key by increasing index costs about what opening
+// each of them by name does, not a walk from the first subkey for every index
+// (which, at this many keys, would take hundreds of times as long).
 TEST_F(Registry, EnumerationByIncreasingIndexIsLinear) {
   HKEY root = Create(HKEY_CLASSES_ROOT, u"Many");
-  constexpr DWORD kSmall = 5000;
-  for (DWORD i = 0; i < 4 * kSmall; ++i) {
+  constexpr DWORD kKeys = 20000;
+  std::vector<std::u16string> names;
+  for (DWORD i = 0; i < kKeys; ++i) {
+    names.push_back(com::Utf8ToUtf16(std::to_string(100000 + i)));
     HKEY key = nullptr;
-    const std::u16string name = com::Utf8ToUtf16(std::to_string(100000 + i));
-    ASSERT_EQ(
-        RegCreateKeyExW(root, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-        ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(root, names.back().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
     RegCloseKey(key);
   }
   // The best of a few runs, so that a busy machine does not decide.
-  auto fastest = [&](DWORD count) {
+  auto fastest = [](const std::function<void()>& work) {
     auto best = std::chrono::steady_clock::duration::max();
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 3; ++run) {
       const auto start = std::chrono::steady_clock::now();
-      for (DWORD index = 0; index < count; ++index) {
-        if (SubkeyAt(root, index).empty()) ADD_FAILURE() << index;
-      }
+      work();
       best = std::min(best, std::chrono::steady_clock::now() - start);
     }
     return std::chrono::duration<double>(best).count();
   };
-  const double small = fastest(kSmall);
-  const double large = fastest(4 * kSmall);
-  EXPECT_LT(large, 8 * small) << "enumerating " << 4 * kSmall << " keys took " << large << " s, "
-                              << kSmall << " keys " << small << " s";
-  EXPECT_EQ(SubkeyAt(root, 4 * kSmall - 1), u"119999");
+  const double opening = fastest([&] {
+    for (const std::u16string& name : names) {
+      HKEY key = nullptr;
+      if (RegOpenKeyExW(root, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) ADD_FAILURE();
+      RegCloseKey(key);
+    }
+  });
+  const double enumerating = fastest([&] {
+    for (DWORD index = 0; index < kKeys; ++index) {
+      if (SubkeyAt(root, index) != names[index]) ADD_FAILURE() << index;
+    }
+  });
+  EXPECT_LT(enumerating, 10 * opening)
+      << "enumerating " << kKeys << " keys took " << enumerating << " s, opening them " << opening
+      << " s";
 }
 
 TEST_F(Registry, KeyWithSubkeysCannotBeDeleted) {
