@@ -123,6 +123,15 @@ class SingletonFactoryTest : public ClassFactoryTest {
     return widget;
   }
   void ReleaseThreadInstance() { factory_.As<ISingleton>()->ReleaseInstance(); }
+  // An object map holding the singleton class, and the map's class object of it.
+  static void MapOfTheSingleton(ObjectMap* map, ComPtr<IClassFactory>* factory) {
+    const ClassBinding bindings[] = {
+        BindSingletonClass<TestWidget>(testing::CLSID_TestWidget, u"TestWidget")};
+    ASSERT_EQ(map->Fill(bindings), S_OK);
+    ASSERT_EQ(
+        map->GetClassObject(testing::CLSID_TestWidget, IClassFactory::iid, factory->PutVoid()),
+        S_OK);
+  }
 };
 
 TEST_F(SingletonFactoryTest, OneInstancePerThread) {
@@ -171,13 +180,9 @@ TEST_F(SingletonFactoryTest, RefusalsLeaveNoInstance) {
 }
 
 TEST_F(SingletonFactoryTest, CanUnloadNowDropsTheThreadsIdleInstance) {
-  const ClassBinding bindings[] = {
-      BindSingletonClass<TestWidget>(testing::CLSID_TestWidget, u"TestWidget")};
   ObjectMap map;
-  ASSERT_EQ(map.Fill(bindings), S_OK);
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(map.GetClassObject(testing::CLSID_TestWidget, IClassFactory::iid, factory.PutVoid()),
-            S_OK);
+  MapOfTheSingleton(&map, &factory);
   ComPtr<ITestWidget> widget;
   ASSERT_EQ(factory->CreateInstance(nullptr, ITestWidget::iid, widget.PutVoid()), S_OK);
   EXPECT_EQ(map.CanUnloadNow(), S_FALSE);
@@ -191,13 +196,9 @@ TEST_F(SingletonFactoryTest, CanUnloadNowDropsTheThreadsIdleInstance) {
 // unloaded drop their own idle instance only; an instance still held on another
 // thread keeps the answer at S_FALSE, until that thread lets go and asks too.
 TEST_F(SingletonFactoryTest, ThreadsAskingToUnloadDropOnlyTheirOwnIdleInstances) {
-  const ClassBinding bindings[] = {
-      BindSingletonClass<TestWidget>(testing::CLSID_TestWidget, u"TestWidget")};
   ObjectMap map;
-  ASSERT_EQ(map.Fill(bindings), S_OK);
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(map.GetClassObject(testing::CLSID_TestWidget, IClassFactory::iid, factory.PutVoid()),
-            S_OK);
+  MapOfTheSingleton(&map, &factory);
   ComPtr<ITestWidget> held;  // the main thread's instance, kept
   ASSERT_EQ(factory->CreateInstance(nullptr, ITestWidget::iid, held.PutVoid()), S_OK);
 
