@@ -2,17 +2,21 @@
 
 #include "com/bstr.h"
 #include "com/category.h"
+#include "com/errorinfo.h"
 #include "com/guarded.h"
 #include "com/text.h"
 #include "components/connection_blob.h"
 #include "components/ids.h"
 #include "components/query_result.h"
+#include "components/query_rows.h"
 #include "components/report.h"
-#include "components/statement_text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "framework/escaped_list.h"
 #include "host/geodatabase/ids.h"
+#include "host/geodatabase/sql_interfaces.h"
+#include "host/geodatabase/sql_text.h"
+#include "interfaces/error_codes.h"
 #include "storage/report.h"
 
 namespace components {
@@ -62,6 +66,19 @@ std::u16string ObjectNameField(std::u16string_view fieldIds) {
   while (!name.empty() && IsBlank(name.back()))
     name.remove_suffix(1);
   return std::u16string(name);
+}
+
+// A query that cannot run, reported as the object classes report one: the
+// workspace's reason, then the statement.
+HRESULT ReportQueryFailure(HRESULT failure, std::u16string_view statement) {
+  if (failure == E_OUTOFMEMORY) return failure;
+  ComPtr<IErrorInfo> info;
+  BString reason;
+  if (GetErrorInfo(0, info.Put()) == S_OK && info) info->GetDescription(reason.Put());
+  std::u16string text = u"The query cannot run";
+  if (reason.Length() > 0) text += u" (" + std::u16string(reason.View()) + u")";
+  text += u": " + host::geodatabase::StatementExcerpt(statement);
+  return ReportError(SCH_E_QUERY_FAILED, text);
 }
 
 }  // namespace
@@ -143,24 +160,18 @@ HRESULT DataSourceProvider::RunQuery(BSTR queryText, BSTR fieldIdText, IUnknown*
   if (!result) return E_POINTER;
   *result = nullptr;
   return Guarded([&] {
-    const StatementSplit split = SplitFirstStatement(com::View(queryText));
-    if (split.first.empty()) {
-      return ReportError(E_INVALIDARG, u"The query text holds no statement");
-    }
-    if (!split.second.empty()) {
-      return ReportError(E_INVALIDARG,
-                         u"The query text holds a second statement, which is not run: " +
-                             std::u16string(split.second));
-    }
     HRESULT hr = Open();
     if (FAILED(hr)) return hr;
-    ComPtr<IWorkspaceSql> sql;
-    if (FAILED(workspace_->QueryInterface(IWorkspaceSql::iid, sql.PutVoid()))) {
-      return ReportError(E_NOINTERFACE, u"The workspace runs no SQL queries");
+    ComPtr<IWorkspaceQuery> queries;
+    if (FAILED(workspace_->QueryInterface(IWorkspaceQuery::iid, queries.PutVoid()))) {
+      return ReportError(E_NOINTERFACE, u"The workspace runs no queries");
     }
+    ComPtr<QueryRows> rows;
+    hr = com::MakeObject(&rows);
+    if (SUCCEEDED(hr)) hr = queries->ReadQuery(queryText, rows.Get());
+    if (FAILED(hr)) return ReportQueryFailure(hr, com::View(queryText));
     ComPtr<QueryResult> made;
-    hr = com::MakeObject(&made, std::move(sql), std::u16string(split.first),
-                         ObjectNameField(com::View(fieldIdText)));
+    hr = QueryResult::Make(std::move(rows), ObjectNameField(com::View(fieldIdText)), &made);
     if (FAILED(hr)) return hr;
     *result = static_cast<IQueryResult*>(made.Detach());
     return S_OK;

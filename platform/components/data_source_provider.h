@@ -7,12 +7,15 @@
 // missing at load time does not stop the data source from loading. A provider of
 // a workspace held in memory cannot be saved, nor its stored size given.
 //
-// RunQuery takes one SQL statement, run on the workspace's own connection
-// through its SQL door (IWorkspaceSql), and hands back a QueryResult
-// (query_result.h) whose object-name column is the first name of the field-id
-// text. A text that holds a second statement is refused, naming it, before
-// anything runs. The design operations and ForwardToConnection have no meaning
-// for this provider and answer E_NOTIMPL.
+// RunQuery runs one SQL statement on the workspace's own connection through its
+// query door (IWorkspaceQuery), which lets a query text only read: a text comes
+// from a stored dataset that anyone may hand over. The rows go straight into
+// the QueryResult (query_result.h) handed back, whose object-name column is the
+// first name of the field-id text. A text that does not parse, holds a second
+// statement, or asks for more than reading is refused there, before anything
+// runs, with SCH_E_QUERY_FAILED, the workspace's reason and the statement; so
+// is a query whose rows cannot be read. The design operations and
+// ForwardToConnection have no meaning for this provider and answer E_NOTIMPL.
 #pragma once
 
 #include <string>

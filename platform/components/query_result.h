@@ -1,35 +1,37 @@
-// QueryResult: the rows of one class query, held in memory.
+// QueryResult: a walk over the rows of one class query.
 //
-// The statement runs through the workspace's SQL door when the result is first
-// read (CheckReady, a move, a locate or a read), and all its rows are read then:
-// the door finalizes the statement before it answers, so no statement stays
-// open on the connection however long a class keeps the result as its cursor
-// (SQLite would refuse to drop a table of that connection meanwhile). A query
-// that cannot run answers its failure, with its error information, from every
-// read.
+// The data-source provider reads every row of the query into a QueryRows store
+// when it runs the query, so no statement stays open on the connection however
+// long a class keeps the result as its cursor (SQLite would refuse to drop a
+// table of that connection meanwhile). The result walks the rows, finds a row
+// by its object name and reads a row's values by column name.
 //
 // The object-name column is the first name of the field-id text, or the first
 // column when that text is empty; GetText gives its value as text and Locate
-// finds a row by it through an index built on the first Locate.
+// finds a row by it through an index built on the first Locate. Close lets go
+// of the rows and their memory.
 #pragma once
 
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "com/com_object.h"
-#include "com/errorinfo.h"
 #include "components/query_result_interfaces.h"
-#include "framework/variant.h"
-#include "host/geodatabase/sql_interfaces.h"
+#include "components/query_rows.h"
 
 namespace components {
 
 class QueryResult final : public com::Object<QueryResult, IQueryResult, IQueryResultClose> {
  public:
-  // A result of `statement` (one statement) on `sql`, whose object-name column
-  // is `nameField` (empty: the first column).
-  QueryResult(ComPtr<IWorkspaceSql> sql, std::u16string statement, std::u16string nameField);
+  // A result over `rows` whose object-name column is `nameField` (empty: the
+  // first column); SCHCMP_E_FIELD_NOT_FOUND when the rows have no such column.
+  static HRESULT Make(ComPtr<QueryRows> rows, std::u16string_view nameField,
+                      ComPtr<QueryResult>* result);
+
+  QueryResult(ComPtr<QueryRows> rows, size_t nameColumn);
+
+  // How many rows the name index has read: every row once, at the first Locate.
+  size_t NameIndexReads() const { return nameIndexReads_; }
 
   // IQueryResult
   HRESULT CheckReady() override;
@@ -46,38 +48,23 @@ class QueryResult final : public com::Object<QueryResult, IQueryResult, IQueryRe
   HRESULT Close() override;
 
  private:
-  static constexpr size_t kNoColumn = static_cast<size_t>(-1);
-
-  // Runs the statement on the first call; afterwards answers how that went.
-  HRESULT Ready();
-  HRESULT Read();
-  HRESULT TakeRows(VARIANT& columnNames, VARIANT& rows);
-  // The column of that name, without regard to case; kNoColumn when none.
-  size_t ColumnOf(std::u16string_view name) const;
-  size_t RowCount() const { return columns_.empty() ? 0 : cells_.size() / columns_.size(); }
-  bool OnRow() const { return position_ >= 0 && static_cast<size_t>(position_) < RowCount(); }
-  const Variant& Cell(size_t row, size_t column) const {
-    return cells_[row * columns_.size() + column];
+  // S_OK while the rows are held; SCHCMP_E_RESULT_CLOSED after Close.
+  HRESULT Open() const;
+  bool OnRow() const {
+    return position_ >= 0 && static_cast<size_t>(position_) < rows_->RowCount();
   }
-  HRESULT CurrentRow(size_t* row);
+  HRESULT CurrentRow(size_t* row) const;
   // The object name of a row as text; fails for a value that has no text form.
   HRESULT NameOf(size_t row, std::u16string* name) const;
+  HRESULT NeedNameColumn() const;
   void BuildNameIndex();
 
-  enum class State { kPending, kReady, kFailed, kClosed };
-  State state_ = State::kPending;
-  ComPtr<IWorkspaceSql> sql_;  // until the statement has run
-  std::u16string statement_;
-  std::u16string nameField_;
-  HRESULT failure_ = S_OK;
-  ComPtr<IErrorInfo> failureInfo_;
-
-  std::vector<std::u16string> columns_;
-  std::vector<Variant> cells_;  // row by row, one per column
-  size_t nameColumn_ = kNoColumn;
+  ComPtr<QueryRows> rows_;  // null once closed
+  size_t nameColumn_;
   ptrdiff_t position_ = -1;                               // -1: before the first row
   std::unordered_map<std::u16string, size_t> rowByName_;  // first row of each name
   bool indexed_ = false;
+  size_t nameIndexReads_ = 0;
 };
 
 }  // namespace components

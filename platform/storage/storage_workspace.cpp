@@ -88,7 +88,8 @@ StorageWorkspace::StorageWorkspace(ComPtr<IWorkspace> host)
       edit_(host_.As<IWorkspaceEdit>()),
       syntax_(host_.As<ISQLSyntax>()),
       lookup_(host_.As<IObjectClassLookup>()),
-      sql_(host_.As<IWorkspaceSql>()) {}
+      sql_(host_.As<IWorkspaceSql>()),
+      query_(host_.As<IWorkspaceQuery>()) {}
 
 StorageWorkspace::~StorageWorkspace() {
   Registry& registry = TheRegistry();
@@ -343,6 +344,10 @@ HRESULT StorageWorkspace::CommitTransaction(ULONG token) {
 }
 HRESULT StorageWorkspace::AbortTransaction(ULONG token) {
   return Call(sql_, &IWorkspaceSql::AbortTransaction, token);
+}
+
+HRESULT StorageWorkspace::ReadQuery(BSTR statement, IQueryRowSink* sink) {
+  return Call(query_, &IWorkspaceQuery::ReadQuery, statement, sink);
 }
 
 }  // namespace storage

@@ -24,8 +24,8 @@ class StoredDataset;
 
 class StorageWorkspace final
     : public com::Object<StorageWorkspace, IWorkspace, IFeatureWorkspace, IWorkspaceEdit,
-                         ISQLSyntax, IObjectClassLookup, IWorkspaceSql, ISchematicWorkspace,
-                         ISchematicDatasetReleaseNotice> {
+                         ISQLSyntax, IObjectClassLookup, IWorkspaceSql, IWorkspaceQuery,
+                         ISchematicWorkspace, ISchematicDatasetReleaseNotice> {
  public:
   // The storage workspace of a host workspace (a storage workspace given here
   // gives itself).
@@ -111,6 +111,9 @@ class StorageWorkspace final
   HRESULT CommitTransaction(ULONG token) override;
   HRESULT AbortTransaction(ULONG token) override;
 
+  // IWorkspaceQuery
+  HRESULT ReadQuery(BSTR statement, IQueryRowSink* sink) override;
+
  private:
   struct OpenDataset {
     ISchematicDataset* dataset;  // uncounted: it tells when it goes
@@ -128,6 +131,7 @@ class StorageWorkspace final
   ComPtr<ISQLSyntax> syntax_;
   ComPtr<IObjectClassLookup> lookup_;
   ComPtr<IWorkspaceSql> sql_;
+  ComPtr<IWorkspaceQuery> query_;
   std::map<LONG, OpenDataset> open_;
 };
 

@@ -2,6 +2,8 @@
 // providers of the current, the older and neither kind, and their queries.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "components/data_source_provider.h"
 #include "components/ids.h"
 #include "components/query_result_interfaces.h"
@@ -230,6 +232,18 @@ TEST_F(DataSourceTest, BuiltInRunsQueriesOnTheDatasetsOwnTables) {
   EXPECT_EQ(result->GetText(name.Put()), S_OK);
   EXPECT_EQ(name.View(), u"Roads");
   EXPECT_EQ(result->NextRow(), S_FALSE);
+
+  // A stored query text can only read the dataset's own tables.
+  const std::u16string rows = TableName(kDataSourceTableTemplate);
+  const std::u16string attached = directory_.File("attached.db");
+  for (const std::u16string& writes :
+       {u"DELETE FROM " + rows, u"DROP TABLE " + rows,
+        u"ATTACH DATABASE '" + attached + u"' AS other"}) {
+    RunQuery(builtIn.Get(), writes.c_str(), nullptr, SCH_E_QUERY_FAILED);
+    EXPECT_NE(LastErrorDescription().find(writes), std::u16string::npos);
+  }
+  EXPECT_EQ(Count(rows), 1);
+  EXPECT_FALSE(std::filesystem::exists(com::Utf16ToUtf8(attached)));
 }
 
 }  // namespace

@@ -34,3 +34,31 @@ struct IWorkspaceSql : IUnknown {
   // Takes back everything done since the token's BeginTransaction.
   virtual HRESULT AbortTransaction(ULONG token) = 0;
 };
+
+// Takes the rows of a query as IWorkspaceQuery::ReadQuery reads them; it is
+// called only during that call.
+struct IQueryRowSink : IUnknown {
+  static constexpr IID iid = "{9B0CC2E6-3DCF-4143-8CCE-08A40F67635F}"_guid;
+  // Once, before the first row: the names of the query's `count` columns.
+  virtual HRESULT TakeColumns(ULONG count, const BSTR* names) = 0;
+  // One row: `values` holds the `count` values of the row in the forms
+  // SelectRows gives. The sink may take any of them, leaving VT_EMPTY in its
+  // place; what it leaves is cleared after the call. A failure ends the read,
+  // which answers it.
+  virtual HRESULT TakeRow(ULONG count, VARIANT* values) = 0;
+};
+
+// The door for queries whose text comes from outside (stored class queries):
+// they can only read, and their rows are handed over one at a time, so that a
+// caller keeps them in a store of its own without a copy in between.
+struct IWorkspaceQuery : IUnknown {
+  static constexpr IID iid = "{50FC194B-97A6-4205-A500-C738963884A2}"_guid;
+  // Runs one statement, which may end in blanks, semicolons and comments; a
+  // second statement is refused, naming it. The statement is compiled under the
+  // connection's authorizer by its rule for these queries, which lets them only
+  // read: one that would write, change the schema or a transaction, attach or
+  // detach a database, or run a pragma is refused before anything runs
+  // (E_ACCESSDENIED, with SQLite's reason and what the statement asked for).
+  // Then every row goes to `sink`, in order.
+  virtual HRESULT ReadQuery(BSTR statement, IQueryRowSink* sink) = 0;
+};

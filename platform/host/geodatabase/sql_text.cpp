@@ -171,4 +171,33 @@ HRESULT SqlLiteral(const VARIANT& value, std::u16string* literal) {
   return ReportError(E_INVALIDARG, u"A default value of this type cannot be given");
 }
 
+std::u16string StatementExcerpt(std::u16string_view text, size_t limit) {
+  if (text.size() <= limit) return std::u16string(text);
+  std::u16string excerpt(text.substr(0, limit));
+  excerpt += u"... (";
+  for (char c : std::to_string(text.size() - limit))
+    excerpt += static_cast<char16_t>(c);
+  excerpt += u" more characters)";
+  return excerpt;
+}
+
+std::u16string_view NextStatement(std::u16string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const char16_t c = text[at];
+    if (IsBlank(c) || c == u';' || c == u'\f' || c == u'\v') {
+      ++at;
+    } else if (text.substr(at, 2) == u"--") {
+      const size_t end = text.find(u'\n', at);
+      at = end == std::u16string_view::npos ? text.size() : end + 1;
+    } else if (text.substr(at, 2) == u"/*") {
+      const size_t end = text.find(u"*/", at + 2);
+      at = end == std::u16string_view::npos ? text.size() : end + 2;
+    } else {
+      break;
+    }
+  }
+  return text.substr(at);
+}
+
 }  // namespace host::geodatabase

@@ -35,4 +35,13 @@ std::u16string WhereClause(std::u16string_view where);
 // single quotes with each quote doubled. E_INVALIDARG for other types.
 HRESULT SqlLiteral(const VARIANT& value, std::u16string* literal);
 
+// A statement text as a message quotes it: whole up to `limit` units, else its
+// start followed by how much was left out, so that a huge text (a query of
+// thousands of literals) never makes a huge message.
+std::u16string StatementExcerpt(std::u16string_view text, size_t limit = 200);
+// The text from the start of its next statement on, past blanks, semicolons and
+// comments ("--" to the end of the line, "/* */" to its close or the end of the
+// text); empty when no statement is left.
+std::u16string_view NextStatement(std::u16string_view text);
+
 }  // namespace host::geodatabase

@@ -1,27 +1,33 @@
 #include "host/geodatabase/statement.h"
 
 #include "host/geodatabase/error_report.h"
+#include "host/geodatabase/sql_text.h"
 
 namespace host::geodatabase {
 
 HRESULT Statement::Prepare(sqlite3* db, std::u16string_view sql, Statement* out) {
   *out = Statement();
+  const std::u16string_view text = NextStatement(sql);
+  if (text.empty()) return ReportError(E_INVALIDARG, u"The SQL text holds no statement");
   sqlite3_stmt* stmt = nullptr;
   const void* tail = nullptr;
   const int rc =
-      sqlite3_prepare16_v3(db, sql.data(), static_cast<int>(sql.size() * 2), 0, &stmt, &tail);
+      sqlite3_prepare16_v3(db, text.data(), static_cast<int>(text.size() * 2), 0, &stmt, &tail);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
     return ReportSqliteError(db, rc);
   }
   if (!stmt) return ReportError(E_INVALIDARG, u"The SQL text holds no statement");
   // One statement only: text after it would otherwise be dropped without a word.
-  const char16_t* end = sql.data() + sql.size();
-  for (auto* rest = static_cast<const char16_t*>(tail); rest && rest < end; ++rest) {
-    if (*rest != u' ' && *rest != u'\t' && *rest != u'\r' && *rest != u'\n' && *rest != u';') {
-      sqlite3_finalize(stmt);
-      return ReportError(E_INVALIDARG, u"The SQL text holds more than one statement");
-    }
+  // Where the statement ends is SQLite's own word (the prepare's tail), so
+  // semicolons inside literals, names and comments split nothing.
+  const auto* end = tail ? static_cast<const char16_t*>(tail) : text.data() + text.size();
+  const std::u16string_view further =
+      NextStatement(text.substr(static_cast<size_t>(end - text.data())));
+  if (!further.empty()) {
+    sqlite3_finalize(stmt);
+    return ReportError(E_INVALIDARG, u"The SQL text holds more than one statement: " +
+                                         StatementExcerpt(further));
   }
   out->db_ = db;
   out->stmt_ = stmt;

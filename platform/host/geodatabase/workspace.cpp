@@ -19,6 +19,7 @@
 #include "host/geodatabase/property_set.h"
 #include "host/geodatabase/query_def.h"
 #include "host/geodatabase/query_filter.h"
+#include "host/geodatabase/query_rows.h"
 #include "host/geodatabase/result_columns.h"
 #include "host/geodatabase/sql_text.h"
 #include "host/geodatabase/uid.h"
@@ -480,42 +481,20 @@ HRESULT Workspace::SelectRows(BSTR statement, VARIANT parameters, VARIANT* colum
     std::shared_ptr<const RowLayout> layout;
     if (SUCCEEDED(hr)) hr = ResultLayout(db_, prepared, nullptr, &layout);
     if (FAILED(hr)) return hr;
-    const auto columns = static_cast<ULONG>(layout->fields.size());
-    std::vector<Variant> read;  // each a row
-    Cell cell;
-    bool row = true;
-    while (SUCCEEDED(hr)) {
-      hr = prepared.Step(&row);
-      if (FAILED(hr) || !row) break;
-      Variant values;
-      values.GetAddress()->parray = SafeArrayCreateVector(VT_VARIANT, 0, columns);
-      if (!values.Get().parray) return E_OUTOFMEMORY;
-      values.GetAddress()->vt = VT_ARRAY | VT_VARIANT;
-      for (ULONG i = 0; SUCCEEDED(hr) && i < columns; ++i) {
-        ReadCell(prepared, static_cast<int>(i), &cell);
-        Variant value;
-        hr = CellToVariant(layout->fields[i], cell, value.Put());
-        LONG at = static_cast<LONG>(i);
-        if (SUCCEEDED(hr)) hr = SafeArrayPutElement(values.Get().parray, &at, value.GetAddress());
-      }
-      if (SUCCEEDED(hr)) read.push_back(std::move(values));
-    }
-    if (FAILED(hr)) return hr;
+    const size_t columns = layout->fields.size();
+    std::vector<Variant> read;  // each a row, its values moved in
+    hr = ReadRows(prepared, *layout, [&](VARIANT* values) {
+      Variant row;
+      const HRESULT made = MoveIntoArray(
+          columns, [&](size_t i) { return &values[i]; }, row.GetAddress());
+      if (SUCCEEDED(made)) read.push_back(std::move(row));
+      return made;
+    });
     Variant names, all;
-    names.GetAddress()->parray = SafeArrayCreateVector(VT_BSTR, 0, columns);
-    all.GetAddress()->parray =
-        SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(read.size()));
-    if (!names.Get().parray || !all.Get().parray) return E_OUTOFMEMORY;
-    names.GetAddress()->vt = VT_ARRAY | VT_BSTR;
-    all.GetAddress()->vt = VT_ARRAY | VT_VARIANT;
-    for (ULONG i = 0; SUCCEEDED(hr) && i < columns; ++i) {
-      BString name(layout->fields[i].name);
-      LONG at = static_cast<LONG>(i);
-      hr = SafeArrayPutElement(names.Get().parray, &at, name.Get());
-    }
-    for (size_t i = 0; SUCCEEDED(hr) && i < read.size(); ++i) {
-      LONG at = static_cast<LONG>(i);
-      hr = SafeArrayPutElement(all.Get().parray, &at, read[i].GetAddress());
+    if (SUCCEEDED(hr)) hr = ColumnNamesArray(*layout, names.GetAddress());
+    if (SUCCEEDED(hr)) {
+      hr = MoveIntoArray(
+          read.size(), [&](size_t i) { return read[i].GetAddress(); }, all.GetAddress());
     }
     if (FAILED(hr)) return hr;
     names.Detach(columnNames);
@@ -537,6 +516,26 @@ HRESULT Workspace::Execute(BSTR statement, VARIANT parameters, LONG* changes) {
     if (SUCCEEDED(hr)) hr = unit.Commit();
     if (SUCCEEDED(hr) && changes) *changes = changed;
     return hr;
+  });
+}
+
+HRESULT Workspace::ReadQuery(BSTR statement, IQueryRowSink* sink) {
+  if (!sink) return E_POINTER;
+  return Guarded([&] {
+    Statement prepared;
+    HRESULT hr = db_->PrepareForCaller(TextOf(statement), CallerStatement::kQuery, &prepared);
+    std::shared_ptr<const RowLayout> layout;
+    if (SUCCEEDED(hr)) hr = ResultLayout(db_, prepared, nullptr, &layout);
+    if (FAILED(hr)) return hr;
+    const auto columns = static_cast<ULONG>(layout->fields.size());
+    std::vector<BString> names;
+    std::vector<BSTR> given;
+    for (const FieldDefinition& field : layout->fields)
+      given.push_back(names.emplace_back(field.name).Get());
+    hr = sink->TakeColumns(columns, given.data());
+    if (FAILED(hr)) return hr;
+    return ReadRows(prepared, *layout,
+                    [&](VARIANT* values) { return sink->TakeRow(columns, values); });
   });
 }
 

@@ -6,7 +6,9 @@
 // (IWorkspaceSql) run statements as written, inside the open edit session if any,
 // under the rules of caller_statements.h: none begins or ends a transaction, and
 // SelectRows only reads. A statement that changes the schema of a class of the
-// catalogue leaves the catalogue behind and is not supported.
+// catalogue leaves the catalogue behind and is not supported. The query door
+// (IWorkspaceQuery) runs texts that come from outside under the strictest of
+// those rules: they can only read.
 //
 // A SQLite database has no users: the workspace answers no privilege listing, and
 // the full names of its datasets answer no ISQLPrivilege.
@@ -26,8 +28,9 @@ namespace host::geodatabase {
 
 // The workspace answers IDataset through an inner object of its own (IDataset
 // and IWorkspace would otherwise share get_Type).
-class Workspace final : public com::Object<Workspace, IWorkspace, IFeatureWorkspace, ISQLSyntax,
-                                           IWorkspaceEdit, IObjectClassLookup, IWorkspaceSql>,
+class Workspace final
+    : public com::Object<Workspace, IWorkspace, IFeatureWorkspace, ISQLSyntax, IWorkspaceEdit,
+                         IObjectClassLookup, IWorkspaceSql, IWorkspaceQuery>,
                         public TableRegistry {
  public:
   explicit Workspace(std::shared_ptr<Database> db) : db_(std::move(db)) {}
@@ -101,6 +104,9 @@ class Workspace final : public com::Object<Workspace, IWorkspace, IFeatureWorksp
   HRESULT BeginTransaction(ULONG* token) override;
   HRESULT CommitTransaction(ULONG token) override;
   HRESULT AbortTransaction(ULONG token) override;
+
+  // IWorkspaceQuery
+  HRESULT ReadQuery(BSTR statement, IQueryRowSink* sink) override;
 
  protected:
   HRESULT QueryOther(REFIID riid, void** object) override;

@@ -1,6 +1,6 @@
-// The provider's class queries: one statement on the workspace's connection, its
-// rows read into memory on the first read, walked, located by object name and
-// read by field name.
+// The provider's class queries: one statement that can only read, run on the
+// workspace's connection with its rows read into memory, walked, located by
+// object name and read by field name; and the query texts it refuses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,8 +8,12 @@
 
 #include "components/data_source_provider.h"
 #include "components/ids.h"
+#include "components/query_result.h"
 #include "components/query_result_interfaces.h"
 #include "host/geodatabase/sql_interfaces.h"
+#include "host/geodatabase/sql_text.h"
+#include "interfaces/error_codes.h"
+#include "support/storage/file_snapshot.h"
 #include "support/storage/storage_test_support.h"
 
 namespace storage_test {
@@ -71,13 +75,19 @@ class QueryResultTest : public ::testing::Test {
   }
 
   // The object names of a walk from the first row, as the element classes walk.
+  // A walk that does not end within the rows the file holds fails.
   static std::vector<std::u16string> Walk(IQueryResult* result) {
+    constexpr size_t kMostRows = 64;
     std::vector<std::u16string> names;
     EXPECT_EQ(result->MoveFirst(), S_OK);
     VARIANT_BOOL eof = VARIANT_TRUE;
     for (result->get_EOF(&eof); !eof; result->get_EOF(&eof)) {
       names.push_back(NameOf(result));
       EXPECT_EQ(result->MoveNext(), S_OK);
+      if (names.size() > kMostRows) {
+        ADD_FAILURE() << "the walk does not end";
+        break;
+      }
     }
     return names;
   }
@@ -131,8 +141,7 @@ TEST_F(QueryResultTest, ObjectNameColumnIsTheFirstFieldIdOrTheFirstColumn) {
       Run(u"SELECT OWNER AS \"BY,WHOM\" FROM Parcels ORDER BY OBJECTID", u"BY\\,WHOM,NAME");
   EXPECT_EQ(Walk(escaped.Get()), (Names{u"Ann", u"Bob", u"Cid", u""}));
 
-  ComPtr<IQueryResult> unnamed = Run(u"SELECT NAME FROM Parcels", u"LABEL,NAME");
-  EXPECT_EQ(unnamed->CheckReady(), SCHCMP_E_FIELD_NOT_FOUND);
+  Run(u"SELECT NAME FROM Parcels", u"LABEL,NAME", SCHCMP_E_FIELD_NOT_FOUND);
   EXPECT_NE(LastErrorDescription().find(u"LABEL"), std::u16string::npos);
 }
 
@@ -152,6 +161,18 @@ TEST_F(QueryResultTest, LocateFindsTheFirstRowOfAName) {
   EXPECT_EQ(byNumber->Locate(Text(u"3").Get()), S_OK);
   EXPECT_EQ(NameOf(byNumber.Get()), u"3");
   EXPECT_EQ(std::u16string(com::View(ValueOf(byNumber.Get(), u"name").Get().bstrVal)), u"P1");
+}
+
+TEST_F(QueryResultTest, LocateReadsTheRowsForItsIndexOnce) {
+  ComPtr<IQueryResult> result = Run(u"SELECT NAME FROM Parcels ORDER BY OBJECTID");
+  auto* rows = static_cast<components::QueryResult*>(result.Get());
+  EXPECT_EQ(rows->NameIndexReads(), 0u);
+  EXPECT_EQ(result->Locate(Text(u"P2").Get()), S_OK);
+  EXPECT_EQ(rows->NameIndexReads(), 4u);
+  EXPECT_EQ(result->Locate(Text(u"P3").Get()), S_OK);
+  EXPECT_EQ(result->Locate(Text(u"none").Get()), SCHCMP_E_ROW_NOT_FOUND);
+  EXPECT_EQ(rows->NameIndexReads(), 4u);
+  EXPECT_EQ(NameOf(result.Get()), u"P3");
 }
 
 TEST_F(QueryResultTest, ReadValueNamesItsFieldWithoutRegardToCase) {
@@ -188,36 +209,82 @@ TEST_F(QueryResultTest, NextRowStepsLikeTheAttributeQueryObject) {
   EXPECT_EQ(empty->Locate(Text(u"P1").Get()), SCHCMP_E_ROW_NOT_FOUND);
 }
 
-TEST_F(QueryResultTest, TextWithASecondStatementIsRefusedNamingIt) {
-  struct Refused {
-    const char16_t* query;
-    const char16_t* named;
-  };
-  const Refused refused[] = {
-      {u"SELECT NAME FROM Parcels; DROP TABLE Parcels", u"DROP TABLE Parcels"},
-      {u"SELECT ';' AS X; DELETE FROM Parcels; SELECT 1", u"DELETE FROM Parcels"},
-      {u"-- a comment; still one\nSELECT 1;\n/* next */ DROP TABLE Parcels;",
-       u"DROP TABLE Parcels"},
-  };
-  for (const Refused& r : refused) {
-    Run(r.query, nullptr, E_INVALIDARG);
-    const std::u16string description = LastErrorDescription();
-    EXPECT_NE(description.find(r.named), std::u16string::npos) << com::Utf16ToUtf8(description);
-  }
-  for (const char16_t* empty : {u"", u"  ", u";", u"-- nothing\n/* at all */"}) {
-    Run(empty, nullptr, E_INVALIDARG);
-    EXPECT_FALSE(LastErrorDescription().empty());
-  }
-  for (const char16_t* single :
-       {u"SELECT 'a;b' AS \"x;y\" FROM Parcels;", u"SELECT NAME FROM Parcels; -- done",
-        u" ;SELECT NAME /* ; */ FROM Parcels;;", u"SELECT NAME FROM Parcels"}) {
+TEST_F(QueryResultTest, StatementEndsWhereSQLiteSaysItDoes) {
+  const std::u16string semicolons(100000, u';');
+  const std::u16string literal = u"SELECT '" + semicolons + u"' AS X FROM Parcels";
+  for (const std::u16string& single :
+       {std::u16string(u"SELECT 'a;b' AS \"x;y\" FROM Parcels;"),
+        std::u16string(u"SELECT NAME FROM Parcels; -- done"),
+        std::u16string(u" ;SELECT NAME /* ; */ FROM Parcels;;"),
+        std::u16string(u"-- a comment; still one\nSELECT NAME FROM Parcels /* end"), literal}) {
     ComPtr<IQueryResult> result = Run(single);
-    EXPECT_EQ(result->CheckReady(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Walk(result.Get()).size(), 4u);
   }
-  EXPECT_EQ(Walk(Run(u"SELECT NAME FROM Parcels").Get()).size(), 4u);  // nothing ran
 }
 
-TEST_F(QueryResultTest, RowsAreReadOnFirstReadAndHoldNoStatementOpen) {
+// Each text is tried on a real file, which another connection then finds as it
+// was, with no file beside it.
+TEST_F(QueryResultTest, TextsThatDoMoreThanReadOrDoNotParseAreRefusedChangingNothing) {
+  const std::string folder = directory_.Path();
+  const std::string file = com::Utf16ToUtf8(directory_.File("network.db"));
+  const std::u16string other = directory_.File("other.db");
+  const std::u16string semicolons(100000, u';');
+  struct Refused {
+    std::u16string query;
+    std::u16string reason;  // a part of the description besides the statement
+  };
+  const Refused refused[] = {
+      {u"DELETE FROM Parcels", u"DELETE \"Parcels\""},
+      {u"DROP TABLE Parcels", u"a change of the schema"},
+      {u"UPDATE Parcels SET OWNER = 'Eve'", u"UPDATE \"Parcels\""},
+      {u"INSERT INTO Parcels (NAME) VALUES ('P9')", u"INSERT \"Parcels\""},
+      {u"WITH x AS (SELECT 1) DELETE FROM Parcels", u"DELETE"},
+      {u"CREATE TABLE Extra (A)", u"CREATE TABLE"},
+      {u"CREATE TEMP TABLE Extra AS SELECT 1", u"a change of the schema"},
+      {u"CREATE INDEX ByOwner ON Parcels (OWNER)", u"CREATE INDEX"},
+      {u"CREATE VIEW Names AS SELECT NAME FROM Parcels", u"CREATE VIEW"},
+      {u"ALTER TABLE Parcels ADD COLUMN EXTRA", u"ALTER TABLE"},
+      {u"ATTACH DATABASE '" + other + u"' AS other", u"ATTACH"},
+      {u"DETACH DATABASE temp", u"DETACH"},
+      {u"PRAGMA user_version = 9", u"PRAGMA \"user_version\""},
+      {u"PRAGMA journal_mode = WAL", u"PRAGMA \"journal_mode\""},
+      {u"PRAGMA table_info(Parcels)", u"PRAGMA"},
+      {u"BEGIN", u"a transaction"},
+      {u"COMMIT", u"a transaction"},
+      {u"SAVEPOINT s", u"SAVEPOINT"},
+      {u"REINDEX", u"REINDEX"},
+      {u"ANALYZE", u"ANALYZE"},
+      {u"VACUUM", u"only read"},
+      {u"VACUUM INTO '" + other + u"'", u"only read"},
+      {u"SELECT NAME FROM Parcels; DROP TABLE Parcels", u"DROP TABLE Parcels"},
+      {u"SELECT ';' AS X; DELETE FROM Parcels; SELECT 1", u"DELETE FROM Parcels"},
+      {u"SELECT '" + semicolons + u"' AS X; DROP TABLE Parcels", u"DROP TABLE Parcels"},
+      {u"SELECT 1;\n/* next */ DROP TABLE Parcels;", u"DROP TABLE Parcels"},
+      {u"SELEC NAME FROM Parcels", u"syntax error"},
+      {u"SELECT NAME FROM Missing", u"Missing"},
+      {u"SELECT load_extension('" + other + u"')", u"not authorized"},
+      {u"", u"no statement"},
+      {u"-- nothing\n/* at all */ ;", u"no statement"},
+  };
+  const std::string before = FileSnapshot(file);
+  const std::set<std::string> files = FolderFiles(folder);
+  ASSERT_EQ(files, (std::set<std::string>{"network.db"}));
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(com::Utf16ToUtf8(host::geodatabase::StatementExcerpt(r.query)));
+    Run(r.query, nullptr, SCH_E_QUERY_FAILED);
+    const std::u16string description = LastErrorDescription();
+    EXPECT_NE(description.find(r.reason), std::u16string::npos) << com::Utf16ToUtf8(description);
+    EXPECT_NE(description.find(r.query.substr(0, 40)), std::u16string::npos)
+        << com::Utf16ToUtf8(description);
+    EXPECT_LT(description.size(), 1000u);
+    EXPECT_EQ(FileSnapshot(file), before);
+    EXPECT_EQ(FolderFiles(folder), files);
+  }
+  EXPECT_EQ(Walk(Run(u"SELECT NAME FROM Parcels").Get()).size(), 4u);
+}
+
+TEST_F(QueryResultTest, RowsAreReadWhenTheQueryRunsAndHoldNoStatementOpen) {
   ComPtr<IQueryResult> result = Run(u"SELECT NAME FROM Parcels ORDER BY OBJECTID");
   Execute(u"INSERT INTO Parcels (NAME, OWNER, AREA) VALUES ('P4', 'Dee', 1)");
   ASSERT_EQ(result->MoveFirst(), S_OK);
@@ -227,22 +294,9 @@ TEST_F(QueryResultTest, RowsAreReadOnFirstReadAndHoldNoStatementOpen) {
   // connection; the rows stay readable.
   Execute(u"DROP TABLE Parcels");
   EXPECT_EQ(NameOf(result.Get()), u"P2");
-  EXPECT_EQ(result->Locate(Text(u"P4").Get()), S_OK);
-  EXPECT_EQ(Walk(result.Get()).size(), 5u);
-}
-
-TEST_F(QueryResultTest, QueryThatCannotRunAnswersItsFailureFromEveryRead) {
-  ComPtr<IQueryResult> result = Run(u"SELECT NAME FROM Missing");
-  const HRESULT failure = result->CheckReady();
-  EXPECT_TRUE(FAILED(failure));
-  EXPECT_NE(LastErrorDescription().find(u"Missing"), std::u16string::npos);
-  EXPECT_EQ(result->MoveFirst(), failure);
-  EXPECT_NE(LastErrorDescription().find(u"Missing"), std::u16string::npos);
-  EXPECT_EQ(result->NextRow(), failure);
-  EXPECT_EQ(result->Locate(Text(u"P1").Get()), failure);
-  VARIANT_BOOL eof = VARIANT_FALSE;
-  EXPECT_EQ(result->get_EOF(&eof), failure);
-  EXPECT_EQ(eof, VARIANT_TRUE);
+  EXPECT_EQ(result->Locate(Text(u"P4").Get()), SCHCMP_E_ROW_NOT_FOUND);
+  EXPECT_EQ(result->CheckReady(), S_OK);
+  EXPECT_EQ(Walk(result.Get()).size(), 4u);
 }
 
 TEST_F(QueryResultTest, ClosedResultAnswersClosed) {
@@ -257,11 +311,9 @@ TEST_F(QueryResultTest, ClosedResultAnswersClosed) {
   ValueOf(result.Get(), u"NAME", SCHCMP_E_RESULT_CLOSED);
   EXPECT_EQ(result->NextRow(), SCHCMP_E_RESULT_CLOSED);
   EXPECT_EQ(result->Finish(), SCHCMP_E_RESULT_CLOSED);
-
-  // A result closed before it was read never runs its statement.
-  ComPtr<IQueryResult> unread = Run(u"SELECT NAME FROM Parcels");
-  EXPECT_EQ(As<IQueryResultClose>(unread.Get())->Close(), S_OK);
-  EXPECT_EQ(unread->MoveFirst(), SCHCMP_E_RESULT_CLOSED);
+  VARIANT_BOOL eof = VARIANT_FALSE;
+  EXPECT_EQ(result->get_EOF(&eof), SCHCMP_E_RESULT_CLOSED);
+  EXPECT_EQ(eof, VARIANT_TRUE);
 }
 
 TEST_F(QueryResultTest, RunQueryNeedsAWorkspaceThatRunsSql) {

@@ -71,6 +71,7 @@ class TempDirectory {
   std::u16string File(const std::string& name) const {
     return com::Utf8ToUtf16((std::filesystem::path(path_) / name).string());
   }
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;

@@ -1,0 +1,81 @@
+#include "host/geodatabase/query_rows.h"
+
+#include <vector>
+
+#include "com/safearray.h"
+#include "framework/bstring.h"
+#include "framework/variant.h"
+#include "host/geodatabase/cell.h"
+
+namespace host::geodatabase {
+
+HRESULT ReadRows(Statement& statement, const RowLayout& layout,
+                 const std::function<HRESULT(VARIANT* values)>& take) {
+  const size_t columns = layout.fields.size();
+  // One buffer for every row: the cell keeps its text's room from row to row.
+  std::vector<VARIANT> values(columns);
+  for (VARIANT& value : values)
+    VariantInit(&value);
+  auto clear = [&] {
+    for (VARIANT& value : values)
+      VariantClear(&value);
+  };
+  Cell cell;
+  HRESULT hr = S_OK;
+  for (bool row = true;;) {
+    hr = statement.Step(&row);
+    if (FAILED(hr) || !row) break;
+    for (size_t i = 0; SUCCEEDED(hr) && i < columns; ++i) {
+      ReadCell(statement, static_cast<int>(i), &cell);
+      hr = CellToVariant(layout.fields[i], cell, &values[i]);
+    }
+    if (SUCCEEDED(hr)) hr = take(values.data());
+    clear();
+    if (FAILED(hr)) break;
+  }
+  clear();
+  return hr;
+}
+
+HRESULT ColumnNamesArray(const RowLayout& layout, VARIANT* names) {
+  VariantInit(names);
+  const auto columns = static_cast<ULONG>(layout.fields.size());
+  SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, columns);
+  if (!array) return E_OUTOFMEMORY;
+  Variant made;
+  made.GetAddress()->vt = VT_ARRAY | VT_BSTR;
+  made.GetAddress()->parray = array;
+  HRESULT hr = S_OK;
+  for (ULONG i = 0; SUCCEEDED(hr) && i < columns; ++i) {
+    BString name(layout.fields[i].name);
+    LONG at = static_cast<LONG>(i);
+    hr = SafeArrayPutElement(array, &at, name.Get());
+  }
+  if (SUCCEEDED(hr)) made.Detach(names);
+  return hr;
+}
+
+HRESULT MoveIntoArray(size_t count, const std::function<VARIANT*(size_t)>& element,
+                      VARIANT* array) {
+  VariantInit(array);
+  SAFEARRAY* made = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count));
+  if (!made) return E_OUTOFMEMORY;
+  void* data = nullptr;
+  const HRESULT hr = SafeArrayAccessData(made, &data);
+  if (FAILED(hr)) {
+    SafeArrayDestroy(made);
+    return hr;
+  }
+  auto* slots = static_cast<VARIANT*>(data);
+  for (size_t i = 0; i < count; ++i) {
+    VARIANT* source = element(i);
+    slots[i] = *source;  // the new array's slots hold nothing yet
+    VariantInit(source);
+  }
+  SafeArrayUnaccessData(made);
+  array->vt = VT_ARRAY | VT_VARIANT;
+  array->parray = made;
+  return S_OK;
+}
+
+}  // namespace host::geodatabase
