@@ -5,6 +5,7 @@
 
 #include "com/class_table.h"
 #include "dataset/dataset_helpers.h"
+#include "dataset/error_report.h"
 #include "dataset/kept_failure.h"
 #include "dataset/new_child.h"
 #include "dataset/schematic_data_source.h"
@@ -14,6 +15,7 @@
 #include "helpers/workspaces.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/memory_blob_stream.h"
+#include "interfaces/error_codes.h"
 #include "interfaces/table_layouts.h"
 #include "storage/report.h"
 
@@ -145,13 +147,14 @@ void DeleteOrphanRows(SchematicDataset& dataset,
   }
 }
 
-// The stored form of a connection: its class identifier as a UID, and what it
-// writes of itself in a new memory blob stream.
-HRESULT StoredForm(ISchematicConnection* connection, ComPtr<IUID>* clsid,
+// The stored form of the connection of the data source `name`: its class
+// identifier as a UID, and what it writes of itself in a new memory blob stream.
+HRESULT StoredForm(ISchematicConnection* connection, BSTR name, ComPtr<IUID>* clsid,
                    ComPtr<IMemoryBlobStream>* blob) {
   ComPtr<IPersistStream> persist;
   if (FAILED(QueryInterfaceAs(connection, &persist)) || !persist) {
-    return storage::ReportError(E_NOINTERFACE, u"The data source's connection cannot be stored");
+    // A connection that cannot write itself leaves its data source unsaved.
+    return ReportError(E_NOINTERFACE, ISchematicDataSource::iid, name);
   }
   CLSID providerClass{};
   HRESULT hr = persist->GetClassID(&providerClass);
@@ -175,6 +178,9 @@ bool SameBytes(IMemoryBlobStream* stored, IMemoryBlobStream* written) {
 }
 
 // Writes a data source into its row, found by ID, else by name, else made new.
+// A row is taken over by name only when this dataset loaded or created it: a
+// row it does not know (added by another session, or one whose load failed)
+// keeps its class and connection, and the save says that the name is taken.
 HRESULT WriteRow(SchematicDataset& dataset, IStoredDataSourceContainer* container,
                  ISchematicDataSource* dataSource) {
   const LONG id = StoredIdOf(dataSource);
@@ -183,7 +189,12 @@ HRESULT WriteRow(SchematicDataset& dataset, IStoredDataSourceContainer* containe
   if (FAILED(hr)) return hr;
   ComPtr<IStoredDataSource> stored;
   if (id != -2) container->GetStoredDataSource(id, stored.Put());
-  if (!stored) container->GetStoredDataSourceByName(name.Get(), stored.Put());
+  if (!stored) {
+    container->GetStoredDataSourceByName(name.Get(), stored.Put());
+    if (stored && !dataset.KnowsStoredRow(Registry::kDataSources, StoredIdOf(stored.Get()))) {
+      return ReportError(SCH_E_DATASOURCE_EXISTS, ISchematicDataset::iid, name.Get());
+    }
+  }
   ComPtr<ISchematicConnection> connection;
   dataSource->get_Connection(connection.Put());
   if (!connection) return S_OK;
@@ -191,7 +202,7 @@ HRESULT WriteRow(SchematicDataset& dataset, IStoredDataSourceContainer* containe
   // the save says so.
   ComPtr<IUID> clsid;
   ComPtr<IMemoryBlobStream> blob;
-  hr = StoredForm(connection.Get(), &clsid, &blob);
+  hr = StoredForm(connection.Get(), name.Get(), &clsid, &blob);
   if (FAILED(hr)) return hr;
   if (stored) {
     LONG storedId = -2;
@@ -203,8 +214,6 @@ HRESULT WriteRow(SchematicDataset& dataset, IStoredDataSourceContainer* containe
       // The workspace cached for the row was opened from the connection it had.
       if (SUCCEEDED(hr) && identified) ReleaseDataSourceCache(dataset.Storage(), storedId);
     }
-    // A row taken over by name is this dataset's from now on.
-    if (SUCCEEDED(hr) && identified) dataset.RememberStoredRow(Registry::kDataSources, storedId);
     return hr;
   }
   ComPtr<IStoredDataSource> created;

@@ -1,12 +1,11 @@
 // Small helpers of the dataset's operations.
 #pragma once
 
-#include <new>
 #include <string_view>
 
 #include "com/bstr.h"
 #include "com/com_ptr.h"
-#include "com/system.h"
+#include "com/guarded.h"
 #include "com/unknown.h"
 #include "interfaces/object_classes.h"
 
@@ -22,22 +21,8 @@ inline bool IsNullOrEmpty(BSTR text) {
   return SysStringLen(text) == 0;
 }
 
-// Runs `work` so that no exception leaves an interface operation: an
-// allocation failure answers E_OUTOFMEMORY, any other exception E_FAIL. Unlike
-// com::Guarded it also resets the floating-point state after a catch, as every
-// catch site of the library does.
-template <class Work>
-HRESULT Guarded(Work&& work) noexcept {
-  try {
-    return work();
-  } catch (const std::bad_alloc&) {
-    _fpreset();
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    _fpreset();
-    return E_FAIL;
-  }
-}
+// The one exception guard of every interface boundary.
+using com::Guarded;
 
 // The stored ID an object reports through get_ID; -2 when it cannot give one.
 template <class WithId>

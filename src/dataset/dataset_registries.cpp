@@ -8,11 +8,37 @@
 #include "interfaces/diagram.h"
 #include "interfaces/element_types.h"
 #include "interfaces/error_codes.h"
+#include "interfaces/table_layouts.h"
 
 namespace orvo {
 namespace {
 
 using Registry = SchematicDataset::Registry;
+
+// The longest name a child of a registry can be stored under: its NAME column.
+// User dispatches keep no row of their own, so their names are not bounded.
+size_t StoredNameLength(Registry registry) {
+  const TableDescriptor* layout = nullptr;
+  switch (registry) {
+    case Registry::kDataSources:
+      layout = &kDataSourceLayout;
+      break;
+    case Registry::kElementClasses:
+      layout = &kElementClassLayout;
+      break;
+    case Registry::kDiagramClasses:
+      layout = &kDiagramClassLayout;
+      break;
+    case Registry::kUserDispatches:
+      return std::u16string_view::npos;
+  }
+  for (LONG i = 0; i < layout->columnCount; ++i) {
+    if (std::u16string_view(layout->columns[i].name) == u"NAME") {
+      return static_cast<size_t>(layout->columns[i].size);
+    }
+  }
+  return std::u16string_view::npos;
+}
 
 // The templates that use an element class.
 std::vector<ComPtr<ISchematicDiagramClassImpl>> TemplatesUsing(ISchematicElementClass* klass) {
@@ -110,7 +136,9 @@ HRESULT SchematicDataset::EnsureLoaded() {
 }
 
 void SchematicDataset::ResolveParents() {
-  try {
+  // Without room for the lists the classes keep the parents they have; the
+  // load does not look at this.
+  Guarded([&] {
     for (const auto& diagramClass :
          ChildrenAs<ISchematicDiagramClassImpl>(Registry::kDiagramClasses)) {
       diagramClass->ResolveParent();
@@ -119,9 +147,8 @@ void SchematicDataset::ResolveParents() {
          ChildrenAs<ISchematicElementClassImpl>(Registry::kElementClasses)) {
       elementClass->ResolveParent();
     }
-  } catch (const std::bad_alloc&) {
-    // The classes keep the parents they have; the load does not look at this.
-  }
+    return S_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -263,6 +290,12 @@ HRESULT SchematicDataset::get_MireloDiagrams(IEnumMireloDiagram** diagrams) {
 // ---------------------------------------------------------------------------
 // Creation
 
+HRESULT SchematicDataset::CheckChildName(Registry registry, BSTR name, HRESULT noNameCode) {
+  if (IsNullOrEmpty(name)) return noNameCode;
+  if (SysStringLen(name) <= StoredNameLength(registry)) return S_OK;
+  return ReportError(SCH_E_NAME_TOO_LONG, ISchematicDataset::iid, name);
+}
+
 template <class Item>
 HRESULT SchematicDataset::AddNewChild(Registry registry, BSTR name, ChildHold& made,
                                       HRESULT madeResult, Item** created) {
@@ -279,8 +312,9 @@ HRESULT SchematicDataset::AddNewChild(Registry registry, BSTR name, ChildHold& m
 HRESULT SchematicDataset::CreateSchematicDiagramClass(BSTR name, ISchematicDiagramClass** created) {
   if (!created) return E_POINTER;
   *created = nullptr;
-  if (IsNullOrEmpty(name)) return E_UNEXPECTED;
-  HRESULT hr = EnsureLoaded();
+  HRESULT hr = CheckChildName(Registry::kDiagramClasses, name, E_UNEXPECTED);
+  if (FAILED(hr)) return hr;
+  hr = EnsureLoaded();
   if (FAILED(hr)) return hr;
   ComPtr<ISchematicDiagramClass> taken;
   hr = FindDiagramClassByName(name, nullptr, taken.Put());
@@ -295,10 +329,11 @@ HRESULT SchematicDataset::CreateSchematicElementClass(BSTR name, LONG elementTyp
                                                       ISchematicElementClass** created) {
   if (!created) return E_POINTER;
   *created = nullptr;
-  if (IsNullOrEmpty(name)) return E_UNEXPECTED;
+  HRESULT hr = CheckChildName(Registry::kElementClasses, name, E_UNEXPECTED);
+  if (FAILED(hr)) return hr;
   // Drawings have no element class of their own.
   if (elementType == orvoSchematicDrawingType) return E_FAIL;
-  HRESULT hr = EnsureLoaded();
+  hr = EnsureLoaded();
   if (FAILED(hr)) return hr;
   ComPtr<ISchematicElementClass> taken;
   hr = FindElementClassByName(name, nullptr, taken.Put());
@@ -314,7 +349,9 @@ HRESULT SchematicDataset::CreateSchematicDataSource(BSTR name, ISchematicConnect
   if (!created) return E_POINTER;
   *created = nullptr;
   if (!connection) return E_UNEXPECTED;
-  HRESULT hr = EnsureLoaded();
+  HRESULT hr = CheckChildName(Registry::kDataSources, name, E_UNEXPECTED);
+  if (FAILED(hr)) return hr;
+  hr = EnsureLoaded();
   if (FAILED(hr)) return hr;
   ComPtr<ISchematicDataSource> taken;
   hr = FindDataSourceByName(name, taken.Put());
@@ -328,8 +365,9 @@ HRESULT SchematicDataset::CreateSchematicDataSource(BSTR name, ISchematicConnect
 HRESULT SchematicDataset::CreateSchematicUserDispatch(BSTR name, ISchematicUserDispatch** created) {
   if (!created) return E_POINTER;
   *created = nullptr;
-  if (IsNullOrEmpty(name)) return E_UNEXPECTED;
-  HRESULT hr = EnsureLoaded();
+  HRESULT hr = CheckChildName(Registry::kUserDispatches, name, E_UNEXPECTED);
+  if (FAILED(hr)) return hr;
+  hr = EnsureLoaded();
   if (FAILED(hr)) return hr;
   // A taken name hands out the dispatch that has it.
   hr = FindUserDispatchByName(name, created);
@@ -364,8 +402,9 @@ HRESULT SchematicDataset::Rekey(Registry registry, IUnknown* child, BString& pre
 }
 
 HRESULT SchematicDataset::RenameDataSource(ISchematicDataSource* dataSource, BSTR newName) {
-  if (!dataSource || !newName) return E_FAIL;
-  HRESULT hr = EnsureLoaded();
+  if (!dataSource) return E_FAIL;
+  HRESULT hr = CheckChildName(Registry::kDataSources, newName, E_FAIL);
+  if (SUCCEEDED(hr)) hr = EnsureLoaded();
   if (FAILED(hr)) return hr;
   BString presentName;
   dataSource->get_Name(presentName.Put());
@@ -373,8 +412,9 @@ HRESULT SchematicDataset::RenameDataSource(ISchematicDataSource* dataSource, BST
 }
 
 HRESULT SchematicDataset::RenameElementClass(ISchematicElementClass* elementClass, BSTR newName) {
-  if (!elementClass || !newName) return E_FAIL;
-  HRESULT hr = EnsureLoaded();
+  if (!elementClass) return E_FAIL;
+  HRESULT hr = CheckChildName(Registry::kElementClasses, newName, E_FAIL);
+  if (SUCCEEDED(hr)) hr = EnsureLoaded();
   if (FAILED(hr)) return hr;
   BString presentName;
   elementClass->get_Name(presentName.Put());
@@ -389,8 +429,9 @@ HRESULT SchematicDataset::RenameElementClass(ISchematicElementClass* elementClas
 }
 
 HRESULT SchematicDataset::RenameDiagramClass(ISchematicDiagramClass* diagramClass, BSTR newName) {
-  if (!diagramClass || !newName) return E_FAIL;
-  HRESULT hr = EnsureLoaded();
+  if (!diagramClass) return E_FAIL;
+  HRESULT hr = CheckChildName(Registry::kDiagramClasses, newName, E_FAIL);
+  if (SUCCEEDED(hr)) hr = EnsureLoaded();
   if (FAILED(hr)) return hr;
   BString presentName;
   diagramClass->get_Name(presentName.Put());

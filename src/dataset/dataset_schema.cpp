@@ -14,6 +14,18 @@ namespace {
 // The interface a refused save of a dataset of an older release is reported for.
 constexpr IID kReadOnlyReportInterface = "{C2A9683C-7773-46AD-A2DC-0AB64A744A40}"_guid;
 
+// One schema save running for as long as it lives.
+class SaveDepth {
+ public:
+  explicit SaveDepth(int& depth) : depth_(depth) { ++depth_; }
+  ~SaveDepth() { --depth_; }
+  SaveDepth(const SaveDepth&) = delete;
+  SaveDepth& operator=(const SaveDepth&) = delete;
+
+ private:
+  int& depth_;
+};
+
 }  // namespace
 
 HRESULT SchematicDataset::get_ID(LONG* id) {
@@ -38,7 +50,7 @@ HRESULT SchematicDataset::put_SchemaModified(VARIANT_BOOL modified) {
   // The class writers of a running save mark the dataset from inside it: the
   // save clears the flag at its end, and a second save would write the same
   // classes again.
-  if (saving_) {
+  if (saveDepth_ > 0) {
     schemaModified_ = modified;
     return S_OK;
   }
@@ -61,12 +73,15 @@ HRESULT SchematicDataset::SaveSchema(LONG, VARIANT_BOOL force) {
   const bool forced = force == VARIANT_TRUE;
   const SchemaSteps& steps = CurrentSchemaSteps();
   KeptFailure failure;
-  saving_ = true;
-  failure.Record(steps.saveDataSources(*this));
-  failure.Record(steps.saveElementClasses(*this, forced));
-  failure.Record(steps.saveDiagramClasses(*this, forced));
-  if (release) failure.Record(release->AfterSchemaSave());
-  saving_ = false;
+  {
+    // Left on every way out, so that neither a step that throws nor a save
+    // from inside this one ends the marking-only mode of this save.
+    const SaveDepth saving(saveDepth_);
+    failure.Record(Guarded([&] { return steps.saveDataSources(*this); }));
+    failure.Record(Guarded([&] { return steps.saveElementClasses(*this, forced); }));
+    failure.Record(Guarded([&] { return steps.saveDiagramClasses(*this, forced); }));
+    if (release) failure.Record(release->AfterSchemaSave());
+  }
   if (stored) stored->AfterSchemaSave(0);
   schemaModified_ = VARIANT_FALSE;
   return failure.Raise();

@@ -50,12 +50,11 @@ void SchematicDataset::FinalRelease() {
 }
 
 void SchematicDataset::ReleaseAllGuarded() noexcept {
-  try {
+  // Out of memory for a key on the way: the children left are not let go.
+  Guarded([&] {
     ReleaseAll();
-  } catch (...) {
-    // Out of memory for a key on the way: the children left are not let go.
-    _fpreset();
-  }
+    return S_OK;
+  });
 }
 
 HRESULT SchematicDataset::GetClassID(CLSID* clsid) {

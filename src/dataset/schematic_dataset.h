@@ -132,10 +132,16 @@ class SchematicDataset final
   void ForgetQueryDataSource(ISchematicDataSource* dataSource);
 
   // Renames, called by a child before it takes its new name: the child moves
-  // to the new key; a name already taken (its present one included) is refused.
+  // to the new key; a name already taken (its present one included) is refused,
+  // and so is a name the child cannot be stored under (see CheckChildName).
   HRESULT RenameDataSource(ISchematicDataSource* dataSource, BSTR newName);
   HRESULT RenameElementClass(ISchematicElementClass* elementClass, BSTR newName);
   HRESULT RenameDiagramClass(ISchematicDiagramClass* diagramClass, BSTR newName);
+
+  // Refuses a name that a child of the registry cannot have: none at all (null
+  // or empty), answered with `noNameCode`, or one longer than the NAME column
+  // of its stored rows, SCH_E_NAME_TOO_LONG through the ErrorReporter.
+  HRESULT CheckChildName(Registry registry, BSTR name, HRESULT noNameCode);
 
   // Keeps the child held by `child` under `key` (the registry's key of its name):
   // S_OK, and the hold is the registry's; a key already present is refused with
@@ -323,8 +329,8 @@ class SchematicDataset final
   NameRegistry diagramClasses_{NameRegistry::Keys::kUpperCase};
   NameRegistry userDispatches_{NameRegistry::Keys::kExact};
   std::array<std::unordered_set<LONG>, 4> storedRows_;  // by Registry
-  bool saving_ = false;                                 // a schema save is running
-  bool released_ = false;                               // ReleaseAll has run
+  int saveDepth_ = 0;      // schema saves running, a save from inside one included
+  bool released_ = false;  // ReleaseAll has run
 };
 
 }  // namespace orvo

@@ -11,6 +11,7 @@
 #include "interfaces/error_codes.h"
 #include "stored_dataset_fixture.h"
 #include "support/components/recording_error_reporter.h"
+#include "support/storage/file_snapshot.h"
 
 namespace orvo::testing {
 namespace {
@@ -122,28 +123,62 @@ TEST_F(DataSourceRowsTest, EqualConnectionIsNotWrittenAgain) {
   EXPECT_EQ(Count(u"Writes"), before + 1);
 }
 
-TEST_F(DataSourceRowsTest, DeletedDataSourceLosesItsRowAndANamesakeTakesARowOver) {
+TEST_F(DataSourceRowsTest, DeletedDataSourceLosesItsRowUnlessANamesakeTakesItOver) {
   ComPtr<ISchematicDataSource> roads = Create(u"Roads", ProviderWithBytes({1}).Get());
   ASSERT_EQ(RowsNamed(u"Roads"), 1);
   EXPECT_EQ(roads->Delete(), S_OK);  // saved at once outside a design session
   EXPECT_EQ(RowsNamed(u"Roads"), 0);
 
-  // A row that came after the load, named like a new data source, is taken over.
-  const LONG rails = AddRow(u"Rails", CLSID_UnlistedProviderDouble, {7});
+  // Deleted and made again under its name in one session, a data source keeps
+  // its row, which takes the new connection.
+  const LONG rails = IdOf(Create(u"Rails", ProviderWithBytes({7}).Get()).Get());
+  ASSERT_GT(rails, 0);
   DesignMode(true);
-  ComPtr<ISchematicDataSource> taker = Create(u"Rails", ProviderWithBytes({8}).Get());
+  ASSERT_EQ(Find(u"Rails")->Delete(), S_OK);
+  ComPtr<ISchematicDataSource> again = Create(u"Rails", ProviderWithBytes({8}).Get());
   ASSERT_EQ(Save(), S_OK);
   EXPECT_EQ(RowsNamed(u"Rails"), 1);
-  EXPECT_EQ(IdOf(taker.Get()), -2);
-  const Variant clsid = SelectOne(u"SELECT CLSID FROM " + Rows() + u" WHERE ID = " +
-                                  com::Utf8ToUtf16(std::to_string(rails)));
-  ASSERT_EQ(clsid.Type(), VT_BSTR);
-  EXPECT_TRUE(
-      com::EqualsNoCase(com::View(clsid.Get().bstrVal), com::GuidToString(CLSID_ProviderDouble)));
-  // The row is the dataset's now: deleting its data source deletes it.
-  EXPECT_EQ(taker->Delete(), S_OK);
-  ASSERT_EQ(Save(), S_OK);
+  EXPECT_EQ(Count(Rows(), u"ID = " + com::Utf8ToUtf16(std::to_string(rails))), 1);
+  EXPECT_EQ(IdOf(again.Get()), -2);  // found by its name at every save
+  Reopen();
+  ComPtr<ISchematicConnection> connection;
+  Find(u"Rails")->get_Connection(connection.Put());
+  EXPECT_EQ(static_cast<ProviderDouble*>(connection.Get())->Bytes(), (std::vector<BYTE>{8}));
+
+  // The row is the dataset's: deleting its data source deletes it.
+  connection = nullptr;
+  EXPECT_EQ(Find(u"Rails")->Delete(), S_OK);
   EXPECT_EQ(RowsNamed(u"Rails"), 0);
+}
+
+TEST_F(DataSourceRowsTest, RowOfANameThatTheDatasetDoesNotKnowIsNotTakenOver) {
+  ScopedRecordingErrorReporter reporter;
+  // One row that failed to load (its class is not a provider) and one added by
+  // another session after the load.
+  const LONG failed = AddRow(u"Failed", CLSID_UnlistedProviderDouble, {1});
+  Reopen();
+  const LONG later = AddRow(u"Later", CLSID_UnlistedProviderDouble, {2});
+  DesignMode(true);
+  ComPtr<ISchematicDataSource> first = Create(u"Failed", ProviderWithBytes({3}).Get());
+  ComPtr<ISchematicDataSource> second = Create(u"Later", ProviderWithBytes({4}).Get());
+  const std::string before = storage_test::FileSnapshot(com::Utf16ToUtf8(path_));
+  EXPECT_EQ(Save(), SCH_E_DATASOURCE_EXISTS);
+  EXPECT_EQ(storage_test::FileSnapshot(com::Utf16ToUtf8(path_)), before);
+  for (const auto& [id, name] : {std::pair{failed, u"Failed"}, std::pair{later, u"Later"}}) {
+    const Variant clsid = SelectOne(u"SELECT CLSID FROM " + Rows() + u" WHERE ID = " +
+                                    com::Utf8ToUtf16(std::to_string(id)));
+    ASSERT_EQ(clsid.Type(), VT_BSTR);
+    EXPECT_TRUE(com::EqualsNoCase(com::View(clsid.Get().bstrVal),
+                                  com::GuidToString(CLSID_UnlistedProviderDouble)));
+    EXPECT_EQ(RowsNamed(name), 1);
+  }
+  EXPECT_EQ(IdOf(first.Get()), -2);
+  EXPECT_EQ(IdOf(second.Get()), -2);
+  bool reported = false;
+  for (const ErrorReport& report : reporter.Reports()) {
+    reported |= report.code == SCH_E_DATASOURCE_EXISTS && report.argument == u"Later";
+  }
+  EXPECT_TRUE(reported);
 }
 
 TEST_F(DataSourceRowsTest, RowsTheDatasetDoesNotOwnAreNeverDeleted) {

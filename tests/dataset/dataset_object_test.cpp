@@ -164,6 +164,13 @@ TEST_F(DatasetObjectTest, ReplacesItsStorageOnlyBeforeTheRegistriesLoaded) {
   ComPtr<ISchematicDBDataset> kept;
   As<ISchematicDatasetImpl>()->get_DBDataset(kept.Put());
   EXPECT_EQ(kept.Get(), static_cast<ISchematicDBDataset*>(loaded.Get()));
+
+  // The storage the registries came from is taken again, with one reference.
+  kept = nullptr;
+  storage_ = loaded;
+  const ULONG held = RefsOf(static_cast<ISchematicDBDataset*>(loaded.Get()));
+  EXPECT_EQ(Attach(), S_OK);
+  EXPECT_EQ(RefsOf(static_cast<ISchematicDBDataset*>(loaded.Get())), held);
 }
 
 TEST_F(DatasetObjectTest, AStorageOfAnOlderReleaseMakesTheLegacyInterfacesAnswer) {

@@ -286,17 +286,63 @@ TEST_F(RegistriesTest, ChecksTheArgumentsBeforeLoading) {
   ComPtr<ISchematicDiagramClass> diagramClass;
   ComPtr<ISchematicDataSource> dataSource;
   ComPtr<ISchematicUserDispatch> dispatch;
+  // The connection object is only handed to the data source; any object serves.
+  auto* connection = reinterpret_cast<ISchematicConnection*>(storage_.Get());
   BString empty = Text(u""), drawings = Text(u"Drawings");
-  EXPECT_EQ(Dataset()->CreateSchematicElementClass(drawings.Get(), 3, elementClass.Put()), E_FAIL);
-  EXPECT_EQ(Dataset()->CreateSchematicElementClass(nullptr, 1, elementClass.Put()), E_UNEXPECTED);
-  EXPECT_EQ(Dataset()->CreateSchematicElementClass(empty.Get(), 1, elementClass.Put()),
-            E_UNEXPECTED);
-  EXPECT_EQ(Dataset()->CreateSchematicDiagramClass(empty.Get(), diagramClass.Put()), E_UNEXPECTED);
-  EXPECT_EQ(As<ISchematicDatasetImpl>()->CreateSchematicUserDispatch(nullptr, dispatch.Put()),
-            E_UNEXPECTED);
-  EXPECT_EQ(Dataset()->CreateSchematicDataSource(drawings.Get(), nullptr, dataSource.Put()),
-            E_UNEXPECTED);
-  EXPECT_EQ(Dataset()->CreateSchematicDiagramClass(drawings.Get(), nullptr), E_POINTER);
+  // The stored NAME columns hold 255 units.
+  BString tooLong(std::u16string(256, u'n'));
+  struct Case {
+    const char* what;
+    std::function<HRESULT()> create;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"drawing class",
+       [&] {
+         return Dataset()->CreateSchematicElementClass(drawings.Get(), 3, elementClass.Put());
+       },
+       E_FAIL},
+      {"class without name",
+       [&] { return Dataset()->CreateSchematicElementClass(nullptr, 1, elementClass.Put()); },
+       E_UNEXPECTED},
+      {"class with empty name",
+       [&] { return Dataset()->CreateSchematicElementClass(empty.Get(), 1, elementClass.Put()); },
+       E_UNEXPECTED},
+      {"class with long name",
+       [&] { return Dataset()->CreateSchematicElementClass(tooLong.Get(), 1, elementClass.Put()); },
+       SCH_E_NAME_TOO_LONG},
+      {"template with empty name",
+       [&] { return Dataset()->CreateSchematicDiagramClass(empty.Get(), diagramClass.Put()); },
+       E_UNEXPECTED},
+      {"template with long name",
+       [&] { return Dataset()->CreateSchematicDiagramClass(tooLong.Get(), diagramClass.Put()); },
+       SCH_E_NAME_TOO_LONG},
+      {"dispatch without name",
+       [&] {
+         return As<ISchematicDatasetImpl>()->CreateSchematicUserDispatch(nullptr, dispatch.Put());
+       },
+       E_UNEXPECTED},
+      {"data source without connection",
+       [&] {
+         return Dataset()->CreateSchematicDataSource(drawings.Get(), nullptr, dataSource.Put());
+       },
+       E_UNEXPECTED},
+      {"data source with empty name",
+       [&] {
+         return Dataset()->CreateSchematicDataSource(empty.Get(), connection, dataSource.Put());
+       },
+       E_UNEXPECTED},
+      {"data source with long name",
+       [&] {
+         return Dataset()->CreateSchematicDataSource(tooLong.Get(), connection, dataSource.Put());
+       },
+       SCH_E_NAME_TOO_LONG},
+      {"null out", [&] { return Dataset()->CreateSchematicDiagramClass(drawings.Get(), nullptr); },
+       E_POINTER},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.create(), c.expected) << c.what;
+  EXPECT_FALSE(elementClass || diagramClass || dataSource || dispatch);
   EXPECT_TRUE(steps_.calls.empty());
   VARIANT_BOOL loaded = VARIANT_TRUE;
   As<ISchematicDatasetImpl>()->get_IsLoaded(&loaded);
@@ -371,6 +417,37 @@ TEST_F(RegistriesTest, ARenameToATakenNameChangesNothing) {
   EXPECT_EQ(DataSources()->GetSchematicDataSource(networkName.Get(), dataSource.Put()), S_OK);
 }
 
+TEST_F(RegistriesTest, ARenameToANameThatCannotBeStoredChangesNothing) {
+  auto* roads = Add<TestElementClass>(Registry::kElementClasses, u"Roads");
+  auto* overview = Add<TestDiagramClass>(Registry::kDiagramClasses, u"Overview");
+  auto* network = Add<TestDataSource>(Registry::kDataSources, u"Network");
+  using Rename = std::function<HRESULT(BSTR)>;
+  const std::pair<const char*, Rename> kinds[] = {
+      {"class", [&](BSTR name) { return dataset_->RenameElementClass(roads, name); }},
+      {"template", [&](BSTR name) { return dataset_->RenameDiagramClass(overview, name); }},
+      {"data source", [&](BSTR name) { return dataset_->RenameDataSource(network, name); }},
+  };
+  const std::pair<std::u16string, HRESULT> names[] = {
+      {u"", E_FAIL},
+      {std::u16string(256, u'x'), SCH_E_NAME_TOO_LONG},
+  };
+  for (const auto& [kind, rename] : kinds) {
+    for (const auto& [name, code] : names) {
+      BString text(name);
+      EXPECT_EQ(rename(text.Get()), code) << kind << " " << name.size();
+    }
+  }
+  for (const auto& [registry, name] : {std::pair{Registry::kElementClasses, u"Roads"},
+                                       std::pair{Registry::kDiagramClasses, u"Overview"},
+                                       std::pair{Registry::kDataSources, u"Network"}}) {
+    EXPECT_EQ(dataset_->Children(registry).size(), 1u);
+    EXPECT_TRUE(dataset_->FindChild(registry, dataset_->KeyOf(registry, name)));
+  }
+  // The longest name that can be stored is taken.
+  BString longest(std::u16string(255, u'x'));
+  EXPECT_EQ(dataset_->RenameDataSource(network, longest.Get()), S_OK);
+}
+
 TEST_F(RegistriesTest, ARenameOfAnUnregisteredChildFails) {
   TestElementClass* stranger = nullptr;
   ChildHold hold = NewChild<TestElementClass>(*dataset_, u"Stranger", -2, &stranger);
@@ -412,13 +489,27 @@ TEST_F(RegistriesTest, RemovingAChildThatIsNotRegisteredReportsItDeleted) {
 }
 
 TEST_F(RegistriesTest, AClassWithoutNameIsLetGoOnlyWhenTheEmptyKeyHoldsIt) {
-  auto* unnamed = Add<TestDiagramClass>(Registry::kDiagramClasses, u"");
-  TestDiagramClass* stranger = nullptr;
-  ChildHold hold = NewChild<TestDiagramClass>(*dataset_, u"", -2, &stranger);
-  EXPECT_EQ(dataset_->RemoveDiagramClass(stranger), S_OK);
-  EXPECT_EQ(ChildLog::Current().alive, 2);
-  EXPECT_EQ(dataset_->RemoveDiagramClass(unnamed), S_OK);
-  EXPECT_EQ(ChildLog::Current().alive, 1);
+  // A template and an element class: the removal of one without a name answers
+  // S_OK and lets go of it only when it is the one the empty key holds.
+  {
+    auto* unnamed = Add<TestDiagramClass>(Registry::kDiagramClasses, u"");
+    TestDiagramClass* stranger = nullptr;
+    ChildHold hold = NewChild<TestDiagramClass>(*dataset_, u"", -2, &stranger);
+    EXPECT_EQ(dataset_->RemoveDiagramClass(stranger), S_OK);
+    EXPECT_EQ(ChildLog::Current().alive, 2);
+    EXPECT_EQ(dataset_->RemoveDiagramClass(unnamed), S_OK);
+    EXPECT_EQ(ChildLog::Current().alive, 1);
+  }
+  {
+    auto* unnamed = Add<TestElementClass>(Registry::kElementClasses, u"");
+    TestElementClass* stranger = nullptr;
+    ChildHold hold = NewChild<TestElementClass>(*dataset_, u"", -2, &stranger);
+    EXPECT_EQ(dataset_->RemoveElementClass(stranger), S_OK);
+    EXPECT_EQ(ChildLog::Current().alive, 2);
+    EXPECT_EQ(dataset_->RemoveElementClass(unnamed), S_OK);
+    EXPECT_EQ(ChildLog::Current().alive, 1);
+  }
+  EXPECT_TRUE(dataset_->Children(Registry::kElementClasses).empty());
   EXPECT_TRUE(reporter_.Reports().empty());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,33 @@ TEST_F(SchemaSaveTest, AChangeMarkedDuringTheSaveStartsNoSecondSave) {
   EXPECT_EQ(Dataset()->SaveSchema(0, VARIANT_FALSE), S_OK);
   EXPECT_EQ(steps_.calls, kFullSave);
   EXPECT_EQ(Modified(), VARIANT_FALSE);
+}
+
+TEST_F(SchemaSaveTest, ASaveFromInsideASaveKeepsTheOuterOneMarkingOnly) {
+  int nested = 0;
+  steps_.work[Step::kSaveElementClasses] = [&](SchematicDataset& dataset) {
+    if (nested++ == 0) dataset.AsParent()->SaveSchema(0, VARIANT_FALSE);
+    // Back in the outer save, a change still only marks the dataset.
+    return dataset.AsParent()->put_SchemaModified(VARIANT_TRUE);
+  };
+  EXPECT_EQ(Dataset()->SaveSchema(0, VARIANT_FALSE), S_OK);
+  // The nested save runs whole inside the outer one's element-class step; no
+  // third save follows the change marked after it.
+  EXPECT_EQ(steps_.calls, (Calls{"save data sources", "save element classes", "save data sources",
+                                 "save element classes", "save templates", "save templates"}));
+  EXPECT_EQ(Modified(), VARIANT_FALSE);
+}
+
+TEST_F(SchemaSaveTest, AStepThatThrowsFailsTheSaveAndTheNextChangeSavesAgain) {
+  steps_.work[Step::kSaveDataSources] = [](SchematicDataset&) -> HRESULT {
+    throw std::runtime_error("step");
+  };
+  EXPECT_EQ(Dataset()->SaveSchema(0, VARIANT_FALSE), E_FAIL);
+  EXPECT_EQ(steps_.calls, kFullSave);  // the save went on
+  steps_.work[Step::kSaveDataSources] = nullptr;
+  steps_.calls.clear();
+  EXPECT_EQ(Dataset()->put_SchemaModified(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(steps_.calls, kFullSave);
 }
 
 TEST_F(SchemaSaveTest, KeepsTheDesignModeAsGiven) {
