@@ -73,11 +73,11 @@ bool CreateParcels(const std::string& workFolder, ISchematicDataset* dataset) {
   BString name(kDataSourceName);
   if (SUCCEEDED(hr))
     hr = dataset->CreateSchematicDataSource(name.Get(), connection.Get(), created.Put());
-  Line("created data source " + Utf8(kDataSourceName) + " on " + kSourceFile + ": " + Hex(hr));
-  const HRESULT saved = SUCCEEDED(hr) ? dataset->SaveSchema(0, VARIANT_FALSE) : hr;
+  const std::string what = "data source " + Utf8(kDataSourceName) + " on " + kSourceFile;
+  bool done = Tell(hr, "created " + what, "create " + what);
+  done = done && Tell(dataset->SaveSchema(0, VARIANT_FALSE), "saved the schema", "save the schema");
   dataset->put_DesignMode(VARIANT_FALSE);
-  Line("schema saved: " + Hex(saved));
-  return SUCCEEDED(saved);
+  return done;
 }
 
 std::string ProviderOf(ISchematicDataSource* dataSource) {
@@ -103,18 +103,15 @@ void ListDataSources(ISchematicDataset* dataset) {
       ComPtr<ISchematicDataset>(dataset).As<ISchematicDataSourceContainer>();
   ComPtr<IEnumSchematicDataSource> all;
   const HRESULT hr = container ? container->get_SchematicDataSources(all.Put()) : E_NOINTERFACE;
-  if (FAILED(hr) || !all) {
-    Line("data sources: " + Hex(hr));
-    return;
-  }
+  if (!Tell(hr, "the dataset's data sources:", "list the data sources")) return;
   ComPtr<ISchematicDataSource> next;
   while (all->Next(next.Put()) == S_OK && next) {
     BString name;
     LONG id = -2;
     next->get_Name(name.Put());
     next->get_ID(&id);
-    Line("data source " + Utf8(name.View()) + ": ID " + std::to_string(id) + ", " +
-         ProviderOf(next.Get()) + ", workspace " + PathOf(next.Get()));
+    Line("  " + Utf8(name.View()) + ": ID " + std::to_string(id) + ", " + ProviderOf(next.Get()) +
+         ", workspace " + PathOf(next.Get()));
   }
 }
 
@@ -132,6 +129,7 @@ bool QueryParcels(ISchematicDataSource* dataSource) {
   if (SUCCEEDED(hr)) hr = result->MoveFirst();
   VARIANT_BOOL eof = VARIANT_TRUE;
   if (SUCCEEDED(hr)) hr = result->get_EOF(&eof);
+  size_t rows = 0;
   while (SUCCEEDED(hr) && !eof) {
     BString name;
     VARIANT owner;
@@ -139,6 +137,7 @@ bool QueryParcels(ISchematicDataSource* dataSource) {
     hr = result->GetText(name.Put());
     if (SUCCEEDED(hr)) hr = result->ReadValue(ownerField.Get(), &owner);
     if (SUCCEEDED(hr)) {
+      ++rows;
       Line("  " + Utf8(name.View()) + " owned by " +
            (owner.vt == VT_BSTR ? Utf8(com::View(owner.bstrVal)) : std::string("nobody")));
     }
@@ -147,8 +146,8 @@ bool QueryParcels(ISchematicDataSource* dataSource) {
     if (SUCCEEDED(hr)) hr = result->get_EOF(&eof);
   }
   if (result) result->Finish();
-  Line("query through " + Utf8(kDataSourceName) + ": " + Hex(hr));
-  return SUCCEEDED(hr);
+  return Tell(hr, "read " + std::to_string(rows) + " parcels through " + Utf8(kDataSourceName),
+              "query through " + Utf8(kDataSourceName));
 }
 
 }  // namespace
@@ -159,7 +158,7 @@ bool ShowDataSources(const std::string& workFolder) {
   if (FAILED(OpenNetworkDataset(workFolder, &dataset))) return false;
   ComPtr<ISchematicDataSource> parcels = FindDataSource(dataset.Get(), kDataSourceName);
   if (parcels) {
-    Line("data source " + Utf8(kDataSourceName) + " loaded back from its row");
+    Line("loaded data source " + Utf8(kDataSourceName) + " back from its row");
   } else if (!CreateParcels(workFolder, dataset.Get()) ||
              !(parcels = FindDataSource(dataset.Get(), kDataSourceName))) {
     return false;

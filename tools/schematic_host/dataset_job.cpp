@@ -22,8 +22,9 @@ void ShowRelease(ISchematicDataset* dataset) {
   if (impl) impl->get_DBDataset(storage.Put());
   ComPtr<ISchematicDatabaseRelease> release = storage.As<ISchematicDatabaseRelease>();
   LONG major = 0, minor = 0, bugfix = 0;
-  if (!release || FAILED(release->get_Release(&major))) {
-    Line("release: not known");
+  const HRESULT hr = release ? release->get_Release(&major) : E_NOINTERFACE;
+  if (FAILED(hr)) {
+    Line("the release of the storage is not known: " + FailureText(hr));
     return;
   }
   release->get_MinorRelease(&minor);
@@ -34,12 +35,13 @@ void ShowRelease(ISchematicDataset* dataset) {
        std::to_string(bugfix) + (pending ? " (older release)" : ""));
 }
 
-// "<count> <what>", or the failure of the enumeration.
+// "<count> <what>", or why they could not be listed.
 template <class IEnum>
 std::string Counted(HRESULT hr, IEnum* items, const char* what) {
   LONG count = 0;
-  if (FAILED(hr) || !items || FAILED(items->get_Count(&count)))
-    return std::string(what) + " " + Hex(hr);
+  if (SUCCEEDED(hr) && !items) hr = E_POINTER;
+  if (SUCCEEDED(hr)) hr = items->get_Count(&count);
+  if (FAILED(hr)) return std::string(what) + " not listed (" + FailureText(hr) + ")";
   return std::to_string(count) + " " + what;
 }
 
@@ -57,13 +59,13 @@ void ShowRegistries(ISchematicDataset* dataset) {
       held.As<ISchematicElementClassContainer>()->get_SchematicElementClasses(elementClasses.Put());
   const HRESULT hrDispatches =
       held.As<ISchematicUserDispatchContainer>()->get_SchematicUserDispatches(dispatches.Put());
-  Line("registries: " + Counted(hrSources, dataSources.Get(), "data sources") + ", " +
+  Line("the dataset holds " + Counted(hrSources, dataSources.Get(), "data sources") + ", " +
        Counted(hrTemplates, templates.Get(), "diagram templates") + ", " +
        Counted(hrClasses, elementClasses.Get(), "element classes") + ", " +
        Counted(hrDispatches, dispatches.Get(), "user dispatches"));
   VARIANT_BOOL loaded = VARIANT_FALSE;
   held.As<ISchematicDatasetImpl>()->get_IsLoaded(&loaded);
-  Line(std::string("loaded: ") + (loaded ? "yes" : "no"));
+  Line(loaded ? "its registries are loaded" : "its registries are not loaded");
 }
 
 }  // namespace
@@ -72,12 +74,9 @@ bool ShowDataset(const std::string& workFolder) {
   Section("schematic dataset");
   ComPtr<ISchematicDataset> dataset;
   if (FAILED(OpenNetworkDataset(workFolder, &dataset))) return false;
-  LONG number = -2;
-  const HRESULT hr = dataset->get_ID(&number);
-  Line("dataset number: " + std::to_string(number) + " (" + Hex(hr) + ")");
   ShowRelease(dataset.Get());
   ShowRegistries(dataset.Get());
-  return SUCCEEDED(hr);
+  return true;
 }
 
 }  // namespace host

@@ -19,9 +19,10 @@ bool ShowDatasetFacade(const std::string& workFolder) {
   VARIANT_BOOL canRename = VARIANT_FALSE;
   HRESULT hr = asDataset ? asDataset->get_Name(name.Put()) : E_NOINTERFACE;
   if (SUCCEEDED(hr)) hr = asDataset->CanRename(&canRename);
-  Line("name through IDataset: " + Utf8(name.View()) +
-       ", can rename: " + (canRename ? "yes" : "no") + " (" + Hex(hr) + ")");
-  return SUCCEEDED(hr);
+  return Tell(hr,
+              "the dataset is named " + Utf8(name.View()) + " through its IDataset, and " +
+                  (canRename ? "can" : "cannot") + " be renamed",
+              "ask the dataset for its name through its IDataset");
 }
 
 }  // namespace host

@@ -28,7 +28,8 @@ HRESULT OpenWorkspaceFile(const std::string& path, ComPtr<IWorkspace>* workspace
   const bool exists = std::filesystem::exists(path, error);
   hr = exists ? factory->OpenFromFile(file.Get(), workspace->Put())
               : factory->Create(file.Get(), workspace->Put());
-  Line(std::string(exists ? "opened " : "created ") + path + ": " + Hex(hr));
+  Tell(hr, std::string(exists ? "opened " : "created ") + path,
+       (exists ? "open " : "create ") + path);
   return hr;
 }
 
@@ -40,17 +41,24 @@ HRESULT OpenNetworkDataset(const std::string& workFolder, ComPtr<ISchematicDatas
   ComPtr<ISchematicWorkspace> schematic;
   hr = storage::GetSchematicWorkspace(workspace.Get(), schematic.Put());
   if (FAILED(hr)) {
-    Line("no storage side: " + Hex(hr));
+    Line("could not reach the storage side of " + std::string(kFileName) + ": " + FailureText(hr));
     return hr;
   }
+  const std::string dataset_name = Utf8(kNetworkDatasetName);
   BString name(kNetworkDatasetName);
   hr = schematic->OpenSchematicDataset(name.Get(), dataset->Put());
-  if (hr == SCHSTG_E_DATASET_NOT_FOUND) {
-    hr = schematic->CreateSchematicDataset(name.Get(), dataset->Put());
-    Line("created dataset " + Utf8(kNetworkDatasetName) + ": " + Hex(hr));
-  } else {
-    Line("opened dataset " + Utf8(kNetworkDatasetName) + " by name: " + Hex(hr));
+  const bool created = hr == SCHSTG_E_DATASET_NOT_FOUND;
+  if (created) hr = schematic->CreateSchematicDataset(name.Get(), dataset->Put());
+  if (FAILED(hr)) {
+    Tell(hr, "", (created ? "create dataset " : "open dataset ") + dataset_name);
+    return hr;
   }
+  LONG number = -2;
+  hr = (*dataset)->get_ID(&number);
+  Tell(hr,
+       (created ? "created dataset " : "opened dataset ") + dataset_name + " (number " +
+           std::to_string(number) + ")",
+       "read the number of dataset " + dataset_name);
   return hr;
 }
 

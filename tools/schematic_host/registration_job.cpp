@@ -16,17 +16,16 @@ std::string CreationResult(const CLSID& clsid) {
       CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, object.PutVoid());
   if (SUCCEEDED(hr)) return "created";
   if (hr == CLASS_E_CLASSNOTAVAILABLE) return "not available yet";
-  return "failed " + Hex(hr);
+  return "cannot be created: " + FailureText(hr);
 }
 
 }  // namespace
 
 bool ShowRegistration(const ServerModule& server) {
   Section("self-registration");
-  const HRESULT registered = server.Call("orvoDllRegisterServer");
-  Line("orvoDllRegisterServer: " + Hex(registered));
-  if (FAILED(registered)) return false;
-
+  if (!Tell(server.Call("orvoDllRegisterServer"), "registered the server", "register the server")) {
+    return false;
+  }
   const auto classes = ReadRegisteredClasses(server.FileName());
   Line(std::to_string(classes.size()) + " classes registered:");
   for (const RegisteredClass& entry : classes) {
@@ -34,11 +33,13 @@ bool ShowRegistration(const ServerModule& server) {
          Utf8(entry.threading) + ")  " + CreationResult(entry.clsid));
   }
 
-  const HRESULT unregistered = server.Call("orvoDllUnregisterServer");
+  if (!Tell(server.Call("orvoDllUnregisterServer"), "unregistered the server",
+            "unregister the server")) {
+    return false;
+  }
   const size_t left = ReadRegisteredClasses(server.FileName()).size();
-  Line("orvoDllUnregisterServer: " + Hex(unregistered) + ", " + std::to_string(left) +
-       " classes left registered");
-  return SUCCEEDED(unregistered) && left == 0;
+  if (left != 0) Line(std::to_string(left) + " classes are still registered");
+  return left == 0;
 }
 
 }  // namespace host

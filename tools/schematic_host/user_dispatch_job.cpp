@@ -51,10 +51,11 @@ bool ShowUserDispatch(const std::string& workFolder) {
   }
   const std::string answer =
       result.Type() == VT_BSTR ? Utf8(com::View(result.Get().bstrVal)) : std::string("nothing");
-  Line("Greet through " + Utf8(kGreeterProgId) + ": " + answer + " (" + Hex(hr) + ")");
+  const std::string call = "Greet of " + Utf8(kGreeterProgId) + " through a user dispatch";
+  const bool done = Tell(hr, "called " + call + ": " + answer, "call " + call);
   // The handle lets go of its component and leaves the dataset's registry.
   if (calls) calls->Terminate();
-  return SUCCEEDED(hr);
+  return done;
 }
 
 }  // namespace host
