@@ -24,9 +24,9 @@ HRESULT QueryResult::Make(ComPtr<QueryRows> rows, std::u16string_view nameField,
   if (!rows) return E_POINTER;
   size_t nameColumn = rows->Columns().empty() ? QueryRows::kNoColumn : 0;
   if (!nameField.empty() && (nameColumn = rows->ColumnOf(nameField)) == QueryRows::kNoColumn) {
-    return ReportError(SCHCMP_E_FIELD_NOT_FOUND, u"The query gives no column " +
-                                                              std::u16string(nameField) +
-                                                              u" to name its objects");
+    return ReportError(
+        SCHCMP_E_FIELD_NOT_FOUND,
+        u"The query gives no column " + std::u16string(nameField) + u" to name its objects");
   }
   return com::MakeObject(result, std::move(rows), nameColumn);
 }
@@ -35,8 +35,7 @@ QueryResult::QueryResult(ComPtr<QueryRows> rows, size_t nameColumn)
     : rows_(std::move(rows)), nameColumn_(nameColumn) {}
 
 HRESULT QueryResult::Open() const {
-  return rows_ ? S_OK
-               : ReportError(SCHCMP_E_RESULT_CLOSED, u"The query result is closed");
+  return rows_ ? S_OK : ReportError(SCHCMP_E_RESULT_CLOSED, u"The query result is closed");
 }
 
 HRESULT QueryResult::CurrentRow(size_t* row) const {
@@ -144,8 +143,7 @@ HRESULT QueryResult::Locate(BSTR name) {
     const std::u16string wanted(com::View(name));
     const auto found = rowByName_.find(wanted);
     if (found == rowByName_.end()) {
-      return ReportError(SCHCMP_E_ROW_NOT_FOUND,
-                                  u"The query gives no object named " + wanted);
+      return ReportError(SCHCMP_E_ROW_NOT_FOUND, u"The query gives no object named " + wanted);
     }
     position_ = static_cast<ptrdiff_t>(found->second);
     return S_OK;
@@ -159,12 +157,13 @@ HRESULT QueryResult::ReadValue(BSTR field, VARIANT* value) {
     size_t row = 0;
     const HRESULT hr = CurrentRow(&row);
     if (FAILED(hr)) return hr;
-    const size_t column = rows_->ColumnOf(com::View(field));
+    const std::u16string_view name(field ? field : u"", SysStringLen(field));
+    const size_t column = rows_->ColumnOf(name);
     if (column == QueryRows::kNoColumn) {
       return ReportError(SCHCMP_E_FIELD_NOT_FOUND,
-                                  u"The query gives no column " + std::u16string(com::View(field)));
+                         u"The query gives no column " + std::u16string(name));
     }
-    return rows_->Cell(row, column).CopyTo(value);
+    return VariantCopy(value, &rows_->Cell(row, column).Get());
   });
 }
 

@@ -25,14 +25,22 @@ HRESULT QueryRows::TakeRow(ULONG count, VARIANT* values) {
     // Room for the whole row first: a row that cannot be kept leaves nothing.
     while (pages_.size() * kPageSize < cells_ + count)
       pages_.push_back(std::make_unique<Variant[]>(kPageSize));
-    for (ULONG i = 0; i < count; ++i, ++cells_)
-      pages_[cells_ >> kPageBits][cells_ & (kPageSize - 1)].Attach(&values[i]);
+    for (ULONG i = 0; i < count; ++i, ++cells_) {
+      // The slot is new and holds nothing: the value's bits move in.
+      *pages_[cells_ >> kPageBits][cells_ & (kPageSize - 1)].GetAddress() = values[i];
+      VariantInit(&values[i]);
+    }
     ++rows_;
     return S_OK;
   });
 }
 
 size_t QueryRows::ColumnOf(std::u16string_view name) const {
+  // Callers mostly name a column as the query does: the exact name is tried
+  // first, on every read of a value.
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (columns_[i] == name) return i;
+  }
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (com::EqualsNoCase(columns_[i], name)) return i;
   }

@@ -17,8 +17,9 @@ HRESULT ReadRows(Statement& statement, const RowLayout& layout,
   for (VARIANT& value : values)
     VariantInit(&value);
   auto clear = [&] {
-    for (VARIANT& value : values)
-      VariantClear(&value);
+    for (VARIANT& value : values) {
+      if (value.vt != VT_EMPTY) VariantClear(&value);
+    }
   };
   Cell cell;
   HRESULT hr = S_OK;

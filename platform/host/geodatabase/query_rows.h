@@ -22,7 +22,6 @@ HRESULT ReadRows(Statement& statement, const RowLayout& layout,
 HRESULT ColumnNamesArray(const RowLayout& layout, VARIANT* names);
 // A VT_ARRAY | VT_VARIANT of `count` values, each moved out of `element(i)`,
 // which is left VT_EMPTY: no value is copied.
-HRESULT MoveIntoArray(size_t count, const std::function<VARIANT*(size_t)>& element,
-                      VARIANT* array);
+HRESULT MoveIntoArray(size_t count, const std::function<VARIANT*(size_t)>& element, VARIANT* array);
 
 }  // namespace host::geodatabase
