@@ -65,6 +65,19 @@ class RegistriesTest : public DatasetTest {
     return com::Utf16ToUtf8(name.View());
   }
 
+  // A registered class without a name and a stranger of the same empty name:
+  // removing the stranger leaves the registered one, removing it lets it go.
+  template <class Class, class Remove>
+  void ExpectUnnamedLetGoFromTheEmptyKeyOnly(Registry registry, Remove remove) {
+    auto* unnamed = Add<Class>(registry, u"");
+    Class* stranger = nullptr;
+    ChildHold hold = NewChild<Class>(*dataset_, u"", -2, &stranger);
+    EXPECT_EQ(remove(stranger), S_OK);
+    EXPECT_EQ(ChildLog::Current().alive, 2);
+    EXPECT_EQ(remove(unnamed), S_OK);
+    EXPECT_EQ(ChildLog::Current().alive, 1);
+  }
+
   ComPtr<ISchematicDataSourceContainer> dataSources_;
   ComPtr<ISchematicElementClassContainer> elementClasses_;
   ComPtr<ISchematicDiagramClassContainer> templates_;
@@ -491,24 +504,10 @@ TEST_F(RegistriesTest, RemovingAChildThatIsNotRegisteredReportsItDeleted) {
 TEST_F(RegistriesTest, AClassWithoutNameIsLetGoOnlyWhenTheEmptyKeyHoldsIt) {
   // A template and an element class: the removal of one without a name answers
   // S_OK and lets go of it only when it is the one the empty key holds.
-  {
-    auto* unnamed = Add<TestDiagramClass>(Registry::kDiagramClasses, u"");
-    TestDiagramClass* stranger = nullptr;
-    ChildHold hold = NewChild<TestDiagramClass>(*dataset_, u"", -2, &stranger);
-    EXPECT_EQ(dataset_->RemoveDiagramClass(stranger), S_OK);
-    EXPECT_EQ(ChildLog::Current().alive, 2);
-    EXPECT_EQ(dataset_->RemoveDiagramClass(unnamed), S_OK);
-    EXPECT_EQ(ChildLog::Current().alive, 1);
-  }
-  {
-    auto* unnamed = Add<TestElementClass>(Registry::kElementClasses, u"");
-    TestElementClass* stranger = nullptr;
-    ChildHold hold = NewChild<TestElementClass>(*dataset_, u"", -2, &stranger);
-    EXPECT_EQ(dataset_->RemoveElementClass(stranger), S_OK);
-    EXPECT_EQ(ChildLog::Current().alive, 2);
-    EXPECT_EQ(dataset_->RemoveElementClass(unnamed), S_OK);
-    EXPECT_EQ(ChildLog::Current().alive, 1);
-  }
+  ExpectUnnamedLetGoFromTheEmptyKeyOnly<TestDiagramClass>(
+      Registry::kDiagramClasses, [&](auto* klass) { return dataset_->RemoveDiagramClass(klass); });
+  ExpectUnnamedLetGoFromTheEmptyKeyOnly<TestElementClass>(
+      Registry::kElementClasses, [&](auto* klass) { return dataset_->RemoveElementClass(klass); });
   EXPECT_TRUE(dataset_->Children(Registry::kElementClasses).empty());
   EXPECT_TRUE(reporter_.Reports().empty());
 }
