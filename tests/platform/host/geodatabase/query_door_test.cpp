@@ -2,6 +2,7 @@
 // one at a time in the fields' value forms, and the other doors untouched by it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,79 @@ TEST_F(QueryDoorTest, ARefusedQueryLeavesTheOtherDoorsAsTheyWere) {
   EXPECT_EQ(workspace_->ExecuteSQL(Text(u"UPDATE T SET NAME = 'c'").Get()), S_OK)
       << com::Utf16ToUtf8(LastErrorDescription());
   EXPECT_EQ(Count(table_.Get(), u"NAME = 'c'"), 2);
+}
+
+// SQLite keeps one authorizer per connection: the query door's rule is a rule of
+// the connection's own authorizer, and it ends with the statement it judged,
+// whatever came of that statement. So after any query every door keeps its
+// rules: the others still refuse what begins or ends a transaction, SelectRows
+// still only reads, the query door still refuses more than reading, and the
+// query's rule never stands over what comes next.
+TEST_F(QueryDoorTest, EveryDoorKeepsItsRulesAfterAQueryWhateverCameOfIt) {
+  constexpr size_t kNoFailure = static_cast<size_t>(-1);
+  ComPtr<IWorkspaceSql> sql = As<IWorkspaceSql>(workspace_.Get());
+  ComPtr<IWorkspaceEdit> edit = As<IWorkspaceEdit>(workspace_.Get());
+  struct Query {
+    const char* what;
+    const char16_t* statement;
+    size_t failAt;  // the row at which the sink fails
+    HRESULT code;
+  };
+  const Query queries[] = {
+      {"a query that reads", u"SELECT NAME FROM T", kNoFailure, S_OK},
+      {"a query that writes", u"DELETE FROM T", kNoFailure, E_ACCESSDENIED},
+      {"a query that sets a pragma", u"PRAGMA user_version = 3", kNoFailure, E_ACCESSDENIED},
+      {"a query that ends a transaction", u"COMMIT", kNoFailure, E_ACCESSDENIED},
+      {"a query that does not parse", u"SELEC NAME FROM T", kNoFailure, GDB_E_SQLITE},
+      {"a query whose sink fails", u"SELECT NAME FROM T", 0, E_ABORT},
+  };
+  auto selectRows = [&](const char16_t* statement) {
+    Variant names, rows;
+    return sql->SelectRows(Text(statement).Get(), Variant().Get(), names.Put(), rows.Put());
+  };
+  auto execute = [&](const char16_t* statement) {
+    LONG changes = 0;
+    return sql->Execute(Text(statement).Get(), Variant().Get(), &changes);
+  };
+  struct Then {
+    const char* what;
+    std::function<HRESULT()> run;
+    HRESULT code;
+  };
+  const Then thens[] = {
+      {"ExecuteSQL of COMMIT", [&] { return workspace_->ExecuteSQL(Text(u"COMMIT").Get()); },
+       E_INVALIDARG},
+      {"Execute of SAVEPOINT", [&] { return execute(u"SAVEPOINT mine"); }, E_INVALIDARG},
+      {"SelectRows of BEGIN", [&] { return selectRows(u"BEGIN"); }, E_INVALIDARG},
+      {"SelectRows of a write", [&] { return selectRows(u"DELETE FROM T"); }, E_INVALIDARG},
+      {"SelectRows of a pragma that reads", [&] { return selectRows(u"PRAGMA user_version"); },
+       S_OK},
+      {"ReadQuery of DETACH", [&] { return Read(u"DETACH DATABASE temp"); }, E_ACCESSDENIED},
+      {"ReadQuery of ROLLBACK", [&] { return Read(u"ROLLBACK"); }, E_ACCESSDENIED},
+      {"ExecuteSQL of a pragma",
+       [&] { return workspace_->ExecuteSQL(Text(u"PRAGMA user_version = 5").Get()); }, S_OK},
+      {"Execute of a write", [&] { return execute(u"UPDATE T SET NAME = NAME"); }, S_OK},
+      {"an edit session with an operation",
+       [&] {
+         HRESULT hr = edit->StartEditing(VARIANT_FALSE);
+         if (SUCCEEDED(hr)) hr = edit->StartEditOperation();
+         if (SUCCEEDED(hr)) hr = edit->StopEditOperation();
+         const HRESULT stopped = edit->StopEditing(VARIANT_TRUE);
+         return FAILED(hr) ? hr : stopped;
+       },
+       S_OK},
+  };
+  for (const Query& query : queries) {
+    for (const Then& then : thens) {
+      SCOPED_TRACE(std::string(query.what) + ", then " + then.what);
+      sink_->rows.clear();
+      sink_->failAt = query.failAt;
+      EXPECT_EQ(Read(query.statement), query.code) << com::Utf16ToUtf8(LastErrorDescription());
+      sink_->failAt = kNoFailure;
+      EXPECT_EQ(then.run(), then.code) << com::Utf16ToUtf8(LastErrorDescription());
+    }
+  }
+  EXPECT_EQ(Count(table_.Get()), 2);
 }
 
 }  // namespace
