@@ -131,9 +131,11 @@ struct IFeature : IObject {
   ORVO_SLOTS_END();
 };
 
-// The values of a new feature before it is inserted.
+// The values of a new feature before it is inserted. Its identifier is one of
+// those that a row aggregating the plain feature passes on to it
+// (row_record_interfaces.h), so such rows serve as feature buffers too.
 struct IFeatureBuffer : IRowBuffer {
-  static constexpr IID iid = "{8F329ABA-2848-4620-8357-DCC8FEFFE1E1}"_guid;
+  static constexpr IID iid = "{956A4E52-2482-11D1-89D8-006097AFF44E}"_guid;
   ORVO_EXTENDS(IFeatureBuffer, IRowBuffer);
   virtual HRESULT get_Shape(IGeometry** shape) = 0;
   virtual HRESULT putref_Shape(IGeometry* shape) = 0;

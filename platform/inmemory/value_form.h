@@ -1,0 +1,34 @@
+// The forms in which an in-memory record keeps its values.
+//
+// A record keeps one VARIANT per field, already in the form of the field's
+// type, so that reading a value is a copy: VT_NULL for no value; VT_I2, VT_I4,
+// VT_R4, VT_R8, VT_DATE or VT_BSTR for the scalar types (a GUID as its braced
+// upper-case text); the geometry object itself (VT_UNKNOWN) for a shape; the
+// bytes (VT_ARRAY | VT_UI1) for a blob. Values put into a record are converted
+// by the host's rules for its rows (host/geodatabase/cell.h), so an in-memory
+// row takes and gives exactly what a row of a SQLite table does: a blob is
+// handed out as a new memory blob stream each time.
+#pragma once
+
+#include <sqlite3.h>
+
+#include "framework/variant.h"
+#include "host/geodatabase/field_definition.h"
+
+namespace inmemory {
+
+using host::geodatabase::FieldDefinition;
+
+// The stored form of a value put into the field: GDB_E_TYPE_MISMATCH (reported)
+// when the field's type cannot hold it; VT_EMPTY and VT_NULL give VT_NULL.
+HRESULT StoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored);
+// The field's default value in its stored form (VT_NULL without one).
+HRESULT DefaultStoredForm(const FieldDefinition& field, Variant* stored);
+// The value handed out for a stored value.
+HRESULT PublicForm(const FieldDefinition& field, const Variant& stored, VARIANT* value);
+// The bytes of a geometry's stream form.
+HRESULT ShapeBytes(IUnknown* shape, std::vector<BYTE>* bytes);
+// A stored value as the result of an SQL function or column.
+void SqlResult(sqlite3_context* context, const Variant& stored);
+
+}  // namespace inmemory

@@ -1,0 +1,309 @@
+// Rows of an in-memory class: identity, values and their conversions, stores,
+// new rows and buffers, deletes and the object-ID index, and the notification
+// hooks.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "class_fixture.h"
+#include "com/text.h"
+
+namespace inmemory_test {
+namespace {
+
+using RowTest = ClassTest;
+
+TEST_F(RowTest, ARecordHasOneRowObjectWhicheverWayItIsReached) {
+  const LONG oid = Insert(u"a", 1);
+  ComPtr<IRow> first = Row(oid);
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(table_->Search(nullptr, VARIANT_TRUE, cursor.Put()), S_OK);
+  ComPtr<IRow> searched;
+  ASSERT_EQ(cursor->NextRow(searched.Put()), S_OK);
+  ComPtr<IFeature> feature;
+  ASSERT_EQ(As<IFeatureClass>(table_.Get())->GetFeature(oid, feature.Put()), S_OK);
+  ComPtr<IRow> basic;
+  ASSERT_EQ(As<ITableImpl>(table_.Get())->GetRowBasic(oid, basic.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(first.Get(), searched.Get()));
+  EXPECT_TRUE(IsSameObject(first.Get(), feature.Get()));
+  EXPECT_TRUE(IsSameObject(first.Get(), basic.Get()));
+  ComPtr<ITable> owner;
+  ASSERT_EQ(first->get_Table(owner.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(owner.Get(), table_.Get()));
+}
+
+TEST_F(RowTest, ObjectIdsNoRecordHasAreNotFound) {
+  Insert(u"a", 1);
+  for (LONG oid : {0, -1, -2, 2, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(oid);
+    ComPtr<IRow> row;
+    EXPECT_EQ(table_->GetRow(oid, row.Put()), GDB_E_ROW_NOT_FOUND);
+    EXPECT_FALSE(row);
+    ComPtr<IFeature> feature;
+    EXPECT_EQ(As<IFeatureClass>(table_.Get())->GetFeature(oid, feature.Put()), GDB_E_ROW_NOT_FOUND);
+  }
+}
+
+TEST_F(RowTest, FieldIndexesOutsideTheFieldsAreRefused) {
+  ComPtr<IRow> row = Row(Insert(u"a", 1));
+  for (LONG index : {-1, 6, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(index);
+    Variant value;
+    EXPECT_EQ(row->get_Value(index, value.Put()), E_INVALIDARG);
+    EXPECT_EQ(value.Type(), VT_EMPTY);
+    EXPECT_EQ(row->put_Value(index, Variant(LONG{1}).Get()), E_INVALIDARG);
+  }
+}
+
+TEST_F(RowTest, AValuePutThroughARowIsSeenByEveryReaderAndStoreWidensTheExtent) {
+  const LONG oid = Insert(u"a", 1, 0, 0);
+  ComPtr<IFeature> feature = As<IFeature>(Row(oid).Get());
+  ASSERT_EQ(feature->put_Value(kCount, Variant(LONG{42}).Get()), S_OK);
+  ASSERT_EQ(feature->putref_Shape(PointAt(7, 9).Get()), S_OK);
+  ASSERT_EQ(feature->Store(), S_OK);
+  EXPECT_EQ(Class().calls, (std::vector<std::string>{"store"}));
+  EXPECT_EQ(ValueOf(Row(oid).Get(), kCount).Get().lVal, 42);
+  EXPECT_EQ(Searched(Filter(u"COUNT = 42").Get()), (std::vector<LONG>{oid}));
+  EXPECT_EQ(Class().ClassExtent().XMax, 7);
+  EXPECT_EQ(Class().ClassExtent().YMax, 9);
+}
+
+TEST_F(RowTest, ARefusedStoreAnswersTheRefusal) {
+  ComPtr<IRow> row = Row(Insert(u"a", 1));
+  Class().store_answer = E_ABORT;
+  EXPECT_EQ(row->Store(), E_ABORT);
+}
+
+struct Conversion {
+  const char* what;
+  LONG field;
+  Variant put;
+  VARTYPE type;
+  LONG value;
+};
+
+TEST_F(RowTest, PutValuesAreConvertedToTheFieldsType) {
+  auto boolean = [](VARIANT_BOOL flag) {
+    Variant value;
+    value.GetAddress()->vt = VT_BOOL;
+    value.GetAddress()->boolVal = flag;
+    return value;
+  };
+  const Conversion kConversions[] = {
+      {"true into an integer", kCount, boolean(VARIANT_TRUE), VT_I4, -1},
+      {"true into a small integer", kFlag, boolean(VARIANT_TRUE), VT_I2, -1},
+      {"false into an integer", kCount, boolean(VARIANT_FALSE), VT_I4, 0},
+      {"a small -1 into an integer", kCount, Variant(SHORT{-1}), VT_I4, -1},
+      {"an integer into a small integer", kFlag, Variant(LONG{-1}), VT_I2, -1},
+      {"a text into an integer", kCount, Variant(u"12"), VT_I4, 12},
+      {"a real into an integer", kCount, Variant(2.0), VT_I4, 2},
+  };
+  ComPtr<IRow> row = Row(Insert(u"a", 1));
+  for (const Conversion& conversion : kConversions) {
+    SCOPED_TRACE(conversion.what);
+    ASSERT_EQ(row->put_Value(conversion.field, conversion.put.Get()), S_OK);
+    const Variant read = ValueOf(row.Get(), conversion.field);
+    ASSERT_EQ(read.Type(), conversion.type);
+    EXPECT_EQ(read.Type() == VT_I2 ? read.Get().iVal : read.Get().lVal, conversion.value);
+  }
+}
+
+TEST_F(RowTest, AValueTheFieldCannotHoldChangesNothing) {
+  ComPtr<IRow> row = Row(Insert(u"a", 7));
+  EXPECT_EQ(row->put_Value(kCount, Variant(u"seven").Get()), GDB_E_TYPE_MISMATCH);
+  EXPECT_EQ(row->put_Value(kShape, Variant(u"a shape").Get()), GDB_E_TYPE_MISMATCH);
+  EXPECT_EQ(row->put_Value(kOid, Variant(LONG{9}).Get()), E_INVALIDARG);
+  EXPECT_EQ(ValueOf(row.Get(), kCount).Get().lVal, 7);
+  EXPECT_EQ(ValueOf(row.Get(), kOid).Get().lVal, 1);
+}
+
+TEST_F(RowTest, ABlobIsReadAsANewStreamEachTime) {
+  ComPtr<IRow> row = Row(Insert(u"a", 1));
+  ComPtr<IMemoryBlobStream> blob = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+  const BYTE bytes[] = {1, 2, 3};
+  blob->ImportFromMemory(bytes, 3);
+  ASSERT_EQ(row->put_Value(kBlob, Variant(static_cast<IUnknown*>(blob.Get())).Get()), S_OK);
+  const Variant first = ValueOf(row.Get(), kBlob);
+  const Variant second = ValueOf(row.Get(), kBlob);
+  ASSERT_EQ(first.Type(), VT_UNKNOWN);
+  EXPECT_FALSE(IsSameObject(first.Get().punkVal, second.Get().punkVal));
+  ULONG size = 0;
+  As<IMemoryBlob>(first.Get().punkVal)->get_Size(&size);
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(Searched(Filter(u"BLOB = x'010203'").Get()), (std::vector<LONG>{1}));
+}
+
+TEST_F(RowTest, ANewRowHasItsObjectIdAtOnceAndJoinsTheClassWhenStored) {
+  Insert(u"a", 1);
+  ComPtr<IRow> row;
+  ASSERT_EQ(table_->CreateRow(row.Put()), S_OK);
+  LONG oid = -1;
+  ASSERT_EQ(row->get_OID(&oid), S_OK);
+  EXPECT_EQ(oid, 2);
+  ASSERT_EQ(row->put_Value(kName, Variant(u"new").Get()), S_OK);
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1}));
+  ASSERT_EQ(row->Store(), S_OK);
+  EXPECT_EQ(Class().calls, (std::vector<std::string>{"create"}));
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1, 2}));
+  EXPECT_TRUE(IsSameObject(Row(2).Get(), row.Get()));
+  // A second store is a store of the record.
+  ASSERT_EQ(row->Store(), S_OK);
+  EXPECT_EQ(Class().calls, (std::vector<std::string>{"create", "store"}));
+}
+
+TEST_F(RowTest, ABufferGetsItsObjectIdWhenStored) {
+  ComPtr<IRowBuffer> buffer;
+  ASSERT_EQ(table_->CreateRowBuffer(buffer.Put()), S_OK);
+  ComPtr<IRow> row = As<IRow>(buffer.Get());
+  LONG oid = 0;
+  ASSERT_EQ(row->get_OID(&oid), S_OK);
+  EXPECT_EQ(oid, -1);
+  ASSERT_EQ(row->Store(), S_OK);
+  ASSERT_EQ(row->get_OID(&oid), S_OK);
+  EXPECT_EQ(oid, 1);
+}
+
+TEST_F(RowTest, ADeletedRowLeavesTheClassAndAnswersEFail) {
+  Insert(u"a", 1);
+  const LONG oid = Insert(u"b", 2);
+  ComPtr<IRow> row = Row(oid);
+  ASSERT_EQ(row->Delete(), S_OK);
+  EXPECT_EQ(Class().calls, (std::vector<std::string>{"deleting"}));
+  ComPtr<IRow> gone;
+  EXPECT_EQ(table_->GetRow(oid, gone.Put()), GDB_E_ROW_NOT_FOUND);
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1}));
+  Variant value;
+  EXPECT_EQ(row->get_Value(kName, value.Put()), E_FAIL);
+  EXPECT_EQ(row->Store(), E_FAIL);
+  EXPECT_EQ(row->Delete(), E_FAIL);
+}
+
+TEST_F(RowTest, ARefusedDeleteKeepsTheRecord) {
+  const LONG oid = Insert(u"a", 1);
+  Class().deleting_answer = E_ABORT;
+  EXPECT_EQ(Row(oid)->Delete(), E_ABORT);
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{oid}));
+}
+
+TEST_F(RowTest, TheObjectIdIndexStaysRightThroughManyDeletes) {
+  constexpr LONG kRecords = 3000;
+  for (LONG i = 0; i < kRecords; ++i)
+    Insert(u"n", i);
+  // Two thirds go, more than enough for the list to be rebuilt.
+  std::vector<LONG> kept;
+  for (LONG oid = 1; oid <= kRecords; ++oid) {
+    if (oid % 3 == 0) {
+      kept.push_back(oid);
+      continue;
+    }
+    ASSERT_EQ(Row(oid)->Delete(), S_OK);
+  }
+  EXPECT_EQ(Searched(nullptr), kept);
+  LONG count = 0;
+  ASSERT_EQ(table_->RowCount(nullptr, &count), S_OK);
+  EXPECT_EQ(count, static_cast<LONG>(kept.size()));
+  for (LONG oid : {3, 1500, 3000}) {
+    EXPECT_EQ(ValueOf(Row(oid).Get(), kCount).Get().lVal, oid - 1);
+  }
+  ComPtr<IRow> gone;
+  EXPECT_EQ(table_->GetRow(1, gone.Put()), GDB_E_ROW_NOT_FOUND);
+  EXPECT_EQ(Searched(Filter(u"OBJECTID = 2998").Get()), (std::vector<LONG>{}));
+  EXPECT_EQ(Searched(Filter(u"OBJECTID = 2997").Get()), (std::vector<LONG>{2997}));
+  EXPECT_EQ(Searched(Filter(u"OBJECTID = 2997 OR OBJECTID = 2996").Get()),
+            (std::vector<LONG>{2997}));
+  // New records take object IDs above every one given, deleted ones included.
+  EXPECT_EQ(Insert(u"later", 0), kRecords + 1);
+}
+
+TEST_F(RowTest, UpdateAndDeleteSearchedRowsGoThroughTheHooks) {
+  for (LONG i = 0; i < 4; ++i)
+    Insert(u"n", i);
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(table_->Update(Filter(u"COUNT >= 2").Get(), VARIANT_FALSE, cursor.Put()), S_OK);
+  ComPtr<IRow> row;
+  ASSERT_EQ(cursor->NextRow(row.Put()), S_OK);
+  ASSERT_EQ(row->put_Value(kName, Variant(u"changed").Get()), S_OK);
+  ASSERT_EQ(cursor->UpdateRow(row.Get()), S_OK);
+  ASSERT_EQ(cursor->NextRow(row.Put()), S_OK);
+  ASSERT_EQ(cursor->DeleteRow(), S_OK);
+  EXPECT_EQ(cursor->NextRow(row.Put()), S_FALSE);
+  EXPECT_EQ(Class().calls, (std::vector<std::string>{"update", "deleting"}));
+  EXPECT_EQ(Searched(Filter(u"NAME = 'changed'").Get()), (std::vector<LONG>{3}));
+  ASSERT_EQ(table_->DeleteSearchedRows(Filter(u"COUNT < 2").Get()), S_OK);
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{3}));
+}
+
+TEST_F(RowTest, AnUpdateCursorCopiesAnotherRowsValuesUnlessRefused) {
+  Insert(u"a", 1);
+  Insert(u"b", 2);
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(table_->Update(Filter(u"OBJECTID = 1").Get(), VARIANT_FALSE, cursor.Put()), S_OK);
+  ComPtr<IRow> row;
+  ASSERT_EQ(cursor->NextRow(row.Put()), S_OK);
+  Class().update_answer = E_ABORT;
+  EXPECT_EQ(cursor->UpdateRow(Row(2).Get()), E_ABORT);
+  EXPECT_EQ(ValueOf(Row(1).Get(), kName).Get().bstrVal, std::u16string_view(u"a"));
+  Class().update_answer = S_OK;
+  ASSERT_EQ(cursor->UpdateRow(Row(2).Get()), S_OK);
+  EXPECT_EQ(ValueOf(Row(1).Get(), kName).Get().bstrVal, std::u16string_view(u"b"));
+  EXPECT_EQ(ValueOf(Row(1).Get(), kOid).Get().lVal, 1);
+}
+
+TEST_F(RowTest, CursorsDoOnlyTheirOwnWork) {
+  ComPtr<ICursor> search, inserter;
+  ASSERT_EQ(table_->Search(nullptr, VARIANT_FALSE, search.Put()), S_OK);
+  ASSERT_EQ(table_->Insert(VARIANT_TRUE, inserter.Put()), S_OK);
+  ComPtr<IRowBuffer> buffer;
+  ASSERT_EQ(table_->CreateRowBuffer(buffer.Put()), S_OK);
+  LONG oid = 0;
+  EXPECT_EQ(search->InsertRow(buffer.Get(), &oid), E_FAIL);
+  EXPECT_EQ(search->DeleteRow(), E_FAIL);
+  ComPtr<IRow> row;
+  EXPECT_EQ(inserter->NextRow(row.Put()), E_FAIL);
+  EXPECT_EQ(inserter->Flush(), S_OK);
+}
+
+TEST_F(RowTest, ABufferOfAnotherClassIsInsertedFieldByField) {
+  Insert(u"source", 5, 1, 2);
+  ComPtr<ITable> other = MakeClass(u"Other");
+  ComPtr<ICursor> inserter;
+  ASSERT_EQ(other->Insert(VARIANT_TRUE, inserter.Put()), S_OK);
+  LONG oid = -1;
+  ASSERT_EQ(inserter->InsertRow(Row(1).Get(), &oid), S_OK);
+  ComPtr<IRow> copy;
+  ASSERT_EQ(other->GetRow(oid, copy.Put()), S_OK);
+  EXPECT_EQ(ValueOf(copy.Get(), kName).Get().bstrVal, std::u16string_view(u"source"));
+  EXPECT_EQ(ValueOf(copy.Get(), kCount).Get().lVal, 5);
+}
+
+TEST_F(RowTest, RecordsAddedDirectlyTakeTheirObjectIdFromTheValues) {
+  const LONG first = Insert(u"a", 1, 3, 4);
+  ComPtr<inmemory::FieldValues> values;
+  ASSERT_EQ(Class().CreateFieldValues(&values), S_OK);
+  ASSERT_EQ(As<IRowValuesExport>(Row(first).Get())->HandValuesTo(values.Get()), S_OK);
+  ASSERT_EQ(values->put_Value(kOid, Variant(LONG{50}).Get()), S_OK);
+  ComPtr<inmemory::Record> record;
+  ASSERT_EQ(Class().CreateRecord(&record), S_OK);
+  ASSERT_EQ(Class().WriteRecord(*record, *values), S_OK);
+  WKSEnvelope envelope{};
+  ASSERT_EQ(Class().QueryWKSEnvelope(*record, &envelope), S_OK);
+  EXPECT_EQ(envelope.XMin, 3);
+  EXPECT_EQ(envelope.YMax, 4);
+  ASSERT_EQ(Class().LinkRecord(*record), S_OK);
+  EXPECT_EQ(Class().HighestOid(), 50);
+  EXPECT_EQ(ValueOf(Row(50).Get(), kName).Get().bstrVal, std::u16string_view(u"a"));
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{first, 50}));
+
+  // An object ID that a record has, and one below 1, are refused.
+  for (LONG taken : {50, 0, -2}) {
+    SCOPED_TRACE(taken);
+    ComPtr<inmemory::Record> again;
+    ASSERT_EQ(Class().CreateRecord(&again), S_OK);
+    again->SetOid(taken);
+    EXPECT_EQ(Class().LinkRecord(*again), taken == 50 ? GDB_E_CONSTRAINT : E_INVALIDARG);
+  }
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{first, 50}));
+}
+
+}  // namespace
+}  // namespace inmemory_test
