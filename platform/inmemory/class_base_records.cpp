@@ -37,16 +37,22 @@ ComPtr<IObject> ObjectOf(const Record& record) {
 }
 
 // Whether `value`, put at the binding field of `record`, would leave its
-// binding as it is: nothing given, or what a read of the field gives.
+// binding as it is: nothing given, or what a read of the field gives (as a blob
+// or as the bytes a record keeps).
 bool KeepsBinding(const Record& record, const Variant& value) {
   if (value.Type() == VT_EMPTY) return true;
   const uint64_t bits = record.Binding();
   if (value.Type() == VT_NULL) return bits == 0;
-  if (value.Type() != VT_UNKNOWN || !value.Get().punkVal || bits == 0) return false;
   std::vector<BYTE> bytes;
-  if (FAILED(host::geodatabase::ReadAllBytes(value.Get().punkVal, &bytes))) return false;
-  return bytes.size() == sizeof bits && std::equal(bytes.begin(), bytes.end(),
-                                                   reinterpret_cast<const BYTE*>(&bits));
+  if (value.Type() == (VT_ARRAY | VT_UI1)) {
+    const auto [first, size] = StoredBytes(value);
+    bytes.assign(first, first + size);
+  } else if (value.Type() != VT_UNKNOWN || !value.Get().punkVal ||
+             FAILED(host::geodatabase::ReadAllBytes(value.Get().punkVal, &bytes))) {
+    return false;
+  }
+  return bits != 0 && bytes.size() == sizeof bits &&
+         std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const BYTE*>(&bits));
 }
 
 }  // namespace

@@ -58,12 +58,6 @@ HRESULT BytesForm(const std::vector<BYTE>& bytes, Variant* stored) {
   return S_OK;
 }
 
-// The bytes of a stored blob, which stay valid while the value does.
-std::pair<const BYTE*, ULONG> StoredBytes(const Variant& stored) {
-  const SAFEARRAY* array = stored.Get().parray;
-  return {static_cast<const BYTE*>(array->pvData), array->rgsabound[0].cElements};
-}
-
 }  // namespace
 
 HRESULT StoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored) {
@@ -86,6 +80,11 @@ HRESULT StoredForm(const FieldDefinition& field, const VARIANT& value, Variant* 
         return host::geodatabase::CellToVariant(field, cell, stored->Put());
     }
   });
+}
+
+std::pair<const BYTE*, ULONG> StoredBytes(const Variant& stored) {
+  const SAFEARRAY* array = stored.Get().parray;
+  return {static_cast<const BYTE*>(array->pvData), array->rgsabound[0].cElements};
 }
 
 HRESULT DefaultStoredForm(const FieldDefinition& field, Variant* stored) {

@@ -12,6 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+#include <vector>
+
 #include "framework/variant.h"
 #include "host/geodatabase/field_definition.h"
 
@@ -24,6 +27,8 @@ using host::geodatabase::FieldDefinition;
 HRESULT StoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored);
 // The field's default value in its stored form (VT_NULL without one).
 HRESULT DefaultStoredForm(const FieldDefinition& field, Variant* stored);
+// The bytes of a stored blob (VT_ARRAY | VT_UI1), valid while the value is.
+std::pair<const BYTE*, ULONG> StoredBytes(const Variant& stored);
 // The value handed out for a stored value.
 HRESULT PublicForm(const FieldDefinition& field, const Variant& stored, VARIANT* value);
 // The bytes of a geometry's stream form.
