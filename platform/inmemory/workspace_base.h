@@ -192,7 +192,6 @@ class InMemoryWorkspaceBase : public WorkspaceFace,
 
  private:
   HRESULT RegisteredDatasets(LONG type, IEnumDataset** datasets);
-  IUnknown* Self() { return static_cast<WorkspaceFace*>(this); }
 
   TableRegistry registry_;
   EditSession session_;
