@@ -484,24 +484,8 @@ HRESULT InMemoryClassBase::ExpandExtent(const WKSEnvelope* envelope) {
 
 // IPersistStream
 
-HRESULT InMemoryClassBase::GetClassID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = CLSID_NULL;
-  return E_NOTIMPL;
-}
 HRESULT InMemoryClassBase::IsDirty() {
   return S_FALSE;
-}
-HRESULT InMemoryClassBase::Load(IStream* stream) {
-  return stream ? S_OK : E_POINTER;
-}
-HRESULT InMemoryClassBase::Save(IStream* stream, BOOL) {
-  return stream ? S_OK : E_POINTER;
-}
-HRESULT InMemoryClassBase::GetSizeMax(ULARGE_INTEGER* size) {
-  if (!size) return E_POINTER;
-  size->QuadPart = 0;
-  return S_OK;
 }
 
 // ITableCapabilities

@@ -34,11 +34,11 @@
 #include <vector>
 
 #include "com/com_ptr.h"
-#include "com/stream.h"
 #include "framework/wks_envelope.h"
 #include "host/geodatabase/row_record_interfaces.h"
 #include "inmemory/field_values.h"
 #include "inmemory/interfaces.h"
+#include "inmemory/persists_nothing.h"
 #include "inmemory/record.h"
 #include "inmemory/record_choice.h"
 #include "inmemory/record_cursor.h"
@@ -48,7 +48,7 @@
 namespace inmemory {
 
 class InMemoryClassBase : public IGeoDataset,
-                          public IPersistStream,
+                          public PersistsNothing,
                           public IDataset,
                           public IDatasetEditImpl,
                           public IDatasetEditEx,
@@ -110,11 +110,7 @@ class InMemoryClassBase : public IGeoDataset,
   HRESULT get_Extent(IEnvelope** extent) override;
 
   // IPersistStream: the class persists nothing and has no class identifier.
-  HRESULT GetClassID(CLSID* clsid) override;
   HRESULT IsDirty() override;
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
 
   // IDataset. The class can be deleted (it is emptied and unregistered; every
   // later operation on it, and on its rows, fails with E_FAIL), not copied or

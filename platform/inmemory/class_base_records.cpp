@@ -587,22 +587,7 @@ HRESULT InMemoryClassBase::Insert(VARIANT_BOOL, IFeatureCursor** cursor) {
 // ITableWrite2, ITableWriteImpl, ITableImpl
 
 HRESULT InMemoryClassBase::DeleteRows(ISet* rows) {
-  if (!rows) return E_POINTER;
-  return Guarded([&] {
-    HRESULT hr = rows->Reset();
-    while (SUCCEEDED(hr)) {
-      ComPtr<IUnknown> item;
-      hr = rows->Next(item.Put());
-      if (hr != S_OK || !item) return FAILED(hr) ? hr : S_OK;
-      ComPtr<IRow> row = item.As<IRow>();
-      if (!row) return ReportError(E_INVALIDARG, u"The set holds something that is no row");
-      hr = row->Delete();
-      if (SUCCEEDED(hr)) hr = rows->Remove(item.Get());
-      // The set changed under its walk: it starts again from the rows left.
-      if (SUCCEEDED(hr)) hr = rows->Reset();
-    }
-    return hr;
-  });
+  return host::geodatabase::DeleteEachRow(rows);
 }
 
 HRESULT InMemoryClassBase::InsertRows(VARIANT_BOOL useBuffering, ICursor** cursor) {

@@ -7,6 +7,7 @@
 #include "com/text.h"
 #include "host/geodatabase/error_report.h"
 #include "host/geodatabase/sql_text.h"
+#include "host/geodatabase/table_core.h"
 #include "inmemory/record.h"
 #include "inmemory/value_form.h"
 
@@ -19,26 +20,6 @@ namespace {
 
 constexpr char kModuleName[] = "records";
 constexpr char16_t kTableName[] = u"records";
-
-// The declared type of a field's column, which gives the column the affinity a
-// SQLite table of the host gives it.
-const char16_t* ColumnType(FieldType type) {
-  switch (type) {
-    case kFieldSmallInteger:
-    case kFieldInteger:
-    case kFieldOID:
-      return u"INTEGER";
-    case kFieldSingle:
-    case kFieldDouble:
-    case kFieldDate:
-      return u"REAL";
-    case kFieldString:
-    case kFieldGUID:
-      return u"TEXT";
-    default:
-      return u"BLOB";
-  }
-}
 
 // The virtual table and its cursor.
 
@@ -68,7 +49,7 @@ int Connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out,
   for (size_t i = 0; i < layout.fields.size(); ++i) {
     if (i) schema += u", ";
     schema += host::geodatabase::QuoteIdentifier(layout.fields[i].name) + u" " +
-              ColumnType(layout.fields[i].type);
+              host::geodatabase::SqlType(layout.fields[i].type);
   }
   schema += u")";
   const int rc = sqlite3_declare_vtab(db, com::Utf16ToUtf8(schema).c_str());

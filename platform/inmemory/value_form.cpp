@@ -18,25 +18,11 @@ using host::geodatabase::MemoryBlobStream;
 
 namespace {
 
-// The VARIANT type a scalar field keeps; VT_EMPTY for the others.
+// The type a field keeps its values in when they come in that type already:
+// VT_EMPTY for the types whose values need a conversion or an object.
 VARTYPE ScalarType(FieldType type) {
-  switch (type) {
-    case kFieldSmallInteger:
-      return VT_I2;
-    case kFieldInteger:
-    case kFieldOID:
-      return VT_I4;
-    case kFieldSingle:
-      return VT_R4;
-    case kFieldDouble:
-      return VT_R8;
-    case kFieldDate:
-      return VT_DATE;
-    case kFieldString:
-      return VT_BSTR;
-    default:
-      return VT_EMPTY;
-  }
+  if (type == kFieldGUID || type == kFieldGeometry || type == kFieldBlob) return VT_EMPTY;
+  return host::geodatabase::VariantTypeOf(type);
 }
 
 HRESULT BytesForm(const std::vector<BYTE>& bytes, Variant* stored) {

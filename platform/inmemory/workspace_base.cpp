@@ -315,24 +315,8 @@ HRESULT InMemoryWorkspaceBase::Rename(BSTR) {
 
 // IPersistStream
 
-HRESULT InMemoryWorkspaceBase::GetClassID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = CLSID_NULL;
-  return E_NOTIMPL;
-}
 HRESULT InMemoryWorkspaceBase::IsDirty() {
   return dirty_ ? S_OK : S_FALSE;
-}
-HRESULT InMemoryWorkspaceBase::Load(IStream* stream) {
-  return stream ? S_OK : E_POINTER;
-}
-HRESULT InMemoryWorkspaceBase::Save(IStream* stream, BOOL) {
-  return stream ? S_OK : E_POINTER;
-}
-HRESULT InMemoryWorkspaceBase::GetSizeMax(ULARGE_INTEGER* size) {
-  if (!size) return E_POINTER;
-  size->QuadPart = 0;
-  return S_OK;
 }
 
 // IWorkspaceEdit

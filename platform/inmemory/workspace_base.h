@@ -24,9 +24,9 @@
 #include <string>
 
 #include "com/com_ptr.h"
-#include "com/stream.h"
 #include "inmemory/edit_session.h"
 #include "inmemory/interfaces.h"
+#include "inmemory/persists_nothing.h"
 #include "inmemory/table_registry.h"
 
 namespace inmemory {
@@ -52,7 +52,7 @@ class InMemoryWorkspaceBase : public WorkspaceFace,
                               public IWorkspaceEventsImpl,
                               public IFeatureWorkspaceAnno,
                               public DatasetFace,
-                              public IPersistStream,
+                              public PersistsNothing,
                               public IWorkspaceEdit,
                               public IWorkspaceMetadataImpl,
                               public IWorkspaceMetadataEditImpl,
@@ -150,11 +150,7 @@ class InMemoryWorkspaceBase : public WorkspaceFace,
   HRESULT Rename(BSTR name) override;
 
   // IPersistStream
-  HRESULT GetClassID(CLSID* clsid) override;
   HRESULT IsDirty() override;
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
-  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
 
   // IWorkspaceEdit (edit_session.h).
   HRESULT StartEditing(VARIANT_BOOL withUndoRedo) override;

@@ -14,13 +14,6 @@
 
 namespace host::geodatabase {
 
-namespace {
-
-HRESULT Mismatch(const FieldDefinition& field) {
-  return ReportError(GDB_E_TYPE_MISMATCH,
-                     u"The value does not fit the type of the field " + field.name);
-}
-
 VARTYPE VariantTypeOf(FieldType type) {
   switch (type) {
     case kFieldSmallInteger:
@@ -37,6 +30,13 @@ VARTYPE VariantTypeOf(FieldType type) {
     default:
       return VT_BSTR;
   }
+}
+
+namespace {
+
+HRESULT Mismatch(const FieldDefinition& field) {
+  return ReportError(GDB_E_TYPE_MISMATCH,
+                     u"The value does not fit the type of the field " + field.name);
 }
 
 IGeometryFactory* Factory() {

@@ -36,6 +36,9 @@ struct Cell {
   }
 };
 
+// The VARIANT type of a field's values of its scalar types (VT_I2, VT_I4, VT_R4,
+// VT_R8, VT_DATE); VT_BSTR for the others, which are given as texts or objects.
+VARTYPE VariantTypeOf(FieldType type);
 // Converts a value put into a field to what the field stores: GDB_E_TYPE_MISMATCH
 // with a description when the field's type cannot hold it. VT_EMPTY and VT_NULL
 // give no value.

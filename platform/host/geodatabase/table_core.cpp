@@ -12,8 +12,6 @@
 
 namespace host::geodatabase {
 
-namespace {
-
 const char16_t* SqlType(FieldType type) {
   switch (type) {
     case kFieldSmallInteger:
@@ -31,6 +29,8 @@ const char16_t* SqlType(FieldType type) {
       return u"BLOB";
   }
 }
+
+namespace {
 
 bool SameFields(const std::vector<FieldDefinition>& a, const std::vector<FieldDefinition>& b) {
   if (a.size() != b.size()) return false;

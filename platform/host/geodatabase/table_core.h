@@ -144,6 +144,9 @@ class TableCore {
   std::map<std::vector<int>, Statement> updates_;
 };
 
+// The SQLite type a field's column is declared with, which gives the column its
+// affinity: INTEGER, REAL, TEXT or BLOB.
+const char16_t* SqlType(FieldType type);
 // The SQLite column declaration of a field: type, NOT NULL and DEFAULT.
 HRESULT ColumnDeclaration(const FieldDefinition& field, std::u16string* declaration);
 

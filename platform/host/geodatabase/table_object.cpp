@@ -5,6 +5,25 @@
 
 namespace host::geodatabase {
 
+HRESULT DeleteEachRow(ISet* rows) {
+  if (!rows) return E_POINTER;
+  return Guarded([&] {
+    HRESULT hr = rows->Reset();
+    while (SUCCEEDED(hr)) {
+      ComPtr<IUnknown> item;
+      hr = rows->Next(item.Put());
+      if (hr != S_OK || !item) return FAILED(hr) ? hr : S_OK;
+      ComPtr<IRow> row = item.As<IRow>();
+      if (!row) return ReportError(E_INVALIDARG, u"The set holds something that is no row");
+      hr = row->Delete();
+      if (SUCCEEDED(hr)) hr = rows->Remove(item.Get());
+      // The set changed under its walk: start it again from the rows left.
+      if (SUCCEEDED(hr)) hr = rows->Reset();
+    }
+    return hr;
+  });
+}
+
 HRESULT ReadOids(const VARIANT& oids, std::vector<int64_t>* rowids) {
   rowids->clear();
   const VARIANT* value = oids.vt == (VT_VARIANT | VT_BYREF) ? oids.pvarVal : &oids;

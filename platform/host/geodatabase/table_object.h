@@ -28,6 +28,9 @@ namespace host::geodatabase {
 // The object IDs of a VT_ARRAY of VT_I4 (or of VARIANTs holding integers), or of a
 // single VT_I4.
 HRESULT ReadOids(const VARIANT& oids, std::vector<int64_t>* rowids);
+// Deletes each row of the set (objects answering IRow) through IRow::Delete and
+// removes it from the set; the first failure ends the walk and is answered.
+HRESULT DeleteEachRow(ISet* rows);
 // The definition of an index object (of any implementation).
 HRESULT ReadIndexDefinition(IIndex* index, IndexDefinition* definition);
 
@@ -280,24 +283,7 @@ class TableObject : public com::Object<Derived, ITable, ClassInterface, IDataset
   }
 
   // ITableWrite2
-  HRESULT DeleteRows(ISet* rows) override {
-    if (!rows) return E_POINTER;
-    return Guarded([&] {
-      HRESULT hr = rows->Reset();
-      while (SUCCEEDED(hr)) {
-        ComPtr<IUnknown> item;
-        hr = rows->Next(item.Put());
-        if (hr != S_OK || !item) return FAILED(hr) ? hr : S_OK;
-        ComPtr<IRow> row = item.As<IRow>();
-        if (!row) return ReportError(E_INVALIDARG, u"The set holds something that is no row");
-        hr = row->Delete();
-        if (SUCCEEDED(hr)) hr = rows->Remove(item.Get());
-        // The set changed under its walk: start it again from the rows left.
-        if (SUCCEEDED(hr)) hr = rows->Reset();
-      }
-      return hr;
-    });
-  }
+  HRESULT DeleteRows(ISet* rows) override { return DeleteEachRow(rows); }
   HRESULT InsertRows(VARIANT_BOOL useBuffering, ICursor** cursor) override {
     return InsertCursor(useBuffering, cursor);
   }
