@@ -43,8 +43,8 @@ HRESULT InvalidFields(std::u16string_view why) {
 }  // namespace
 
 InMemoryClassBase::InMemoryClassBase()
-    : link_(new ClassLink(this)), extent_{kNoCoordinate, kNoCoordinate, kNoCoordinate,
-                                          kNoCoordinate} {}
+    : link_(new ClassLink(this)),
+      extent_{kNoCoordinate, kNoCoordinate, kNoCoordinate, kNoCoordinate} {}
 
 InMemoryClassBase::~InMemoryClassBase() {
   Unregister();
@@ -75,10 +75,10 @@ HRESULT InMemoryClassBase::QueryBaseInterface(REFIID riid, void** object) {
                     IDatasetEditEx, IDatasetEditExImpl, IDatasetEditInfo, ITableCapabilities,
                     ITableUtil, ITableWrite2, ITableImpl, ITableWriteImpl, ITableNotifImpl,
                     ITableRowNotifImpl, ITableUpdate, IClassSchemaEdit, IObjectClassImpl,
-                    IObjectClassInfo2, IClassImpl, ISubtypes, IFeatureClassWrite,
-                    IFeatureClassImpl, IFeatureClassUtil, IFeatureClassDrawImpl,
-                    IFeatureClassManage, IMetadata, IMetadataEdit, ISchemaLock, INativeTypeInfo,
-                    IGeoDatasetSchemaEdit, IInMemoryClassImpl>(this, riid, object);
+                    IObjectClassInfo2, IClassImpl, ISubtypes, IFeatureClassWrite, IFeatureClassImpl,
+                    IFeatureClassUtil, IFeatureClassDrawImpl, IFeatureClassManage, IMetadata,
+                    IMetadataEdit, ISchemaLock, INativeTypeInfo, IGeoDatasetSchemaEdit,
+                    IInMemoryClassImpl>(this, riid, object);
   return found ? S_OK : E_NOINTERFACE;
 }
 

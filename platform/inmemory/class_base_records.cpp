@@ -21,12 +21,8 @@ using host::geodatabase::ReportError;
 namespace {
 
 HRESULT StaleFields() {
-  return ReportError(GDB_E_INVALID_FIELDS, u"The fields of the class changed since the row was made");
-}
-
-bool IsBlank(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char16_t unit) { return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n'; });
+  return ReportError(GDB_E_INVALID_FIELDS,
+                     u"The fields of the class changed since the row was made");
 }
 
 // The row of a record as an IObject, for the notifications.
@@ -154,8 +150,8 @@ HRESULT InMemoryClassBase::WidenExtentBy(const Record& record) {
 HRESULT InMemoryClassBase::UseBindingField(LONG index) {
   HRESULT hr = Usable();
   if (FAILED(hr)) return hr;
-  if (index != -1 && (!layout_->HasIndex(index) || index == layout_->oid_index ||
-                      index == layout_->shape_index)) {
+  if (index != -1 &&
+      (!layout_->HasIndex(index) || index == layout_->oid_index || index == layout_->shape_index)) {
     return ReportError(E_INVALIDARG, u"The binding field is another field of the class");
   }
   return Guarded([&] {
@@ -176,7 +172,8 @@ HRESULT InMemoryClassBase::SetRecordBinding(LONG oid, uint64_t bits) {
   if (FAILED(hr)) return hr;
   if (layout_->binding_index < 0) return ReportError(E_FAIL, u"The class has no binding field");
   Record* record = records_.Find(oid);
-  if (!record) return ReportError(GDB_E_ROW_NOT_FOUND, u"No record of the class has this object ID");
+  if (!record)
+    return ReportError(GDB_E_ROW_NOT_FOUND, u"No record of the class has this object ID");
   record->SetBinding(bits);
   return S_OK;
 }
@@ -187,7 +184,8 @@ HRESULT InMemoryClassBase::GetRecordBinding(LONG oid, uint64_t* bits) {
   HRESULT hr = Usable();
   if (FAILED(hr)) return hr;
   Record* record = records_.Find(oid);
-  if (!record) return ReportError(GDB_E_ROW_NOT_FOUND, u"No record of the class has this object ID");
+  if (!record)
+    return ReportError(GDB_E_ROW_NOT_FOUND, u"No record of the class has this object ID");
   *bits = record->Binding();
   return *bits ? S_OK : S_FALSE;
 }
@@ -244,8 +242,8 @@ HRESULT InMemoryClassBase::EnsureRow(Record& record) {
 
 HRESULT InMemoryClassBase::MakeRowFor(Record& record, ComPtr<IUnknown>* made) {
   ComPtr<IUnknown> row;
-  HRESULT hr = CoCreateInstance(row_clsid_, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
-                                row.PutVoid());
+  HRESULT hr =
+      CoCreateInstance(row_clsid_, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, row.PutVoid());
   if (FAILED(hr)) return ReportError(hr, u"The rows of the class cannot be made");
   ComPtr<IRowRecordAttach> attach;
   if (FAILED(QueryInterfaceAs(row.Get(), &attach))) {
@@ -274,7 +272,8 @@ HRESULT InMemoryClassBase::NewRow(bool reserveOid, REFIID riid, void** row) {
 HRESULT InMemoryClassBase::RowOf(Record* record, REFIID riid, void** row) {
   if (!row) return E_POINTER;
   *row = nullptr;
-  if (!record) return ReportError(GDB_E_ROW_NOT_FOUND, u"No record of the class has this object ID");
+  if (!record)
+    return ReportError(GDB_E_ROW_NOT_FOUND, u"No record of the class has this object ID");
   HRESULT hr = EnsureRow(*record);
   if (FAILED(hr)) return hr;
   // The row interfaces the record keeps at hand spare a query for each lookup.
@@ -308,7 +307,8 @@ HRESULT InMemoryClassBase::UpdateRecord(Record& record, IRow* row) {
   HRESULT hr = Usable();
   if (FAILED(hr)) return hr;
   if (!row) return E_POINTER;
-  if (record.GetState() != Record::State::kLinked) return ReportError(E_FAIL, u"The row was deleted");
+  if (record.GetState() != Record::State::kLinked)
+    return ReportError(E_FAIL, u"The row was deleted");
   if (!IsSameObject(row, record.RowObject())) {
     // The notification comes first: a refusal leaves the record as it was.
     ComPtr<FieldValues> values;
@@ -362,7 +362,7 @@ HRESULT InMemoryClassBase::ChooseRecords(IQueryFilter* filter, RecordChoice* cho
       if (SUCCEEDED(hr)) hr = box->QueryCoords(&e.XMin, &e.YMin, &e.XMax, &e.YMax);
       choice->by_envelope = true;
     }
-    if (SUCCEEDED(hr) && !IsBlank(text.where)) {
+    if (SUCCEEDED(hr) && !IsBlankClause(text.where)) {
       choice->all = false;
       hr = query_.Select(text.where, *layout_, &choice->oids);
     }
@@ -533,16 +533,16 @@ HRESULT InMemoryClassBase::GetFeature(LONG oid, IFeature** feature) {
   if (!feature) return E_POINTER;
   *feature = nullptr;
   const HRESULT hr = Usable();
-  return SUCCEEDED(hr)
-             ? RowOf(records_.Find(oid), IFeature::iid, reinterpret_cast<void**>(feature))
-             : hr;
+  return SUCCEEDED(hr) ? RowOf(records_.Find(oid), IFeature::iid, reinterpret_cast<void**>(feature))
+                       : hr;
 }
 
 namespace {
 
 HRESULT AsFeatureCursor(HRESULT made, ComPtr<ICursor>& cursor, IFeatureCursor** out) {
-  return SUCCEEDED(made) ? cursor->QueryInterface(IFeatureCursor::iid, reinterpret_cast<void**>(out))
-                         : made;
+  return SUCCEEDED(made)
+             ? cursor->QueryInterface(IFeatureCursor::iid, reinterpret_cast<void**>(out))
+             : made;
 }
 
 }  // namespace

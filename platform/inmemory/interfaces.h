@@ -116,11 +116,11 @@ struct ITableImpl : IUnknown {
 
 // What the class tells about its records while it changes them; a derived
 // class answers them with its object-class events. The base calls:
-//   NotifyStore   when a record's row is stored (its failure fails the store);
-//   NotifyUpdate  when an update cursor writes a record (its failure fails the write);
-//   NotifyChange  for each record that UpdateSearchedRows changed;
-//   NotifyCreate  for each record that a store or an insert cursor made.
-// The three set forms are for derived classes that tell of several rows at once.
+//   NotifyStore   before a record's row is stored (its failure fails the store);
+//   NotifyUpdate  before an update cursor writes a record (its failure fails the write);
+//   NotifyCreate  after a store made a record of a new row or a buffer.
+// It calls NotifyChange and the three set forms nowhere: they are for derived
+// classes that tell of a change, or of several rows at once, themselves.
 struct ITableNotifImpl : IUnknown {
   static constexpr IID iid = "{47978B09-D10B-11D2-9F34-00C04F6BDF0C}"_guid;
   ORVO_SLOTS_AFTER(IUnknown);

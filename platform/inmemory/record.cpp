@@ -109,7 +109,8 @@ HRESULT Record::put_Value(LONG index, VARIANT value) {
     return ReportError(E_INVALIDARG, u"The object ID of a row cannot be put");
   }
   if (index == layout_->binding_index) {
-    return ReportError(E_INVALIDARG, u"This field holds the record's binding, which only its class sets");
+    return ReportError(E_INVALIDARG,
+                       u"This field holds the record's binding, which only its class sets");
   }
   const auto at = static_cast<size_t>(index);
   Variant stored;

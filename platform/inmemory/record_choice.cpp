@@ -15,7 +15,8 @@ HRESULT ShapeEnvelope(const Record& record, WKSEnvelope* envelope) {
   HRESULT hr = QueryInterfaceAs(value.punkVal, &shape);
   ComPtr<IEnvelope> box;
   if (SUCCEEDED(hr)) hr = shape->get_Envelope(box.Put());
-  if (SUCCEEDED(hr)) hr = box->QueryCoords(&envelope->XMin, &envelope->YMin, &envelope->XMax, &envelope->YMax);
+  if (SUCCEEDED(hr))
+    hr = box->QueryCoords(&envelope->XMin, &envelope->YMin, &envelope->XMax, &envelope->YMax);
   return hr;
 }
 

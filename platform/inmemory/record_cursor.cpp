@@ -77,9 +77,7 @@ class RecordCursor final : public com::Object<RecordCursor, ICursor, IFeatureCur
   }
 
  private:
-  HRESULT Refused() const {
-    return ReportError(E_FAIL, u"The cursor does not do this");
-  }
+  HRESULT Refused() const { return ReportError(E_FAIL, u"The cursor does not do this"); }
 
   HRESULT OnCurrent(CursorKind kind) const {
     if (kind_ != kind) return Refused();

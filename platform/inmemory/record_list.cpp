@@ -19,8 +19,7 @@ const Record* RecordAt(const orvo::SkipListNode* node) {
 
 }  // namespace
 
-int RecordList::CompareOids(const void* record, const void* other,
-                            orvo::SkipListCompareContext*) {
+int RecordList::CompareOids(const void* record, const void* other, orvo::SkipListCompareContext*) {
   const LONG a = static_cast<const Record*>(record)->Oid();
   const LONG b = static_cast<const Record*>(other)->Oid();
   return a > b ? 1 : (a < b ? -1 : 0);
@@ -48,8 +47,8 @@ Record* RecordList::Find(LONG oid) const {
 
 HRESULT RecordList::Link(Record* record) {
   if (index_.count(record->Oid())) {
-    return host::geodatabase::ReportError(
-        GDB_E_CONSTRAINT, u"A record of the class has this object ID already");
+    return host::geodatabase::ReportError(GDB_E_CONSTRAINT,
+                                          u"A record of the class has this object ID already");
   }
   return host::geodatabase::Guarded([&] {
     index_.emplace(record->Oid(), record);

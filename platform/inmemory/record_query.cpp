@@ -1,5 +1,6 @@
 #include "inmemory/record_query.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -73,7 +74,8 @@ int BestIndex(sqlite3_vtab* table, sqlite3_index_info* info) {
   const int oidColumn = QueryOf(table)->Layout().oid_index;
   for (int i = 0; i < info->nConstraint; ++i) {
     const auto& constraint = info->aConstraint[i];
-    const bool onOid = constraint.iColumn == -1 || (oidColumn >= 0 && constraint.iColumn == oidColumn);
+    const bool onOid =
+        constraint.iColumn == -1 || (oidColumn >= 0 && constraint.iColumn == oidColumn);
     if (constraint.usable && onOid && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ) {
       // SQLite checks the equality again on the record found, with its own rules.
       info->aConstraintUsage[i].argvIndex = 1;
@@ -113,7 +115,8 @@ bool OidOf(sqlite3_value* value, LONG* oid) {
     }
     case SQLITE_FLOAT: {
       const double number = sqlite3_value_double(value);
-      if (!(number >= INT32_MIN && number <= INT32_MAX) || std::floor(number) != number) return false;
+      if (!(number >= INT32_MIN && number <= INT32_MAX) || std::floor(number) != number)
+        return false;
       *oid = static_cast<LONG>(number);
       return true;
     }
@@ -191,14 +194,13 @@ sqlite3_module MakeModule() {
 
 const sqlite3_module kModule = MakeModule();
 
-bool IsBlank(std::u16string_view text) {
-  for (char16_t unit : text) {
-    if (unit != u' ' && unit != u'\t' && unit != u'\r' && unit != u'\n') return false;
-  }
-  return true;
-}
-
 }  // namespace
+
+bool IsBlankClause(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t unit) {
+    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n';
+  });
+}
 
 bool HasSqlComment(std::u16string_view text) {
   char16_t closing = 0;  // the quote that ends the literal or name we are in
@@ -252,8 +254,8 @@ HRESULT RecordQuery::Connect(const RecordLayout& layout) {
                       nullptr);
   }
   if (rc != SQLITE_OK) {
-    const HRESULT hr = db_ ? ReportSqliteError(db_, rc, u"The records cannot be queried")
-                           : E_OUTOFMEMORY;
+    const HRESULT hr =
+        db_ ? ReportSqliteError(db_, rc, u"The records cannot be queried") : E_OUTOFMEMORY;
     Close();
     return hr;
   }
@@ -279,7 +281,7 @@ HRESULT RecordQuery::Select(std::u16string_view where, const RecordLayout& layou
     if (rc != SQLITE_OK) return ReportSqliteError(db_, rc, u"The where clause cannot be run");
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(statement, &sqlite3_finalize);
     const auto* rest = static_cast<const char16_t*>(tail);
-    if (!IsBlank({rest, static_cast<size_t>(sql.data() + sql.size() - rest)})) {
+    if (!IsBlankClause({rest, static_cast<size_t>(sql.data() + sql.size() - rest)})) {
       return ReportError(E_INVALIDARG, u"A where clause is one condition, not a statement");
     }
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

@@ -48,6 +48,8 @@ class RecordQuery {
   uint64_t connected_version_ = 0;
 };
 
+// True when the clause holds nothing but blanks: it selects every record.
+bool IsBlankClause(std::u16string_view text);
 // True when the text holds an SQL comment outside its literals and quoted names.
 bool HasSqlComment(std::u16string_view text);
 

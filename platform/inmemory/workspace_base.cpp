@@ -55,9 +55,9 @@ HRESULT InMemoryWorkspaceBase::QueryBaseInterface(REFIID riid, void** object) {
   const bool found =
       HandInterface<IWorkspace, IWorkspaceConnection, IFeatureWorkspace, IFeatureWorkspaceManage,
                     IFeatureWorkspaceImpl, IWorkspaceEventsImpl, IDataset, IPersistStream,
-                    IWorkspaceEdit, IWorkspaceMetadataImpl, IWorkspaceMetadataEditImpl,
-                    ISQLSyntax, IWorkspaceNativeTypeInfoImpl, IWorkspaceProperties,
-                    IGeodatabaseRelease2, IFeatureWorkspaceAnno>(this, riid, object);
+                    IWorkspaceEdit, IWorkspaceMetadataImpl, IWorkspaceMetadataEditImpl, ISQLSyntax,
+                    IWorkspaceNativeTypeInfoImpl, IWorkspaceProperties, IGeodatabaseRelease2,
+                    IFeatureWorkspaceAnno>(this, riid, object);
   return found ? S_OK : E_NOINTERFACE;
 }
 
@@ -166,8 +166,8 @@ HRESULT InMemoryWorkspaceBase::OpenFeatureClass(BSTR name, IFeatureClass** featu
   ITable* found = registry_.Find(TextOf(name));
   if (!found) return NotFound(TextOf(name));
   if (FAILED(found->QueryInterface(IFeatureClass::iid, reinterpret_cast<void**>(featureClass)))) {
-    return ReportError(E_NOINTERFACE, u"The table is not a feature class: " +
-                                          std::u16string(TextOf(name)));
+    return ReportError(E_NOINTERFACE,
+                       u"The table is not a feature class: " + std::u16string(TextOf(name)));
   }
   return S_OK;
 }

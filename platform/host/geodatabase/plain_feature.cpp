@@ -112,8 +112,7 @@ HRESULT PlainFeature::get_ShapeCopy(IGeometry** shape) {
   if (!original) return ReportError(E_NOINTERFACE, u"The shape cannot be copied");
   ComPtr<IClone> copy;
   hr = original->Clone(copy.Put());
-  return SUCCEEDED(hr) ? copy->QueryInterface(IGeometry::iid, reinterpret_cast<void**>(shape))
-                       : hr;
+  return SUCCEEDED(hr) ? copy->QueryInterface(IGeometry::iid, reinterpret_cast<void**>(shape)) : hr;
 }
 
 HRESULT PlainFeature::get_Shape(IGeometry** shape) {

@@ -82,17 +82,21 @@ TEST_F(BindingTest, AnUpdateCursorRefusesEveryRowThatWouldChangeTheBinding) {
   // Rows of a class without binding field, whose blob field holds what a forger puts.
   ComPtr<TestClass> other;
   ASSERT_EQ(com::MakeObject(&other), S_OK);
-  ASSERT_EQ(other->Create(nullptr, Text(u"Other").Get(), StandardFields().Get(), kShape, CLSID_NULL),
-            S_OK);
+  ASSERT_EQ(
+      other->Create(nullptr, Text(u"Other").Get(), StandardFields().Get(), kShape, CLSID_NULL),
+      S_OK);
   struct Case {
     LONG oid;
     Variant value;
     HRESULT expected;
   };
   const Case kCases[] = {
-      {bound_, Forged(0xDEADBEEFu), E_INVALIDARG}, {bound_, Forged(0), E_INVALIDARG},
-      {bound_, gdb_test::Null(), E_INVALIDARG},    {unbound_, Forged(kBits), E_INVALIDARG},
-      {bound_, Forged(kBits), S_OK},               {unbound_, gdb_test::Null(), S_OK},
+      {bound_, Forged(0xDEADBEEFu), E_INVALIDARG},
+      {bound_, Forged(0), E_INVALIDARG},
+      {bound_, gdb_test::Null(), E_INVALIDARG},
+      {unbound_, Forged(kBits), E_INVALIDARG},
+      {bound_, Forged(kBits), S_OK},
+      {unbound_, gdb_test::Null(), S_OK},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.oid);

@@ -69,9 +69,9 @@ class ClassTest : public ::testing::Test {
   ComPtr<ITable> MakeClass(std::u16string_view name, const CLSID& rowClsid = CLSID_NULL) {
     ComPtr<TestClass> made;
     EXPECT_EQ(com::MakeObject(&made), S_OK);
-    EXPECT_EQ(made->Create(Workspace().Get(), Text(name).Get(), StandardFields().Get(), kShape,
-                           rowClsid),
-              S_OK)
+    EXPECT_EQ(
+        made->Create(Workspace().Get(), Text(name).Get(), StandardFields().Get(), kShape, rowClsid),
+        S_OK)
         << com::Utf16ToUtf8(gdb_test::LastErrorDescription());
     ComPtr<ITable> table = As<ITable>(static_cast<ITable*>(made.Get()));
     EXPECT_EQ(Registry()->RegisterTable(Text(name).Get(), table.Get()), S_OK);
@@ -79,7 +79,9 @@ class ClassTest : public ::testing::Test {
     return table;
   }
 
-  ComPtr<IWorkspace> Workspace() { return As<IWorkspace>(static_cast<IWorkspace*>(workspace_.Get())); }
+  ComPtr<IWorkspace> Workspace() {
+    return As<IWorkspace>(static_cast<IWorkspace*>(workspace_.Get()));
+  }
   ComPtr<IFeatureWorkspaceImpl> Registry() { return As<IFeatureWorkspaceImpl>(Workspace().Get()); }
   TestClass& Class() { return *class_; }
 

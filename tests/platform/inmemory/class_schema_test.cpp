@@ -52,8 +52,7 @@ TEST_F(SchemaTest, ADeletedFieldLeavesEveryRecordAndTheFieldsAfterItMove) {
   EXPECT_TRUE(geometry);
   EXPECT_EQ(Searched(Filter(u"COUNT = 5").Get()), (std::vector<LONG>{oid}));
   ComPtr<ICursor> cursor;
-  EXPECT_EQ(table_->Search(Filter(u"NAME = 'a'").Get(), VARIANT_FALSE, cursor.Put()),
-            GDB_E_SQLITE);
+  EXPECT_EQ(table_->Search(Filter(u"NAME = 'a'").Get(), VARIANT_FALSE, cursor.Put()), GDB_E_SQLITE);
 }
 
 TEST_F(SchemaTest, FieldChangesThatWouldBreakTheClassAreRefused) {
@@ -64,17 +63,23 @@ TEST_F(SchemaTest, FieldChangesThatWouldBreakTheClassAreRefused) {
     HRESULT expected;
   };
   const Refusal kRefusals[] = {
-      {"a second field of a name", [](ITable* t) { return t->AddField(FieldNamed(u"name", kFieldInteger).Get()); },
+      {"a second field of a name",
+       [](ITable* t) { return t->AddField(FieldNamed(u"name", kFieldInteger).Get()); },
        GDB_E_INVALID_FIELDS},
-      {"a second object-ID field", [](ITable* t) { return t->AddField(FieldNamed(u"ID2", kFieldOID).Get()); },
+      {"a second object-ID field",
+       [](ITable* t) { return t->AddField(FieldNamed(u"ID2", kFieldOID).Get()); },
        GDB_E_INVALID_FIELDS},
-      {"a second shape field", [](ITable* t) { return t->AddField(FieldNamed(u"SHAPE2", kFieldGeometry).Get()); },
+      {"a second shape field",
+       [](ITable* t) { return t->AddField(FieldNamed(u"SHAPE2", kFieldGeometry).Get()); },
        GDB_E_INVALID_FIELDS},
-      {"the object-ID field gone", [](ITable* t) { return t->DeleteField(FieldNamed(u"OBJECTID", kFieldOID).Get()); },
+      {"the object-ID field gone",
+       [](ITable* t) { return t->DeleteField(FieldNamed(u"OBJECTID", kFieldOID).Get()); },
        E_INVALIDARG},
-      {"the shape field gone", [](ITable* t) { return t->DeleteField(FieldNamed(u"SHAPE", kFieldGeometry).Get()); },
+      {"the shape field gone",
+       [](ITable* t) { return t->DeleteField(FieldNamed(u"SHAPE", kFieldGeometry).Get()); },
        E_INVALIDARG},
-      {"a field the class lacks", [](ITable* t) { return t->DeleteField(FieldNamed(u"NONE", kFieldString).Get()); },
+      {"a field the class lacks",
+       [](ITable* t) { return t->DeleteField(FieldNamed(u"NONE", kFieldString).Get()); },
        GDB_E_FIELD_NOT_FOUND},
       {"no field", [](ITable* t) { return t->AddField(nullptr); }, E_POINTER},
   };
@@ -120,15 +125,15 @@ TEST_F(SchemaTest, ClassesAreMadeOnlyOfFieldsThatMakeAClass) {
     SCOPED_TRACE(making.what);
     ComPtr<TestClass> made;
     ASSERT_EQ(com::MakeObject(&made), S_OK);
-    EXPECT_EQ(made->Create(nullptr, Text(u"T").Get(), making.fields.Get(), making.shape,
-                           CLSID_NULL),
-              GDB_E_INVALID_FIELDS);
+    EXPECT_EQ(
+        made->Create(nullptr, Text(u"T").Get(), making.fields.Get(), making.shape, CLSID_NULL),
+        GDB_E_INVALID_FIELDS);
     ComPtr<ICursor> cursor;
     EXPECT_EQ(made->Search(nullptr, VARIANT_FALSE, cursor.Put()), E_FAIL);
   }
-  EXPECT_EQ(Class().Create(nullptr, Text(u"Again").Get(), StandardFields().Get(), kShape,
-                           CLSID_NULL),
-            E_UNEXPECTED);
+  EXPECT_EQ(
+      Class().Create(nullptr, Text(u"Again").Get(), StandardFields().Get(), kShape, CLSID_NULL),
+      E_UNEXPECTED);
 }
 
 TEST_F(SchemaTest, ATableWithoutShapeIsNoFeatureClass) {
@@ -146,14 +151,13 @@ TEST_F(SchemaTest, ATableWithoutShapeIsNoFeatureClass) {
 }
 
 TEST_F(SchemaTest, ASpatialReferencePutBeforeCreateBecomesTheShapeFieldsOwn) {
-  ComPtr<ISpatialReference> reference =
-      Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ComPtr<ISpatialReference> reference = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
   ComPtr<TestClass> made;
   ASSERT_EQ(com::MakeObject(&made), S_OK);
   ASSERT_EQ(made->PutSpatialReference(reference.Get()), S_OK);
-  ASSERT_EQ(made->Create(nullptr, Text(u"Referenced").Get(), StandardFields().Get(), kShape,
-                         CLSID_NULL),
-            S_OK);
+  ASSERT_EQ(
+      made->Create(nullptr, Text(u"Referenced").Get(), StandardFields().Get(), kShape, CLSID_NULL),
+      S_OK);
   ComPtr<ISpatialReference> held;
   ASSERT_EQ(made->get_SpatialReference(held.Put()), S_OK);
   EXPECT_TRUE(IsSameObject(held.Get(), reference.Get()));

@@ -43,7 +43,9 @@ const SearchCase kSearchCases[] = {
     {"a null test", [] { return Filter(u"FLAG IS NULL AND BLOB IS NULL"); }, {1, 2, 3, 4, 5}},
     {"an envelope", [] { return Envelope(5, -1, 30, 1); }, {2, 3, 4}},
     {"an envelope touching a point", [] { return Envelope(40, 0, 50, 5); }, {5}},
-    {"an envelope and a where clause", [] { return Envelope(5, -1, 30, 1, u"NAME = 'b'"); }, {2, 4}},
+    {"an envelope and a where clause",
+     [] { return Envelope(5, -1, 30, 1, u"NAME = 'b'"); },
+     {2, 4}},
     {"an envelope beside every record", [] { return Envelope(100, 100, 200, 200); }, {}},
 };
 
@@ -122,9 +124,9 @@ TEST_F(SearchTest, GetRowsGivesTheRecordsThatExistInTheOrderAsked) {
 
 TEST_F(SearchTest, ASelectionKeepsItsRecordsAndFiltersAgain) {
   ComPtr<ISelectionSet> selection;
-  ASSERT_EQ(table_->Select(Filter(u"COUNT >= 2").Get(), kSelectionIDSet, 0, nullptr,
-                           selection.Put()),
-            S_OK);
+  ASSERT_EQ(
+      table_->Select(Filter(u"COUNT >= 2").Get(), kSelectionIDSet, 0, nullptr, selection.Put()),
+      S_OK);
   ASSERT_EQ(Row(3)->Delete(), S_OK);
   LONG count = 0;
   EXPECT_EQ(selection->get_Count(&count), S_OK);

@@ -119,8 +119,7 @@ TEST_F(OuterRowTest, ARowClassThatCannotBeMadeOrTakesNoRecordFailsTheRowOperatio
     HRESULT expected;
   };
   const Case kCases[] = {
-      {"a class no one serves", "{1C77D5AD-E258-4289-AF83-A8BAEC5C25F7}"_guid,
-       REGDB_E_CLASSNOTREG},
+      {"a class no one serves", "{1C77D5AD-E258-4289-AF83-A8BAEC5C25F7}"_guid, REGDB_E_CLASSNOTREG},
       {"a class whose objects take no record", CLSID_Point, E_NOINTERFACE},
   };
   for (const Case& c : kCases) {

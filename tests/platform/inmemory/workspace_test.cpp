@@ -83,14 +83,30 @@ struct Step {
   HRESULT expected;
 };
 
-HRESULT Start(IWorkspaceEdit* edit) { return edit->StartEditing(VARIANT_TRUE); }
-HRESULT StopSaving(IWorkspaceEdit* edit) { return edit->StopEditing(VARIANT_TRUE); }
-HRESULT StopDropping(IWorkspaceEdit* edit) { return edit->StopEditing(VARIANT_FALSE); }
-HRESULT StartOperation(IWorkspaceEdit* edit) { return edit->StartEditOperation(); }
-HRESULT StopOperation(IWorkspaceEdit* edit) { return edit->StopEditOperation(); }
-HRESULT AbortOperation(IWorkspaceEdit* edit) { return edit->AbortEditOperation(); }
-HRESULT Undo(IWorkspaceEdit* edit) { return edit->UndoEditOperation(); }
-HRESULT Redo(IWorkspaceEdit* edit) { return edit->RedoEditOperation(); }
+HRESULT Start(IWorkspaceEdit* edit) {
+  return edit->StartEditing(VARIANT_TRUE);
+}
+HRESULT StopSaving(IWorkspaceEdit* edit) {
+  return edit->StopEditing(VARIANT_TRUE);
+}
+HRESULT StopDropping(IWorkspaceEdit* edit) {
+  return edit->StopEditing(VARIANT_FALSE);
+}
+HRESULT StartOperation(IWorkspaceEdit* edit) {
+  return edit->StartEditOperation();
+}
+HRESULT StopOperation(IWorkspaceEdit* edit) {
+  return edit->StopEditOperation();
+}
+HRESULT AbortOperation(IWorkspaceEdit* edit) {
+  return edit->AbortEditOperation();
+}
+HRESULT Undo(IWorkspaceEdit* edit) {
+  return edit->UndoEditOperation();
+}
+HRESULT Redo(IWorkspaceEdit* edit) {
+  return edit->RedoEditOperation();
+}
 
 TEST_F(WorkspaceTest, EditSessionsNestAsTheHostsDo) {
   const Step kSteps[] = {
@@ -168,9 +184,9 @@ TEST_F(WorkspaceTest, TheWorkspaceIsDirtyOnceItsTablesChangedAndPersistsNothing)
 TEST_F(WorkspaceTest, ColumnAndTableNamesAreQuotedUnlessPlain) {
   ComPtr<ISQLSyntax> syntax = As<ISQLSyntax>(Workspace().Get());
   BString qualified;
-  ASSERT_EQ(syntax->QualifyColumnName(Text(u"Nodes").Get(), Text(u"my field").Get(),
-                                      qualified.Put()),
-            S_OK);
+  ASSERT_EQ(
+      syntax->QualifyColumnName(Text(u"Nodes").Get(), Text(u"my field").Get(), qualified.Put()),
+      S_OK);
   EXPECT_EQ(qualified.View(), u"Nodes.\"my field\"");
   EXPECT_EQ(syntax->QualifyTableName(Text(u"db").Get(), nullptr, Text(u"T").Get(), qualified.Put()),
             E_INVALIDARG);
