@@ -336,7 +336,7 @@ class InMemoryClassBase : public IGeoDataset,
 
   // E_FAIL (reported) unless the class was made and not deleted.
   HRESULT Usable() const;
-  // Makes a new layout of the definitions the class's current one.
+  // Makes a layout of the definitions, which becomes the class's current one.
   HRESULT AdoptLayout(std::vector<host::geodatabase::FieldDefinition> fields, int oidIndex,
                       int shapeIndex, int bindingIndex);
   bool IsOwnLayout(const RecordLayout* layout) const;
