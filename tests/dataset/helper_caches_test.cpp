@@ -34,6 +34,19 @@ class HelperCachesTest : public StoredDatasetFixture {
     if (workspace) workspace->get_PathName(path.Put());
     return std::u16string(path.View());
   }
+  // A new table of `workspace`, by its object class ID.
+  static LONG NewTable(IWorkspace* workspace, std::u16string_view name) {
+    ComPtr<ITable> table;
+    BString text(name);
+    EXPECT_EQ(As<IFeatureWorkspace>(workspace)->CreateTable(
+                  text.Get(),
+                  storage_test::MakeFields({storage_test::MakeField(u"OBJECTID", kFieldOID)}).Get(),
+                  nullptr, nullptr, nullptr, table.Put()),
+              S_OK);
+    LONG id = -1;
+    if (table) As<IObjectClass>(table.Get())->get_ObjectClassID(&id);
+    return id;
+  }
   ComPtr<IWorkspace> WorkspaceOf(ISchematicDBDataset* storage, LONG id, HRESULT expected = S_OK) {
     ComPtr<IWorkspace> workspace;
     EXPECT_EQ(GetWorkspaceByDataSource(storage, id, workspace.Put()), expected)
@@ -81,6 +94,22 @@ TEST_F(HelperCachesTest, ANewConnectionIsOpenedOnceItIsSaved) {
   // A data source whose row is deleted leaves no workspace behind.
   ASSERT_EQ(parcels->Delete(), S_OK);  // saved at once outside a design session
   EXPECT_FALSE(WorkspaceOf(Storage().Get(), id, E_INVALIDARG));
+}
+
+TEST_F(HelperCachesTest, ADeletedDatasetLeavesNoEntryBehind) {
+  ComPtr<IWorkspace> parcels = storage_test::CreateFileWorkspace(directory_.File("parcels.db"));
+  const LONG classId = NewTable(parcels.Get(), u"Parcels");
+  ComPtr<ISchematicConnection> connection;
+  ASSERT_EQ(components::MakeDataSourceProvider(parcels.Get(), connection.Put()), S_OK);
+  const LONG id = SaveDataSource(dataset_.Get(), u"Parcels", connection.Get());
+  ASSERT_GT(id, 0);
+  ComPtr<ISchematicDBDataset> storage = Storage();
+  ComPtr<IObjectClass> objectClass;
+  ASSERT_EQ(GetObjectClass(storage.Get(), id, classId, objectClass.Put()), S_OK);
+  ASSERT_EQ(As<IDataset>(dataset_.Get())->Delete(), S_OK);
+  // Each entry held the stored dataset: now only the test does.
+  storage->AddRef();
+  EXPECT_EQ(storage->Release(), 1u);
 }
 
 }  // namespace
