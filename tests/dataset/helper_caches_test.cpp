@@ -86,8 +86,11 @@ TEST_F(HelperCachesTest, ANewConnectionIsOpenedOnceItIsSaved) {
   ASSERT_EQ(As<ISchematicDataSourceDesign>(parcels.Get())
                 ->putref_Connection(FileConnection("second.db").Get()),
             S_OK);
-  // Until the save the row holds the connection it had.
-  EXPECT_EQ(PathOf(WorkspaceOf(Storage().Get(), id).Get()), directory_.File("first.db"));
+  // The entry opened through the old connection is gone; until the save the
+  // row holds that connection, which is restored anew.
+  ComPtr<IWorkspace> restored = WorkspaceOf(Storage().Get(), id);
+  EXPECT_NE(restored.Get(), before.Get());
+  EXPECT_EQ(PathOf(restored.Get()), directory_.File("first.db"));
   ASSERT_EQ(dataset_->SaveSchema(0, VARIANT_FALSE), S_OK);
   EXPECT_EQ(PathOf(WorkspaceOf(Storage().Get(), id).Get()), directory_.File("second.db"));
 
