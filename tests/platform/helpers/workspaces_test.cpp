@@ -102,17 +102,37 @@ TEST_F(WorkspacesTest, StoredDataSourceRestoresItsWorkspaceOnceAndItsObjectClass
   EXPECT_FALSE(LastErrorDescription().empty());
 }
 
-TEST_F(WorkspacesTest, ReleasingOneDataSourceKeepsTheOthersWorkspaces) {
+TEST_F(WorkspacesTest, ReleasingOneDataSourceKeepsTheOthersEntries) {
+  ComPtr<ITable> pipes;
+  BString table(u"Pipes");
+  ASSERT_EQ(As<IFeatureWorkspace>(source_.Get())
+                ->CreateTable(table.Get(), MakeFields({MakeField(u"OBJECTID", kFieldOID)}).Get(),
+                              nullptr, nullptr, nullptr, pipes.Put()),
+            S_OK);
+  LONG objectClassId = 0;
+  As<IObjectClass>(pipes.Get())->get_ObjectClassID(&objectClassId);
   const LONG first = StoreSourceDataSource();
   const LONG second = StoreSourceDataSource(CLSID_DataSourceProvider, u"Second");
-  ComPtr<IWorkspace> firstBefore, secondBefore, firstAfter, secondAfter;
-  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), first, firstBefore.Put()), S_OK);
-  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), second, secondBefore.Put()), S_OK);
+  struct Entries {
+    ComPtr<IWorkspace> workspace;
+    ComPtr<IObjectClass> objectClass;
+  };
+  auto entriesOf = [&](LONG id) {
+    Entries entries;
+    EXPECT_EQ(GetWorkspaceByDataSource(stored_.Get(), id, entries.workspace.Put()), S_OK);
+    EXPECT_EQ(GetObjectClass(stored_.Get(), id, objectClassId, entries.objectClass.Put()), S_OK);
+    return entries;
+  };
+  const Entries firstBefore = entriesOf(first);
+  const Entries secondBefore = entriesOf(second);
   ReleaseDataSourceCache(stored_.Get(), first);
-  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), first, firstAfter.Put()), S_OK);
-  ASSERT_EQ(GetWorkspaceByDataSource(stored_.Get(), second, secondAfter.Put()), S_OK);
-  EXPECT_NE(firstAfter.Get(), firstBefore.Get());  // restored anew from its row
-  EXPECT_EQ(secondAfter.Get(), secondBefore.Get());
+  const Entries firstAfter = entriesOf(first);
+  const Entries secondAfter = entriesOf(second);
+  // The first data source's entries are restored anew from its row.
+  EXPECT_NE(firstAfter.workspace.Get(), firstBefore.workspace.Get());
+  EXPECT_NE(firstAfter.objectClass.Get(), firstBefore.objectClass.Get());
+  EXPECT_EQ(secondAfter.workspace.Get(), secondBefore.workspace.Get());
+  EXPECT_EQ(secondAfter.objectClass.Get(), secondBefore.objectClass.Get());
 }
 
 TEST_F(WorkspacesTest, ARowNamingAClassOutsideTheProviderCategoryIsNotCreated) {
