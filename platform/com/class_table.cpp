@@ -18,8 +18,20 @@ namespace {
 
 struct Registration {
   DWORD cookie;
+  DWORD context;
   ComPtr<IUnknown> classObject;
 };
+
+constexpr DWORD kOutOfProcess = CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+
+// Whether a registration made for `registered` serves a request for `asked`.
+// Every class of this process is served in process, whatever is asked; one
+// registered as a local or remote server only, to a request that names one.
+bool Serves(DWORD registered, DWORD asked) {
+  const bool outOfProcessOnly =
+      (registered & CLSCTX_INPROC) == 0 && (registered & kOutOfProcess) != 0;
+  return !outOfProcessOnly || (registered & asked & kOutOfProcess) != 0;
+}
 
 class ClassTable {
  public:
@@ -31,13 +43,13 @@ class ClassTable {
   }
 
   // All or nothing: should an allocation fail, the table is left as it was.
-  HRESULT Register(REFCLSID clsid, IUnknown* classObject, DWORD* cookie) {
+  HRESULT Register(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD* cookie) {
     std::lock_guard guard(lock_);
     const DWORD issued = NextCookie();
     try {
       classOf_.emplace(issued, clsid);
       try {
-        Push(clsid, {issued, ComPtr<IUnknown>(classObject)});
+        Push(clsid, {issued, context, ComPtr<IUnknown>(classObject)});
       } catch (...) {
         classOf_.erase(issued);
         throw;
@@ -70,12 +82,16 @@ class ClassTable {
     return S_OK;
   }
 
-  // The class object registered last for `clsid`, or null.
-  ComPtr<IUnknown> Find(REFCLSID clsid) {
+  // The class object registered last for `clsid` that serves `context`, or null.
+  ComPtr<IUnknown> Find(REFCLSID clsid, DWORD context) {
     std::lock_guard guard(lock_);
     const auto found = byClass_.find(clsid);
-    if (found == byClass_.end() || found->second.empty()) return nullptr;
-    return found->second.back().classObject;
+    if (found == byClass_.end()) return nullptr;
+    const auto& entries = found->second;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      if (Serves(it->context, context)) return it->classObject;
+    }
+    return nullptr;
   }
 
  private:
@@ -166,21 +182,22 @@ HRESULT GetFromInprocServer(REFCLSID clsid, REFIID riid, void** object) {
 
 }  // namespace
 
-HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD, DWORD, DWORD* cookie) {
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD,
+                              DWORD* cookie) {
   if (!cookie) return E_POINTER;
   *cookie = 0;
   if (!classObject) return E_INVALIDARG;
-  return ClassTable::Instance().Register(clsid, classObject, cookie);
+  return ClassTable::Instance().Register(clsid, classObject, context, cookie);
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie) {
   return ClassTable::Instance().Revoke(cookie);
 }
 
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** object) {
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (ComPtr<IUnknown> registered = ClassTable::Instance().Find(clsid)) {
+  if (ComPtr<IUnknown> registered = ClassTable::Instance().Find(clsid, context)) {
     return registered->QueryInterface(riid, object);
   }
   return GetFromInprocServer(clsid, riid, object);

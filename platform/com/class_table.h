@@ -4,8 +4,11 @@
 // an identifier already known wins until it is revoked, which restores the one
 // before. When no class object is registered, CoGetClassObject reads
 // HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32, loads that module (it stays
-// loaded) and asks its DllGetClassObject. The context is accepted and ignored:
-// every class is served in process.
+// loaded) and asks its DllGetClassObject. Every class is served in process,
+// whatever context is asked for; only a class object registered as a local or
+// remote server alone (no in-process bit) is served just to a request that asks
+// for such a server, so a caller that asks for in-process servers only never
+// reaches one.
 #pragma once
 
 #include <cstddef>

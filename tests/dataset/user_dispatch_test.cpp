@@ -123,8 +123,15 @@ void PrintTo(const CreationCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// The automation double, registered as a local server only.
+constexpr CLSID kLocalServerOnly = "{6E0B7F42-93C1-4B1D-A3D8-2C5F1E9B7A60}"_guid;
+
 class FailedCreationTest : public UserDispatchTest,
-                           public ::testing::WithParamInterface<CreationCase> {};
+                           public ::testing::WithParamInterface<CreationCase> {
+ protected:
+  ScopedClass<components_test::AutomationDouble> localServer_{kLocalServerOnly,
+                                                              CLSCTX_LOCAL_SERVER};
+};
 
 TEST_P(FailedCreationTest, IsReportedOnceAndNotTriedAgain) {
   const CreationCase& c = GetParam();
@@ -140,14 +147,16 @@ TEST_P(FailedCreationTest, IsReportedOnceAndNotTriedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedCreationTest,
-    ::testing::Values(CreationCase{"UnknownProgId", u"OrvoTests.NoSuchComponent", CO_E_CLASSSTRING},
-                      CreationCase{"MalformedBraces", u"{1B0FD3C4-D0B4-41D1-B542-8B8FC8FC9DD7",
-                                   CO_E_CLASSSTRING},
-                      CreationCase{"BracedText", u"{Area}", CO_E_CLASSSTRING},
-                      CreationCase{"UnregisteredClass", u"{9053AA89-111F-4AAD-9763-14718813A98C}",
-                                   REGDB_E_CLASSNOTREG},
-                      CreationCase{"ClassWithoutDispatch", com::GuidToString(CLSID_NotAutomation),
-                                   E_NOINTERFACE}),
+    ::testing::Values(
+        CreationCase{"UnknownProgId", u"OrvoTests.NoSuchComponent", CO_E_CLASSSTRING},
+        CreationCase{"MalformedBraces", u"{1B0FD3C4-D0B4-41D1-B542-8B8FC8FC9DD7", CO_E_CLASSSTRING},
+        CreationCase{"BracedText", u"{Area}", CO_E_CLASSSTRING},
+        CreationCase{"UnregisteredClass", u"{9053AA89-111F-4AAD-9763-14718813A98C}",
+                     REGDB_E_CLASSNOTREG},
+        CreationCase{"ClassWithoutDispatch", com::GuidToString(CLSID_NotAutomation), E_NOINTERFACE},
+        // A server out of process is never started for a dataset's text.
+        CreationCase{"ClassServedOnlyOutOfProcess", com::GuidToString(kLocalServerOnly),
+                     REGDB_E_CLASSNOTREG}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserDispatchTest, AHandleWithoutTextCreatesNothing) {

@@ -56,12 +56,12 @@ class TaggedFactory final : public com::Object<TaggedFactory, IClassFactory> {
   int tag_;
 };
 
-DWORD RegisterTagged(REFCLSID clsid, int tag) {
+DWORD RegisterTagged(REFCLSID clsid, int tag, DWORD context = CLSCTX_INPROC_SERVER) {
   ComPtr<TaggedFactory> factory;
   EXPECT_EQ(com::MakeObject(&factory, tag), S_OK);
   DWORD cookie = 0;
-  EXPECT_EQ(CoRegisterClassObject(clsid, static_cast<IClassFactory*>(factory.Get()),
-                                  CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+  EXPECT_EQ(CoRegisterClassObject(clsid, static_cast<IClassFactory*>(factory.Get()), context,
+                                  REGCLS_MULTIPLEUSE, &cookie),
             S_OK);
   EXPECT_NE(cookie, 0u);
   return cookie;
@@ -145,6 +145,35 @@ TEST_F(ClassTable, EveryContextIsServedInProcess) {
   EXPECT_EQ(CoGetClassObject(kTestClsid, CLSCTX_ALL, nullptr, IStream::iid, wrong.PutVoid()),
             E_NOINTERFACE);
   CoRevokeClassObject(cookie);
+}
+
+// A class object registered as a local server alone: only who asks for one gets
+// it, and an in-process registration beneath it still serves the others.
+TEST_F(ClassTable, AServerOutOfProcessServesOnlyTheContextsThatNameIt) {
+  struct Case {
+    DWORD context;
+    int alone;          // the tag made with the local server registered alone
+    int overInProcess;  // with an in-process registration (tag 1) beneath it
+  };
+  const Case cases[] = {
+      {CLSCTX_INPROC_SERVER, -1, 1},
+      {CLSCTX_INPROC, -1, 1},
+      {CLSCTX_LOCAL_SERVER, 7, 7},
+      {CLSCTX_ALL, 7, 7},
+      {DWORD{0x17}, 7, 7},
+      {CLSCTX_REMOTE_SERVER, -1, 1},
+      {DWORD{0}, -1, 1},
+  };
+  const DWORD local = RegisterTagged(kTestClsid, 7, CLSCTX_LOCAL_SERVER);
+  for (const Case& c : cases)
+    EXPECT_EQ(CreatedTag(kTestClsid, c.context), c.alone) << c.context;
+  CoRevokeClassObject(local);
+  const DWORD inProcess = RegisterTagged(kTestClsid, 1);
+  const DWORD over = RegisterTagged(kTestClsid, 7, CLSCTX_LOCAL_SERVER);
+  for (const Case& c : cases)
+    EXPECT_EQ(CreatedTag(kTestClsid, c.context), c.overInProcess) << c.context;
+  CoRevokeClassObject(over);
+  CoRevokeClassObject(inProcess);
 }
 
 TEST_F(ClassTable, RefusesBadArguments) {

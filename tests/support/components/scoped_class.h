@@ -14,8 +14,10 @@ namespace orvo::testing {
 
 class ScopedClassObject {
  public:
-  ScopedClassObject(REFCLSID clsid, IUnknown* classObject) {
-    CoRegisterClassObject(clsid, classObject, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
+  // `context` is what the class object is registered for: an in-process server
+  // unless the test says otherwise.
+  ScopedClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context = CLSCTX_INPROC_SERVER) {
+    CoRegisterClassObject(clsid, classObject, context, REGCLS_MULTIPLEUSE, &cookie_);
   }
   ~ScopedClassObject() {
     if (cookie_) CoRevokeClassObject(cookie_);
@@ -31,7 +33,8 @@ class ScopedClassObject {
 template <class T>
 class ScopedClass : public ScopedClassObject {
  public:
-  explicit ScopedClass(REFCLSID clsid) : ScopedClassObject(clsid, Factory().Get()) {}
+  explicit ScopedClass(REFCLSID clsid, DWORD context = CLSCTX_INPROC_SERVER)
+      : ScopedClassObject(clsid, Factory().Get(), context) {}
 
  private:
   static ComPtr<IUnknown> Factory() {
