@@ -2,13 +2,14 @@
 
 namespace host {
 
-bool RunJobs(const ServerModule& server, const std::string& workFolder) {
+bool RunJobs(const ServerModule& server, const JobSettings& settings) {
   const bool registered = ShowRegistration(server);
-  const bool dataset = ShowDataset(workFolder);
-  const bool dataSources = ShowDataSources(workFolder);
-  const bool facade = ShowDatasetFacade(workFolder);
-  const bool userDispatch = ShowUserDispatch(workFolder);
-  return registered && dataset && dataSources && facade && userDispatch;
+  const bool dataset = ShowDataset(settings.work);
+  const bool dataSources = ShowDataSources(settings.work);
+  const bool facade = ShowDatasetFacade(settings.work);
+  const bool userDispatch = ShowUserDispatch(settings.work);
+  const bool network = transit::ImportTransitNetwork(settings.transit);
+  return registered && dataset && dataSources && facade && userDispatch && network;
 }
 
 }  // namespace host

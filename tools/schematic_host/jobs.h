@@ -4,11 +4,17 @@
 #include <string>
 
 #include "server_module.h"
+#include "transit/transit_step.h"
 
 namespace host {
 
+struct JobSettings {
+  std::string work;  // the work folder
+  transit::TransitSettings transit;
+};
+
 // Runs every step; false when one of them failed.
-bool RunJobs(const ServerModule& server, const std::string& workFolder);
+bool RunJobs(const ServerModule& server, const JobSettings& settings);
 
 // Self-registration, the registered classes and their creation.
 bool ShowRegistration(const ServerModule& server);

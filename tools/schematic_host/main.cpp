@@ -3,8 +3,12 @@
 // and drive its objects through CoCreateInstance and their interfaces.
 //
 //   schematic_host --module <path of liborvoSchematic.so> [--work <folder>]
-#include <cstring>
+//                  [--data <folder>] [--offline]
+//
+// --data names the build folder where the transit package is kept and unpacked;
+// --offline imports the committed transit fixture without looking for it.
 #include <string>
+#include <string_view>
 
 #include "com/text.h"
 #include "console.h"
@@ -16,19 +20,40 @@ namespace {
 struct Options {
   std::string module;
   std::string work = ".";
+  std::string data;  // the work folder unless given
+  bool offline = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--module") == 0) {
-      options.module = argv[i + 1];
-    } else if (std::strcmp(argv[i], "--work") == 0) {
-      options.work = argv[i + 1];
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--offline") {
+      options.offline = true;
+      continue;
+    }
+    if (i + 1 == argc) return false;
+    const char* value = argv[++i];
+    if (option == "--module") {
+      options.module = value;
+    } else if (option == "--work") {
+      options.work = value;
+    } else if (option == "--data") {
+      options.data = value;
     } else {
       return false;
     }
   }
-  return !options.module.empty() && argc % 2 == 1;
+  return !options.module.empty();
+}
+
+host::JobSettings SettingsOf(const Options& options) {
+  host::JobSettings settings;
+  settings.work = options.work;
+  settings.transit.work = options.work;
+  settings.transit.data = options.data.empty() ? options.work : options.data;
+  settings.transit.fixture = ORVO_TRANSIT_FIXTURE;
+  settings.transit.offline = options.offline;
+  return settings;
 }
 
 }  // namespace
@@ -36,7 +61,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    host::Line("usage: schematic_host --module <path of liborvoSchematic.so> [--work <folder>]");
+    host::Line("usage: schematic_host --module <path of liborvoSchematic.so> [--work <folder>] "
+               "[--data <folder>] [--offline]");
     return 2;
   }
   host::ServerModule server(com::Utf8ToUtf16(options.module));
@@ -45,5 +71,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   host::Line("loaded " + options.module);
-  return host::RunJobs(server, options.work) ? 0 : 1;
+  return host::RunJobs(server, SettingsOf(options)) ? 0 : 1;
 }
