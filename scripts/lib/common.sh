@@ -18,6 +18,20 @@ orvo_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# orvo_install_command <command> <package>: installs the Debian package when
+# the command is not found at all (a command from elsewhere, such as an npm
+# bundled with nodejs, is kept: Debian's would conflict with it). A failed
+# install is reported and left to the caller, which may do without.
+orvo_install_command() {
+  command -v "$1" >/dev/null 2>&1 && return 0
+  echo "Installing $2 for $1"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  { $sudo apt-get update -qq &&
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$2"; } ||
+    { echo "Could not install $2" >&2; return 1; }
+}
+
 # orvo_configure <build dir> <cmake options...>: the project's own builds treat
 # warnings as errors.
 orvo_configure() {

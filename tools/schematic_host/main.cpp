@@ -61,8 +61,9 @@ host::JobSettings SettingsOf(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    host::Line("usage: schematic_host --module <path of liborvoSchematic.so> [--work <folder>] "
-               "[--data <folder>] [--offline]");
+    host::Line(
+        "usage: schematic_host --module <path of liborvoSchematic.so> [--work <folder>] "
+        "[--data <folder>] [--offline]");
     return 2;
   }
   host::ServerModule server(com::Utf8ToUtf16(options.module));

@@ -21,19 +21,14 @@ TEST_P(ArchiveNameTest, StaysInsideOnlyWhenRelativeWithoutParentParts) {
   EXPECT_EQ(StaysInside(GetParam().name), GetParam().inside) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ArchiveNameTest,
-                         ::testing::Values(Name{"package/gtfs_json.zip", true},
-                                           Name{"./package/gtfs_json.zip", true},
-                                           Name{"gtfs_json/subway/", true},
-                                           Name{"a..b/c...", true},
-                                           Name{"", false},
-                                           Name{"/etc/passwd", false},
-                                           Name{"../outside", false},
-                                           Name{"package/../../outside", false},
-                                           Name{"package/..", false},
-                                           Name{"..\\outside", false},
-                                           Name{"\\share\\file", false},
-                                           Name{"C:/Windows/file", false},
-                                           Name{std::string("good\0/../bad", 12), false}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ArchiveNameTest,
+    ::testing::Values(Name{"package/gtfs_json.zip", true}, Name{"./package/gtfs_json.zip", true},
+                      Name{"gtfs_json/subway/", true}, Name{"a..b/c...", true}, Name{"", false},
+                      Name{"/etc/passwd", false}, Name{"../outside", false},
+                      Name{"package/../../outside", false}, Name{"package/..", false},
+                      Name{"..\\outside", false}, Name{"\\share\\file", false},
+                      Name{"C:/Windows/file", false},
+                      Name{std::string("good\0/../bad", 12), false}));
 
 }  // namespace

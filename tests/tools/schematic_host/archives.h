@@ -20,8 +20,8 @@ struct TarEntry {
   std::string name;
   std::string data;
   char type = '0';
-  std::string link;       // of a link entry
-  bool paxName = false;   // the name given in a pax header before the entry
+  std::string link;      // of a link entry
+  bool paxName = false;  // the name given in a pax header before the entry
 };
 
 inline TarEntry TarFile(std::string name, std::string data) {

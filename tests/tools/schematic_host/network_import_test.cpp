@@ -103,8 +103,9 @@ TEST_F(NetworkImportTest, AFolderWithoutOneOfTheFourFilesIsRefused) {
     NetworkSummary summary;
     const Status status = ImportNetwork(Folder() / "feed", Network(), progress_, &summary);
     ASSERT_FALSE(status.ok()) << file;
-    EXPECT_NE(status.message().find(std::string("cannot read ") + (Folder() / "feed" / file).string()),
-              std::string::npos)
+    EXPECT_NE(
+        status.message().find(std::string("cannot read ") + (Folder() / "feed" / file).string()),
+        std::string::npos)
         << status.message();
   }
 }
@@ -293,16 +294,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {kLongStationName, kStationS2Dropped, kSecondStopTime}, 1, 0),
         Imported("ALineNameOf127Units", SecondStationNamed(std::string(122, 'x')), {}, 2, 1),
         Imported("ALineNameOf128Units", SecondStationNamed(std::string(123, 'x')),
-                 {{"lines", "a name of 128 units or more", 1, "A:S1:" + std::string(123, 'x')}},
-                 2, 0)),
+                 {{"lines", "a name of 128 units or more", 1, "A:S1:" + std::string(123, 'x')}}, 2,
+                 0)),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.label); });
 
 TEST_F(NetworkImportTest, ARefusedFeedLeavesTheNetworkFileAsItWas) {
   NetworkSummary summary;
   ASSERT_TRUE(Import(TwoStations(), &summary).ok());
   const std::string before = ReadFile(Network());
-  for (const FeedTexts& bad : {Replaced(&FeedTexts::stops, "[1]"),
-                               Replaced(&FeedTexts::stopTimes, "[{\"trip_id\":")}) {
+  for (const FeedTexts& bad :
+       {Replaced(&FeedTexts::stops, "[1]"), Replaced(&FeedTexts::stopTimes, "[{\"trip_id\":")}) {
     EXPECT_FALSE(Import(bad, &summary).ok());
     EXPECT_EQ(ReadFile(Network()), before);
     EXPECT_FALSE(fs::exists(Folder() / "network.db.partial"));

@@ -118,8 +118,8 @@ inline NetworkRows ReadNetwork(const std::filesystem::path& file) {
   ReadClass(features.Get(), kLinesTable, [&](IFeature* line) {
     const std::string name = Value(line, kLineName);
     rows.lines.push_back(name + "\t" + Value(line, kLineRoute) + "\t" +
-                         Value(line, kLineFromStation) + "\t" + Value(line, kLineToStation) +
-                         "\t" + Value(line, kLineColor));
+                         Value(line, kLineFromStation) + "\t" + Value(line, kLineToStation) + "\t" +
+                         Value(line, kLineColor));
     rows.linePaths[name] = Vertices(line);
   });
   return rows;

@@ -36,7 +36,8 @@ TEST_F(PackageTest, ATarballOfThePinnedIntegrityPassesAndAnyOtherStops) {
   const fs::path tarball = Folder() / "package.tgz";
   WriteFile(tarball, "a pinned package");
   const std::string integrity =
-      "sha512-rgFYSF8u9djEAgHb3CK7RFforyh4rrzg+D5Q+UEL7fKDrWFnnoIc4EudwMCPhrmYmt+wRoLAENWwN0GYz0FlAA==";
+      "sha512-rgFYSF8u9djEAgHb3CK7RFforyh4rrzg+D5Q+UEL7fKDrWFnnoIc4EudwMCPhrmYmt+"
+      "wRoLAENWwN0GYz0FlAA==";
   EXPECT_TRUE(CheckPackage(tarball, integrity, progress_).ok());
 
   WriteFile(tarball, "a pinned package, changed");
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         TarCase{"WithTheMemberNamedByAPaxHeader",
                 {kReadme, TarFileNamedByPax(kMember, "the feeds")},
                 nullptr},
-        TarCase{"WithTheMemberAfterDotSlash", {TarFile("./package/gtfs_json.zip", "the feeds")},
+        TarCase{"WithTheMemberAfterDotSlash",
+                {TarFile("./package/gtfs_json.zip", "the feeds")},
                 nullptr},
         TarCase{"WithoutTheMember", {kReadme}, "holds no package/gtfs_json.zip"},
         TarCase{"WithAnEntryLeavingTheFolder",
@@ -198,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         ZipCase{"WithTheSubwayFiles", SubwayFiles(), nullptr},
         ZipCase{"WithoutTheRoutes", Without(SubwayFiles(), "gtfs_json/subway/routes.json"),
                 "holds no gtfs_json/subway/routes.json"},
-        ZipCase{"WithoutAnySubwayFile", {{"gtfs_json/bus/stops.json", "[]"}},
+        ZipCase{"WithoutAnySubwayFile",
+                {{"gtfs_json/bus/stops.json", "[]"}},
                 "holds no gtfs_json/subway/stops.json"},
         ZipCase{"WithAnEntryLeavingTheFolder",
                 With(SubwayFiles(), {"gtfs_json/../../../outside.json", "[]"}),

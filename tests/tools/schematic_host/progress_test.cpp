@@ -24,9 +24,9 @@ TEST_F(ProgressTest, ALineThatIsDueGivesTheTimeSoFarAndTheWorkDone) {
   Progress progress("unpack", std::chrono::seconds(0), out_);
   progress.Tick("60 of 121 MB");
   progress.Tick();
-  EXPECT_TRUE(std::regex_match(Collected(out_),
-                               std::regex("unpack: [0-9]+\\.[0-9] s, 60 of 121 MB\n"
-                                          "unpack: [0-9]+\\.[0-9] s\n")))
+  EXPECT_TRUE(
+      std::regex_match(Collected(out_), std::regex("unpack: [0-9]+\\.[0-9] s, 60 of 121 MB\n"
+                                                   "unpack: [0-9]+\\.[0-9] s\n")))
       << Collected(out_);
 }
 
@@ -36,7 +36,7 @@ TEST_F(ProgressTest, NoLineComesBeforeTheIntervalAndTheEndGivesOneLine) {
   progress.Tick("staging stops.json (1 of 9)");
   progress.Finish();
   progress.Finish();
-  EXPECT_TRUE(std::regex_match(Collected(out_), std::regex("import: 0\\.[0-9] s\n")))
+  EXPECT_TRUE(std::regex_match(Collected(out_), std::regex("import: done in 0\\.[0-9] s\n")))
       << Collected(out_);
 }
 

@@ -69,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.label); });
 
 TEST(IntegrityTextTest, IsTheDigestInPaddedBase64AsRegistriesWriteIt) {
-  EXPECT_EQ(IntegrityText(Sha512().Finish()),
-            "sha512-z4PhNX7vuL3xVChQ1m2AB9Yg5AULVxXcg/SpIdNs6c5H0NE8XYXysP+DGNKHfuwvY7kxvUdBeoGlODJ6+"
-            "SfaPg==");
+  EXPECT_EQ(
+      IntegrityText(Sha512().Finish()),
+      "sha512-z4PhNX7vuL3xVChQ1m2AB9Yg5AULVxXcg/SpIdNs6c5H0NE8XYXysP+DGNKHfuwvY7kxvUdBeoGlODJ6+"
+      "SfaPg==");
 }
 
 }  // namespace

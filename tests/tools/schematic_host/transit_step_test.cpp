@@ -46,9 +46,9 @@ class TransitStepTest : public FolderTest {
     for (const char* file : {"stops.json", "trips.json", "stop_times.json", "routes.json"})
       files.push_back({std::string("gtfs_json/subway/") + file, ReadFile(kFixture / file)});
     MakeZip(Folder() / "gtfs_json.zip", files);
-    MakeTarball(Tarball(), TarBytes({TarFile("package/package.json", "{}"),
-                                     TarFile("package/gtfs_json.zip",
-                                             ReadFile(Folder() / "gtfs_json.zip"))}));
+    MakeTarball(Tarball(),
+                TarBytes({TarFile("package/package.json", "{}"),
+                          TarFile("package/gtfs_json.zip", ReadFile(Folder() / "gtfs_json.zip"))}));
   }
 
   TransitSettings settings_;

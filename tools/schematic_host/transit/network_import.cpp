@@ -45,7 +45,10 @@ const std::vector<FeedFile>& FeedFiles() {
         {"stop_lat", true},
         {"location_type", false},
         {"parent_station", false}}},
-      {kRoutesFile, &FeedTexts::routes, "route_rows", {{"route_id", false}, {"route_color", false}}},
+      {kRoutesFile,
+       &FeedTexts::routes,
+       "route_rows",
+       {{"route_id", false}, {"route_color", false}}},
       {kTripsFile, &FeedTexts::trips, "trip_rows", {{"trip_id", false}, {"route_id", false}}},
       {kStopTimesFile,
        &FeedTexts::stopTimes,
@@ -59,7 +62,8 @@ const std::vector<FeedFile>& FeedFiles() {
 // type, and for an object the columns' values. The column names are ours,
 // never the data's.
 std::string StagingSql(const FeedFile& feed) {
-  std::string sql = "CREATE TEMP TABLE " + std::string(feed.table) + " AS SELECT key + 1 AS row, type";
+  std::string sql =
+      "CREATE TEMP TABLE " + std::string(feed.table) + " AS SELECT key + 1 AS row, type";
   for (const Column& column : feed.columns) {
     sql += std::string(", CASE WHEN type = 'object' THEN ") +
            (column.number ? "feed_number" : "feed_text") + "(json_extract(value, '$." +
@@ -91,11 +95,11 @@ SELECT row, stop_id, stop_name, stop_lon AS lon, stop_lat AS lat,
          NameUnits() + R"( THEN 'a stop_id of )" + NameUnits() + R"( units or more'
        END AS fault
 FROM stop_rows r;
-CREATE TEMP TABLE stations AS
-SELECT row, stop_id, stop_name, lon, lat FROM stops WHERE fault IS NULL AND is_station;
-CREATE UNIQUE INDEX stations_by_id ON stations(stop_id);
+CREATE TEMP TABLE stations (key INTEGER PRIMARY KEY, row, stop_id UNIQUE, stop_name, lon, lat);
+INSERT INTO stations (row, stop_id, stop_name, lon, lat)
+SELECT row, stop_id, stop_name, lon, lat FROM stops WHERE fault IS NULL AND is_station ORDER BY row;
 CREATE TEMP TABLE stop_stations AS
-SELECT s.stop_id, st.stop_id AS station
+SELECT s.stop_id, st.key AS station
 FROM stops s JOIN stations st ON st.stop_id =
   CASE WHEN s.is_station OR coalesce(s.parent_station, '') = '' THEN s.stop_id
        ELSE s.parent_station END
@@ -118,8 +122,8 @@ SELECT row, route_id,
            THEN 'a route_id of a row before'
        END AS fault
 FROM route_rows r;
-CREATE TEMP TABLE kept_routes AS SELECT route_id, color FROM routes WHERE fault IS NULL;
-CREATE UNIQUE INDEX kept_routes_by_id ON kept_routes(route_id);
+CREATE TEMP TABLE kept_routes (key INTEGER PRIMARY KEY, route_id UNIQUE, color);
+INSERT INTO kept_routes (route_id, color) SELECT route_id, color FROM routes WHERE fault IS NULL;
 CREATE INDEX trip_rows_by_id ON trip_rows(trip_id);
 CREATE TEMP TABLE trips AS
 SELECT row, trip_id, route_id,
@@ -131,18 +135,22 @@ SELECT row, trip_id, route_id,
          WHEN route_id NOT IN (SELECT route_id FROM kept_routes) THEN 'a route_id of no route'
        END AS fault
 FROM trip_rows r;
-CREATE TEMP TABLE kept_trips AS SELECT trip_id, route_id FROM trips WHERE fault IS NULL;
-CREATE UNIQUE INDEX kept_trips_by_id ON kept_trips(trip_id);
+CREATE TEMP TABLE kept_trips (key INTEGER PRIMARY KEY, trip_id UNIQUE, route);
+INSERT INTO kept_trips (trip_id, route)
+SELECT t.trip_id, k.key FROM trips t JOIN kept_routes k ON k.route_id = t.route_id
+WHERE t.fault IS NULL;
 )";
 
 // A stop time that names no stop with a station keeps its place in its trip
-// with no station, so that the pairs on either side of it are not joined.
+// with no station, so that the pairs on either side of it are not joined. Trips,
+// routes and stations go by their integer keys from here on, which sorts and
+// compares far faster than their IDs.
 constexpr const char* kStopTimesSql = R"(
 CREATE TEMP TABLE stop_times AS
-SELECT r.row, t.trip_id AS trip, t.route_id AS route, r.stop_sequence AS seq, ss.station,
+SELECT r.row, t.key AS trip, t.route, r.stop_sequence AS seq, ss.station,
        CASE
          WHEN coalesce(r.trip_id, '') = '' THEN 'no trip_id'
-         WHEN t.trip_id IS NULL THEN 'a trip_id of no trip'
+         WHEN t.key IS NULL THEN 'a trip_id of no trip'
          WHEN r.stop_sequence IS NULL THEN 'stop_sequence missing or not a number'
          WHEN coalesce(r.stop_id, '') = '' THEN 'no stop_id'
          WHEN ss.station IS NOT NULL THEN NULL
@@ -170,13 +178,13 @@ SELECT name, route, from_station, to_station, color, from_lon, from_lat, to_lon,
          WHEN row_number() OVER (PARTITION BY name ORDER BY route, from_station, to_station) > 1
            THEN 'a name of a line before'
        END AS fault
-FROM (SELECT p.route || ':' || p.from_station || ':' || p.to_station AS name,
-             p.route, p.from_station, p.to_station, k.color,
+FROM (SELECT k.route_id || ':' || a.stop_id || ':' || b.stop_id AS name,
+             k.route_id AS route, a.stop_id AS from_station, b.stop_id AS to_station, k.color,
              a.lon AS from_lon, a.lat AS from_lat, b.lon AS to_lon, b.lat AS to_lat
       FROM pairs p
-      JOIN kept_routes k ON k.route_id = p.route
-      JOIN stations a ON a.stop_id = p.from_station
-      JOIN stations b ON b.stop_id = p.to_station);
+      JOIN kept_routes k ON k.key = p.route
+      JOIN stations a ON a.key = p.from_station
+      JOIN stations b ON b.key = p.to_station);
 )";
 }
 
@@ -226,8 +234,8 @@ class Import {
     staging_.Watch(&progress_, StepText(step, "staging " + std::string(feed.file)));
     const std::string& text = texts_.*feed.text;
     StagingQuery query;
-    Status status = staging_.Prepare("SELECT CASE WHEN json_valid(?1) THEN json_type(?1) END",
-                                     &query);
+    Status status =
+        staging_.Prepare("SELECT CASE WHEN json_valid(?1) THEN json_type(?1) END", &query);
     if (status.ok()) status = query.BindText(1, text);
     if (!status.ok()) return status;
     if (!query.Step(&status)) return status;
@@ -269,11 +277,11 @@ class Import {
 
   Status Summarise() {
     Status status = Count("SELECT count(*) FROM stations", &summary_->stations);
-    if (status.ok()) status = Count("SELECT count(*) FROM lines WHERE fault IS NULL",
-                                    &summary_->lines);
+    if (status.ok())
+      status = Count("SELECT count(*) FROM lines WHERE fault IS NULL", &summary_->lines);
     if (status.ok()) {
-      status = Count("SELECT count(DISTINCT route) FROM lines WHERE fault IS NULL",
-                     &summary_->routes);
+      status =
+          Count("SELECT count(DISTINCT route) FROM lines WHERE fault IS NULL", &summary_->routes);
     }
     if (status.ok()) status = Count("SELECT count(*) FROM stop_time_rows", &summary_->stopTimes);
     StagingQuery query;
@@ -289,12 +297,12 @@ class Import {
     Status status = writer.Begin(networkFile);
     StagingQuery query;
     if (status.ok()) {
-      status = staging_.Prepare(
-          "SELECT stop_id, stop_name, lon, lat FROM stations ORDER BY row", &query);
+      status = staging_.Prepare("SELECT stop_id, stop_name, lon, lat FROM stations ORDER BY row",
+                                &query);
     }
     while (status.ok() && query.Step(&status)) {
-      status = writer.Add(StationRecord{query.Text16(0), query.Text16(1), query.Real(2),
-                                        query.Real(3)});
+      status =
+          writer.Add(StationRecord{query.Text16(0), query.Text16(1), query.Real(2), query.Real(3)});
       progress_.Tick(writing_);
     }
     if (status.ok()) {
@@ -306,8 +314,8 @@ class Import {
     while (status.ok() && query.Step(&status)) {
       progress_.Tick(writing_);
       status = writer.Add(LineRecord{query.Text16(0), query.Text16(1), query.Text16(2),
-                                     query.Text16(3), query.Text16(4), query.Real(5),
-                                     query.Real(6), query.Real(7), query.Real(8)});
+                                     query.Text16(3), query.Text16(4), query.Real(5), query.Real(6),
+                                     query.Real(7), query.Real(8)});
     }
     if (status.ok()) status = writer.Commit();
     return status;

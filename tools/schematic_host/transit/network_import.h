@@ -37,10 +37,10 @@ struct FeedTexts {
 
 // Rows left out for one reason.
 struct LeftOut {
-  std::string file;    // the feed file, or "lines"
+  std::string file;  // the feed file, or "lines"
   std::string reason;
   int64_t count = 0;
-  std::string first;   // where the first is: "row 12" (counting from 1), or a line's name
+  std::string first;  // where the first is: "row 12" (counting from 1), or a line's name
 };
 
 struct NetworkSummary {
@@ -58,8 +58,7 @@ Status ReadFeedFolder(const std::filesystem::path& folder, FeedTexts* texts);
 // whole import succeeds.
 Status ImportNetwork(const FeedTexts& texts, const std::filesystem::path& networkFile,
                      Progress& progress, NetworkSummary* summary);
-Status ImportNetwork(const std::filesystem::path& folder,
-                     const std::filesystem::path& networkFile, Progress& progress,
-                     NetworkSummary* summary);
+Status ImportNetwork(const std::filesystem::path& folder, const std::filesystem::path& networkFile,
+                     Progress& progress, NetworkSummary* summary);
 
 }  // namespace host::transit

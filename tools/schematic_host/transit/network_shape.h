@@ -84,9 +84,8 @@ inline constexpr orvo::IndexDescriptor kLineIndexes[] = {
 
 }  // namespace shape_detail
 
-inline constexpr orvo::TableDescriptor kStationsLayout =
-    orvo::layout_detail::Table(kStationsTable, shape_detail::kStationColumns,
-                               shape_detail::kStationIndexes, 1);
+inline constexpr orvo::TableDescriptor kStationsLayout = orvo::layout_detail::Table(
+    kStationsTable, shape_detail::kStationColumns, shape_detail::kStationIndexes, 1);
 inline constexpr orvo::TableDescriptor kLinesLayout = orvo::layout_detail::Table(
     kLinesTable, shape_detail::kLineColumns, shape_detail::kLineIndexes, 1);
 

@@ -77,8 +77,8 @@ Status NetworkWriter::CreateClass(const orvo::TableDescriptor& layout, LONG geom
   if (SUCCEEDED(hr) && !workspace) hr = E_NOINTERFACE;
   ComPtr<ITable> table;
   if (SUCCEEDED(hr)) {
-    hr = storage::CreateLayoutTable(workspace.Get(), layout.nameTemplate, layout,
-                                    shapeField.Get(), {}, &table);
+    hr = storage::CreateLayoutTable(workspace.Get(), layout.nameTemplate, layout, shapeField.Get(),
+                                    {}, &table);
   }
   if (SUCCEEDED(hr)) hr = table.As(&made->featureClass);
   const CLSID shapeClass = geometryType == kGeometryPoint ? CLSID_Point : CLSID_Polyline;
@@ -104,8 +104,7 @@ Status NetworkWriter::Insert(Class& target, const char* what, const std::u16stri
   LONG oid = -1;
   if (SUCCEEDED(hr)) hr = target.cursor->InsertFeature(target.buffer.Get(), &oid);
   if (FAILED(hr)) {
-    return HostFailure(std::string("cannot insert the ") + what + " " + com::Utf16ToUtf8(name),
-                       hr);
+    return HostFailure(std::string("cannot insert the ") + what + " " + com::Utf16ToUtf8(name), hr);
   }
   return Status::Ok();
 }
@@ -154,8 +153,7 @@ Status NetworkWriter::Commit() {
   if (error) {
     const std::string why = error.message();
     fs::remove(partial_, error);
-    return Status::Failed("cannot put the network file in place at " + file_.string() + ": " +
-                          why);
+    return Status::Failed("cannot put the network file in place at " + file_.string() + ": " + why);
   }
   return Status::Ok();
 }

@@ -31,7 +31,7 @@ Status MakeFolder(const fs::path& folder) {
 // True when `path` exists as a regular file of `size` bytes (never through a
 // link) whose real place is inside `folder`.
 bool IsPlainFileInside(const fs::path& path, const fs::path& folder, uint64_t size) {
-  struct stat info{};
+  struct stat info {};
   if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
     return false;
   }
@@ -49,8 +49,7 @@ Status FindSubwayFiles(const fs::path& zip, const std::vector<ZipEntry>& entries
                        std::vector<ZipEntry>* found) {
   for (const ZipEntry& entry : entries) {
     if (!StaysInside(entry.name)) {
-      return Status::Failed(zip.string() + " holds an entry that leaves its folder: " +
-                            entry.name);
+      return Status::Failed(zip.string() + " holds an entry that leaves its folder: " + entry.name);
     }
   }
   for (const char* file : kFeedFiles) {
@@ -90,19 +89,19 @@ Status UnpackPackage(const fs::path& tarball, const fs::path& folder, Progress& 
   bool reachedEnd = false;
   {
     ChildProcess gzip;
-    status = gzip.StartPiped({"gzip", "-dc", "--", fs::absolute(tarball).string()},
-                             folder / "gzip.log");
+    status =
+        gzip.StartPiped({"gzip", "-dc", "--", fs::absolute(tarball).string()}, folder / "gzip.log");
     if (!status.ok()) return status;
-    status = ExtractTarMember([&](char* buffer, size_t size) { return gzip.Read(buffer, size); },
-                              tarball.filename().string(), kFeedsMember, target, progress,
-                              &reachedEnd);
+    status =
+        ExtractTarMember([&](char* buffer, size_t size) { return gzip.Read(buffer, size); },
+                         tarball.filename().string(), kFeedsMember, target, progress, &reachedEnd);
     // Once the stream has ended, gzip's own verdict explains it best; before
     // that, gzip is stopped as the archive is refused.
     if (reachedEnd) {
       Status decompressed = gzip.Wait();
       if (!decompressed.ok()) {
-        status = Status::Failed(tarball.string() + " cannot be decompressed: " +
-                                decompressed.message());
+        status =
+            Status::Failed(tarball.string() + " cannot be decompressed: " + decompressed.message());
       }
     }
   }
@@ -122,8 +121,8 @@ Status UnpackSubway(const fs::path& zip, const fs::path& folder, Progress& progr
   if (status.ok()) status = FindSubwayFiles(zip, entries, &files);
   if (status.ok()) status = MakeFolder(folder);
   if (!status.ok()) return status;
-  std::vector<std::string> arguments = {"unzip", "-o", "-qq", fs::absolute(zip).string(), "-d",
-                                        fs::absolute(folder).string()};
+  std::vector<std::string> arguments = {
+      "unzip", "-o", "-qq", fs::absolute(zip).string(), "-d", fs::absolute(folder).string()};
   int64_t total = 0;
   for (const ZipEntry& file : files) {
     std::error_code error;

@@ -5,8 +5,7 @@
 namespace host::transit {
 
 Progress::Progress(std::string step, Clock::duration interval, std::FILE* out)
-    : step_(std::move(step)), interval_(interval), out_(out), start_(Clock::now()),
-      last_(start_) {}
+    : step_(std::move(step)), interval_(interval), out_(out), start_(Clock::now()), last_(start_) {}
 
 double Progress::Seconds() const {
   return std::chrono::duration<double>(Clock::now() - start_).count();
@@ -19,12 +18,13 @@ void Progress::Tick(std::string_view work) {
 void Progress::Finish() {
   if (finished_) return;
   finished_ = true;
-  Print({});
+  // The process keeps the "C" locale, so the decimal point is always ".".
+  std::fprintf(out_, "%s: done in %.1f s\n", step_.c_str(), Seconds());
+  std::fflush(out_);
 }
 
 void Progress::Print(std::string_view work) {
   last_ = Clock::now();
-  // The process keeps the "C" locale, so the decimal point is always ".".
   std::fprintf(out_, "%s: %.1f s%s%.*s\n", step_.c_str(), Seconds(), work.empty() ? "" : ", ",
                static_cast<int>(work.size()), work.data());
   std::fflush(out_);

@@ -32,7 +32,7 @@ class Progress {
   bool Due() const { return Clock::now() - last_ >= interval_; }
   // Prints "<step>: <seconds> s[, <work>]" when a line is due.
   void Tick(std::string_view work = {});
-  // Prints "<step>: <seconds> s" once, with the step's whole time.
+  // Prints "<step>: done in <seconds> s" once, with the step's whole time.
   void Finish();
 
  private:

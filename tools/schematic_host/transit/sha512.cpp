@@ -99,10 +99,10 @@ void Sha512::Compress(const uint8_t* block) {
   uint64_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
   uint64_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
   for (int t = 0; t < 80; ++t) {
-    const uint64_t t1 = h + (Rotate(e, 14) ^ Rotate(e, 18) ^ Rotate(e, 41)) +
-                        ((e & f) ^ (~e & g)) + kRounds[t] + w[t];
-    const uint64_t t2 = (Rotate(a, 28) ^ Rotate(a, 34) ^ Rotate(a, 39)) +
-                        ((a & b) ^ (a & c) ^ (b & c));
+    const uint64_t t1 = h + (Rotate(e, 14) ^ Rotate(e, 18) ^ Rotate(e, 41)) + ((e & f) ^ (~e & g)) +
+                        kRounds[t] + w[t];
+    const uint64_t t2 =
+        (Rotate(a, 28) ^ Rotate(a, 34) ^ Rotate(a, 39)) + ((a & b) ^ (a & c) ^ (b & c));
     h = g;
     g = f;
     f = e;

@@ -97,9 +97,9 @@ Status StagingDatabase::Open() {
     const char* name;
     void (*body)(sqlite3_context*, int, sqlite3_value**);
   };
-  for (const Function& function : {Function{"feed_text", FeedText},
-                                   Function{"feed_number", FeedNumber},
-                                   Function{"utf16_units", Utf16Units}}) {
+  for (const Function& function :
+       {Function{"feed_text", FeedText}, Function{"feed_number", FeedNumber},
+        Function{"utf16_units", Utf16Units}}) {
     if (sqlite3_create_function_v2(db_, function.name, 1, kFlags, nullptr, function.body, nullptr,
                                    nullptr, nullptr) != SQLITE_OK) {
       return SqliteFailure(db_, "cannot prepare the staging database");
@@ -184,8 +184,9 @@ std::string StagingQuery::Text(int column) const {
 
 std::u16string StagingQuery::Text16(int column) const {
   const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
-  return text ? std::u16string(text, static_cast<size_t>(sqlite3_column_bytes16(statement_, column)) /
-                                         sizeof(char16_t))
+  return text ? std::u16string(text,
+                               static_cast<size_t>(sqlite3_column_bytes16(statement_, column)) /
+                                   sizeof(char16_t))
               : std::u16string();
 }
 

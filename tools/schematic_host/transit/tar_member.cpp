@@ -239,8 +239,8 @@ class Extraction {
 
   Status ReadData(uint64_t size, std::string* data) {
     constexpr uint64_t kLongestHeader = 1 << 20;
-    if (size > kLongestHeader) return Broken("an extended header of " + std::to_string(size) +
-                                             " bytes");
+    if (size > kLongestHeader)
+      return Broken("an extended header of " + std::to_string(size) + " bytes");
     data->resize(Padded(size));
     if (!input_.Read(data->data(), data->size())) return Broken("an entry cut short");
     data->resize(size);
@@ -265,8 +265,8 @@ class Extraction {
 
   Status Skip(uint64_t size) {
     return Stream(size, [&](const char*, size_t) {
-      if (progress_.Due()) progress_.Tick(Megabytes(static_cast<int64_t>(input_.Total())) +
-                                          " read");
+      if (progress_.Due())
+        progress_.Tick(Megabytes(static_cast<int64_t>(input_.Total())) + " read");
       return Status::Ok();
     });
   }

@@ -67,7 +67,7 @@ class Step {
     Status status = CheckPackage(tarball, settings_.integrity, check);
     check.Finish();
     if (!status.ok()) {
-      Say("stopped: " + status.message());
+      Say("stopped: " + status.message() + " (remove it to fetch the package again)");
       return false;
     }
     Say("checked " + tarball.filename().string() + ": it is the pinned package");

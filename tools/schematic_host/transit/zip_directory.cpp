@@ -97,8 +97,8 @@ Status ReadZipDirectory(const std::filesystem::path& zip, std::vector<ZipEntry>*
     const size_t recordSize =
         kEntrySize + nameLength + Little(rest, at + 30, 2) + Little(rest, at + 32, 2);
     if (at + recordSize > rest.size()) return NotAZip(zip, "a broken directory entry");
-    entries->push_back(EntryOf(rest.substr(at, kEntrySize), rest.substr(at + kEntrySize,
-                                                                        nameLength)));
+    entries->push_back(
+        EntryOf(rest.substr(at, kEntrySize), rest.substr(at + kEntrySize, nameLength)));
     at += recordSize;
   }
   return Status::Ok();
