@@ -2,6 +2,7 @@
 // gives the stations and lines written beside it, and bad input is refused
 // with the file and the row, or left out and counted, never half written.
 #include "transit/network_import.h"
+#include "transit/network_import_fuzz.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,14 @@ FeedTexts Changed(std::string FeedTexts::*file, const std::string& from, const s
   return Changed(file, {{from, to}});
 }
 
+// A stop time names a stop that is not there, and a stop has no ID: the stop
+// time must still be told apart from one at a stop that was left out.
+FeedTexts UnknownStopBesideAStopWithoutId() {
+  FeedTexts texts = Changed(&FeedTexts::stopTimes, R"("stop_id":"S2P")", R"("stop_id":"NOPE")");
+  texts.stops.insert(texts.stops.rfind(']'), R"(,{"stop_name":"nameless"})");
+  return texts;
+}
+
 // The feed with the second station named `name`.
 FeedTexts SecondStationNamed(const std::string& name) {
   return Changed(&FeedTexts::stops,
@@ -254,6 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Changed(&FeedTexts::stops, R"("stop_lon":"3","location_type":"1")",
                          R"("stop_lon":"3 E","location_type":"1")"),
                  {kNoCoordinates, kStationS2Dropped, kSecondStopTime}, 1, 0),
+        Imported("ALatitudeBeyondAnyNumber",
+                 Changed(&FeedTexts::stops, R"("stop_lat":"4","stop_lon":"3")",
+                         R"("stop_lat":1e999,"stop_lon":"3")"),
+                 {kNoCoordinates, kStationS2Dropped, kSecondStopTime}, 1, 0),
         Imported("AStationIdGivenTwice",
                  Changed(&FeedTexts::stops, R"("stop_id":"S2P")", R"("stop_id":"S1")"),
                  {{"stops.json", "a stop_id of a row before", 1, "row 4"},
@@ -274,6 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
         Imported("ATripNamingAnUnknownStop",
                  Changed(&FeedTexts::stopTimes, R"("stop_id":"S2P")", R"("stop_id":"NOPE")"),
                  {{"stop_times.json", "a stop_id of no stop", 1, "row 2"}}, 2, 0),
+        Imported("ATripNamingAnUnknownStopBesideAStopWithoutId", UnknownStopBesideAStopWithoutId(),
+                 {{"stops.json", "no stop_id", 1, "row 5"},
+                  {"stop_times.json", "a stop_id of no stop", 1, "row 2"}},
+                 2, 0),
         Imported("AStopTimeOfAnUnknownTrip",
                  Changed(&FeedTexts::stopTimes, R"("trip_id":"T1","stop_id":"S2P")",
                          R"("trip_id":"T9","stop_id":"S2P")"),
@@ -331,6 +348,17 @@ TEST_F(NetworkImportTest, LinesWhoseNamesMeetKeepTheFirstAndCountTheOthers) {
   EXPECT_EQ(Key(summary.leftOut.front()),
             Key(LeftOut{"lines", "a name of a line before", 1, "A:B:C:D"}));
   EXPECT_EQ(ReadNetwork(Network()).lines, std::vector<std::string>{"A:B:C:D\tA\tB:C\tD\t"});
+}
+
+TEST(NetworkImportFuzzTest, TakesAnyBytesAsStops) {
+  const std::string fixture = ReadFile(kFixture / "stops.json");
+  for (const std::string& bytes :
+       {fixture, fixture.substr(0, fixture.size() / 2), std::string("\0[{}]", 5),
+        std::string(R"([{"stop_id":"\ud800","location_type":1,"stop_lat":1e999}])")}) {
+    EXPECT_EQ(host::transit::ImportStopsBesideFixture(
+                  reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+              0);
+  }
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ FROM stops s JOIN stations st ON st.stop_id =
 WHERE s.fault IS NULL;
 CREATE UNIQUE INDEX stop_stations_by_stop ON stop_stations(stop_id);
 UPDATE stops SET fault = 'a stop of no station'
-WHERE fault IS NULL AND stop_id NOT IN (SELECT stop_id FROM stop_stations);
+WHERE fault IS NULL AND NOT EXISTS (SELECT 1 FROM stop_stations ss WHERE ss.stop_id = stops.stop_id);
 )";
 }
 
@@ -132,7 +132,8 @@ SELECT row, trip_id, route_id,
          WHEN row > (SELECT min(o.row) FROM trip_rows o WHERE o.trip_id = r.trip_id)
            THEN 'a trip_id of a row before'
          WHEN coalesce(route_id, '') = '' THEN 'no route_id'
-         WHEN route_id NOT IN (SELECT route_id FROM kept_routes) THEN 'a route_id of no route'
+         WHEN NOT EXISTS (SELECT 1 FROM kept_routes k WHERE k.route_id = r.route_id)
+           THEN 'a route_id of no route'
        END AS fault
 FROM trip_rows r;
 CREATE TEMP TABLE kept_trips (key INTEGER PRIMARY KEY, trip_id UNIQUE, route);
@@ -154,7 +155,8 @@ SELECT r.row, t.key AS trip, t.route, r.stop_sequence AS seq, ss.station,
          WHEN r.stop_sequence IS NULL THEN 'stop_sequence missing or not a number'
          WHEN coalesce(r.stop_id, '') = '' THEN 'no stop_id'
          WHEN ss.station IS NOT NULL THEN NULL
-         WHEN r.stop_id NOT IN (SELECT stop_id FROM stop_rows) THEN 'a stop_id of no stop'
+         WHEN NOT EXISTS (SELECT 1 FROM stop_rows s WHERE s.stop_id = r.stop_id)
+           THEN 'a stop_id of no stop'
          ELSE 'a stop that is left out'
        END AS fault
 FROM stop_time_rows r

@@ -87,15 +87,8 @@ Status NetworkWriter::CreateClass(const orvo::TableDescriptor& layout, LONG geom
   return Status::Ok();
 }
 
-Status NetworkWriter::PutText(Class& target, LONG field, std::u16string_view text) {
-  Variant value;
-  if (!text.empty()) value = Variant(text);
+Status NetworkWriter::Put(Class& target, LONG field, const Variant& value) {
   const HRESULT hr = target.buffer->put_Value(field, value.Get());
-  return SUCCEEDED(hr) ? Status::Ok() : HostFailure("cannot set a value", hr);
-}
-
-Status NetworkWriter::PutNumber(Class& target, LONG field, double number) {
-  const HRESULT hr = target.buffer->put_Value(field, Variant(number).Get());
   return SUCCEEDED(hr) ? Status::Ok() : HostFailure("cannot set a value", hr);
 }
 
@@ -114,10 +107,10 @@ Status NetworkWriter::Add(const StationRecord& station) {
   ComPtr<IPoint> point = stations_.shape.As<IPoint>();
   const HRESULT hr = point ? point->PutCoords(station.lon, station.lat) : E_NOINTERFACE;
   if (FAILED(hr)) return HostFailure("cannot place a station", hr);
-  Status status = PutText(stations_, kStationName, station.name);
-  if (status.ok()) status = PutText(stations_, kStationStopName, station.stopName);
-  if (status.ok()) status = PutNumber(stations_, kStationLon, station.lon);
-  if (status.ok()) status = PutNumber(stations_, kStationLat, station.lat);
+  Status status = Put(stations_, kStationName, Variant(station.name));
+  if (status.ok()) status = Put(stations_, kStationStopName, Variant(station.stopName));
+  if (status.ok()) status = Put(stations_, kStationLon, Variant(station.lon));
+  if (status.ok()) status = Put(stations_, kStationLat, Variant(station.lat));
   if (status.ok()) status = Insert(stations_, "station", station.name);
   return status;
 }
@@ -128,11 +121,13 @@ Status NetworkWriter::Add(const LineRecord& line) {
   const double xy[4] = {line.fromLon, line.fromLat, line.toLon, line.toLat};
   const HRESULT hr = points ? points->SetPoints(2, xy) : E_NOINTERFACE;
   if (FAILED(hr)) return HostFailure("cannot draw a line", hr);
-  Status status = PutText(lines_, kLineName, line.name);
-  if (status.ok()) status = PutText(lines_, kLineRoute, line.route);
-  if (status.ok()) status = PutText(lines_, kLineFromStation, line.fromStation);
-  if (status.ok()) status = PutText(lines_, kLineToStation, line.toStation);
-  if (status.ok()) status = PutText(lines_, kLineColor, line.color);
+  Status status = Put(lines_, kLineName, Variant(line.name));
+  if (status.ok()) status = Put(lines_, kLineRoute, Variant(line.route));
+  if (status.ok()) status = Put(lines_, kLineFromStation, Variant(line.fromStation));
+  if (status.ok()) status = Put(lines_, kLineToStation, Variant(line.toStation));
+  // No colour is no value.
+  if (status.ok())
+    status = Put(lines_, kLineColor, line.color.empty() ? Variant() : Variant(line.color));
   if (status.ok()) status = Insert(lines_, "line", line.name);
   return status;
 }

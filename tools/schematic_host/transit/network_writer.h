@@ -12,6 +12,7 @@
 #include <string>
 
 #include "com/com_ptr.h"
+#include "framework/variant.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "host/geodatabase/workspace_interfaces.h"
 #include "interfaces/table_layouts.h"
@@ -60,8 +61,7 @@ class NetworkWriter {
   };
 
   Status CreateClass(const orvo::TableDescriptor& layout, LONG geometryType, Class* made);
-  Status PutText(Class& target, LONG field, std::u16string_view text);
-  Status PutNumber(Class& target, LONG field, double number);
+  Status Put(Class& target, LONG field, const Variant& value);
   Status Insert(Class& target, const char* what, const std::u16string& name);
   void Release();
 

@@ -37,30 +37,32 @@ void FeedText(sqlite3_context* context, int, sqlite3_value** arguments) {
 
 // feed_number(value): a field as a finite number. Feeds write numbers as JSON
 // numbers or as texts; a text counts only when it is one decimal number and
-// nothing else (no blanks, no sign "+", no "inf"), else NULL.
+// nothing else (no blanks, no sign "+", no "inf"). Anything else is NULL.
 void FeedNumber(sqlite3_context* context, int, sqlite3_value** arguments) {
   sqlite3_value* value = arguments[0];
+  double number = NAN;
   switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-      sqlite3_result_double(context, sqlite3_value_double(value));
-      return;
+      number = sqlite3_value_double(value);
+      break;
     case SQLITE_TEXT: {
       if (sqlite3_value_subtype(value) == kJsonSubtype) break;
       const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
       const char* end = text + sqlite3_value_bytes(value);
-      double number = 0;
       const auto [stop, error] = std::from_chars(text, end, number);
-      if (error == std::errc() && stop == end && text != end && std::isfinite(number)) {
-        sqlite3_result_double(context, number);
-        return;
-      }
+      if (error != std::errc() || stop != end) number = NAN;
       break;
     }
     default:
       break;
   }
-  sqlite3_result_null(context);
+  // JSON's 1e999 reads as an infinity.
+  if (std::isfinite(number)) {
+    sqlite3_result_double(context, number);
+  } else {
+    sqlite3_result_null(context);
+  }
 }
 
 // utf16_units(text): how many UTF-16 units the UTF-8 text takes, which is how
