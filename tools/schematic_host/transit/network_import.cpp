@@ -1,7 +1,6 @@
 #include "network_import.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "feed_files.h"
 #include "network_shape.h"
@@ -330,13 +329,18 @@ class Import {
   std::string writing_;
 };
 
+// The whole file, read straight into the text (the largest feed file is
+// 82 MB; no second copy is made).
 Status ReadFile(const fs::path& file, std::string* text) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return Status::Failed("cannot read " + file.string());
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return Status::Failed("cannot read " + file.string());
-  *text = std::move(content).str();
+  std::error_code error;
+  const uintmax_t size = fs::file_size(file, error);
+  if (!in || error) return Status::Failed("cannot read " + file.string());
+  text->resize(static_cast<size_t>(size));
+  in.read(text->data(), static_cast<std::streamsize>(size));
+  if (in.gcount() != static_cast<std::streamsize>(size)) {
+    return Status::Failed("cannot read " + file.string());
+  }
   return Status::Ok();
 }
 
