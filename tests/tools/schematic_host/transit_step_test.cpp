@@ -85,12 +85,12 @@ TEST_F(TransitStepTest, AFetchThatFailsKeepsNoTarball) {
   // A fetcher that writes half a tarball where it was told to, then fails.
   const fs::path fetcher = Folder() / "failing-npm";
   WriteFile(fetcher, std::string("#!/bin/sh\necho half > \"$5/") + host::transit::kTarballName +
-                         "\"\necho 'npm ERR! 404 Not Found' >&2\nexit 1\n");
+                         "\"\necho 'npm error code E404' >&2\necho 'npm error A complete log' >&2\nexit 1\n");
   fs::permissions(fetcher, fs::perms::owner_all);
   settings_.npm = fetcher.string();
   NetworkSummary summary;
   ASSERT_TRUE(ImportTransitNetwork(settings_, &summary)) << Said();
-  EXPECT_NE(Said().find("exited with status 1: npm ERR! 404 Not Found"), std::string::npos)
+  EXPECT_NE(Said().find("exited with status 1: npm error code E404)"), std::string::npos)
       << Said();
   EXPECT_FALSE(fs::exists(Tarball()));
   EXPECT_EQ(summary.stations, 20);

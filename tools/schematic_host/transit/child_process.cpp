@@ -137,20 +137,21 @@ Status ChildProcess::Outcome(int waitStatus) const {
   } else {
     message += " was stopped by signal " + std::to_string(WTERMSIG(waitStatus));
   }
-  const std::string last = LastLineOf(log_);
-  if (!last.empty()) message += ": " + last;
+  const std::string first = FirstLineOf(log_);
+  if (!first.empty()) message += ": " + first;
   return Status::Failed(message);
 }
 
-std::string LastLineOf(const std::filesystem::path& file) {
+std::string FirstLineOf(const std::filesystem::path& file) {
   std::ifstream in(file);
-  std::string line, last;
+  std::string line;
   while (std::getline(in, line)) {
-    if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    constexpr size_t kLongest = 300;
+    if (line.size() > kLongest) line.resize(kLongest);
+    return line;
   }
-  constexpr size_t kLongest = 300;
-  if (last.size() > kLongest) last.resize(kLongest);
-  return last;
+  return {};
 }
 
 }  // namespace host::transit

@@ -32,7 +32,7 @@ class ChildProcess {
   ssize_t Read(char* buffer, size_t size);
 
   // Waits for the child to end, ticking `progress` ten times a second with the
-  // text `work` gives (when given). Fails, with the last line of the log, unless
+  // text `work` gives (when given). Fails, with the first line of the log, unless
   // the child exited with status 0.
   Status Wait(Progress& progress, const std::function<std::string()>& work = {});
   // Waits without progress.
@@ -49,8 +49,9 @@ class ChildProcess {
   std::filesystem::path log_;
 };
 
-// The last line of a text file that holds something, at most 300 bytes of it;
-// empty when there is none.
-std::string LastLineOf(const std::filesystem::path& file);
+// The first line of a text file that holds something, at most 300 bytes of it;
+// empty when there is none. The programs run here say what failed first and
+// add the details after it.
+std::string FirstLineOf(const std::filesystem::path& file);
 
 }  // namespace host::transit
