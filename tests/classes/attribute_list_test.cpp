@@ -150,6 +150,27 @@ TEST_F(AttributeListTest, RemovalTakesOnlyTheClassesOwnAttribute) {
   EXPECT_EQ(NamesOf(lines), (std::vector<std::u16string>{u"Width"}));
 }
 
+TEST_F(AttributeListTest, RemovalFindsTheEntryThroughAnyInterfaceOfTheAttribute) {
+  TestObjectClass* stations = NewClass(u"Stations");
+  ComPtr<ISchematicAttribute> length = CreateAttribute(stations, u"Length");
+  ComPtr<ISchematicAttribute> width = CreateAttribute(stations, u"Width");
+  const ComPtr<ISchematicAttributeManagement> management =
+      As<ISchematicAttributeManagement>(width.Get());
+  const struct {
+    const char* label;
+    IUnknown* given;
+    std::vector<std::u16string> left;
+  } cases[] = {
+      {"its public interface", length.Get(), {u"Width"}},
+      {"one of its other interfaces", management.Get(), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(stations->RemoveAttribute(c.given), S_OK);
+    EXPECT_EQ(NamesOf(stations), c.left);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The stored form
 
