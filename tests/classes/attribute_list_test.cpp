@@ -246,6 +246,7 @@ TEST_F(AttributeListTest, BadEntriesFailTheReadingButTheOthersAreRead) {
     const char* label;
     std::function<void(TestObjectClass*)> prepare;
     std::vector<std::u16string> names;
+    HRESULT result = E_FAIL;
   };
   const Case cases[] = {
       {"a value that is not an object", [](TestObjectClass*) {}, {u"First", u"Shape", u"Last"}},
@@ -255,13 +256,23 @@ TEST_F(AttributeListTest, BadEntriesFailTheReadingButTheOthersAreRead) {
       {"a name the class has",
        [this](TestObjectClass* c) { CreateAttribute(c, u"first"); },
        {u"first", u"Shape", u"Last"}},
+      // The refresh at the end wins over the failures of the entries.
+      {"a composite whose refresh fails",
+       [this](TestObjectClass* c) {
+         ComPtr<ISchematicAttribute> title =
+             CreateAttribute(c, u"Title", CLSID_SchematicAttributeFormatted);
+         dynamic_cast<TestAttribute*>(As<ISchematicAttributeImpl>(title.Get()).Get())
+             ->reloadFailure = E_ACCESSDENIED;
+       },
+       {u"Title", u"First", u"Shape", u"Last"},
+       E_ACCESSDENIED},
   };
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TestObjectClass* read = NewClass(u"Read" + std::u16string(1, u'0' + index++));
     c.prepare(read);
-    EXPECT_EQ(read->ReadAttributesPropertySet(stored.Get()), E_FAIL);
+    EXPECT_EQ(read->ReadAttributesPropertySet(stored.Get()), c.result);
     EXPECT_EQ(NamesOf(read), c.names);
   }
 }

@@ -215,6 +215,7 @@ HRESULT TestAttribute::UpdateInitString() {
 HRESULT TestAttribute::ReloadInitString() {
   if (IsDeleted()) return ReportDeleted();
   AttributeLog().push_back("reload " + LogName());
+  if (FAILED(reloadFailure)) return reloadFailure;
   return ReadInitString(-1);
 }
 

@@ -115,6 +115,8 @@ class TestAttribute final : public SchematicAttribute,
 
   // The kind's member; the text is written from it.
   std::u16string member;
+  // What ReloadInitString answers once it has logged the call, when a failure.
+  HRESULT reloadFailure = S_OK;
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
