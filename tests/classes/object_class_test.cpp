@@ -203,6 +203,14 @@ class PropagationTest : public ObjectClassTest {
         std::count(steps_.calls.begin(), steps_.calls.end(), "save data sources"));
   }
   ComPtr<ISchematicObjectClassEditImpl> Edit() { return As<ISchematicObjectClassEditImpl>(root_); }
+  // The composite attribute of `objectClass` answers `failure` to its refresh.
+  static void FailRefresh(TestObjectClass* objectClass, HRESULT failure) {
+    ComPtr<ISchematicAttribute> title;
+    BString name(std::u16string(objectClass->Name()) + u"Title");
+    ASSERT_EQ(objectClass->FindAttribute(name.Get(), title.Put()), S_OK);
+    dynamic_cast<TestAttribute*>(As<ISchematicAttributeImpl>(title.Get()).Get())->reloadFailure =
+        failure;
+  }
 
   TestObjectClass* root_ = nullptr;
   TestObjectClass* child_ = nullptr;
@@ -231,6 +239,32 @@ TEST_F(PropagationTest, EachNoticeReachesEveryClassOfTheSubtreeOnce) {
     EXPECT_EQ(AttributeLog(), (std::vector<std::string>{step + " RootTitle", step + " ChildTitle",
                                                         step + " GrandchildTitle"}));
     EXPECT_EQ(Marks(), 3);
+  }
+}
+
+TEST_F(PropagationTest, FailuresOnTheWayDoNotStopItAndTheLastOneIsTheResult) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<TestObjectClass*, HRESULT>> failures;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"the class's own step", {{root_, E_ACCESSDENIED}}, E_ACCESSDENIED},
+      {"a child class", {{child_, E_ACCESSDENIED}}, E_ACCESSDENIED},
+      {"a grandchild, through its parent", {{grandchild_, E_ACCESSDENIED}}, E_ACCESSDENIED},
+      {"the class's own, then a child's", {{root_, E_ACCESSDENIED}, {child_, E_OUTOFMEMORY}},
+       E_OUTOFMEMORY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (TestObjectClass* objectClass : {root_, child_, grandchild_})
+      FailRefresh(objectClass, S_OK);
+    for (const auto& [objectClass, failure] : c.failures)
+      FailRefresh(objectClass, failure);
+    AttributeLog().clear();
+    EXPECT_EQ(Edit()->OnAttributeAdded(), c.result);
+    EXPECT_EQ(AttributeLog(), (std::vector<std::string>{"reload RootTitle", "reload ChildTitle",
+                                                        "reload GrandchildTitle"}));
   }
 }
 
