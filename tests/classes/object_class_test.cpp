@@ -252,7 +252,8 @@ TEST_F(PropagationTest, FailuresOnTheWayDoNotStopItAndTheLastOneIsTheResult) {
       {"the class's own step", {{root_, E_ACCESSDENIED}}, E_ACCESSDENIED},
       {"a child class", {{child_, E_ACCESSDENIED}}, E_ACCESSDENIED},
       {"a grandchild, through its parent", {{grandchild_, E_ACCESSDENIED}}, E_ACCESSDENIED},
-      {"the class's own, then a child's", {{root_, E_ACCESSDENIED}, {child_, E_OUTOFMEMORY}},
+      {"the class's own, then a child's",
+       {{root_, E_ACCESSDENIED}, {child_, E_OUTOFMEMORY}},
        E_OUTOFMEMORY},
   };
   for (const Case& c : cases) {
