@@ -175,6 +175,33 @@ TEST_F(QueryResultTest, LocateReadsTheRowsForItsIndexOnce) {
   EXPECT_EQ(NameOf(result.Get()), u"P3");
 }
 
+// Thousands of rows of three values: the store's pages end inside rows, and
+// every value still reads back from its own row and column.
+TEST_F(QueryResultTest, ManyRowsKeepEachValueInItsRowAndColumn) {
+  constexpr int kRows = 5000;
+  ComPtr<IQueryResult> result =
+      Run(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+          u"SELECT 'r' || i AS NAME, i AS K, i * 0.5 AS HALF FROM n");
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->MoveFirst(), S_OK);
+  int row = 0;
+  VARIANT_BOOL eof = VARIANT_TRUE;
+  for (result->get_EOF(&eof); !eof && row < kRows + 1; result->get_EOF(&eof)) {
+    ++row;
+    const std::u16string name = NameOf(result.Get());
+    const Variant half = ValueOf(result.Get(), u"HALF");
+    if (name != u"r" + com::Utf8ToUtf16(std::to_string(row)) || half.Get().vt != VT_R8 ||
+        half.Get().dblVal != row * 0.5) {
+      ADD_FAILURE() << "row " << row << " reads " << com::Utf16ToUtf8(name);
+      break;
+    }
+    ASSERT_EQ(result->MoveNext(), S_OK);
+  }
+  EXPECT_EQ(row, kRows);
+  EXPECT_EQ(result->Locate(Text(u"r4999").Get()), S_OK);
+  EXPECT_EQ(ValueOf(result.Get(), u"K").Get().lVal, 4999);
+}
+
 TEST_F(QueryResultTest, ReadValueNamesItsFieldWithoutRegardToCase) {
   ComPtr<IQueryResult> result = Run(u"SELECT NAME, AREA FROM Parcels ORDER BY OBJECTID");
   ValueOf(result.Get(), u"AREA", SCHCMP_E_NO_CURRENT_ROW);  // before the first row
