@@ -103,7 +103,7 @@ void ListDataSources(ISchematicDataset* dataset) {
       ComPtr<ISchematicDataset>(dataset).As<ISchematicDataSourceContainer>();
   ComPtr<IEnumSchematicDataSource> all;
   const HRESULT hr = container ? container->get_SchematicDataSources(all.Put()) : E_NOINTERFACE;
-  if (!Tell(hr, "the dataset's data sources:", "list the data sources")) return;
+  if (!Tell(hr, "the dataset's data sources:", "list the data sources") || !all) return;
   ComPtr<ISchematicDataSource> next;
   while (all->Next(next.Put()) == S_OK && next) {
     BString name;
