@@ -7,6 +7,7 @@
 #include "com/connection.h"
 #include "dataset/dataset_fixture.h"
 #include "interfaces/outside_components.h"
+#include "support/components/rule_doubles.h"
 #include "support/dataset/event_sinks.h"
 
 namespace orvo::testing {
@@ -148,28 +149,14 @@ TEST_F(EventsTest, WithoutTrackerEveryTriggerFailsAfterServingTheSinks) {
   EXPECT_EQ(As<ISchematicAlgorithmEventsTrigger>()->FireAlgorithmEvent1(0, 0), E_FAIL);
 }
 
-// A DiagramLoadRule that records what the end of an edit session tells it.
-class RecordingLoadRule final : public com::Object<RecordingLoadRule, IDiagramLoadRule> {
- public:
-  static std::vector<std::pair<IMireloDiagram*, IUnknown*>>& Told() {
-    static std::vector<std::pair<IMireloDiagram*, IUnknown*>> told;
-    return told;
-  }
-  HRESULT OnDiagramLoaded(IMireloDiagram*, LONG) override { return E_NOTIMPL; }
-  HRESULT OnEditStopped(IMireloDiagram* diagram, IUnknown* context) override {
-    Told().push_back({diagram, context});
-    return E_FAIL;  // not looked at
-  }
-};
-
 TEST_F(EventsTest, TheEndOfAnEditSessionIsToldToANewDiagramLoadRuleFirst) {
-  RecordingLoadRule::Told().clear();
-  ScopedClass<RecordingLoadRule> rule(CLSID_DiagramLoadRule);
+  components_test::RuleDoubles rules;
+  rules.Fail("DiagramLoadRule.OnEditStopped", E_FAIL);  // not looked at
   IUnknown* context = Dataset();
   EXPECT_EQ(As<ISchematicDatasetEventsTrigger>()->FireEditStopped(VARIANT_TRUE, context), S_OK);
-  ASSERT_EQ(RecordingLoadRule::Told().size(), 1u);
-  EXPECT_EQ(RecordingLoadRule::Told()[0].first, nullptr);
-  EXPECT_EQ(RecordingLoadRule::Told()[0].second, context);
+  ASSERT_EQ(rules.Operations(), std::vector<std::string>{"DiagramLoadRule.OnEditStopped"});
+  EXPECT_EQ(rules.Journal()[0].first, nullptr);
+  EXPECT_EQ(rules.Journal()[0].second, context);
   EXPECT_EQ(tracker_.Log().calls[0].value, VARIANT_TRUE);
 }
 

@@ -18,6 +18,8 @@ inline constexpr CLSID CLSID_MemoryBlobStream2 = "{D6DA9F87-6029-4901-9848-8B3EF
 inline constexpr CLSID CLSID_QueryFilter = "{FDFEBD95-ED75-11D0-9A95-080009EC734B}"_guid;
 inline constexpr CLSID CLSID_Fields = "{F94F7535-9FDF-11D0-BEC7-00805F7C4268}"_guid;
 inline constexpr CLSID CLSID_Field = "{F94F7534-9FDF-11D0-BEC7-00805F7C4268}"_guid;
+// A property of a workspace (IWorkspaceProperty).
+inline constexpr CLSID CLSID_WorkspaceProperty = "{2A07E8D8-309F-47F1-B9AE-C546ADD83A83}"_guid;
 inline constexpr CLSID CLSID_CodedValueDomain = "{F84C6C1A-47FF-11D2-9933-0000F80372B4}"_guid;
 inline constexpr CLSID CLSID_RangeDomain = "{F84C6C1B-47FF-11D2-9933-0000F80372B4}"_guid;
 // Ours.

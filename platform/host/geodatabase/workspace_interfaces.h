@@ -144,3 +144,18 @@ struct IWorkspaceSecondName : IUnknown {
   ORVO_SLOT(1) virtual HRESULT Reserved1(BSTR* name) = 0;
   ORVO_SLOTS_END();
 };
+
+// One property of a workspace, as a workspace's IWorkspaceProperties hands it
+// out: whether the workspace supports it, its value when it does, and an integer
+// kept beside them (-1: none).
+struct IWorkspaceProperty : IUnknown {
+  static constexpr IID iid = "{7771B899-02CD-46D1-AAE1-5392B662C8D0}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_Value(VARIANT* value) = 0;
+  ORVO_SLOT(2) virtual HRESULT put_Value(VARIANT value) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_IntegerValue(LONG* value) = 0;
+  ORVO_SLOT(4) virtual HRESULT put_IntegerValue(LONG value) = 0;
+  ORVO_SLOT(5) virtual HRESULT get_IsSupported(VARIANT_BOOL* supported) = 0;
+  ORVO_SLOT(6) virtual HRESULT put_IsSupported(VARIANT_BOOL supported) = 0;
+  ORVO_SLOTS_END();
+};

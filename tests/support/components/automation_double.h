@@ -31,6 +31,7 @@
 #include "com/registry.h"
 #include "com/text.h"
 #include "framework/variant.h"
+#include "support/components/argument_text.h"
 #include "support/components/scoped_class.h"
 
 namespace components_test {
@@ -50,24 +51,6 @@ struct DispatchCall {
   bool withResult;
   bool operator==(const DispatchCall&) const = default;
 };
-
-// A BSTR as its text, a number as its digits, an interface as "unknown".
-inline std::string ArgumentText(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_BSTR:
-      return com::Utf16ToUtf8(com::View(value.bstrVal));
-    case VT_I4:
-      return std::to_string(value.lVal);
-    case VT_I2:
-      return std::to_string(value.iVal);
-    case VT_UNKNOWN:
-      return "unknown";
-    case VT_EMPTY:
-      return "empty";
-    default:
-      return "vt " + std::to_string(value.vt);
-  }
-}
 
 struct AutomationMember {
   enum class Kind { kMethod, kProperty, kThrower } kind = Kind::kMethod;
