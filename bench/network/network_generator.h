@@ -3,7 +3,7 @@
 // network_shape.h), so that benchmarks and the main job's scale run can make
 // networks of any size, the same ones on every run and every machine.
 //
-// Stations stand row by row on a grid of kColumns(elements) columns; each row
+// Stations stand row by row on a grid of GridColumns(elements) columns; each row
 // is a route running west to east and each column a route running north to
 // south. Every station is followed by the line from its western neighbour and
 // then the line from its northern neighbour, so every line joins two stations
