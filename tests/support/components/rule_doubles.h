@@ -137,7 +137,7 @@ class RecordingDiagramLoadRule final
 class RuleDoubles : public DoubleScope<RuleScript> {
  public:
   void Fail(const std::string& operation, HRESULT failure) { Get().failures[operation] = failure; }
-  // Reduction rules made from now on answer only IReductionRule.
+  // From now on, reduction rules answer only IReductionRule.
   void RefuseReductionInterface() { Get().reductionInterface = false; }
 
   const std::vector<RuleCall>& Journal() const { return Get().journal; }
