@@ -215,6 +215,13 @@ TEST_F(ClassTable, RegistrationThatRunsOutOfMemoryLeavesTheTableAsItWas) {
       }
       if (SUCCEEDED(hr)) {
         EXPECT_EQ(CreatedTag(kTestClsid), 2);
+        // Cookies are issued in turn: those the failed attempts would have had
+        // lie below this one, and none of them names a registration.
+        ASSERT_GE(cookie, failing);
+        for (DWORD unissued = cookie - static_cast<DWORD>(failing) + 1; unissued < cookie;
+             ++unissued) {
+          EXPECT_EQ(CoRevokeClassObject(unissued), E_INVALIDARG) << "cookie " << unissued;
+        }
         EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
         break;
       }
