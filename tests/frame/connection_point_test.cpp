@@ -203,6 +203,27 @@ TEST_F(ConnectionPointTest, CleanUpOfFlaggedRecordsSurvivesAReentrantRelease) {
   EXPECT_EQ(point_->EnumConnections(none.Put()), OLE_E_NOCONNECTION) << "no record is left";
 }
 
+// However many records were flagged while enumerators lived, the end of the last
+// one removes them all and releases every sink they held.
+TEST_F(ConnectionPointTest, CleanUpRemovesEveryFlaggedRecord) {
+  constexpr int kSinks = 100;
+  std::vector<DWORD> cookies;
+  for (int i = 1; i <= kSinks; ++i)
+    cookies.push_back(Advise(NewSink(i)));
+  ComPtr<IEnumConnections> live;
+  ASSERT_EQ(point_->EnumConnections(live.Put()), S_OK);
+  for (int i = 0; i + 1 < kSinks; ++i)  // all but the last
+    EXPECT_EQ(point_->Unadvise(cookies[static_cast<size_t>(i)]), S_OK);
+  live = nullptr;
+  // Looked at before any new enumeration, whose own end would clean up again.
+  std::vector<int> stillHeld;
+  for (int i = 0; i + 1 < kSinks; ++i) {
+    if (RefsOf(sinks_[static_cast<size_t>(i)]) != 1) stillHeld.push_back(i + 1);
+  }
+  EXPECT_EQ(stillHeld, std::vector<int>{});
+  EXPECT_EQ(Connections(), std::vector<DWORD>{cookies.back()});
+}
+
 // A record leaves the point before its sink is released, so a sink whose release
 // looks at the point no longer finds itself there, whichever way it was removed.
 TEST_F(ConnectionPointTest, RecordIsGoneBeforeItsSinkIsReleased) {
