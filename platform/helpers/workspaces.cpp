@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "com/bstr.h"
+#include "com/errorinfo.h"
 #include "com/format.h"
 #include "com/guarded.h"
 #include "com/text.h"
@@ -203,6 +204,49 @@ HRESULT GetObjectClass(ISchematicDBDataset* storage, LONG dataSourceId, LONG obj
     std::lock_guard<std::mutex> lock(caches.mutex);
     caches.objectClasses[key] = ObjectClassEntry{identity, opened};
     return opened.CopyTo(objectClass);
+  });
+}
+
+HRESULT FindDataSourceID(ISchematicDBDataset* storage, IWorkspace* workspace, VARIANT_BOOL reserved,
+                         LONG* id) {
+  if (!id) return E_POINTER;
+  *id = -2;
+  if (!storage || !workspace) {
+    return ReportHelperError(E_INVALIDARG, u"A data source is found for a dataset and a workspace");
+  }
+  if (reserved != VARIANT_FALSE) {
+    return ReportHelperError(E_INVALIDARG, u"The flag of the data-source lookup is reserved");
+  }
+  return Guarded([&] {
+    ComPtr<IWorkspace> own;
+    HRESULT hr = storage->get_Workspace(own.Put());
+    if (FAILED(hr)) return hr;
+    if (ComparePhysicalWorkspace(own.Get(), workspace)) {
+      *id = 0;
+      return S_OK;
+    }
+    ComPtr<IStoredDataSourceContainer> container;
+    ComPtr<IEnumStoredDataSource> dataSources;
+    hr = storage->QueryInterface(IStoredDataSourceContainer::iid, container.PutVoid());
+    if (SUCCEEDED(hr)) hr = container->get_StoredDataSources(dataSources.Put());
+    if (FAILED(hr)) return hr;
+    // Data sources passed over report why; a match answers with the error
+    // object that stood before.
+    ComPtr<IErrorInfo> standing;
+    GetErrorInfo(0, standing.Put());
+    ComPtr<IStoredDataSource> dataSource;
+    while (dataSources->Next(dataSource.Put()) == S_OK && dataSource) {
+      LONG dataSourceId = 0;
+      ComPtr<IWorkspace> restored;
+      if (SUCCEEDED(dataSource->get_ID(&dataSourceId)) &&
+          SUCCEEDED(GetWorkspaceByDataSource(storage, dataSourceId, restored.Put())) &&
+          ComparePhysicalWorkspace(restored.Get(), workspace)) {
+        SetErrorInfo(0, standing.Get());
+        *id = dataSourceId;
+        return S_OK;
+      }
+    }
+    return ReportHelperError(E_FAIL, u"No data source of the dataset is on that workspace");
   });
 }
 

@@ -25,6 +25,14 @@ HRESULT GetObjectClass(ISchematicDBDataset* storage, LONG dataSourceId, LONG obj
                        IObjectClass** objectClass);
 HRESULT GetObjectClass(IWorkspace* workspace, LONG objectClassId, IObjectClass** objectClass);
 
+// The ID of the data source of the dataset whose workspace is `workspace`, as
+// ComparePhysicalWorkspace tells: 0 for the dataset's own workspace, else the
+// first stored data source in the order the dataset lists them. A data source
+// whose workspace cannot be restored is passed over. None: E_FAIL. `reserved`
+// must be VARIANT_FALSE. `id` is -2 unless one is found.
+HRESULT FindDataSourceID(ISchematicDBDataset* storage, IWorkspace* workspace, VARIANT_BOOL reserved,
+                         LONG* id);
+
 // A new connection (a data-source provider) to the workspace.
 HRESULT BuildSchematicConnectionFromWorkspace(IWorkspace* workspace,
                                               ISchematicConnection** connection);

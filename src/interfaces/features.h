@@ -90,8 +90,29 @@ struct IMireloFeatureImpl : IUnknown {
   ORVO_SLOTS_END();
 };
 
+// One source object of a schematic element: the data source it comes from, its
+// object class, its object, its subtype and its global identifier text. A plain
+// holder: no value is checked. Callers read the identifiers by position, so every
+// slot is pinned. The three lookups take the schematic dataset.
 struct IMireloFeatureAssociation : IUnknown {
   static constexpr IID iid = "{522EB192-E002-4799-972C-7515B1427AC9}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_DataSourceID(LONG* id) = 0;
+  ORVO_SLOT(2) virtual HRESULT put_DataSourceID(LONG id) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_ClassID(LONG* id) = 0;
+  ORVO_SLOT(4) virtual HRESULT put_ClassID(LONG id) = 0;
+  ORVO_SLOT(5) virtual HRESULT get_ObjectID(LONG* id) = 0;
+  ORVO_SLOT(6) virtual HRESULT put_ObjectID(LONG id) = 0;
+  ORVO_SLOT(7) virtual HRESULT get_SubtypeID(LONG* id) = 0;
+  ORVO_SLOT(8) virtual HRESULT put_SubtypeID(LONG id) = 0;
+  // A new copy of the text (an empty text when none was given).
+  ORVO_SLOT(9) virtual HRESULT get_GlobalID(BSTR* id) = 0;
+  // A null text empties it.
+  ORVO_SLOT(10) virtual HRESULT put_GlobalID(BSTR id) = 0;
+  ORVO_SLOT(11) virtual HRESULT GetObject(IUnknown* dataset, IObject** object) = 0;
+  ORVO_SLOT(12) virtual HRESULT GetObjectClass(IUnknown* dataset, IObjectClass** objectClass) = 0;
+  ORVO_SLOT(13) virtual HRESULT GetWorkspace(IUnknown* dataset, IWorkspace** workspace) = 0;
+  ORVO_SLOTS_END();
 };
 
 struct IMireloFeatureLink : IUnknown {

@@ -115,7 +115,7 @@ class TestAggregate final : public Unknown {
 class TestItem final : public Unknown,
                        public StubOf<TestItem, ISchematicQueryParameter>,
                        public StubOf<TestItem, IMireloFeature>,
-                       public Delegating<TestItem, IMireloFeatureAssociation>,
+                       public StubOf<TestItem, IMireloFeatureAssociation>,
                        public StubOf<TestItem, ISchematicAttribute>,
                        public Delegating<TestItem, ISchematicBuilderRule>,
                        public StubOf<TestItem, ISchematicDataSource>,

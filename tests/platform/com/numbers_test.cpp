@@ -8,7 +8,11 @@
 #include <limits>
 #include <string>
 
+#include "support/comma_locale.h"
+
 namespace {
+
+using orvo::testing::CommaLocale;
 
 TEST(Wcstod, ReadsTheLongestNumberPrefix) {
   struct Case {
@@ -117,28 +121,6 @@ TEST(Wtoi, ReadsASignedDecimalPrefixAndClamps) {
   EXPECT_EQ(_wtoi(nullptr), 0);
   EXPECT_EQ(_wtol(nullptr), 0);
 }
-
-// Sets a locale whose decimal separator is a comma for the life of the object,
-// when the machine has one.
-class CommaLocale {
- public:
-  CommaLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE",
-                             "fr_FR", "nl_NL.UTF-8", "ru_RU.UTF-8"}) {
-      if (std::setlocale(LC_ALL, name)) {
-        name_ = name;
-        return;
-      }
-    }
-  }
-  ~CommaLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
-  bool Active() const { return !name_.empty(); }
-  const std::string& Name() const { return name_; }
-
- private:
-  std::string previous_;
-  std::string name_;
-};
 
 TEST(NumberReaders, IgnoreAndKeepTheCallersLocale) {
   CommaLocale locale;

@@ -165,6 +165,55 @@ TEST_F(WorkspacesTest, PhysicalComparisonLooksThroughStorageWorkspacesAndPaths) 
     EXPECT_EQ(ComparePhysicalWorkspace(c.first, c.second), c.same);
 }
 
+TEST_F(WorkspacesTest, DataSourceOfAWorkspaceIsFoundByTheDatabaseItIsOn) {
+  const LONG first = StoreSourceDataSource();
+  StoreSourceDataSource(CLSID_DataSourceProvider, u"Second");  // on the same file
+  ComPtr<IWorkspace> storageWorkspace;
+  stored_->get_Workspace(storageWorkspace.Put());
+  struct Case {
+    const char* name;
+    ComPtr<IWorkspace> workspace;
+    LONG id;
+  };
+  const Case cases[] = {
+      {"the storage workspace", storageWorkspace, 0},
+      {"the host workspace behind it", host_, 0},
+      {"the source file, the first of its two data sources", source_, first},
+      {"the source file opened anew", OpenFileWorkspace(sourcePath_), first},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LONG id = -1;
+    EXPECT_EQ(FindDataSourceID(stored_.Get(), c.workspace.Get(), VARIANT_FALSE, &id), S_OK);
+    EXPECT_EQ(id, c.id);
+  }
+}
+
+TEST_F(WorkspacesTest, DataSourceThatCannotBeRestoredIsPassedOver) {
+  StoreSourceDataSource(CLSID_PropertySet, u"Broken");  // names no provider
+  const LONG id = StoreSourceDataSource(CLSID_DataSourceProvider, u"Good");
+  SetErrorInfo(0, nullptr);
+  LONG found = -1;
+  EXPECT_EQ(FindDataSourceID(stored_.Get(), source_.Get(), VARIANT_FALSE, &found), S_OK);
+  EXPECT_EQ(found, id);
+  // The broken row's report does not outlive a lookup that succeeded.
+  EXPECT_EQ(LastErrorDescription(), u"");
+}
+
+TEST_F(WorkspacesTest, WorkspaceOfNoDataSourceAndBadArgumentsAreRefused) {
+  StoreSourceDataSource();
+  ComPtr<IWorkspace> other = CreateFileWorkspace(directory_.File("other.db"));
+  LONG id = 5;
+  EXPECT_EQ(FindDataSourceID(stored_.Get(), other.Get(), VARIANT_FALSE, &id), E_FAIL);
+  EXPECT_EQ(id, -2);
+  EXPECT_FALSE(LastErrorDescription().empty());
+
+  EXPECT_EQ(FindDataSourceID(stored_.Get(), source_.Get(), VARIANT_TRUE, &id), E_INVALIDARG);
+  EXPECT_EQ(FindDataSourceID(nullptr, source_.Get(), VARIANT_FALSE, &id), E_INVALIDARG);
+  EXPECT_EQ(FindDataSourceID(stored_.Get(), nullptr, VARIANT_FALSE, &id), E_INVALIDARG);
+  EXPECT_EQ(FindDataSourceID(stored_.Get(), source_.Get(), VARIANT_FALSE, nullptr), E_POINTER);
+}
+
 TEST_F(WorkspacesTest, ConnectionOfAWorkspaceHandsItOutAndNamesItsDatabase) {
   ComPtr<ISchematicConnection> connection;
   ASSERT_EQ(BuildSchematicConnectionFromWorkspace(source_.Get(), connection.Put()), S_OK);

@@ -508,4 +508,22 @@ class StubOf<Impl, IMireloFeature> : public Delegating<Impl, IMireloFeature> {
   HRESULT put_IsDisplayed(VARIANT_BOOL) override { return E_NOTIMPL; }
 };
 
+template <class Impl>
+class StubOf<Impl, IMireloFeatureAssociation> : public Delegating<Impl, IMireloFeatureAssociation> {
+ public:
+  HRESULT get_DataSourceID(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_DataSourceID(LONG) override { return E_NOTIMPL; }
+  HRESULT get_ClassID(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_ClassID(LONG) override { return E_NOTIMPL; }
+  HRESULT get_ObjectID(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_ObjectID(LONG) override { return E_NOTIMPL; }
+  HRESULT get_SubtypeID(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_SubtypeID(LONG) override { return E_NOTIMPL; }
+  HRESULT get_GlobalID(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_GlobalID(BSTR) override { return E_NOTIMPL; }
+  HRESULT GetObject(IUnknown*, IObject**) override { return E_NOTIMPL; }
+  HRESULT GetObjectClass(IUnknown*, IObjectClass**) override { return E_NOTIMPL; }
+  HRESULT GetWorkspace(IUnknown*, IWorkspace**) override { return E_NOTIMPL; }
+};
+
 }  // namespace orvo::testing
