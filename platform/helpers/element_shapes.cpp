@@ -81,6 +81,7 @@ HRESULT NewBoxPolygon(double xmin, double ymin, double xmax, double ymax,
 }
 
 HRESULT MiddleOfBox(IEnvelope* box, Coords* middle) {
+  if (!box) return E_FAIL;
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   const HRESULT hr = box->QueryCoords(&xmin, &ymin, &xmax, &ymax);
   if (SUCCEEDED(hr)) *middle = {std::midpoint(xmin, xmax), std::midpoint(ymin, ymax)};
@@ -93,42 +94,49 @@ HRESULT CoordsOf(IPoint* point, Coords* coords) {
 }
 
 // The centre of a geometry that is not empty (see the header).
-HRESULT CentreOf(IGeometry* geometry, Coords* centre) {
+HRESULT CentreOf(IGeometry* geometry, Kind kind, Coords* centre) {
+  const ComPtr<IGeometry> held(geometry);
   ComPtr<IPoint> point;
-  if (SUCCEEDED(QueryInterfaceAs(geometry, &point))) return CoordsOf(point.Get(), centre);
-  ComPtr<IArea> area;
-  if (SUCCEEDED(QueryInterfaceAs(geometry, &area))) {
-    const HRESULT hr = area->get_Centroid(point.Put());
-    return FAILED(hr) ? hr : CoordsOf(point.Get(), centre);
+  HRESULT hr = S_OK;
+  switch (kind) {
+    case Kind::kPoint:
+      return CoordsOf(held.As<IPoint>().Get(), centre);
+    case Kind::kPolygon:
+      hr = held.As<IArea>()->get_Centroid(point.Put());
+      return FAILED(hr) ? hr : CoordsOf(point.Get(), centre);
+    case Kind::kPolyline: {
+      // The piece from half the length to half the length starts at the middle.
+      ComPtr<ICurve> middle;
+      hr = held.As<ICurve>()->GetSubcurve(0.5, 0.5, VARIANT_TRUE, middle.Put());
+      if (SUCCEEDED(hr)) hr = middle ? middle->get_FromPoint(point.Put()) : E_FAIL;
+      return FAILED(hr) ? hr : CoordsOf(point.Get(), centre);
+    }
+    case Kind::kEnvelope:
+      return MiddleOfBox(held.As<IEnvelope>().Get(), centre);
+    case Kind::kOther:
+      break;
   }
-  ComPtr<ICurve> curve;
-  if (SUCCEEDED(QueryInterfaceAs(geometry, &curve))) {
-    // The piece from half the length to half the length starts at the middle.
-    ComPtr<ICurve> middle;
-    HRESULT hr = curve->GetSubcurve(0.5, 0.5, VARIANT_TRUE, middle.Put());
-    if (SUCCEEDED(hr)) hr = middle->get_FromPoint(point.Put());
-    return FAILED(hr) ? hr : CoordsOf(point.Get(), centre);
-  }
-  ComPtr<IEnvelope> box;
-  if (FAILED(QueryInterfaceAs(geometry, &box))) {
-    const HRESULT hr = geometry->get_Envelope(box.Put());
-    if (FAILED(hr)) return hr;
-    if (!box) return E_FAIL;
-  }
-  return MiddleOfBox(box.Get(), centre);
+  ComPtr<IEnvelope> bounds;
+  hr = geometry->get_Envelope(bounds.Put());
+  return FAILED(hr) ? hr : MiddleOfBox(bounds.Get(), centre);
 }
 
 HRESULT CopyOf(IGeometry* geometry, ComPtr<IGeometry>* copy) {
   return CloneObject(geometry, IGeometry::iid, copy->PutVoid());
 }
 
-HRESULT PointShape(IGeometry* geometry, ComPtr<IGeometry>* shape) {
-  const ComPtr<ISpatialReference> reference = ReferenceOf(geometry);
-  if (IsEmpty(geometry)) return NewGeometry(CLSID_Point, reference.Get(), shape);
+// A new point at the centre of a geometry that is not empty.
+HRESULT NewCentrePoint(IGeometry* geometry, Kind kind, ComPtr<IPoint>* point) {
   Coords centre;
+  HRESULT hr = CentreOf(geometry, kind, &centre);
+  if (SUCCEEDED(hr)) hr = NewPoint(centre, ReferenceOf(geometry).Get(), point);
+  return hr;
+}
+
+HRESULT PointShape(IGeometry* geometry, Kind kind, ComPtr<IGeometry>* shape) {
+  if (IsEmpty(geometry)) return NewGeometry(CLSID_Point, ReferenceOf(geometry).Get(), shape);
   ComPtr<IPoint> point;
-  HRESULT hr = CentreOf(geometry, &centre);
-  if (SUCCEEDED(hr)) hr = NewPoint(centre, reference.Get(), &point);
+  HRESULT hr = NewCentrePoint(geometry, kind, &point);
   if (SUCCEEDED(hr)) hr = point.As(shape);
   return hr;
 }
@@ -136,18 +144,21 @@ HRESULT PointShape(IGeometry* geometry, ComPtr<IGeometry>* shape) {
 HRESULT PolygonShape(IGeometry* geometry, Kind kind, ComPtr<IGeometry>* shape) {
   const ComPtr<ISpatialReference> reference = ReferenceOf(geometry);
   if (IsEmpty(geometry)) return NewGeometry(CLSID_Polygon, reference.Get(), shape);
-  ComPtr<IEnvelope> box;
-  if (kind == Kind::kEnvelope && SUCCEEDED(QueryInterfaceAs(geometry, &box))) {
-    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    const HRESULT hr = box->QueryCoords(&xmin, &ymin, &xmax, &ymax);
-    return FAILED(hr) ? hr : NewBoxPolygon(xmin, ymin, xmax, ymax, reference.Get(), shape);
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  HRESULT hr = S_OK;
+  if (kind == Kind::kEnvelope) {
+    hr = ComPtr<IGeometry>(geometry).As<IEnvelope>()->QueryCoords(&xmin, &ymin, &xmax, &ymax);
+  } else {
+    // The container of the geometry's centre.
+    Coords centre;
+    hr = CentreOf(geometry, kind, &centre);
+    constexpr double kHalf = kContainerSide / 2;
+    xmin = centre.x - kHalf;
+    ymin = centre.y - kHalf;
+    xmax = centre.x + kHalf;
+    ymax = centre.y + kHalf;
   }
-  Coords centre;
-  const HRESULT hr = CentreOf(geometry, &centre);
-  if (FAILED(hr)) return hr;
-  constexpr double kHalf = kContainerSide / 2;
-  return NewBoxPolygon(centre.x - kHalf, centre.y - kHalf, centre.x + kHalf, centre.y + kHalf,
-                       reference.Get(), shape);
+  return FAILED(hr) ? hr : NewBoxPolygon(xmin, ymin, xmax, ymax, reference.Get(), shape);
 }
 
 HRESULT ShapeFor(IGeometry* geometry, LONG geometryType, ComPtr<IGeometry>* shape) {
@@ -157,7 +168,7 @@ HRESULT ShapeFor(IGeometry* geometry, LONG geometryType, ComPtr<IGeometry>* shap
   }
   switch (geometryType) {
     case orvoGeometryPoint:
-      return PointShape(geometry, shape);
+      return PointShape(geometry, kind, shape);
     case orvoGeometryPolygon:
       return PolygonShape(geometry, kind, shape);
     case orvoGeometryPolyline:
@@ -203,10 +214,8 @@ HRESULT TransformGeometryToPoint(IGeometry* geometry, VARIANT_BOOL copy, IPoint*
       *point = own.Detach();
       return S_OK;
     }
-    Coords centre;
     ComPtr<IPoint> made;
-    HRESULT hr = CentreOf(geometry, &centre);
-    if (SUCCEEDED(hr)) hr = NewPoint(centre, ReferenceOf(geometry).Get(), &made);
+    const HRESULT hr = NewCentrePoint(geometry, KindOf(geometry), &made);
     if (SUCCEEDED(hr)) *point = made.Detach();
     return hr;
   });
