@@ -1,5 +1,4 @@
-// Failures of the data-source provider and its query results, reported under
-// its own source.
+// Failures of the outside components, each family reported under its own source.
 #pragma once
 
 #include <string_view>
@@ -14,5 +13,10 @@ inline constexpr std::u16string_view kProviderErrorSource = u"DataSourceProvider
 // Sets the thread's error object (source kProviderErrorSource, `description`)
 // and answers `code`.
 HRESULT ReportError(HRESULT code, std::u16string_view description);
+
+// The source of the error objects of the edit recorder and the edit context.
+inline constexpr std::u16string_view kEditErrorSource = u"EditSession";
+
+HRESULT ReportEditError(HRESULT code, std::u16string_view description);
 
 }  // namespace components

@@ -47,6 +47,16 @@ CategoryMgr::CategoryMgr(const CATID& category) : category_(category) {
   Reset();
 }
 
+bool CategoryMgr::IsClassOf(const CATID& category, const CLSID& clsid) {
+  try {
+    return KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + com::GuidToString(clsid) +
+                                            u"\\Implemented Categories\\" +
+                                            com::GuidToString(category));
+  } catch (...) {
+    return false;  // no room for the key's name: nothing is created on a guess
+  }
+}
+
 void CategoryMgr::Reset() {
   classes_.clear();
   next_ = 0;

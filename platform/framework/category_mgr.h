@@ -20,6 +20,10 @@ class CategoryMgr {
   // Reads the category's classes (see Reset).
   explicit CategoryMgr(const CATID& category);
 
+  // True when `clsid` is registered under `category` now (a registry that
+  // cannot be read: false).
+  static bool IsClassOf(const CATID& category, const CLSID& clsid);
+
   // Reads the classes registered under the category now and starts over.
   void Reset();
   // Creates the next class that can be created, asked for `riid`, into `object`;
