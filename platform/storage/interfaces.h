@@ -13,6 +13,7 @@
 #include "host/geodatabase/table_interfaces.h"
 #include "host/geodatabase/workspace_interfaces.h"
 #include "host/geometry/slots.h"
+#include "interfaces/operations.h"
 #include "interfaces/schematic_dataset.h"
 
 struct IStoredDataSource;
@@ -424,4 +425,141 @@ struct ISchematicWorkspace : IUnknown {
   virtual HRESULT get_SchematicDatasetNames(VARIANT* names) = 0;
   // The host workspace this storage workspace stands on.
   virtual HRESULT get_HostWorkspace(IWorkspace** workspace) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Stored diagrams, their elements and operations, and storage transactions
+
+struct IEnvelope;
+struct IStoredOperationContainer;
+
+struct IEnumStoredElement : IEnumStoredOf<IStoredElement> {
+  static constexpr IID iid = "{2C4F86D1-5E0B-4A7F-9B13-8D6E2A71C5F4}"_guid;
+};
+
+// A stored diagram's own values beside its row's fields. Every put writes its
+// value into the row at once; `reserved` arguments are not read.
+//
+// The storage scope is a bracket a caller may put around its work on the
+// diagram; scopes nest, and the diagram only counts them.
+struct IStoredDiagramImpl : IUnknown {
+  static constexpr IID iid = "{7758716E-C0B0-4E56-9F5C-A12BA821D792}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT BeginStorageScope(VARIANT_BOOL forWriting, LONG reserved) = 0;
+  // E_UNEXPECTED without an open scope.
+  ORVO_SLOT(2) virtual HRESULT EndStorageScope(LONG reserved) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_NeedsStorageScope(VARIANT_BOOL* needed) = 0;
+  // The layout bytes in a new memory blob stream; null when none are stored.
+  ORVO_SLOT(4) virtual HRESULT get_LayoutBlob(IMemoryBlobStream** blob) = 0;
+  // Null removes the layout.
+  ORVO_SLOT(5) virtual HRESULT put_LayoutBlob(IMemoryBlobStream* blob, LONG reserved) = 0;
+  // The stored operations; with none stored, a new empty container, the same
+  // one until a put.
+  ORVO_SLOT(6) virtual HRESULT get_StoredOperations(IStoredOperationContainer** operations) = 0;
+  // Stores the container's stream form, or removes the operations (null).
+  ORVO_SLOT(7)
+  virtual HRESULT putref_StoredOperations(IStoredOperationContainer* operations, LONG reserved) = 0;
+  ORVO_SLOT(8) virtual HRESULT put_ContextValue(double value, LONG reserved) = 0;
+  // VARIANT_TRUE while the row's LOCKSTATUS is not 0.
+  ORVO_SLOT(9) virtual HRESULT get_IsReadOnly(VARIANT_BOOL* readOnly) = 0;
+  ORVO_SLOT(10) virtual HRESULT get_DiagramFlag(USHORT* flag) = 0;
+  ORVO_SLOT(11) virtual HRESULT put_DiagramFlag(USHORT flag, LONG reserved) = 0;
+  // The extent the diagram answers through IGeoDataset; null stores an empty one.
+  ORVO_SLOT(12) virtual HRESULT put_Extent(IEnvelope* extent, LONG reserved) = 0;
+  ORVO_SLOT(13) virtual HRESULT put_UpdateValue(ULONG value, LONG reserved) = 0;
+  // The template's table of stored diagrams as the host's object class: its
+  // object-class ID is the template ID that element rows keep in DIAGRAMCLASSID.
+  ORVO_SLOT(14) virtual HRESULT get_DiagramObjectClass(IObjectClass** objectClass) = 0;
+  ORVO_SLOT(15) virtual HRESULT get_UpdateValue(ULONG* value) = 0;
+  ORVO_SLOT(16) virtual HRESULT get_ContextValue(double* value) = 0;
+  // The number of storage scopes open.
+  ORVO_SLOT(17) virtual HRESULT get_StorageScopeDepth(LONG* depth) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The stored elements of a stored diagram: the rows of its template's element
+// classes that belong to it.
+struct IStoredDiagramElements : IUnknown {
+  static constexpr IID iid = "{5D6055B2-6DED-4458-9DF9-4A42004A01D1}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_StoredElements(IEnumStoredElement** elements) = 0;
+  ORVO_SLOTS_END();
+};
+
+// Creates stored diagrams in a template's table and locks them (a template's
+// StoredDiagramTable answers it).
+struct IStoredDiagramCreation : IUnknown {
+  static constexpr IID iid = "{2C4F86D2-5E0B-4A7F-9B13-8D6E2A71C5F4}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // A new row under the name; SCH_E_NAME_ALREADY_USED when a row has it.
+  ORVO_SLOT(1) virtual HRESULT CreateStoredDiagram(BSTR name, IStoredDiagram** diagram) = 0;
+  // Writes the diagram's LOCKSTATUS: not 0 makes it read-only.
+  ORVO_SLOT(2) virtual HRESULT PutLockStatus(LONG diagramId, LONG status) = 0;
+  ORVO_SLOTS_END();
+};
+
+// What a stored element row tells of its class.
+struct IStoredElementInfo : IUnknown {
+  static constexpr IID iid = "{0C82E992-EF6A-4B35-B404-359B6787193E}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_StoredElementClass(IStoredElementClass** elementClass) = 0;
+  // The element's name (SCHEMATICTID).
+  ORVO_SLOT(2) virtual HRESULT get_Name(BSTR* name) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The identifiers of a stored element row: its primary association's source
+// object and its own object ID. A NULL column gives -2.
+struct IStoredElementIdentity : IUnknown {
+  static constexpr IID iid = "{4F428118-5FA1-46C9-A664-81D6AF46A8A0}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // UCID and UOID: the source object's class and object IDs.
+  ORVO_SLOT(1) virtual HRESULT GetSourceObject(LONG* classId, LONG* objectId) = 0;
+  // DATASOURCEID.
+  ORVO_SLOT(2) virtual HRESULT get_DataSourceID(LONG* dataSourceId) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_ObjectID(LONG* objectId) = 0;
+  ORVO_SLOTS_END();
+};
+
+// Finds stored elements of a stored element class (answered by StoredElementClass).
+struct IStoredElementLookup : IUnknown {
+  static constexpr IID iid = "{2C4F86D3-5E0B-4A7F-9B13-8D6E2A71C5F4}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // The row of that name in the stored diagram; S_FALSE and null when there is
+  // none. Of rows sharing a name, the one stored last.
+  ORVO_SLOT(1)
+  virtual HRESULT GetStoredElementByName(BSTR name, IStoredDiagram* diagram,
+                                         IStoredElement** element) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The operations kept with a stored diagram, walked with Reset and Next. Add
+// and Remove go by COM identity: an operation already held is not added twice
+// (S_FALSE), one not held is not removed (S_FALSE). The container answers
+// IPersistStream; its stream form is in storage/stored_operation_container.h.
+struct IStoredOperationContainer : IUnknown {
+  static constexpr IID iid = "{1B3BE146-86D2-42D7-BA1A-82F2803C8CBD}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // S_FALSE and null after the last.
+  ORVO_SLOT(1) virtual HRESULT Next(ISchematicStoredOperation** operation) = 0;
+  ORVO_SLOT(2) virtual HRESULT Reset() = 0;
+  ORVO_SLOT(3) virtual HRESULT get_Count(LONG* count) = 0;
+  ORVO_SLOT(4) virtual HRESULT Add(ISchematicStoredOperation* operation) = 0;
+  ORVO_SLOT(5) virtual HRESULT Remove(ISchematicStoredOperation* operation) = 0;
+  ORVO_SLOTS_END();
+};
+
+// Transactions of a stored dataset on its workspace's connection. While one is
+// open every write of the connection joins it; inside the host's edit session
+// it is a savepoint of the session. A token is the transaction's place in the
+// dataset's stack of open transactions, counted from 1; only the innermost
+// open token is accepted (E_INVALIDARG for any other, and nothing changes).
+struct IStoredDatasetTransaction : IUnknown {
+  static constexpr IID iid = "{4E02C2C2-EDF8-4313-BA35-0D501FDF7A12}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT Begin(USHORT* token) = 0;
+  // Takes back everything written since the token's Begin.
+  ORVO_SLOT(2) virtual HRESULT Abort(USHORT token) = 0;
+  ORVO_SLOT(3) virtual HRESULT Commit(USHORT token) = 0;
+  ORVO_SLOTS_END();
 };
