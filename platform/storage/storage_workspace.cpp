@@ -345,6 +345,9 @@ HRESULT StorageWorkspace::CommitTransaction(ULONG token) {
 HRESULT StorageWorkspace::AbortTransaction(ULONG token) {
   return Call(sql_, &IWorkspaceSql::AbortTransaction, token);
 }
+HRESULT StorageWorkspace::get_RollbackCount(ULONGLONG* count) {
+  return Call(sql_, &IWorkspaceSql::get_RollbackCount, count);
+}
 
 HRESULT StorageWorkspace::ReadQuery(BSTR statement, IQueryRowSink* sink) {
   return Call(query_, &IWorkspaceQuery::ReadQuery, statement, sink);

@@ -40,6 +40,8 @@ class StorageWorkspace final
 
   // A stored dataset that goes forgets its dataset object here.
   void Forget(LONG datasetId, const StoredDataset* storage);
+  // The open dataset object of that ID, with a reference added; null when none.
+  ComPtr<ISchematicDataset> FindOpen(LONG datasetId) const;
 
   // ISchematicWorkspace
   HRESULT CreateSchematicDataset(BSTR name, ISchematicDataset** dataset) override;
@@ -110,6 +112,7 @@ class StorageWorkspace final
   HRESULT BeginTransaction(ULONG* token) override;
   HRESULT CommitTransaction(ULONG token) override;
   HRESULT AbortTransaction(ULONG token) override;
+  HRESULT get_RollbackCount(ULONGLONG* count) override;
 
   // IWorkspaceQuery
   HRESULT ReadQuery(BSTR statement, IQueryRowSink* sink) override;
@@ -122,9 +125,6 @@ class StorageWorkspace final
 
   // Makes the dataset object of a stored dataset and attaches its storage.
   HRESULT Attach(LONG datasetId, ComPtr<ISchematicDataset>* dataset);
-  // The open dataset object of that ID, with a reference added; null when none.
-  ComPtr<ISchematicDataset> FindOpen(LONG datasetId) const;
-
   ComPtr<IWorkspace> host_;
   ComPtr<IFeatureWorkspace> tables_;
   ComPtr<IWorkspaceEdit> edit_;

@@ -35,7 +35,8 @@ class StoredDataset final
     : public com::Object<StoredDataset, ISchematicDBDataset, IStoredDataset,
                          ISchematicDatabaseRelease, IStoredDataSourceContainer,
                          ISchematicDBDiagramClassContainer, ISchematicDBElementClassContainer,
-                         ISchematicDBDiagramClassEntryContainer, IDataset, IDatasetEditInfo,
+                         ISchematicDBDiagramClassEntryContainer, IStoredDatasetTransaction,
+                         IDataset, IDatasetEditInfo,
                          IGeoDataset, IMetadata, IMetadataEdit, ISchemaLock, ISQLPrivilege,
                          IDatasetComponent, ISchematicDatasetLock, ISchematicFolderContainer,
                          ISchematicDiagramContainer> {
@@ -112,6 +113,11 @@ class StoredDataset final
   HRESULT GetStoredClassEntryOf(IUnknown* table, IUnknown* elementClass,
                                 IStoredClassEntry** entry) override;
 
+  // IStoredDatasetTransaction
+  HRESULT Begin(USHORT* token) override;
+  HRESULT Abort(USHORT token) override;
+  HRESULT Commit(USHORT token) override;
+
   // IDataset
   HRESULT get_Name(BSTR* name) override;
   HRESULT get_FullName(IName** name) override;
@@ -167,6 +173,8 @@ class StoredDataset final
   HRESULT InsertClassRow(SystemTable which, std::u16string_view name, LONG objectClassId,
                          LONG elementType, LONG* id);
   HRESULT IsCreationNameFree(bool elementTable, std::u16string_view name);
+  // Commits or aborts the innermost storage transaction, given its token.
+  HRESULT EndTransaction(USHORT token, bool commit);
 
   ComPtr<StorageWorkspace> workspace_;
   DatasetRecord record_;
@@ -176,6 +184,8 @@ class StoredDataset final
   Cache<StoredDiagramTable> diagramTables_;
   Cache<StoredElementClass> elementClasses_;
   Cache<StoredClassEntry> classEntries_;
+  // The host's tokens of the open storage transactions, innermost last.
+  std::vector<ULONG> transactions_;
 };
 
 }  // namespace storage

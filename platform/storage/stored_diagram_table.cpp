@@ -9,7 +9,11 @@
 #include "storage/ids.h"
 #include "storage/report.h"
 #include "storage/stored_builder_rule.h"
+#include "host/geodatabase/sql_text.h"
+#include "interfaces/error_codes.h"
+#include "storage/stored_class_entry.h"
 #include "storage/stored_dataset.h"
+#include "storage/stored_diagram.h"
 #include "storage/stored_element_class.h"
 #include "storage/stored_enumerator.h"
 #include "storage/stored_values.h"
@@ -222,20 +226,162 @@ HRESULT StoredDiagramTable::Dissociate(IStoredElementClass* elementClass) {
   return RemoveClassEntry(record_.Dataset(), record_.Id(), classId);
 }
 
-// Stored diagrams belong to the diagram side, which is not built here.
+// What the first two stored-diagram operations do belongs to parts not built here.
 HRESULT StoredDiagramTable::StoredDiagramOperation1(IUnknown*, IUnknown*, IUnknown*) {
   return E_NOTIMPL;
 }
 HRESULT StoredDiagramTable::StoredDiagramOperation2(IUnknown*, IUnknown*) {
   return E_NOTIMPL;
 }
-HRESULT StoredDiagramTable::GetStoredDiagramByID(LONG, IUnknown*, IUnknown** diagram) {
-  if (diagram) *diagram = nullptr;
-  return E_NOTIMPL;
+
+HRESULT StoredDiagramTable::GetStoredDiagramByID(LONG id, IUnknown*, IUnknown** diagram) {
+  if (!diagram) return E_POINTER;
+  *diagram = nullptr;
+  ComPtr<StoredDiagram> found;
+  const HRESULT hr = Diagram(id, &found);
+  if (hr == S_OK) *diagram = static_cast<IStoredDiagram*>(found.Detach());
+  return hr;
 }
-HRESULT StoredDiagramTable::GetStoredDiagramByName(BSTR, IUnknown*, IUnknown** diagram) {
-  if (diagram) *diagram = nullptr;
-  return E_NOTIMPL;
+
+HRESULT StoredDiagramTable::GetStoredDiagramByName(BSTR name, IUnknown*, IUnknown** diagram) {
+  if (!diagram) return E_POINTER;
+  *diagram = nullptr;
+  return Guarded([&] {
+    std::vector<LONG> ids;
+    HRESULT hr = FindDiagramIds(com::View(name), &ids);
+    if (FAILED(hr) || ids.empty()) return FAILED(hr) ? hr : S_OK;
+    ComPtr<StoredDiagram> found;
+    hr = Diagram(ids.front(), &found);
+    if (hr == S_OK) *diagram = static_cast<IStoredDiagram*>(found.Detach());
+    return FAILED(hr) ? hr : S_OK;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Stored diagrams
+
+HRESULT StoredDiagramTable::Diagram(LONG id, ComPtr<StoredDiagram>* diagram) {
+  diagram->Reset();
+  HRESULT hr = CheckLive();
+  if (FAILED(hr)) return hr;
+  const auto held = diagrams_.find(id);
+  if (held != diagrams_.end()) {
+    *diagram = ComPtr<StoredDiagram>(held->second);
+    return S_OK;
+  }
+  return Guarded([&] {
+    ComPtr<ITable> table;
+    ComPtr<IRow> row;
+    HRESULT hr = HostTable(&table);
+    if (SUCCEEDED(hr)) hr = FindRowById(table.Get(), id, &row);
+    if (hr != S_OK) return hr;
+    hr = com::MakeObject(diagram, ComPtr<StoredDiagramTable>(this), id);
+    if (SUCCEEDED(hr)) diagrams_[id] = diagram->Get();
+    return hr;
+  });
+}
+
+void StoredDiagramTable::Forget(const StoredDiagram* diagram, LONG id) {
+  const auto held = diagrams_.find(id);
+  if (held != diagrams_.end() && held->second == diagram) diagrams_.erase(held);
+}
+
+HRESULT StoredDiagramTable::TemplateId(LONG* id) {
+  *id = -2;
+  return get_ObjectClassID(id);
+}
+
+HRESULT StoredDiagramTable::ElementClasses(std::vector<ComPtr<StoredElementClass>>* classes) {
+  classes->clear();
+  std::vector<LONG> entries;
+  HRESULT hr = FindClassEntries(record_.Dataset(), record_.Id(), -2, &entries);
+  if (FAILED(hr)) return hr;
+  for (LONG entryId : entries) {
+    ComPtr<StoredClassEntry> entry;
+    ComPtr<IStoredElementClass> stored;
+    LONG classId = -2;
+    ComPtr<StoredElementClass> elementClass;
+    hr = record_.Dataset().ClassEntry(entryId, &entry);
+    if (hr == S_OK) hr = entry->get_StoredElementClass(stored.Put());
+    if (hr == S_OK) hr = stored->get_ID(&classId);
+    if (hr == S_OK) hr = record_.Dataset().ElementClass(classId, &elementClass);
+    if (FAILED(hr)) return hr;
+    // An entry whose element class is gone has no rows to give.
+    if (hr == S_OK) classes->push_back(elementClass);
+  }
+  return S_OK;
+}
+
+HRESULT StoredDiagramTable::FindDiagramIds(std::u16string_view name, std::vector<LONG>* ids) {
+  ComPtr<ITable> table;
+  BString tableName;
+  HRESULT hr = HostTable(&table);
+  if (SUCCEEDED(hr)) hr = table.As<IDataset>()->get_Name(tableName.Put());
+  if (FAILED(hr)) return hr;
+  // The name is bound, never spliced into the statement.
+  return SelectIds(record_.Dataset().Workspace()->Sql(),
+                   u"SELECT \"ID\" FROM " + host::geodatabase::QuoteIdentifier(tableName.View()) +
+                       u" WHERE \"NAME\" = ? ORDER BY \"ID\"",
+                   {Variant(name)}, ids);
+}
+
+HRESULT StoredDiagramTable::InsertDiagramRow(std::u16string_view name, LONG* id) {
+  namespace diagram_cols = orvo::diagram_row;
+  ComPtr<ITable> table;
+  ComPtr<IRow> row;
+  LONG templateId = -2;
+  HRESULT hr = HostTable(&table);
+  if (SUCCEEDED(hr)) hr = TemplateId(&templateId);
+  if (SUCCEEDED(hr)) hr = table->CreateRow(row.Put());
+  if (SUCCEEDED(hr)) hr = WriteText(row.Get(), diagram_cols::kName, name);
+  if (SUCCEEDED(hr)) hr = WriteLong(row.Get(), diagram_cols::kFolderId, 0);
+  if (SUCCEEDED(hr)) hr = WriteLong(row.Get(), diagram_cols::kDiagramClassId, templateId);
+  if (SUCCEEDED(hr)) hr = WriteLong(row.Get(), diagram_cols::kLockStatus, 0);
+  if (SUCCEEDED(hr)) {
+    hr = StampRow(row.Get(), diagram_cols::kCreationDate, diagram_cols::kCreator);
+  }
+  if (SUCCEEDED(hr)) hr = StampRow(row.Get(), diagram_cols::kLastUpdate, diagram_cols::kUpdatedBy);
+  if (SUCCEEDED(hr)) hr = row->Store();
+  if (SUCCEEDED(hr)) hr = row->get_OID(id);
+  return hr;
+}
+
+HRESULT StoredDiagramTable::CreateStoredDiagram(BSTR name, IStoredDiagram** diagram) {
+  if (!diagram) return E_POINTER;
+  *diagram = nullptr;
+  const std::u16string_view text = com::View(name);
+  HRESULT hr = CheckLive();
+  if (SUCCEEDED(hr)) hr = CheckClassName(text);
+  if (FAILED(hr)) return hr;
+  return Guarded([&] {
+    std::vector<LONG> ids;
+    HRESULT hr = FindDiagramIds(text, &ids);
+    if (FAILED(hr)) return hr;
+    if (!ids.empty()) {
+      return ReportError(SCH_E_NAME_ALREADY_USED, u"The template has a stored diagram named " +
+                                                      std::u16string(text) + u" already");
+    }
+    LONG id = -2;
+    ComPtr<StoredDiagram> made;
+    hr = InsertDiagramRow(text, &id);
+    if (SUCCEEDED(hr)) hr = Diagram(id, &made);
+    if (hr == S_FALSE) hr = E_FAIL;
+    if (FAILED(hr)) return hr;
+    *diagram = made.Detach();
+    return S_OK;
+  });
+}
+
+HRESULT StoredDiagramTable::PutLockStatus(LONG diagramId, LONG status) {
+  return Guarded([&] {
+    ComPtr<StoredDiagram> diagram;
+    HRESULT hr = Diagram(diagramId, &diagram);
+    if (hr == S_FALSE) {
+      return ReportError(E_INVALIDARG, u"The template has no stored diagram " +
+                                           com::Utf8ToUtf16(std::to_string(diagramId)));
+    }
+    return FAILED(hr) ? hr : diagram->PutLockStatus(status);
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -5,9 +5,17 @@
 // Its name, workspace, renaming and deletion are those of every stored class
 // (storage/stored_class_record.h). Its IGeoDataset spatial reference is the one
 // kept in the row ("SR").
+//
+// It hands out one StoredDiagram per row of its table of stored diagrams: a
+// lookup by ID or name gives the object already handed out while someone holds
+// it. It creates stored diagrams and locks them (IStoredDiagramCreation). The
+// template ID its diagrams' element rows keep (DIAGRAMCLASSID) is its table's
+// object-class ID (IObjectClass::get_ObjectClassID).
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "com/com_object.h"
 #include "storage/host_table_facade.h"
@@ -17,11 +25,14 @@
 namespace storage {
 
 class StoredDataset;
+class StoredDiagram;
+class StoredElementClass;
 
 class StoredDiagramTable final
     : public HostTableFacade<StoredDiagramTable, IGeoDataset, IGeoDatasetSchemaEdit,
                              IDatasetComponent, IStoredDiagramTable, IStoredBuilderRuleContainer,
-                             IStoredBuilderRuleCreation, IStoredAlgorithmParameters> {
+                             IStoredBuilderRuleCreation, IStoredAlgorithmParameters,
+                             IStoredDiagramCreation> {
  public:
   StoredDiagramTable(ComPtr<StoredDataset> dataset, LONG id, std::u16string creationName);
   ~StoredDiagramTable() override;
@@ -31,6 +42,16 @@ class StoredDiagramTable final
   HRESULT HostTable(ComPtr<ITable>* table);
   HRESULT RuleTable(ComPtr<ITable>* table);
   HRESULT CheckLive() const;
+  StoredDataset& Dataset() const { return record_.Dataset(); }
+
+  // For the stored diagrams.
+  // The stored diagram of that ID; S_FALSE and null when the table has no such row.
+  HRESULT Diagram(LONG id, ComPtr<StoredDiagram>* diagram);
+  void Forget(const StoredDiagram* diagram, LONG id);
+  // The template ID that element rows keep in DIAGRAMCLASSID.
+  HRESULT TemplateId(LONG* id);
+  // The element classes the template is associated with, in the order of their entries.
+  HRESULT ElementClasses(std::vector<ComPtr<StoredElementClass>>* classes);
 
   // IDataset (answered here)
   HRESULT get_Name(BSTR* name) override;
@@ -74,8 +95,17 @@ class StoredDiagramTable final
   // IStoredAlgorithmParameters
   HRESULT putref_AlgorithmParameters(IPropertySet* parameters) override;
 
+  // IStoredDiagramCreation
+  HRESULT CreateStoredDiagram(BSTR name, IStoredDiagram** diagram) override;
+  HRESULT PutLockStatus(LONG diagramId, LONG status) override;
+
  private:
+  // The IDs of the rows named `name` (compared exactly), in ID order.
+  HRESULT FindDiagramIds(std::u16string_view name, std::vector<LONG>* ids);
+  HRESULT InsertDiagramRow(std::u16string_view name, LONG* id);
+
   StoredClassRecord record_;
+  std::map<LONG, StoredDiagram*> diagrams_;  // uncounted: each tells when it goes
 };
 
 }  // namespace storage

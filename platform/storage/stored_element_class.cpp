@@ -1,12 +1,16 @@
 #include "storage/stored_element_class.h"
 
 #include "com/bstr.h"
+#include "com/guarded.h"
 #include "com/text.h"
 #include "interfaces/table_layouts.h"
 #include "storage/class_rows.h"
 #include "storage/ids.h"
 #include "storage/report.h"
+#include "host/geodatabase/sql_text.h"
 #include "storage/stored_dataset.h"
+#include "storage/stored_element.h"
+#include "storage/table_rows.h"
 #include "storage/stored_values.h"
 
 namespace storage {
@@ -253,6 +257,49 @@ HRESULT StoredElementClass::Operation1(IUnknown*) {
 }
 HRESULT StoredElementClass::Operation2(IUnknown*, IUnknown*) {
   return E_NOTIMPL;
+}
+
+HRESULT StoredElementClass::GetStoredElementByName(BSTR name, IStoredDiagram* diagram,
+                                                   IStoredElement** element) {
+  if (!element) return E_POINTER;
+  *element = nullptr;
+  if (!diagram) return E_INVALIDARG;
+  return com::Guarded([&] {
+    // The diagram's two identifiers: rows of diagrams of other templates may
+    // have the same diagram ID.
+    LONG diagramId = -2;
+    LONG templateId = -2;
+    ComPtr<IStoredDiagramImpl> impl;
+    ComPtr<IObjectClass> diagrams;
+    HRESULT hr = diagram->get_ID(&diagramId);
+    if (SUCCEEDED(hr)) hr = diagram->QueryInterface(IStoredDiagramImpl::iid, impl.PutVoid());
+    if (SUCCEEDED(hr)) hr = impl->get_DiagramObjectClass(diagrams.Put());
+    if (SUCCEEDED(hr)) hr = diagrams ? diagrams->get_ObjectClassID(&templateId) : E_FAIL;
+    ComPtr<ITable> table;
+    BString tableName;
+    if (SUCCEEDED(hr)) hr = HostTable(&table);
+    if (SUCCEEDED(hr)) hr = table.As<IDataset>()->get_Name(tableName.Put());
+    if (FAILED(hr)) return hr;
+    std::vector<LONG> ids;
+    hr = SelectIds(record_.Dataset().Workspace()->Sql(),
+                   u"SELECT \"ID\" FROM " + host::geodatabase::QuoteIdentifier(tableName.View()) +
+                       u" WHERE \"SCHEMATICTID\" = ? AND \"DIAGRAMCLASSID\" = ? AND "
+                       u"\"DIAGRAMOBJECTID\" = ? ORDER BY \"ID\" DESC LIMIT 1",
+                   {Variant(com::View(name)), Variant(templateId), Variant(diagramId)}, &ids);
+    if (FAILED(hr) || ids.empty()) return FAILED(hr) ? hr : S_FALSE;
+    ComPtr<IRow> row;
+    ComPtr<IFeature> feature;
+    hr = GetRowById(table.Get(), ids.front(), SCHSTG_E_DELETED, &row);
+    if (SUCCEEDED(hr)) hr = row->QueryInterface(IFeature::iid, feature.PutVoid());
+    ComPtr<StoredElement> found;
+    if (SUCCEEDED(hr)) {
+      hr = com::MakeObject(&found, ComPtr<StoredElementClass>(this), ComPtr<IStoredDiagram>(diagram),
+                           feature);
+    }
+    if (FAILED(hr)) return hr;
+    *element = found.Detach();
+    return S_OK;
+  });
 }
 
 HRESULT StoredElementClass::get_StoredDataset(ISchematicDBDataset** dataset) {

@@ -4,7 +4,8 @@
 //
 // Its name, workspace, renaming and deletion are those of every stored class
 // (storage/stored_class_record.h). Its class extension (IClass::get_Extension) answers the
-// refresh of the table description that follows a change of its fields.
+// refresh of the table description that follows a change of its fields. It finds
+// the stored element of a name in a stored diagram (IStoredElementLookup).
 #pragma once
 
 #include <string>
@@ -20,7 +21,8 @@ class StoredDataset;
 
 class StoredElementClass final
     : public HostTableFacade<StoredElementClass, IGeoDataset, IStoredElementClass,
-                             IStoredElementTable, ISchematicElementAssociationContainer> {
+                             IStoredElementTable, ISchematicElementAssociationContainer,
+                             IStoredElementLookup, ITableWriteImpl> {
  public:
   StoredElementClass(ComPtr<StoredDataset> dataset, LONG id, std::u16string creationName,
                      LONG elementType);
@@ -70,6 +72,19 @@ class StoredElementClass final
   HRESULT StoredElementOperation3(LONG value, IUnknown* argument, IUnknown** result) override;
   HRESULT StoredElementOperation4(IUnknown* first, IUnknown* second, IUnknown** result) override;
   HRESULT get_StoredDataset(ISchematicDBDataset** dataset) override;
+
+  // IStoredElementLookup
+  HRESULT GetStoredElementByName(BSTR name, IStoredDiagram* diagram,
+                                 IStoredElement** element) override;
+
+  // ITableWriteImpl: the element table's. Its insert cursor runs every INSERT
+  // at once, inside the open transaction when buffering.
+  HRESULT InsertRowsEx(VARIANT_BOOL useBuffering, ICursor** cursor) override {
+    return Forward(&ITableWriteImpl::InsertRowsEx, useBuffering, cursor);
+  }
+  HRESULT UpdateRowsEx(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
+    return Forward(&ITableWriteImpl::UpdateRowsEx, filter, recycling, cursor);
+  }
 
   // ISchematicElementAssociationContainer
   HRESULT Operation1(IUnknown* argument) override;

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "com/com_ptr.h"
+#include "framework/variant.h"
+#include "host/geodatabase/sql_interfaces.h"
 #include "host/geodatabase/table_interfaces.h"
 
 namespace storage {
@@ -41,5 +44,11 @@ namespace storage {
 // The row of that object ID, or S_FALSE and null when there is none (the
 // thread's error object then stays as it was).
 HRESULT FindRowById(ITable* table, LONG id, ComPtr<IRow>* row);
+
+// Runs a SELECT whose "?" take `parameters` in order, and gives its first
+// column, row by row, as IDs; a value that is not an integer is damage
+// (SCHSTG_E_CORRUPT).
+HRESULT SelectIds(IWorkspaceSql* sql, std::u16string_view statement,
+                  const std::vector<Variant>& parameters, std::vector<LONG>* ids);
 
 }  // namespace storage

@@ -125,6 +125,18 @@ inline constexpr const OLECHAR* kBlobDisconnectedClassNameKey = u"DISCONNECTEDAC
 // The version the storage layer writes under "VERSION".
 inline constexpr LONG kBlobVersion = 1;
 
+// "SCH%dD_": the row of a stored diagram. A key that is absent reads as no
+// value: no property set, no layout, no operations, an empty extent, 0.
+inline constexpr const OLECHAR* kBlobDiagramPropertiesKey = u"PROPERTIES";  // property set
+inline constexpr const OLECHAR* kBlobLayoutKey = u"LAYOUT";  // memory blob: the layout bytes
+// Memory blob: the stream form of the stored-operation container.
+inline constexpr const OLECHAR* kBlobStoredOperationsKey = u"OPERATIONS";
+// VT_ARRAY | VT_R8, four elements: xmin, ymin, xmax, ymax.
+inline constexpr const OLECHAR* kBlobExtentKey = u"EXTENT";
+inline constexpr const OLECHAR* kBlobDiagramFlagKey = u"DIAGRAMFLAG";    // VT_UI2
+inline constexpr const OLECHAR* kBlobUpdateValueKey = u"UPDATEVALUE";    // VT_UI4
+inline constexpr const OLECHAR* kBlobContextValueKey = u"CONTEXTVALUE";  // VT_R8
+
 // Keys of a stored diagram's own property set.
 inline constexpr const OLECHAR* kDiagramRootFlagKey = u"FLAG_ROOT";
 inline constexpr const OLECHAR* kDiagramEndFlagKey = u"FLAG_END";
@@ -521,6 +533,31 @@ inline constexpr LONG kAssociatedObjectClassId = 8;
 inline constexpr LONG kDataSourceId = 9;
 inline constexpr LONG kBlobs = 10;
 }  // namespace element_class_row
+namespace diagram_row {
+inline constexpr LONG kId = 0;
+inline constexpr LONG kName = 1;
+inline constexpr LONG kFolderId = 2;
+inline constexpr LONG kDiagramClassId = 3;
+inline constexpr LONG kLastUpdate = 4;
+inline constexpr LONG kVersion = 5;
+inline constexpr LONG kCreationDate = 6;
+inline constexpr LONG kCreator = 7;
+inline constexpr LONG kUpdatedBy = 8;
+inline constexpr LONG kBlobs = 9;
+inline constexpr LONG kLockStatus = 10;
+inline constexpr LONG kLastModification = 11;
+inline constexpr LONG kModifiedBy = 12;
+}  // namespace diagram_row
+namespace element_row {
+inline constexpr LONG kId = 0;
+inline constexpr LONG kDiagramClassId = 1;
+inline constexpr LONG kDiagramObjectId = 2;
+inline constexpr LONG kSchematicTid = 3;
+inline constexpr LONG kDataSourceId = 8;
+inline constexpr LONG kUcid = 9;
+inline constexpr LONG kUoid = 10;
+inline constexpr LONG kPropertySet = 14;
+}  // namespace element_row
 namespace builder_rule_row {
 inline constexpr LONG kId = 0;
 inline constexpr LONG kOrderNumber = 1;
@@ -549,6 +586,13 @@ static_assert(layout_detail::ColumnIs(kElementClassLayout, element_class_row::kB
 static_assert(layout_detail::ColumnIs(kElementClassLayout,
                                       element_class_row::kAssociatedObjectClassId,
                                       u"ASSOCIATEDOCID"));
+static_assert(layout_detail::ColumnIs(kDiagramLayout, diagram_row::kBlobs, u"BLOBS"));
+static_assert(layout_detail::ColumnIs(kDiagramLayout, diagram_row::kModifiedBy, u"MODIFIEDBY"));
+static_assert(layout_detail::ColumnIs(kNodeElementLayout, element_row::kSchematicTid,
+                                      u"SCHEMATICTID"));
+static_assert(layout_detail::ColumnIs(kNodeElementLayout, element_row::kPropertySet,
+                                      u"PROPERTYSET"));
+static_assert(layout_detail::ColumnIs(kNodeElementLayout, element_row::kUoid, u"UOID"));
 static_assert(layout_detail::ColumnIs(kBuilderRuleLayout, builder_rule_row::kPropertySet,
                                       u"PROPERTYSET"));
 

@@ -33,6 +33,10 @@ struct IWorkspaceSql : IUnknown {
   virtual HRESULT CommitTransaction(ULONG token) = 0;
   // Takes back everything done since the token's BeginTransaction.
   virtual HRESULT AbortTransaction(ULONG token) = 0;
+  // How often the connection took changes back (an abort, a savepoint rolled
+  // back, a transaction SQLite took back by itself): a caller that keeps values
+  // read from the file reads them again when the count moved.
+  virtual HRESULT get_RollbackCount(ULONGLONG* count) = 0;
 };
 
 // Takes the rows of a query as IWorkspaceQuery::ReadQuery reads them; it is

@@ -548,5 +548,13 @@ HRESULT Workspace::CommitTransaction(ULONG token) {
 HRESULT Workspace::AbortTransaction(ULONG token) {
   return db_->Transaction().Abort(token);
 }
+HRESULT Workspace::get_RollbackCount(ULONGLONG* count) {
+  if (!count) return E_POINTER;
+  // Brings the levels up to date first, so that a transaction SQLite took back
+  // by itself is counted before the next write notices it.
+  db_->Transaction().InSession();
+  *count = db_->Transaction().RollbackCount();
+  return S_OK;
+}
 
 }  // namespace host::geodatabase

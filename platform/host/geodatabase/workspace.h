@@ -104,6 +104,7 @@ class Workspace final
   HRESULT BeginTransaction(ULONG* token) override;
   HRESULT CommitTransaction(ULONG token) override;
   HRESULT AbortTransaction(ULONG token) override;
+  HRESULT get_RollbackCount(ULONGLONG* count) override;
 
   // IWorkspaceQuery
   HRESULT ReadQuery(BSTR statement, IQueryRowSink* sink) override;

@@ -276,9 +276,7 @@ TEST_F(StoredObjectsTest, CorruptStoredValuesAndMissingTablesFailWithAMessage) {
 
 TEST_F(StoredObjectsTest, OperationsOfPartsNotBuiltHereAnswerNotImplemented) {
   ComPtr<IStoredDiagramTable> roads = CreateTemplateTable(stored_.Get(), u"Roads");
-  ComPtr<IUnknown> diagram;
-  BString name(u"Diagram");
-  EXPECT_EQ(roads->GetStoredDiagramByName(name.Get(), nullptr, diagram.Put()), E_NOTIMPL);
+  EXPECT_EQ(roads->StoredDiagramOperation2(nullptr, nullptr), E_NOTIMPL);
   EXPECT_EQ(stored_->PassThrough(nullptr), E_NOTIMPL);
   EXPECT_EQ(As<ISchematicFolderContainer>(stored_.Get())->Operation1(nullptr), E_NOTIMPL);
   EXPECT_EQ(As<IValidation>(roads.Get())->Reserved1(), E_NOTIMPL);
