@@ -221,6 +221,12 @@ TEST_F(StoredDiagramsTest, CreationFillsTheFixedColumnsAndRefusesATakenName) {
   ComPtr<IObjectClass> objectClass;
   ASSERT_EQ(Impl(main.Get())->get_DiagramObjectClass(objectClass.Put()), S_OK);
   EXPECT_TRUE(IsSameObject(objectClass.Get(), roads_.Get()));
+  // The template is the dataset's, found by the stored template's ID.
+  ComPtr<ISchematicDiagramClass> diagramClass;
+  EXPECT_EQ(main->get_SchematicDiagramClass(diagramClass.Put()), E_NOTIMPL);
+  LONG templateRowId = 0;
+  roads_->get_ID(&templateRowId);
+  EXPECT_EQ(FakeSchematicDataset::AskedDiagramClassId(), templateRowId);
 
   struct Case {
     std::u16string name;
@@ -292,6 +298,8 @@ TEST_F(StoredDiagramsTest, EveryValueWrittenIsCommittedAndReadBackFromTheFile) {
     SCOPED_TRACE(c.what);
     EXPECT_TRUE(c.readsWritten(read.Get()));
   }
+  test_support::SqliteConnection file(path_);
+  EXPECT_EQ(file.Text("SELECT OWNER FROM SCH1D_Roads"), u"Ada");
   // Every write stamped the row.
   EXPECT_EQ(ValueOf(read.Get(), cols::kLastUpdate).Get().date, DateOf(At(2, 9)));
   EXPECT_EQ(TextAt(read.Get(), cols::kUpdatedBy), u"editor");

@@ -73,7 +73,13 @@ class FakeSchematicDataset final
   }
   HRESULT get_MireloWorkspace(IMireloWorkspaceImpl**) override { return E_NOTIMPL; }
   HRESULT GetSchematicDataSourceByID(LONG, ISchematicDataSource**) override { return E_NOTIMPL; }
-  HRESULT GetSchematicDiagramClassByID(LONG, ISchematicDiagramClass**) override {
+  // Remembers the ID asked for; the fake has no templates.
+  static LONG& AskedDiagramClassId() {
+    static LONG id = -2;
+    return id;
+  }
+  HRESULT GetSchematicDiagramClassByID(LONG id, ISchematicDiagramClass**) override {
+    AskedDiagramClassId() = id;
     return E_NOTIMPL;
   }
   HRESULT GetSchematicElementClassByID(LONG, ISchematicElementClass**) override {

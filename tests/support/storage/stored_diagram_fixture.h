@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "com/system.h"
+#include "host/geometry/interfaces.h"
 #include "support/sqlite_connection.h"
 #include "support/storage/storage_test_support.h"
 
@@ -27,6 +28,61 @@ inline DATE DateOf(const SYSTEMTIME& time) {
   DATE date = 0;
   SystemTimeToVariantTime(&time, &date);
   return date;
+}
+
+// The values of an element row as a test writes them; NULL where -2.
+struct ElementRow {
+  const OLECHAR* name;  // null: SCHEMATICTID NULL, which the table refuses
+  LONG templateId;
+  LONG diagramId;
+  LONG dataSourceId = -2;
+  LONG ucid = -2;
+  LONG uoid = -2;
+};
+
+// Inserts the row through the insert cursor of the element table (a node or
+// link table: its shape is a point or a two-point line); gives its object ID.
+inline HRESULT InsertElementRow(IStoredElementClass* elementClass, ICursor* cursor,
+                                const ElementRow& values, LONG* oid) {
+  namespace cols = orvo::element_row;
+  ComPtr<ITable> table;
+  elementClass->get_ElementTable(table.Put());
+  ComPtr<IRowBuffer> buffer;
+  HRESULT hr = table->CreateRowBuffer(buffer.Put());
+  if (FAILED(hr)) return hr;
+  if (values.name) buffer->put_Value(cols::kSchematicTid, Variant(values.name).Get());
+  buffer->put_Value(cols::kDiagramClassId, Variant(values.templateId).Get());
+  buffer->put_Value(cols::kDiagramObjectId, Variant(values.diagramId).Get());
+  buffer->put_Value(4, Variant(LONG{0}).Get());
+  buffer->put_Value(5, Variant(LONG{-1}).Get());
+  const std::pair<LONG, LONG> ids[] = {{cols::kDataSourceId, values.dataSourceId},
+                                       {cols::kUcid, values.ucid},
+                                       {cols::kUoid, values.uoid}};
+  for (const auto& [column, id] : ids) {
+    if (id != -2) buffer->put_Value(column, Variant(id).Get());
+  }
+  LONG type = 0;
+  elementClass->get_ElementType(&type);
+  ComPtr<IGeometry> shape;
+  if (type == orvoSchematicLinkType) {
+    ComPtr<IPointCollection> line;
+    CoCreateInstance(CLSID_Polyline, nullptr, CLSCTX_INPROC_SERVER, IPointCollection::iid,
+                     line.PutVoid());
+    for (double x : {0.0, 5.0}) {
+      ComPtr<IPoint> point;
+      CoCreateInstance(CLSID_Point, nullptr, CLSCTX_INPROC_SERVER, IPoint::iid, point.PutVoid());
+      point->PutCoords(x, 1);
+      line->AddPoint(point.Get(), kPointCollectionEnd);
+    }
+    shape = As<IGeometry>(line.Get());
+  } else {
+    ComPtr<IPoint> point;
+    CoCreateInstance(CLSID_Point, nullptr, CLSCTX_INPROC_SERVER, IPoint::iid, point.PutVoid());
+    point->PutCoords(1, 2);
+    shape = As<IGeometry>(point.Get());
+  }
+  As<IFeatureBuffer>(buffer.Get())->putref_Shape(shape.Get());
+  return cursor->InsertRow(buffer.Get(), oid);
 }
 
 class StoredDiagramFixture : public ::testing::Test {

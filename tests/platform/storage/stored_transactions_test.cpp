@@ -1,0 +1,138 @@
+// The storage transactions of a stored dataset: tokens, nesting, what joins
+// them, and what an abort takes back.
+#include <gtest/gtest.h>
+
+#include "host/geodatabase/ids.h"
+#include "support/storage/stored_diagram_fixture.h"
+
+namespace storage_test {
+namespace {
+
+class StoredTransactionsTest : public StoredDiagramFixture {
+ protected:
+  HRESULT InsertNode(ICursor* cursor, const OLECHAR* name, LONG* oid) {
+    return InsertElementRow(nodes_.Get(), cursor, {name, TemplateId(), 1}, oid);
+  }
+  int64_t FileCount(const char* sql) {
+    test_support::SqliteConnection file(path_);
+    return file.Integer(sql);
+  }
+};
+
+TEST_F(StoredTransactionsTest, OnlyTheInnermostOpenTokenClosesATransaction) {
+  ComPtr<IStoredDatasetTransaction> transactions = Transactions();
+  USHORT outer = 0;
+  USHORT inner = 0;
+  ASSERT_EQ(transactions->Begin(&outer), S_OK);
+  ASSERT_EQ(transactions->Begin(&inner), S_OK);
+  EXPECT_EQ(outer, 1);
+  EXPECT_EQ(inner, 2);
+  const USHORT refused[] = {0, 65535, 3, outer};
+  for (USHORT token : refused) {
+    SCOPED_TRACE(token);
+    EXPECT_EQ(transactions->Commit(token), E_INVALIDARG);
+    EXPECT_NE(LastErrorDescription().find(u"innermost"), std::u16string::npos);
+    EXPECT_EQ(transactions->Abort(token), E_INVALIDARG);
+    LastErrorDescription();
+  }
+  // Nothing changed: the inner one is still open and closes.
+  Create(roads_.Get(), u"Inner");
+  ASSERT_EQ(transactions->Commit(inner), S_OK);
+  EXPECT_EQ(transactions->Commit(inner), E_INVALIDARG) << "closed already";
+  LastErrorDescription();
+  // The outer abort takes the inner commit back with it.
+  ASSERT_EQ(transactions->Abort(outer), S_OK);
+  EXPECT_EQ(transactions->Abort(outer), E_INVALIDARG);
+  LastErrorDescription();
+  EXPECT_FALSE(ByName(u"Inner"));
+  EXPECT_EQ(FileCount("SELECT COUNT(*) FROM SCH1D_Roads"), 0);
+
+  ASSERT_EQ(transactions->Begin(&outer), S_OK);
+  EXPECT_EQ(outer, 1) << "a token is a place in the stack";
+  Create(roads_.Get(), u"Kept");
+  ASSERT_EQ(transactions->Commit(outer), S_OK);
+  EXPECT_EQ(FileCount("SELECT COUNT(*) FROM SCH1D_Roads"), 1);
+}
+
+TEST_F(StoredTransactionsTest, BufferedInsertsJoinTheTransactionAndARefusedRowFailsItself) {
+  ComPtr<IStoredDatasetTransaction> transactions = Transactions();
+  USHORT token = 0;
+  ASSERT_EQ(transactions->Begin(&token), S_OK);
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(As<ITableWriteImpl>(nodes_.Get())->InsertRowsEx(VARIANT_TRUE, cursor.Put()), S_OK);
+  LONG first = -1;
+  LONG second = -1;
+  ASSERT_EQ(InsertNode(cursor.Get(), u"n1", &first), S_OK);
+  // SCHEMATICTID takes no NULL: the row fails its own insert.
+  LONG refused = -1;
+  EXPECT_TRUE(FAILED(InsertNode(cursor.Get(), nullptr, &refused)));
+  LastErrorDescription();
+  ASSERT_EQ(InsertNode(cursor.Get(), u"n2", &second), S_OK);
+  EXPECT_GT(second, first);
+  ASSERT_EQ(cursor->Flush(), S_OK);
+  // The flush commits nothing while the storage transaction is open.
+  EXPECT_EQ(FileCount("SELECT COUNT(*) FROM SCH1E_Nodes"), 0);
+  ASSERT_EQ(transactions->Commit(token), S_OK);
+  EXPECT_EQ(FileCount("SELECT COUNT(*) FROM SCH1E_Nodes"), 2);
+  // The object IDs InsertRow gave are the rows' own.
+  ComPtr<ITable> table;
+  nodes_->get_ElementTable(table.Put());
+  ComPtr<IRow> row;
+  ASSERT_EQ(table->GetRow(second, row.Put()), S_OK);
+  Variant name;
+  row->get_Value(orvo::element_row::kSchematicTid, name.Put());
+  EXPECT_EQ(com::View(name.Get().bstrVal), u"n2");
+
+  ASSERT_EQ(transactions->Begin(&token), S_OK);
+  ASSERT_EQ(As<ITableWriteImpl>(nodes_.Get())->InsertRowsEx(VARIANT_TRUE, cursor.Put()), S_OK);
+  ASSERT_EQ(InsertNode(cursor.Get(), u"n3", &first), S_OK);
+  ASSERT_EQ(cursor->Flush(), S_OK);
+  cursor.Reset();
+  ASSERT_EQ(transactions->Abort(token), S_OK);
+  EXPECT_EQ(FileCount("SELECT COUNT(*) FROM SCH1E_Nodes"), 2);
+}
+
+TEST_F(StoredTransactionsTest, UpdateCursorsRecycleTheirRow) {
+  ComPtr<ICursor> inserts;
+  ASSERT_EQ(As<ITableWriteImpl>(nodes_.Get())->InsertRowsEx(VARIANT_TRUE, inserts.Put()), S_OK);
+  LONG oid = -1;
+  ASSERT_EQ(InsertNode(inserts.Get(), u"a", &oid), S_OK);
+  ASSERT_EQ(InsertNode(inserts.Get(), u"b", &oid), S_OK);
+  ASSERT_EQ(inserts->Flush(), S_OK);
+  ComPtr<ICursor> updates;
+  ASSERT_EQ(As<ITableWriteImpl>(nodes_.Get())->UpdateRowsEx(nullptr, VARIANT_TRUE, updates.Put()),
+            S_OK);
+  ComPtr<IRow> first;
+  ComPtr<IRow> second;
+  ASSERT_EQ(updates->NextRow(first.Put()), S_OK);
+  IRow* held = first.Get();
+  ASSERT_EQ(first->put_Value(4, Variant(LONG{1}).Get()), S_OK);
+  ASSERT_EQ(updates->UpdateRow(first.Get()), S_OK);
+  first.Reset();
+  ASSERT_EQ(updates->NextRow(second.Put()), S_OK);
+  EXPECT_EQ(second.Get(), held);
+  EXPECT_EQ(FileCount("SELECT COUNT(*) FROM SCH1E_Nodes WHERE ISINITIAL = 1"), 1);
+}
+
+TEST_F(StoredTransactionsTest, InsideAnEditSessionATransactionIsASavepointOfIt) {
+  ComPtr<IWorkspaceEdit> edit = As<IWorkspaceEdit>(host_.Get());
+  ASSERT_EQ(edit->StartEditing(VARIANT_FALSE), S_OK);
+  Create(roads_.Get(), u"BeforeTransaction");
+  ComPtr<IStoredDatasetTransaction> transactions = Transactions();
+  USHORT token = 0;
+  ASSERT_EQ(transactions->Begin(&token), S_OK);
+  Create(roads_.Get(), u"InTransaction");
+  ASSERT_EQ(transactions->Abort(token), S_OK);
+  EXPECT_TRUE(ByName(u"BeforeTransaction"));
+  EXPECT_FALSE(ByName(u"InTransaction"));
+  ASSERT_EQ(transactions->Begin(&token), S_OK);
+  Create(roads_.Get(), u"Committed");
+  ASSERT_EQ(transactions->Commit(token), S_OK);
+  // Nothing reaches the file before the session is saved.
+  EXPECT_EQ(FileCount("SELECT COUNT(*) FROM SCH1D_Roads"), 0);
+  ASSERT_EQ(edit->StopEditing(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(FileCount("SELECT COUNT(*) FROM SCH1D_Roads"), 2);
+}
+
+}  // namespace
+}  // namespace storage_test
