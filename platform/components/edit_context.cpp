@@ -35,8 +35,9 @@ HRESULT EditContext::EnableInterface(REFIID iid, VARIANT_BOOL enabled) {
   bool* on = SwitchOf(iid);
   if (!on) {
     return com::Guarded([] {
-      return ReportEditError(E_INVALIDARG, u"An edit context can switch only its host-object, "
-                                           u"geographic-dataset and context-value interfaces");
+      return ReportEditError(E_INVALIDARG,
+                             u"An edit context can switch only its host-object, "
+                             u"geographic-dataset and context-value interfaces");
     });
   }
   *on = enabled != VARIANT_FALSE;
@@ -68,8 +69,8 @@ HRESULT EditContext::get_Extent(IEnvelope** extent) {
   *extent = nullptr;
   if (extent_) return extent_->get_Envelope(extent);
   ComPtr<IEnvelope> empty;
-  const HRESULT hr = CoCreateInstance(CLSID_Envelope, nullptr, CLSCTX_INPROC_SERVER,
-                                      IEnvelope::iid, empty.PutVoid());
+  const HRESULT hr = CoCreateInstance(CLSID_Envelope, nullptr, CLSCTX_INPROC_SERVER, IEnvelope::iid,
+                                      empty.PutVoid());
   if (SUCCEEDED(hr)) *extent = empty.Detach();
   return hr;
 }

@@ -36,10 +36,9 @@ class StoredDataset final
                          ISchematicDatabaseRelease, IStoredDataSourceContainer,
                          ISchematicDBDiagramClassContainer, ISchematicDBElementClassContainer,
                          ISchematicDBDiagramClassEntryContainer, IStoredDatasetTransaction,
-                         IDataset, IDatasetEditInfo,
-                         IGeoDataset, IMetadata, IMetadataEdit, ISchemaLock, ISQLPrivilege,
-                         IDatasetComponent, ISchematicDatasetLock, ISchematicFolderContainer,
-                         ISchematicDiagramContainer> {
+                         IDataset, IDatasetEditInfo, IGeoDataset, IMetadata, IMetadataEdit,
+                         ISchemaLock, ISQLPrivilege, IDatasetComponent, ISchematicDatasetLock,
+                         ISchematicFolderContainer, ISchematicDiagramContainer> {
  public:
   StoredDataset(ComPtr<StorageWorkspace> workspace, DatasetRecord record);
   ~StoredDataset() override;

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "com/bstr.h"
-#include "com/text.h"
 #include "com/guarded.h"
 #include "com/safearray.h"
 #include "com/system.h"
+#include "com/text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "host/geodatabase/ids.h"
@@ -160,8 +160,9 @@ HRESULT StoredDiagram::WriteBlobValue(const OLECHAR* key, const VARIANT& value) 
 
 HRESULT StoredDiagram::WriteBlobObject(const OLECHAR* key, IUnknown* object) {
   return WriteRow([&](IRow* row) {
-    return ChangeBlobs(row, cols::kBlobs,
-                       [&](IPropertySet* blobs) { return WriteObjectProperty(blobs, key, object); });
+    return ChangeBlobs(row, cols::kBlobs, [&](IPropertySet* blobs) {
+      return WriteObjectProperty(blobs, key, object);
+    });
   });
 }
 
@@ -371,8 +372,9 @@ HRESULT StoredDiagram::putref_StoredOperations(IStoredOperationContainer* operat
     HRESULT hr = operations->QueryInterface(IPersistStream::iid, persist.PutVoid());
     if (SUCCEEDED(hr)) hr = persist->GetClassID(&clsid);
     if (FAILED(hr) || clsid != CLSID_StoredOperationContainer) {
-      return ReportError(E_INVALIDARG, u"Only a stored-operation container of the storage layer "
-                                       u"can be kept with a stored diagram");
+      return ReportError(E_INVALIDARG,
+                         u"Only a stored-operation container of the storage layer "
+                         u"can be kept with a stored diagram");
     }
     ComPtr<IMemoryBlobStream> stream;
     std::vector<BYTE> saved;

@@ -253,9 +253,9 @@ HRESULT MakeStoredElementEnumerator(std::vector<ComPtr<StoredElementClass>> clas
     HRESULT hr = diagram->get_ID(&diagramId);
     if (FAILED(hr)) return hr;
     // Numbers only: the clause carries no caller's text.
-    const std::u16string where = u"DIAGRAMCLASSID = " + com::Utf8ToUtf16(std::to_string(templateId)) +
-                                 u" AND DIAGRAMOBJECTID = " +
-                                 com::Utf8ToUtf16(std::to_string(diagramId));
+    const std::u16string where =
+        u"DIAGRAMCLASSID = " + com::Utf8ToUtf16(std::to_string(templateId)) +
+        u" AND DIAGRAMOBJECTID = " + com::Utf8ToUtf16(std::to_string(diagramId));
     ComPtr<StoredElementEnumerator> made;
     hr = com::MakeObject(&made, std::move(classes), ComPtr<IStoredDiagram>(diagram), where);
     if (FAILED(hr)) return hr;

@@ -3,15 +3,15 @@
 #include "com/bstr.h"
 #include "com/guarded.h"
 #include "com/text.h"
+#include "host/geodatabase/sql_text.h"
 #include "interfaces/table_layouts.h"
 #include "storage/class_rows.h"
 #include "storage/ids.h"
 #include "storage/report.h"
-#include "host/geodatabase/sql_text.h"
 #include "storage/stored_dataset.h"
 #include "storage/stored_element.h"
-#include "storage/table_rows.h"
 #include "storage/stored_values.h"
+#include "storage/table_rows.h"
 
 namespace storage {
 
@@ -293,8 +293,8 @@ HRESULT StoredElementClass::GetStoredElementByName(BSTR name, IStoredDiagram* di
     if (SUCCEEDED(hr)) hr = row->QueryInterface(IFeature::iid, feature.PutVoid());
     ComPtr<StoredElement> found;
     if (SUCCEEDED(hr)) {
-      hr = com::MakeObject(&found, ComPtr<StoredElementClass>(this), ComPtr<IStoredDiagram>(diagram),
-                           feature);
+      hr = com::MakeObject(&found, ComPtr<StoredElementClass>(this),
+                           ComPtr<IStoredDiagram>(diagram), feature);
     }
     if (FAILED(hr)) return hr;
     *element = found.Detach();

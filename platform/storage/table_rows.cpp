@@ -3,10 +3,10 @@
 #include <string>
 
 #include "com/guarded.h"
+#include "com/safearray.h"
 #include "com/text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
-#include "com/safearray.h"
 #include "host/geodatabase/ids.h"
 #include "storage/ids.h"
 #include "storage/report.h"

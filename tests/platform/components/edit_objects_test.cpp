@@ -226,8 +226,8 @@ TEST(EditDoublesTest, RecordTheirCallsAndFailWhereTold) {
 
   journal->calls.clear();
   ComPtr<IUnknown> context;
-  ASSERT_EQ(com::CreateComInstance<RecordingEditContext>(nullptr, IUnknown::iid,
-                                                         context.PutVoid(), journal),
+  ASSERT_EQ(com::CreateComInstance<RecordingEditContext>(nullptr, IUnknown::iid, context.PutVoid(),
+                                                         journal),
             S_OK);
   journal->Fail("GetContextValue", E_FAIL);
   double value = 0;

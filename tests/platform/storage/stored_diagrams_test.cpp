@@ -119,8 +119,12 @@ std::vector<ValueCase> EveryValue() {
        [](IStoredDiagram* d) { return RootFlagsOf(d) == u"a;b;"; },
        [](IStoredDiagram* d) { return RootFlagsOf(d) == u"<none>"; }},
       {"layout blob",
-       [](IStoredDiagram* d) { return Impl(d)->put_LayoutBlob(Blob({1, 0}).Get(), 0); },
-       [](IStoredDiagram* d) { return LayoutOf(d) == std::vector<BYTE>{1, 0}; },
+       [](IStoredDiagram* d) {
+         return Impl(d)->put_LayoutBlob(Blob({1, 0}).Get(), 0);
+       },
+       [](IStoredDiagram* d) {
+         return LayoutOf(d) == std::vector<BYTE>{1, 0};
+       },
        [](IStoredDiagram* d) { return LayoutOf(d).empty(); }},
       {"stored operations",
        [](IStoredDiagram* d) {
@@ -134,22 +138,23 @@ std::vector<ValueCase> EveryValue() {
        [](IStoredDiagram* d) { return OperationsOf(d).empty(); }},
       {"extent",
        [](IStoredDiagram* d) { return Impl(d)->put_Extent(Envelope(1, 2, 3, 4).Get(), 0); },
-       [](IStoredDiagram* d) { return BoundsOf(d) == std::vector<double>{1, 2, 3, 4}; },
+       [](IStoredDiagram* d) {
+         return BoundsOf(d) == std::vector<double>{1, 2, 3, 4};
+       },
        [](IStoredDiagram* d) { return BoundsOf(d).empty(); }},
-      {"diagram flag",
-       [](IStoredDiagram* d) { return Impl(d)->put_DiagramFlag(0xFFFF, 0); },
+      {"diagram flag", [](IStoredDiagram* d) { return Impl(d)->put_DiagramFlag(0xFFFF, 0); },
        [](IStoredDiagram* d) {
          return Read<USHORT>(d, &IStoredDiagramImpl::get_DiagramFlag) == 0xFFFF;
        },
-       [](IStoredDiagram* d) { return Read<USHORT>(d, &IStoredDiagramImpl::get_DiagramFlag) == 0; }},
-      {"update value",
-       [](IStoredDiagram* d) { return Impl(d)->put_UpdateValue(0xFFFFFFFFu, 0); },
+       [](IStoredDiagram* d) {
+         return Read<USHORT>(d, &IStoredDiagramImpl::get_DiagramFlag) == 0;
+       }},
+      {"update value", [](IStoredDiagram* d) { return Impl(d)->put_UpdateValue(0xFFFFFFFFu, 0); },
        [](IStoredDiagram* d) {
          return Read<ULONG>(d, &IStoredDiagramImpl::get_UpdateValue) == 0xFFFFFFFFu;
        },
        [](IStoredDiagram* d) { return Read<ULONG>(d, &IStoredDiagramImpl::get_UpdateValue) == 0; }},
-      {"context value",
-       [](IStoredDiagram* d) { return Impl(d)->put_ContextValue(-2.5, 0); },
+      {"context value", [](IStoredDiagram* d) { return Impl(d)->put_ContextValue(-2.5, 0); },
        [](IStoredDiagram* d) {
          return Read<double>(d, &IStoredDiagramImpl::get_ContextValue) == -2.5;
        },

@@ -37,19 +37,20 @@ class StoredElementsTest : public StoredDiagramFixture {
     ASSERT_EQ(InsertElementRow(nodes_.Get(), nodes.Get(), {u"n1", TemplateId(), mainId, 3, 7, 70},
                                &firstN1_),
               S_OK);
-    ASSERT_EQ(InsertElementRow(nodes_.Get(), nodes.Get(), {u"n1", railsTemplate, railsId}, &ignored),
-              S_OK);
+    ASSERT_EQ(
+        InsertElementRow(nodes_.Get(), nodes.Get(), {u"n1", railsTemplate, railsId}, &ignored),
+        S_OK);
     ASSERT_EQ(InsertElementRow(nodes_.Get(), nodes.Get(), {u"n2", TemplateId(), otherId}, &ignored),
               S_OK);
-    ASSERT_EQ(InsertElementRow(nodes_.Get(), nodes.Get(),
-                               {u"it's \"n\"; --", TemplateId(), mainId}, &ignored),
+    ASSERT_EQ(InsertElementRow(nodes_.Get(), nodes.Get(), {u"it's \"n\"; --", TemplateId(), mainId},
+                               &ignored),
               S_OK);
     ASSERT_EQ(InsertElementRow(links_.Get(), links.Get(), {u"l1", TemplateId(), mainId}, &link_),
               S_OK);
     // A second row of the same name in the same diagram: the later one is taken.
-    ASSERT_EQ(InsertElementRow(nodes_.Get(), nodes.Get(), {u"n1", TemplateId(), mainId, 4, 8, 80},
-                               &n1_),
-              S_OK);
+    ASSERT_EQ(
+        InsertElementRow(nodes_.Get(), nodes.Get(), {u"n1", TemplateId(), mainId, 4, 8, 80}, &n1_),
+        S_OK);
     ASSERT_EQ(nodes->Flush(), S_OK);
     ASSERT_EQ(links->Flush(), S_OK);
   }
@@ -105,8 +106,8 @@ TEST_F(StoredElementsTest, AnElementIsFoundByNameInItsOwnDiagramOnly) {
   }
   ComPtr<IStoredElement> none;
   BString name(u"n1");
-  EXPECT_EQ(As<IStoredElementLookup>(nodes_.Get())->GetStoredElementByName(name.Get(), nullptr,
-                                                                           none.Put()),
+  EXPECT_EQ(As<IStoredElementLookup>(nodes_.Get())
+                ->GetStoredElementByName(name.Get(), nullptr, none.Put()),
             E_INVALIDARG);
 }
 
@@ -165,9 +166,9 @@ TEST_F(StoredElementsTest, AStoredElementTellsItsRowClassDiagramAndIdentity) {
   ASSERT_EQ(As<IRowValueWrite>(n1.Get())->WriteValue(4, Variant(LONG{1}).Get()), S_OK);
   ASSERT_EQ(feature->Store(), S_OK);
   test_support::SqliteConnection file(path_);
-  EXPECT_EQ(file.Integer(("SELECT ISINITIAL FROM SCH1E_Nodes WHERE ID = " + std::to_string(n1_))
-                             .c_str()),
-            1);
+  EXPECT_EQ(
+      file.Integer(("SELECT ISINITIAL FROM SCH1E_Nodes WHERE ID = " + std::to_string(n1_)).c_str()),
+      1);
   ComPtr<IObjectClass> objectClass;
   ASSERT_EQ(feature->get_Class(objectClass.Put()), S_OK);
   EXPECT_TRUE(IsSameObject(objectClass.Get(), nodes_.Get()));
@@ -196,8 +197,7 @@ TEST_F(StoredElementsTest, AStoredDiagramGivesTheElementsOfItsTemplatesClasses) 
     ASSERT_EQ(elements->Reset(), S_OK);
   }
   // The rails template's diagram of the same ID has its own rows only.
-  ASSERT_EQ(As<IStoredDiagramElements>(railsMain_.Get())->get_StoredElements(elements.Put()),
-            S_OK);
+  ASSERT_EQ(As<IStoredDiagramElements>(railsMain_.Get())->get_StoredElements(elements.Put()), S_OK);
   elements->get_Count(&count);
   EXPECT_EQ(count, 1);
 }

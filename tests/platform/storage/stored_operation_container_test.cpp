@@ -110,8 +110,8 @@ TEST_F(StoredOperationContainerTest, SavesAndLoadsItsItemsInOrder) {
   const std::vector<BYTE> bytes = Saved(container_.Get());
   EXPECT_EQ(As<IPersistStream>(container_.Get())->IsDirty(), S_FALSE);
   EXPECT_EQ(bytes, StreamOf(3, {{StoredOperationDoubles::Clsid(kListedB), "second"},
-                               {StoredOperationDoubles::Clsid(kListedA), ""},
-                               {StoredOperationDoubles::Clsid(kListedA), "third"}}));
+                                {StoredOperationDoubles::Clsid(kListedA), ""},
+                                {StoredOperationDoubles::Clsid(kListedA), "third"}}));
   ComPtr<IStoredOperationContainer> loaded = NewContainer();
   ASSERT_EQ(Load(loaded.Get(), bytes), S_OK);
   EXPECT_EQ(Walk(loaded.Get()), (std::vector<std::string>{"second", "?", "third"}));
@@ -133,10 +133,9 @@ TEST_F(StoredOperationContainerTest, MakesOnlyClassesOfItsCategoryAndKeepsTheRes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<BYTE> bytes =
-        StreamOf(3, {{StoredOperationDoubles::Clsid(kListedA), "one"},
-                     {c.clsid, "kept"},
-                     {StoredOperationDoubles::Clsid(kListedB), "two"}});
+    const std::vector<BYTE> bytes = StreamOf(3, {{StoredOperationDoubles::Clsid(kListedA), "one"},
+                                                 {c.clsid, "kept"},
+                                                 {StoredOperationDoubles::Clsid(kListedB), "two"}});
     const int unlistedBefore = StoredOperationsMade(kUnlisted);
     const int refusingBefore = StoredOperationsMade(kRefusing);
     ComPtr<IStoredOperationContainer> loaded = NewContainer();
