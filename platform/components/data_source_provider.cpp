@@ -1,7 +1,6 @@
 #include "components/data_source_provider.h"
 
 #include "com/bstr.h"
-#include "com/category.h"
 #include "com/errorinfo.h"
 #include "com/guarded.h"
 #include "com/text.h"
@@ -11,6 +10,7 @@
 #include "components/query_rows.h"
 #include "components/report.h"
 #include "framework/bstring.h"
+#include "framework/category_mgr.h"
 #include "framework/create_instance.h"
 #include "framework/escaped_list.h"
 #include "host/geodatabase/ids.h"
@@ -30,19 +30,8 @@ namespace {
 class ProviderRegistration {
  public:
   ProviderRegistration() : registration_(CLSID_DataSourceProvider) {
-    ComPtr<ICatRegister> categories;
-    if (FAILED(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
-                                ICatRegister::iid, categories.PutVoid()))) {
-      return;
-    }
-    CATEGORYINFO info{};
-    info.catid = CATID_SchematicDataSourceProviders;
-    info.lcid = 0x409;
-    const std::u16string description = u"Schematic data-source providers";
-    description.copy(info.szDescription, std::size(info.szDescription) - 1);
-    categories->RegisterCategories(1, &info);
-    CATID implemented[] = {CATID_SchematicDataSourceProviders};
-    categories->RegisterClassImplCategories(CLSID_DataSourceProvider, 1, implemented);
+    CategoryMgr::Register(CATID_SchematicDataSourceProviders, u"Schematic data-source providers",
+                          &CLSID_DataSourceProvider);
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "com/category.h"
 #include "com/registry.h"
 #include "framework/create_instance.h"
 
@@ -55,6 +56,24 @@ bool CategoryMgr::IsClassOf(const CATID& category, const CLSID& clsid) {
   } catch (...) {
     return false;  // no room for the key's name: nothing is created on a guess
   }
+}
+
+HRESULT CategoryMgr::Register(const CATID& category, std::u16string_view description,
+                              const CLSID* clsid) {
+  ComPtr<ICatRegister> categories;
+  HRESULT hr = CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
+                                ICatRegister::iid, categories.PutVoid());
+  if (FAILED(hr)) return hr;
+  CATEGORYINFO info{};
+  info.catid = category;
+  info.lcid = 0x409;
+  description.copy(info.szDescription, std::size(info.szDescription) - 1);
+  hr = categories->RegisterCategories(1, &info);
+  if (SUCCEEDED(hr) && clsid) {
+    CATID implemented[] = {category};
+    hr = categories->RegisterClassImplCategories(*clsid, 1, implemented);
+  }
+  return hr;
 }
 
 void CategoryMgr::Reset() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "com/com_ptr.h"
@@ -23,6 +24,10 @@ class CategoryMgr {
   // True when `clsid` is registered under `category` now (a registry that
   // cannot be read: false).
   static bool IsClassOf(const CATID& category, const CLSID& clsid);
+  // Names the category (English description) and, with `clsid`, lists that class
+  // under it, through the component-category manager.
+  static HRESULT Register(const CATID& category, std::u16string_view description,
+                          const CLSID* clsid = nullptr);
 
   // Reads the classes registered under the category now and starts over.
   void Reset();

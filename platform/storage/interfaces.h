@@ -247,7 +247,10 @@ struct IStoredDiagramTable : IUnknown {
   // Writes or deletes the "SCH%d_CLSENTRY" row of the pair.
   ORVO_SLOT(12) virtual HRESULT Associate(IStoredElementClass* elementClass) = 0;
   ORVO_SLOT(13) virtual HRESULT Dissociate(IStoredElementClass* elementClass) = 0;
-  // Stored diagrams.
+  // Stored diagrams. The first two operations belong to parts not built here.
+  // The lookups give the IStoredDiagram of the row (one object per row while it
+  // is held): by ID S_FALSE and null when there is none, by the exact name S_OK
+  // and null. `context` is not read.
   ORVO_SLOT(14)
   virtual HRESULT StoredDiagramOperation1(IUnknown* first, IUnknown* second, IUnknown* third) = 0;
   ORVO_SLOT(15) virtual HRESULT StoredDiagramOperation2(IUnknown* first, IUnknown* second) = 0;

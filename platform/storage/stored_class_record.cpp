@@ -77,10 +77,8 @@ HRESULT StoredClassRecord::GetName(BSTR* name) {
   if (!name) return E_POINTER;
   *name = nullptr;
   ComPtr<IRow> row;
-  BString text;
-  HRESULT hr = Row(&row);
-  if (SUCCEEDED(hr)) hr = ReadText(row.Get(), cols::kName, &text);
-  return FAILED(hr) ? hr : text.CopyTo(name);
+  const HRESULT hr = Row(&row);
+  return FAILED(hr) ? hr : ReadTextOut(row.Get(), cols::kName, name);
 }
 
 HRESULT StoredClassRecord::GetWorkspace(IWorkspace** workspace) {

@@ -151,6 +151,16 @@ HRESULT StoredDiagram::ReadBlobValue(const OLECHAR* key, VARTYPE type, Variant* 
   return S_OK;
 }
 
+template <class T, class Take>
+HRESULT StoredDiagram::ReadBlobNumber(const OLECHAR* key, VARTYPE type, T* value, Take take) {
+  if (!value) return E_POINTER;
+  *value = T{};
+  Variant stored;
+  const HRESULT hr = ReadBlobValue(key, type, &stored);
+  if (hr == S_OK) *value = take(stored.Get());
+  return FAILED(hr) ? hr : S_OK;
+}
+
 HRESULT StoredDiagram::WriteBlobValue(const OLECHAR* key, const VARIANT& value) {
   return WriteRow([&](IRow* row) {
     return ChangeBlobs(row, cols::kBlobs,
@@ -396,12 +406,8 @@ HRESULT StoredDiagram::put_ContextValue(double value, LONG) {
 }
 
 HRESULT StoredDiagram::get_ContextValue(double* value) {
-  if (!value) return E_POINTER;
-  *value = 0.0;
-  Variant stored;
-  const HRESULT hr = ReadBlobValue(orvo::kBlobContextValueKey, VT_R8, &stored);
-  if (hr == S_OK) *value = stored.Get().dblVal;
-  return FAILED(hr) ? hr : S_OK;
+  return ReadBlobNumber(orvo::kBlobContextValueKey, VT_R8, value,
+                        [](const VARIANT& v) { return v.dblVal; });
 }
 
 HRESULT StoredDiagram::get_IsReadOnly(VARIANT_BOOL* readOnly) {
@@ -417,12 +423,8 @@ HRESULT StoredDiagram::get_IsReadOnly(VARIANT_BOOL* readOnly) {
 }
 
 HRESULT StoredDiagram::get_DiagramFlag(USHORT* flag) {
-  if (!flag) return E_POINTER;
-  *flag = 0;
-  Variant stored;
-  const HRESULT hr = ReadBlobValue(orvo::kBlobDiagramFlagKey, VT_UI2, &stored);
-  if (hr == S_OK) *flag = stored.Get().uiVal;
-  return FAILED(hr) ? hr : S_OK;
+  return ReadBlobNumber(orvo::kBlobDiagramFlagKey, VT_UI2, flag,
+                        [](const VARIANT& v) { return v.uiVal; });
 }
 
 HRESULT StoredDiagram::put_DiagramFlag(USHORT flag, LONG) {
@@ -455,12 +457,8 @@ HRESULT StoredDiagram::put_UpdateValue(ULONG value, LONG) {
 }
 
 HRESULT StoredDiagram::get_UpdateValue(ULONG* value) {
-  if (!value) return E_POINTER;
-  *value = 0;
-  Variant stored;
-  const HRESULT hr = ReadBlobValue(orvo::kBlobUpdateValueKey, VT_UI4, &stored);
-  if (hr == S_OK) *value = stored.Get().ulVal;
-  return FAILED(hr) ? hr : S_OK;
+  return ReadBlobNumber(orvo::kBlobUpdateValueKey, VT_UI4, value,
+                        [](const VARIANT& v) { return v.ulVal; });
 }
 
 HRESULT StoredDiagram::get_DiagramObjectClass(IObjectClass** objectClass) {
@@ -496,10 +494,8 @@ HRESULT StoredDiagram::get_Name(BSTR* name) {
   if (!name) return E_POINTER;
   *name = nullptr;
   ComPtr<IRow> row;
-  BString text;
-  HRESULT hr = Row(&row);
-  if (SUCCEEDED(hr)) hr = ReadText(row.Get(), cols::kName, &text);
-  return FAILED(hr) ? hr : text.CopyTo(name);
+  const HRESULT hr = Row(&row);
+  return FAILED(hr) ? hr : ReadTextOut(row.Get(), cols::kName, name);
 }
 
 HRESULT StoredDiagram::get_Workspace(IWorkspace** workspace) {

@@ -116,6 +116,9 @@ class StoredDiagram final
   // The value under `key` of "BLOBS" (S_FALSE and VT_EMPTY when absent), which
   // must be of `type` (else SCHSTG_E_CORRUPT).
   HRESULT ReadBlobValue(const OLECHAR* key, VARTYPE type, Variant* value);
+  // A number under `key` (0 when absent), taken from the VARIANT by `take`.
+  template <class T, class Take>
+  HRESULT ReadBlobNumber(const OLECHAR* key, VARTYPE type, T* value, Take take);
   HRESULT WriteBlobValue(const OLECHAR* key, const VARIANT& value);
   HRESULT WriteBlobObject(const OLECHAR* key, IUnknown* object);
   void DropWhatTheFileNoLongerBacks();

@@ -30,11 +30,7 @@ HRESULT StoredElement::ReadId(LONG column, LONG* id) {
 // IStoredElement, IStoredElementInfo, IStoredElementIdentity
 
 HRESULT StoredElement::get_Name(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  BString text;
-  const HRESULT hr = ReadText(row_.Get(), cols::kSchematicTid, &text);
-  return FAILED(hr) ? hr : text.CopyTo(name);
+  return ReadTextOut(row_.Get(), cols::kSchematicTid, name);
 }
 
 HRESULT StoredElement::get_Value(LONG index, VARIANT* value) {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "com/category.h"
 #include "com/guarded.h"
 #include "framework/category_mgr.h"
 #include "framework/stream_io.h"
@@ -239,17 +238,7 @@ namespace {
 class ContainerRegistration {
  public:
   ContainerRegistration() : registration_(CLSID_StoredOperationContainer) {
-    ComPtr<ICatRegister> categories;
-    if (FAILED(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
-                                ICatRegister::iid, categories.PutVoid()))) {
-      return;
-    }
-    CATEGORYINFO info{};
-    info.catid = CATID_SchematicStoredOperations;
-    info.lcid = 0x409;
-    const std::u16string description = u"Schematic stored operations";
-    description.copy(info.szDescription, std::size(info.szDescription) - 1);
-    categories->RegisterCategories(1, &info);
+    CategoryMgr::Register(CATID_SchematicStoredOperations, u"Schematic stored operations");
   }
 
  private:

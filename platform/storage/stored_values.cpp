@@ -73,6 +73,14 @@ HRESULT ReadText(IRowBuffer* row, LONG index, BString* text) {
   });
 }
 
+HRESULT ReadTextOut(IRowBuffer* row, LONG index, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  BString read;
+  const HRESULT hr = ReadText(row, index, &read);
+  return FAILED(hr) ? hr : read.CopyTo(text);
+}
+
 HRESULT ReadUid(IRowBuffer* row, LONG index, ComPtr<IUID>* uid) {
   if (!uid) return E_POINTER;
   uid->Reset();

@@ -19,6 +19,8 @@ namespace storage {
 
 HRESULT ReadLong(IRowBuffer* row, LONG index, LONG* value);
 HRESULT ReadText(IRowBuffer* row, LONG index, BString* text);
+// The same as a new BSTR for an out argument (null for NULL), answering S_OK.
+HRESULT ReadTextOut(IRowBuffer* row, LONG index, BSTR* text);
 HRESULT ReadUid(IRowBuffer* row, LONG index, ComPtr<IUID>* uid);
 HRESULT ReadBlob(IRowBuffer* row, LONG index, ComPtr<IMemoryBlobStream>* blob);
 // A NULL value gives a new, empty property set (S_FALSE).
