@@ -4,7 +4,8 @@
 // value the file no longer holds: after an abort or any other rollback of the
 // connection it gives what the file gives. What it keeps is only what the file
 // is not meant to hold yet: the values put with put_Value until Store writes
-// them in one statement (a rollback of the connection drops them too), the
+// them in one statement (a rollback of a transaction, an edit session or an
+// edit operation of the connection drops them too), the
 // container of stored operations it handed out (again while the file holds
 // what it was read from), and the count of open storage scopes.
 //
@@ -110,7 +111,8 @@ class StoredDiagram final
   template <class Change>
   HRESULT WriteRow(Change&& change);
   // The row as the file holds it now; pending values and the handed-out
-  // container are dropped first when the connection rolled back since.
+  // container are dropped first when the connection took back the work of a
+  // transaction since.
   HRESULT Row(ComPtr<IRow>* row);
   HRESULT Blobs(ComPtr<IPropertySet>* blobs);
   // The value under `key` of "BLOBS" (S_FALSE and VT_EMPTY when absent), which

@@ -33,9 +33,11 @@ struct IWorkspaceSql : IUnknown {
   virtual HRESULT CommitTransaction(ULONG token) = 0;
   // Takes back everything done since the token's BeginTransaction.
   virtual HRESULT AbortTransaction(ULONG token) = 0;
-  // How often the connection took changes back (an abort, a savepoint rolled
-  // back, a transaction SQLite took back by itself): a caller that keeps values
-  // read from the file reads them again when the count moved.
+  // How often the connection took back the work of a transaction, an edit
+  // session or an edit operation (an abort, a savepoint rolled back, a
+  // transaction SQLite took back by itself); a write that fails takes back only
+  // its own work and is not counted. A caller keeping what belongs to work that
+  // may be taken back lets go of it when the count moved.
   virtual HRESULT get_RollbackCount(ULONGLONG* count) = 0;
 };
 

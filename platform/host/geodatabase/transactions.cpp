@@ -22,6 +22,7 @@ void Transactions::Resync() {
   ++rollbacks_;
   // A write's own unit needs no keeping: the write reported its failure.
   if (outermost.kind == Kind::kBatch) ++batches_lost_;
+  if (outermost.kind != Kind::kUnit) ++transaction_rollbacks_;
   if (outermost.kind == Kind::kUnit || lost_) return;
   lost_ = LostLevel{outermost.kind, outermost.id, {}};
   try {
@@ -102,7 +103,10 @@ HRESULT Transactions::CloseTop(bool commit) {
     hr = Exec(u"ROLLBACK TO " + SavepointName(top.id));
     if (SUCCEEDED(hr)) hr = Exec(u"RELEASE " + SavepointName(top.id));
   }
-  if (!commit) ++rollbacks_;
+  if (!commit) {
+    ++rollbacks_;
+    if (top.kind != Kind::kUnit) ++transaction_rollbacks_;
+  }
   // A failed COMMIT leaves the transaction open (SQLite answers SQLITE_BUSY while
   // another connection reads); the level stays so the caller can try again.
   if (SUCCEEDED(hr) && !levels_.empty()) levels_.pop_back();

@@ -74,6 +74,10 @@ class Transactions {
   // Grows each time changes are taken back, so that what was read before (the
   // schema of a table, its extent) can be read again.
   uint64_t RollbackCount() const { return rollbacks_; }
+  // Grows each time the work of a transaction, an edit session or an edit
+  // operation is taken back; a write that fails takes back only its own work
+  // and is not counted here.
+  uint64_t TransactionRollbackCount() const { return transaction_rollbacks_; }
 
   // One write operation, atomic: Begin, the work, then Commit; a unit that ends
   // without Commit takes its work back.
@@ -126,6 +130,7 @@ class Transactions {
   std::optional<LostLevel> lost_;
   uint32_t next_id_ = 1;
   uint64_t rollbacks_ = 0;
+  uint64_t transaction_rollbacks_ = 0;
   uint64_t batches_lost_ = 0;
   int64_t session_changes_ = 0;
 };

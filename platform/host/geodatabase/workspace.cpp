@@ -553,7 +553,7 @@ HRESULT Workspace::get_RollbackCount(ULONGLONG* count) {
   // Brings the levels up to date first, so that a transaction SQLite took back
   // by itself is counted before the next write notices it.
   db_->Transaction().InSession();
-  *count = db_->Transaction().RollbackCount();
+  *count = db_->Transaction().TransactionRollbackCount();
   return S_OK;
 }
 

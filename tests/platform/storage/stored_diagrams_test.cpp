@@ -357,6 +357,13 @@ TEST_F(StoredDiagramsTest, PutValueWaitsForStoreAndARollbackDropsIt) {
   EXPECT_EQ(Read<USHORT>(main.Get(), &IStoredDiagramImpl::get_DiagramFlag), 1);
 
   ASSERT_EQ(main->put_Value(13, Variant(std::u16string_view(u"Bo")).Get()), S_OK);
+  // A write elsewhere that fails takes back only its own work.
+  ComPtr<ICursor> inserts;
+  ASSERT_EQ(As<ITableWriteImpl>(nodes_.Get())->InsertRowsEx(VARIANT_FALSE, inserts.Put()), S_OK);
+  LONG oid = 0;
+  EXPECT_TRUE(
+      FAILED(InsertElementRow(nodes_.Get(), inserts.Get(), {nullptr, TemplateId(), 1}, &oid)));
+  LastErrorDescription();
   ASSERT_EQ(main->Store(), S_OK);
   EXPECT_EQ(file.Text("SELECT OWNER FROM SCH1D_Roads"), u"Bo");
   struct Case {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "host/geodatabase/ids.h"
+#include "storage/stored_values.h"
+#include "storage/table_rows.h"
 #include "support/storage/stored_diagram_fixture.h"
 
 namespace storage_test {
@@ -132,6 +134,59 @@ TEST_F(StoredTransactionsTest, InsideAnEditSessionATransactionIsASavepointOfIt) 
   EXPECT_EQ(FileCount("SELECT COUNT(*) FROM SCH1D_Roads"), 0);
   ASSERT_EQ(edit->StopEditing(VARIANT_TRUE), S_OK);
   EXPECT_EQ(FileCount("SELECT COUNT(*) FROM SCH1D_Roads"), 2);
+}
+
+// Lets the file grow by no page more: the next write that needs one fails with a
+// full database, and SQLite takes the whole transaction back by itself.
+void CapTheFile(IWorkspace* host) {
+  std::vector<LONG> pages;
+  ASSERT_EQ(storage::SelectIds(As<IWorkspaceSql>(host).Get(), u"PRAGMA page_count", {}, &pages),
+            S_OK);
+  ASSERT_EQ(pages.size(), 1u);
+  BString cap(u"PRAGMA max_page_count = " + com::Utf8ToUtf16(std::to_string(pages[0])));
+  ASSERT_EQ(host->ExecuteSQL(cap.Get()), S_OK);
+}
+
+TEST_F(StoredTransactionsTest, ATransactionSqliteTookBackEndsAtItsTokenAndDiagramsReadTheFile) {
+  ComPtr<IStoredDiagram> main = Create(roads_.Get(), u"Main");
+  ComPtr<IStoredDiagramImpl> impl = As<IStoredDiagramImpl>(main.Get());
+  ComPtr<IStoredDatasetTransaction> transactions = Transactions();
+  USHORT token = 0;
+  ASSERT_EQ(transactions->Begin(&token), S_OK);
+  ASSERT_EQ(impl->put_DiagramFlag(7, 0), S_OK);
+  ASSERT_EQ(main->put_Value(13, Variant(std::u16string_view(u"pending")).Get()), S_OK);
+  CapTheFile(host_.Get());
+  HRESULT hr = S_OK;
+  ComPtr<IPropertySet> properties;
+  ASSERT_EQ(storage::NewPropertySet(&properties), S_OK);
+  for (int i = 0; i < 200 && SUCCEEDED(hr); ++i) {
+    BString key(u"k" + com::Utf8ToUtf16(std::to_string(i)));
+    properties->SetProperty(key.Get(), Variant(std::u16string(4000, u'x')).Get());
+    hr = main->putref_PropertySet(properties.Get());
+  }
+  EXPECT_EQ(hr, GDB_E_SQLITE);
+  LastErrorDescription();
+  // The diagram gives what the file holds: nothing written inside the lost
+  // transaction, and no value kept for a Store.
+  USHORT flag = 99;
+  ASSERT_EQ(impl->get_DiagramFlag(&flag), S_OK);
+  EXPECT_EQ(flag, 0);
+  Variant owner;
+  ASSERT_EQ(main->get_Value(13, owner.Put()), S_OK);
+  EXPECT_EQ(owner.Type(), VT_NULL);
+  // Committing the token reports the loss and ends it.
+  EXPECT_EQ(transactions->Commit(token), GDB_E_TRANSACTION_LOST);
+  EXPECT_FALSE(LastErrorDescription().empty());
+  EXPECT_EQ(transactions->Commit(token), E_INVALIDARG);
+  LastErrorDescription();
+  BString uncap(u"PRAGMA max_page_count = 1000000");
+  ASSERT_EQ(host_->ExecuteSQL(uncap.Get()), S_OK);
+  ASSERT_EQ(transactions->Begin(&token), S_OK);
+  EXPECT_EQ(token, 1);
+  ASSERT_EQ(impl->put_DiagramFlag(3, 0), S_OK);
+  ASSERT_EQ(transactions->Commit(token), S_OK);
+  ASSERT_EQ(impl->get_DiagramFlag(&flag), S_OK);
+  EXPECT_EQ(flag, 3);
 }
 
 }  // namespace

@@ -601,3 +601,68 @@ TEST_F(EditSessionTest, AQueryCursorThatOutlivesItsWorkspaceKeepsItsConnection) 
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gdb_test;
+
+TEST_F(EditSessionTest, TheRollbackCountMovesWhenTheWorkOfATransactionIsTakenBack) {
+  ComPtr<IWorkspaceSql> sql = As<IWorkspaceSql>(workspace_.Get());
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    ULONGLONG moves;
+  };
+  const Case cases[] = {
+      {"a write that fails",
+       [&] {
+         ComPtr<IRow> row;
+         ASSERT_EQ(table_->CreateRow(row.Put()), S_OK);
+         EXPECT_TRUE(FAILED(row->Store()));  // NAME takes no NULL
+       },
+       0},
+      {"a transaction committed",
+       [&] {
+         ULONG token = 0;
+         ASSERT_EQ(sql->BeginTransaction(&token), S_OK);
+         InsertNamed(u"kept");
+         ASSERT_EQ(sql->CommitTransaction(token), S_OK);
+       },
+       0},
+      {"a transaction aborted",
+       [&] {
+         ULONG token = 0;
+         ASSERT_EQ(sql->BeginTransaction(&token), S_OK);
+         InsertNamed(u"gone");
+         ASSERT_EQ(sql->AbortTransaction(token), S_OK);
+       },
+       1},
+      {"an edit operation aborted in a saved session",
+       [&] {
+         ASSERT_EQ(edit_->StartEditing(VARIANT_FALSE), S_OK);
+         ASSERT_EQ(edit_->StartEditOperation(), S_OK);
+         ASSERT_EQ(edit_->AbortEditOperation(), S_OK);
+         ASSERT_EQ(edit_->StopEditing(VARIANT_TRUE), S_OK);
+       },
+       1},
+      {"an edit session stopped without saving",
+       [&] {
+         ASSERT_EQ(edit_->StartEditing(VARIANT_FALSE), S_OK);
+         InsertNamed(u"gone");
+         ASSERT_EQ(edit_->StopEditing(VARIANT_FALSE), S_OK);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ULONGLONG before = 0;
+    ULONGLONG after = 0;
+    ASSERT_EQ(sql->get_RollbackCount(&before), S_OK);
+    c.act();
+    LastErrorDescription();
+    ASSERT_EQ(sql->get_RollbackCount(&after), S_OK);
+    EXPECT_EQ(after - before, c.moves);
+  }
+}
+
+}  // namespace
