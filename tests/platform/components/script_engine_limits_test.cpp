@@ -130,6 +130,27 @@ TEST(ScriptEngineLimits, ARunBuildsAtMostItsShareOfText) {
   EXPECT_EQ(LastError(engine.Get()).line, 2);
 }
 
+// The share counts every text a run builds, not each join apart: four joins of a
+// quarter of it fit, four of one unit more do not, though each alone is small.
+TEST(ScriptEngineLimits, TheShareCountsAllTheJoinsOfARun) {
+  ComPtr<IScriptEngine> engine = NewEngine();
+  ASSERT_TRUE(engine);
+  ASSERT_EQ(
+      AddCode(engine.Get(), u"Function F(A)\n" + Repeated(u"F = A & \"\"\n", 4) + u"End Function"),
+      S_OK);
+  const size_t quarter = components::kMaxRunTextUnits / 4;
+  const script_engine_test::Outcome fitting =
+      RunProcedure(engine.Get(), u"F", {Variant(std::u16string(quarter, u'a'))});
+  ASSERT_EQ(fitting.hr, S_OK);
+  EXPECT_EQ(SysStringLen(fitting.value.Get().bstrVal), quarter);
+
+  const script_engine_test::Outcome refused =
+      RunProcedure(engine.Get(), u"F", {Variant(std::u16string(quarter + 1, u'a'))});
+  EXPECT_EQ(refused.hr, SCRIPT_E_OUT_OF_STRING_SPACE);
+  EXPECT_EQ(refused.value.Type(), VT_EMPTY);
+  EXPECT_EQ(LastError(engine.Get()).line, 5);
+}
+
 TEST(ScriptEngineLimits, TextThatDoublesEachLineRunsOutOfStringSpace) {
   ComPtr<IScriptEngine> engine = NewEngine();
   ASSERT_TRUE(engine);
