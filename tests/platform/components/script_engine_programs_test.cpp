@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script_engine_test_support.h"
+#include "support/comma_locale.h"
 
 namespace {
 
@@ -142,6 +143,20 @@ TEST(ScriptPrograms, JoinUsesThePlatformsTextOfNumbersAndBooleans) {
       script_engine_test::RunProcedure(engine.Get(), u"F", Args(Variant(0.1 + 0.2), Variant(true)));
   ASSERT_EQ(outcome.hr, S_OK);
   EXPECT_EQ(Describe(outcome.value), "BSTR 0.30000000000000004/True");
+}
+
+// Numbers in the code, texts of numbers handed in and the texts of results all
+// use a point, whatever the process's locale says.
+TEST(ScriptPrograms, NumbersAreReadAndWrittenWithAPointUnderADecimalCommaLocale) {
+  orvo::testing::CommaLocale locale;
+  if (!locale.Active()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  ComPtr<IScriptEngine> engine = NewEngine();
+  ASSERT_TRUE(engine);
+  ASSERT_EQ(script_engine_test::AddCode(engine.Get(), F(u"F = (1.5 + A) & \"|\" & B * 2")), S_OK);
+  const script_engine_test::Outcome outcome =
+      script_engine_test::RunProcedure(engine.Get(), u"F", Args(Variant(u"0.25"), Variant(1.25)));
+  ASSERT_EQ(outcome.hr, S_OK);
+  EXPECT_EQ(Describe(outcome.value), "BSTR 1.75|2.5");
 }
 
 }  // namespace
