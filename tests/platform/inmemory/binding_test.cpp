@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "class_fixture.h"
 #include "host/geodatabase/memory_blob_stream.h"
@@ -149,6 +150,46 @@ TEST_F(BindingTest, TheBindingIsSetOnlyForRecordsOfTheClass) {
   EXPECT_EQ(Class().UseBindingField(kShape), E_INVALIDARG);
   // Where clauses read the binding as a read gives it.
   EXPECT_EQ(Searched(Filter(u"BLOB IS NOT NULL").Get()), (std::vector<LONG>{bound_}));
+}
+
+TEST_F(BindingTest, FieldChangesKeepTheBindingOnItsOwnField) {
+  auto field = [](std::u16string_view name) {
+    return gdb_test::MakeField({Text(name).Get(), kFieldInteger});
+  };
+  struct Change {
+    const char* what;
+    std::function<HRESULT(ITable*)> change;
+    LONG blob;
+    LONG shape;
+  };
+  // One after the other, on the same class.
+  const Change kChanges[] = {
+      {"a field before it deleted", [&](ITable* t) { return t->DeleteField(field(u"NAME").Get()); },
+       3, 4},
+      {"a field added after it", [&](ITable* t) { return t->AddField(field(u"LEVEL").Get()); }, 3,
+       4},
+      {"the added field deleted", [&](ITable* t) { return t->DeleteField(field(u"LEVEL").Get()); },
+       3, 4},
+  };
+  for (const Change& c : kChanges) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.change(table_.Get()), S_OK);
+    LONG blob = -1;
+    ASSERT_EQ(table_->FindField(Text(u"BLOB").Get(), &blob), S_OK);
+    ASSERT_EQ(blob, c.blob);
+    const Variant read = ValueOf(Row(bound_).Get(), c.blob);
+    ASSERT_EQ(read.Type(), VT_UNKNOWN);
+    EXPECT_EQ(BitsOf(read), kBits);
+    EXPECT_EQ(ValueOf(Row(unbound_).Get(), c.blob).Type(), VT_NULL);
+    EXPECT_EQ(Row(bound_)->put_Value(c.blob, Forged(1).Get()), E_INVALIDARG);
+    // The fields beside it hold their values as before.
+    ComPtr<IFeature> feature = As<IFeature>(Row(bound_).Get());
+    ASSERT_EQ(feature->putref_Shape(PointAt(3, 4).Get()), S_OK);
+    ComPtr<IGeometry> shape;
+    ASSERT_EQ(feature->get_Shape(shape.Put()), S_OK);
+    EXPECT_TRUE(IsSameObject(shape.Get(), ValueOf(feature.Get(), c.shape).Get().punkVal));
+    EXPECT_EQ(Searched(Filter(u"BLOB IS NOT NULL").Get()), (std::vector<LONG>{bound_}));
+  }
 }
 
 TEST_F(BindingTest, ThePlainFeatureReadsTheBindingPrivately) {
