@@ -215,6 +215,36 @@ TEST_F(RowTest, TheObjectIdIndexStaysRightThroughManyDeletes) {
   EXPECT_EQ(Insert(u"later", 0), kRecords + 1);
 }
 
+TEST_F(RowTest, WalksGoOnWhileMostRecordsAreDeletedUnderThem) {
+  constexpr LONG kRecords = 3000;
+  for (LONG i = 0; i < kRecords; ++i)
+    Insert(u"n", i);
+  // A search walk standing on the first record, and an update cursor deleting
+  // two thirds of the records as it walks: far more than the list keeps
+  // before it is rebuilt.
+  ComPtr<ICursor> searching;
+  ASSERT_EQ(table_->Search(nullptr, VARIANT_FALSE, searching.Put()), S_OK);
+  ComPtr<IRow> row;
+  ASSERT_EQ(searching->NextRow(row.Put()), S_OK);
+  ComPtr<ICursor> deleting;
+  ASSERT_EQ(table_->Update(nullptr, VARIANT_FALSE, deleting.Put()), S_OK);
+  std::vector<LONG> kept;
+  while (deleting->NextRow(row.Put()) == S_OK) {
+    LONG oid = -1;
+    ASSERT_EQ(row->get_OID(&oid), S_OK);
+    if (oid % 3 == 0) {
+      kept.push_back(oid);
+    } else if (oid != 1) {
+      ASSERT_EQ(deleting->DeleteRow(), S_OK);
+    }
+  }
+  EXPECT_EQ(Oids(searching.Get()), kept);
+  deleting.Reset();
+  searching.Reset();
+  kept.insert(kept.begin(), 1);
+  EXPECT_EQ(Searched(nullptr), kept);
+}
+
 TEST_F(RowTest, UpdateAndDeleteSearchedRowsGoThroughTheHooks) {
   for (LONG i = 0; i < 4; ++i)
     Insert(u"n", i);
