@@ -40,7 +40,14 @@ TEST_F(WorkspaceTest, TheRegistryChainsNamesInAscendingHashOrder) {
   // "Ab" and "B=" share their hash (65 * 37 + 98 = 66 * 37 + 61): one chain holds both.
   ASSERT_EQ(inmemory::TableRegistry::Hash(u"Ab"), inmemory::TableRegistry::Hash(u"B="));
   EXPECT_EQ(inmemory::TableRegistry::Hash(u"Ab"), 65u * 37u + 98u);
-  const std::u16string names[] = {u"Ab", u"B=", u"zeta", u"a", u"Links_1", u"Links_2"};
+  // "a", "ak" and "dv" have three hashes of one bucket (97, 3696, 3818), made
+  // in ascending order: each joins its chain after the others.
+  ASSERT_EQ(inmemory::TableRegistry::Hash(u"ak") % inmemory::TableRegistry::kBucketCount,
+            inmemory::TableRegistry::Hash(u"a") % inmemory::TableRegistry::kBucketCount);
+  ASSERT_EQ(inmemory::TableRegistry::Hash(u"dv") % inmemory::TableRegistry::kBucketCount,
+            inmemory::TableRegistry::Hash(u"a") % inmemory::TableRegistry::kBucketCount);
+  const std::u16string names[] = {u"Ab",      u"B=",      u"zeta", u"a",
+                                  u"Links_1", u"Links_2", u"ak",   u"dv"};
   std::vector<ComPtr<ITable>> tables;
   for (const std::u16string& name : names)
     tables.push_back(MakeClass(name));
@@ -56,7 +63,7 @@ TEST_F(WorkspaceTest, TheRegistryChainsNamesInAscendingHashOrder) {
       ++listed;
     }
   }
-  EXPECT_EQ(listed, 7u);
+  EXPECT_EQ(listed, 9u);
   for (const std::u16string& name : names) {
     ComPtr<ITable> found;
     EXPECT_EQ(Registry()->FindTable(Text(name).Get(), found.Put()), S_OK);
