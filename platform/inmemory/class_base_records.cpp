@@ -9,6 +9,7 @@
 #include "host/geodatabase/query_filter.h"
 #include "host/geodatabase/spatial_filter.h"
 #include "host/geodatabase/table_object.h"
+#include "host/geodatabase/variant_equality.h"
 #include "inmemory/class_base.h"
 #include "inmemory/record_selection.h"
 #include "inmemory/value_form.h"
@@ -103,7 +104,13 @@ HRESULT InMemoryClassBase::WriteValues(Record& record, const FieldValues& values
         oid = id.Get().lVal;
         continue;
       }
-      HRESULT hr = StoredForm(layout_->fields[i], value.Get(), &written[i]);
+      // The record keeps a shape of its own: the row or buffer it came from
+      // goes on with the one it holds (a client may move it and insert again).
+      const bool shape = layout_->fields[i].type == kFieldGeometry;
+      Variant copy;
+      HRESULT hr = shape ? host::geodatabase::CloneValue(value.Get(), &copy) : S_OK;
+      if (SUCCEEDED(hr))
+        hr = StoredForm(layout_->fields[i], shape ? copy.Get() : value.Get(), &written[i]);
       if (FAILED(hr)) return hr;
     }
     record.Values().swap(written);

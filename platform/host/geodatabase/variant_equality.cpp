@@ -94,4 +94,17 @@ bool ValuesEqual(const VARIANT& a, const VARIANT& b) {
   }
 }
 
+HRESULT CloneValue(const VARIANT& value, Variant* copy) {
+  HRESULT hr = copy->Copy(&value);
+  if (FAILED(hr)) return hr;
+  if (value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) return S_OK;
+  ComPtr<IClone> original;
+  if (FAILED(QueryInterfaceAs(value.punkVal, &original))) return S_OK;
+  ComPtr<IClone> clone;
+  hr = original->Clone(clone.Put());
+  if (FAILED(hr)) return hr;
+  *copy = Variant(static_cast<IUnknown*>(clone.Get()));
+  return S_OK;
+}
+
 }  // namespace host::geodatabase

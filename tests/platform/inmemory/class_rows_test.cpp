@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include "class_fixture.h"
 #include "com/text.h"
@@ -304,6 +305,68 @@ TEST_F(RowTest, ABufferOfAnotherClassIsInsertedFieldByField) {
   ASSERT_EQ(other->GetRow(oid, copy.Put()), S_OK);
   EXPECT_EQ(ValueOf(copy.Get(), kName).Get().bstrVal, std::u16string_view(u"source"));
   EXPECT_EQ(ValueOf(copy.Get(), kCount).Get().lVal, 5);
+}
+
+TEST_F(RowTest, ARecordWrittenFromAnotherRowKeepsAShapeOfItsOwn) {
+  // Each way of writing a record from a buffer; the object ID of the record.
+  struct Write {
+    const char* what;
+    std::function<LONG(IRowBuffer*)> write;
+  };
+  const Write kWrites[] = {
+      {"an insert cursor",
+       [&](IRowBuffer* buffer) {
+         ComPtr<ICursor> inserter;
+         EXPECT_EQ(table_->Insert(VARIANT_TRUE, inserter.Put()), S_OK);
+         LONG oid = -1;
+         EXPECT_EQ(inserter->InsertRow(buffer, &oid), S_OK);
+         return oid;
+       }},
+      {"an update cursor given another row",
+       [&](IRowBuffer* buffer) {
+         const LONG oid = Insert(u"updated", 0, -50, -50);
+         ComPtr<ICursor> updater;
+         EXPECT_EQ(table_->Update(Filter(u"NAME = 'updated'").Get(), VARIANT_FALSE, updater.Put()),
+                   S_OK);
+         ComPtr<IRow> current;
+         EXPECT_EQ(updater->NextRow(current.Put()), S_OK);
+         EXPECT_EQ(updater->UpdateRow(As<IRow>(buffer).Get()), S_OK);
+         return oid;
+       }},
+      {"a record added directly",
+       [&](IRowBuffer* buffer) {
+         ComPtr<inmemory::FieldValues> values;
+         EXPECT_EQ(Class().CreateFieldValues(&values), S_OK);
+         EXPECT_EQ(As<IRowValuesExport>(buffer)->HandValuesTo(values.Get()), S_OK);
+         EXPECT_EQ(values->put_Value(kOid, Variant(LONG{90}).Get()), S_OK);
+         ComPtr<inmemory::Record> record;
+         EXPECT_EQ(Class().CreateRecord(&record), S_OK);
+         EXPECT_EQ(Class().WriteRecord(*record, *values), S_OK);
+         EXPECT_EQ(Class().LinkRecord(*record), S_OK);
+         return LONG{90};
+       }},
+  };
+  // As a client fills many records: one buffer and one point, moved between them.
+  ComPtr<IFeatureBuffer> buffer;
+  ASSERT_EQ(As<IFeatureClass>(table_.Get())->CreateFeatureBuffer(buffer.Put()), S_OK);
+  ComPtr<IPoint> point = Create<IPoint>(CLSID_Point);
+  ASSERT_EQ(buffer->putref_Shape(As<IGeometry>(point.Get()).Get()), S_OK);
+  double place = 0;
+  for (const Write& w : kWrites) {
+    SCOPED_TRACE(w.what);
+    place += 10;
+    ASSERT_EQ(point->PutCoords(place, place), S_OK);
+    const LONG oid = w.write(buffer.Get());
+    ASSERT_EQ(point->PutCoords(-1000, -1000), S_OK);
+    ComPtr<IFeature> feature = As<IFeature>(Row(oid).Get());
+    ComPtr<IGeometry> shape;
+    ASSERT_EQ(feature->get_Shape(shape.Put()), S_OK);
+    double x = 0, y = 0;
+    ASSERT_EQ(As<IPoint>(shape.Get())->QueryCoords(&x, &y), S_OK);
+    EXPECT_EQ(x, place);
+    EXPECT_EQ(Searched(Envelope(place - 1, place - 1, place + 1, place + 1).Get()),
+              (std::vector<LONG>{oid}));
+  }
 }
 
 TEST_F(RowTest, RecordsAddedDirectlyTakeTheirObjectIdFromTheValues) {
