@@ -23,6 +23,14 @@ class StoredTransactionsTest : public StoredDiagramFixture {
 
 TEST_F(StoredTransactionsTest, OnlyTheInnermostOpenTokenClosesATransaction) {
   ComPtr<IStoredDatasetTransaction> transactions = Transactions();
+  // With none open, no token names one, not even 0.
+  for (USHORT token : {USHORT{0}, USHORT{1}, USHORT{65535}}) {
+    SCOPED_TRACE(token);
+    EXPECT_EQ(transactions->Commit(token), E_INVALIDARG);
+    EXPECT_NE(LastErrorDescription().find(u"innermost"), std::u16string::npos);
+    EXPECT_EQ(transactions->Abort(token), E_INVALIDARG);
+    LastErrorDescription();
+  }
   USHORT outer = 0;
   USHORT inner = 0;
   ASSERT_EQ(transactions->Begin(&outer), S_OK);
