@@ -38,7 +38,7 @@ class StoredElementsTest : public StoredDiagramFixture {
                                &firstN1_),
               S_OK);
     ASSERT_EQ(
-        InsertElementRow(nodes_.Get(), nodes.Get(), {u"n1", railsTemplate, railsId}, &ignored),
+        InsertElementRow(nodes_.Get(), nodes.Get(), {u"n1", railsTemplate, railsId}, &railsN1_),
         S_OK);
     ASSERT_EQ(InsertElementRow(nodes_.Get(), nodes.Get(), {u"n2", TemplateId(), otherId}, &ignored),
               S_OK);
@@ -70,6 +70,7 @@ class StoredElementsTest : public StoredDiagramFixture {
   ComPtr<IStoredDiagramTable> rails_;
   ComPtr<IStoredDiagram> railsMain_;
   LONG firstN1_ = 0;
+  LONG railsN1_ = 0;
   LONG n1_ = 0;
   LONG link_ = 0;
 };
@@ -87,6 +88,8 @@ TEST_F(StoredElementsTest, AnElementIsFoundByNameInItsOwnDiagramOnly) {
       {"another diagram of the template", nodes_.Get(), u"n2", main_.Get(), 0},
       {"its own diagram", nodes_.Get(), u"n2", other_.Get(), -1},
       {"a diagram of another template with the same ID", nodes_.Get(), u"n2", railsMain_.Get(), 0},
+      {"the same name in a diagram of another template with the same ID", nodes_.Get(), u"n1",
+       railsMain_.Get(), railsN1_},
       {"another class", nodes_.Get(), u"l1", main_.Get(), 0},
       {"its class", links_.Get(), u"l1", main_.Get(), link_},
       {"a name with quotes and a comment", nodes_.Get(), u"it's \"n\"; --", main_.Get(), -1},
