@@ -380,6 +380,15 @@ TEST_F(StoredDiagramsTest, PutValueWaitsForStoreAndARollbackDropsIt) {
     EXPECT_TRUE(FAILED(main->put_Value(c.index, c.value.Get())));
     LastErrorDescription();
   }
+  // A field its template made read-only is refused, and nothing is kept for Store.
+  ComPtr<IField> stamp = MakeField(u"STAMP", kFieldString, 10);
+  ASSERT_EQ(As<IFieldEdit>(stamp.Get())->put_Editable(VARIANT_FALSE), S_OK);
+  ComPtr<IStoredDiagramTable> sealed =
+      CreateTemplateTable(stored_.Get(), u"Sealed", MakeFields({stamp}).Get());
+  ComPtr<IStoredDiagram> locked = Create(sealed.Get(), u"Main");
+  EXPECT_EQ(locked->put_Value(13, Variant(std::u16string_view(u"x")).Get()), E_INVALIDARG);
+  EXPECT_FALSE(LastErrorDescription().empty());
+  EXPECT_EQ(ValueOf(locked.Get(), 13).Type(), VT_NULL);
 }
 
 TEST_F(StoredDiagramsTest, LockStatusMakesTheDiagramReadOnly) {
