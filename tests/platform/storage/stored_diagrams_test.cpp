@@ -2,7 +2,9 @@
 // committed and read back from the file, and what a rollback leaves them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "host/geodatabase/property_set.h"
 #include "host/geometry/interfaces.h"
@@ -338,6 +340,19 @@ TEST_F(StoredDiagramsTest, AfterAnAbortTheObjectAndTheFileHoldWhatStoodBefore) {
   LONG count = -1;
   after->get_Count(&count);
   EXPECT_EQ(count, 0);
+
+  // What the aborted work did to the container handed out goes with it, though
+  // the file still holds the stream the container was read from.
+  const auto storesOperations = std::find_if(cases.begin(), cases.end(), [](const ValueCase& c) {
+    return std::string_view(c.what) == "stored operations";
+  });
+  ASSERT_NE(storesOperations, cases.end());
+  ASSERT_EQ(storesOperations->write(main.Get()), S_OK);
+  ASSERT_EQ(Impl(main.Get())->get_StoredOperations(before.Put()), S_OK);
+  ASSERT_EQ(transactions->Begin(&token), S_OK);
+  ASSERT_EQ(before->Add(MakeStoredOperation<kListedA>("added").Get()), S_OK);
+  ASSERT_EQ(transactions->Abort(token), S_OK);
+  EXPECT_EQ(OperationsOf(main.Get()), std::vector<std::string>{"reduce"});
 }
 
 TEST_F(StoredDiagramsTest, PutValueWaitsForStoreAndARollbackDropsIt) {
