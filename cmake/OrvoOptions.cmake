@@ -24,6 +24,19 @@ if(ORVO_SANITIZE_THREAD)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# Every library of the fuzz tree reports its coverage to libFuzzer, which only
+# the fuzz targets link (tests/fuzz).
+if(ORVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ORVO_FUZZ needs clang, whose libFuzzer the targets link")
+  endif()
+  if(ORVO_SANITIZE_THREAD)
+    message(FATAL_ERROR "ORVO_FUZZ brings AddressSanitizer and cannot take ORVO_SANITIZE_THREAD")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # orvo_platform_library(<name> SOURCES ... [DEPS ...]): one shared library of a
 # platform/ folder; process-wide state lives in exactly one of them.

@@ -3,7 +3,7 @@
 
 ORVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 ORVO_PACKAGES=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev
-               libsqlite3-dev python3 locales)
+               libsqlite3-dev python3 locales clang-14 libclang-rt-14-dev)
 
 orvo_install_packages() {
   local missing=()

@@ -1,0 +1,5 @@
+Function Deep()
+Deep = ((((((((1))))))))
+End Function
+Function Deep()
+End Function

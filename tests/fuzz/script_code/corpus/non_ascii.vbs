@@ -1,0 +1,3 @@
+Function Résumé(€)
+Résumé = "🚇" & €
+End Function

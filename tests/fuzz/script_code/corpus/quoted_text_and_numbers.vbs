@@ -1,0 +1,3 @@
+Function Quote()
+Quote = """quoted"" and" & 1.5e3 & " " & 0.25
+End Function

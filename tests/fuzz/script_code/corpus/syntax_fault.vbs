@@ -1,0 +1,3 @@
+Function Bad(A
+Bad = A +
+End Function
