@@ -241,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("StopsThatAreNoJson", Replaced(&FeedTexts::stops, "[{\"stop_id\":"),
                 "stops.json is not JSON"),
         Refused("RoutesThatAreEmpty", Replaced(&FeedTexts::routes, ""), "routes.json is not JSON"),
+        // A label that is an array ending in a text, which SQLite's parser takes.
+        Refused("StopsWithALabelThatIsAnArray",
+                Replaced(&FeedTexts::stops, R"([{[{"":"","":""},{"":"","":""}]:""}])"),
+                "stops.json is not JSON"),
         Refused("TripsThatAreAnObject", Replaced(&FeedTexts::trips, R"({"trip_id":"T1"})"),
                 "trips.json is not an array of objects (it is an object)"),
         Refused("AStopTimeThatIsANumber",

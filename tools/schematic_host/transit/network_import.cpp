@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "feed_files.h"
+#include "json_syntax.h"
 #include "network_shape.h"
 #include "network_writer.h"
 #include "staging_database.h"
@@ -234,13 +235,16 @@ class Import {
   Status Stage(int step, const FeedFile& feed) {
     staging_.Watch(&progress_, StepText(step, "staging " + std::string(feed.file)));
     const std::string& text = texts_.*feed.text;
+    // The grammar first (json_syntax.h); SQLite's own check stays for what it
+    // will not read, such as nesting deeper than its limit.
+    if (!IsJsonText(text)) return NotJson(feed);
     StagingQuery query;
     Status status =
         staging_.Prepare("SELECT CASE WHEN json_valid(?1) THEN json_type(?1) END", &query);
     if (status.ok()) status = query.BindText(1, text);
     if (!status.ok()) return status;
     if (!query.Step(&status)) return status;
-    if (query.IsNull(0)) return Status::Failed(std::string(feed.file) + " is not JSON");
+    if (query.IsNull(0)) return NotJson(feed);
     if (query.Text(0) != "array") {
       return Status::Failed(std::string(feed.file) + " is not an array of objects (it is " +
                             Article(query.Text(0)) + ")");
@@ -258,6 +262,10 @@ class Import {
                             " is not an object (it is " + Article(query.Text(1)) + ")");
     }
     return status;
+  }
+
+  static Status NotJson(const FeedFile& feed) {
+    return Status::Failed(std::string(feed.file) + " is not JSON");
   }
 
   static std::string Article(const std::string& type) {
