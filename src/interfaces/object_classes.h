@@ -19,6 +19,7 @@ struct IStoredDiagramTable;
 struct IStoredElementClass;
 struct ILayoutAlgorithm;
 struct ISchematicBuilder;
+struct ISchematicBuilderRule;
 struct ISchematicLayer;
 struct ISchematicAttribute;
 struct ISchematicDataset;
@@ -28,6 +29,7 @@ struct IMireloDiagram;
 struct IMireloElement;
 struct IEnumMireloDiagram;
 struct IEnumSchematicAttribute;
+struct IEnumSchematicBuilderRule;
 struct IEnumSchematicDiagramClass;
 struct IEnumSchematicElementClass;
 struct IEnumSchematicObjectClass;
@@ -240,6 +242,66 @@ struct ISchematicDiagramClassImpl : IUnknown {
   ORVO_SLOT(17) virtual HRESULT putref_AlgorithmParameters(IPropertySet* parameters) = 0;
   ORVO_SLOT(18) virtual HRESULT get_SchematicAlgorithmsCopy(IUnknown** algorithms) = 0;
   ORVO_SLOT(19) virtual HRESULT get_AvailableSchematicAlgorithmsCopy(IUnknown** algorithms) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The builder rules of a template: the steps its builder applies, in
+// ascending order number.
+struct ISchematicBuilderRuleContainer : IUnknown {
+  static constexpr IID iid = "{84164044-DC91-4984-AA4E-755589931E1B}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_SchematicBuilderRules(IEnumSchematicBuilderRule** rules) = 0;
+  ORVO_SLOT(2) virtual HRESULT get_SchematicBuilderRuleCount(LONG* count) = 0;
+  ORVO_SLOTS_END();
+};
+
+struct ISchematicBuilderRuleContainerEdit : IUnknown {
+  static constexpr IID iid = "{73666094-1AEC-4509-82EE-082BD861FAB6}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // A new rule after the last one.
+  ORVO_SLOT(1) virtual HRESULT CreateSchematicBuilderRule(ISchematicBuilderRule** rule) = 0;
+  // A new rule with order number `order`; the rules from that number on move one up.
+  ORVO_SLOT(2)
+  virtual HRESULT InsertSchematicBuilderRule(LONG order, ISchematicBuilderRule** rule) = 0;
+  ORVO_SLOT(3)
+  virtual HRESULT MoveSchematicBuilderRule(ISchematicBuilderRule* rule, LONG order) = 0;
+  ORVO_SLOTS_END();
+};
+
+// Building a stored diagram of a template from source objects, and bringing
+// one up to date. A template answers both interfaces by passing every call on
+// to its table of stored diagrams; a diagram builder component answers them
+// for the template it is attached to. The arguments, all of them objects of
+// the host or of the caller:
+// - `name`: the name of the diagram to build;
+// - `sources`: the source objects (a host selection, a set of features, a
+//   trace result), as the builder understands them;
+// - `properties`: the builder's settings for this build, or null;
+// - `environment` (the geoprocessing form only): the geoprocessing environment;
+// - `progress` and `cancel`: a step progressor and a cancel tracker, or null;
+// - `diagram`: the stored diagram built or brought up to date.
+struct ISchematicBuilder : IUnknown {
+  static constexpr IID iid = "{F7C05189-AF93-4430-9B68-EA4A14021571}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1)
+  virtual HRESULT GenerateDiagram(BSTR name, IUnknown* sources, IUnknown* properties,
+                                  IUnknown* progress, IUnknown* cancel, IUnknown** diagram) = 0;
+  ORVO_SLOT(2)
+  virtual HRESULT UpdateDiagram(IUnknown* diagram, IUnknown* properties, IUnknown* progress,
+                                IUnknown* cancel) = 0;
+  ORVO_SLOTS_END();
+};
+
+struct IGPSchematicBuilder : IUnknown {
+  static constexpr IID iid = "{9EB59DBF-2042-4A83-93B1-94BA7919DCA5}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1)
+  virtual HRESULT GenerateDiagram(BSTR name, IUnknown* sources, IUnknown* properties,
+                                  IUnknown* environment, IUnknown* progress, IUnknown* cancel,
+                                  IUnknown** diagram) = 0;
+  ORVO_SLOT(2)
+  virtual HRESULT UpdateDiagram(IUnknown* diagram, IUnknown* properties, IUnknown* environment,
+                                IUnknown* progress, IUnknown* cancel) = 0;
   ORVO_SLOTS_END();
 };
 

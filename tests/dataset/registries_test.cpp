@@ -65,19 +65,6 @@ class RegistriesTest : public DatasetTest {
     return com::Utf16ToUtf8(name.View());
   }
 
-  // A registered class without a name and a stranger of the same empty name:
-  // removing the stranger leaves the registered one, removing it lets it go.
-  template <class Class, class Remove>
-  void ExpectUnnamedLetGoFromTheEmptyKeyOnly(Registry registry, Remove remove) {
-    auto* unnamed = Add<Class>(registry, u"");
-    Class* stranger = nullptr;
-    ChildHold hold = NewChild<Class>(*dataset_, u"", -2, &stranger);
-    EXPECT_EQ(remove(stranger), S_OK);
-    EXPECT_EQ(ChildLog::Current().alive, 2);
-    EXPECT_EQ(remove(unnamed), S_OK);
-    EXPECT_EQ(ChildLog::Current().alive, 1);
-  }
-
   ComPtr<ISchematicDataSourceContainer> dataSources_;
   ComPtr<ISchematicElementClassContainer> elementClasses_;
   ComPtr<ISchematicDiagramClassContainer> templates_;
@@ -501,15 +488,53 @@ TEST_F(RegistriesTest, RemovingAChildThatIsNotRegisteredReportsItDeleted) {
   EXPECT_EQ(dataset_->RemoveDataSource(nullptr), E_FAIL);
 }
 
-TEST_F(RegistriesTest, AClassWithoutNameIsLetGoOnlyWhenTheEmptyKeyHoldsIt) {
-  // A template and an element class: the removal of one without a name answers
-  // S_OK and lets go of it only when it is the one the empty key holds.
-  ExpectUnnamedLetGoFromTheEmptyKeyOnly<TestDiagramClass>(
-      Registry::kDiagramClasses, [&](auto* klass) { return dataset_->RemoveDiagramClass(klass); });
-  ExpectUnnamedLetGoFromTheEmptyKeyOnly<TestElementClass>(
-      Registry::kElementClasses, [&](auto* klass) { return dataset_->RemoveElementClass(klass); });
-  EXPECT_TRUE(dataset_->Children(Registry::kElementClasses).empty());
-  EXPECT_TRUE(reporter_.Reports().empty());
+TEST_F(RegistriesTest, AClassIsRemovedOnlyWhenItsNameHoldsThatVeryClass) {
+  struct Case {
+    const char16_t* name;
+    Registry registry;
+  };
+  ASSERT_EQ(Attach(), S_OK);
+  ASSERT_EQ(dataset_->EnsureLoaded(), S_OK);
+  for (const Case& c :
+       {Case{u"", Registry::kDiagramClasses}, Case{u"Roads", Registry::kDiagramClasses},
+        Case{u"", Registry::kElementClasses}, Case{u"Roads", Registry::kElementClasses}}) {
+    SCOPED_TRACE(com::Utf16ToUtf8(c.name));
+    const bool templates = c.registry == Registry::kDiagramClasses;
+    auto* overview = Add<TestDiagramClass>(Registry::kDiagramClasses, u"Overview");
+    TestChildBase* registered = nullptr;
+    ChildHold strangerHold;
+    HRESULT removed = S_OK;
+    if (templates) {
+      registered = Add<TestDiagramClass>(c.registry, c.name);
+      TestDiagramClass* stranger = nullptr;
+      strangerHold = NewChild<TestDiagramClass>(*dataset_, c.name, -2, &stranger);
+      Events().clear();
+      removed = dataset_->RemoveDiagramClass(stranger);
+    } else {
+      auto* elementClass = Add<TestElementClass>(c.registry, c.name);
+      registered = elementClass;
+      TestElementClass* stranger = nullptr;
+      strangerHold = NewChild<TestElementClass>(*dataset_, c.name, -2, &stranger);
+      stranger->UsedBy(overview);
+      Events().clear();
+      removed = dataset_->RemoveElementClass(stranger);
+    }
+    // A class of the same name that is not the registered one changes nothing:
+    // the templates are not told, and the registered one stays.
+    EXPECT_EQ(removed, SCH_E_OBJECT_DELETED);
+    ASSERT_FALSE(reporter_.Reports().empty());
+    EXPECT_EQ(reporter_.Reports().back().failing, ISchematicDataset::iid);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(dataset_->FindChild(c.registry, dataset_->KeyOf(c.registry, c.name)),
+              static_cast<ISchematicChildReference*>(registered));
+    strangerHold.Reset();
+    EXPECT_EQ(templates ? dataset_->RemoveDiagramClass(static_cast<TestDiagramClass*>(registered))
+                        : dataset_->RemoveElementClass(static_cast<TestElementClass*>(registered)),
+              S_OK);
+    EXPECT_EQ(dataset_->FindChild(c.registry, dataset_->KeyOf(c.registry, c.name)), nullptr);
+    EXPECT_EQ(dataset_->RemoveDiagramClass(overview), S_OK);
+    EXPECT_EQ(ChildLog::Current().alive, 0);
+  }
 }
 
 TEST_F(RegistriesTest, TheRemovedDefaultDataSourceIsForgotten) {
@@ -555,14 +580,20 @@ TEST_F(RegistriesTest, ListsTheChildClassesOfAParent) {
 }
 
 // A stand-in for an open diagram.
-class FakeDiagram final : public com::Object<FakeDiagram, IMireloDiagram> {};
+class FakeDiagram final : public Unknown, public StubOf<FakeDiagram, IMireloDiagram> {
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IMireloDiagram>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+};
 
 TEST_F(RegistriesTest, ListsTheDiagramsOpenInEveryTemplate) {
   auto* first = Add<TestDiagramClass>(Registry::kDiagramClasses, u"First");
   auto* second = Add<TestDiagramClass>(Registry::kDiagramClasses, u"Second");
-  ComPtr<FakeDiagram> diagrams[3];
+  ComPtr<IMireloDiagram> diagrams[3];
   for (auto& diagram : diagrams)
-    com::MakeObject(&diagram);
+    diagram.Attach(static_cast<IMireloDiagram*>(new FakeDiagram()));
   first->Open(diagrams[0].Get());
   second->Open(diagrams[1].Get());
   second->Open(diagrams[2].Get());

@@ -36,7 +36,7 @@ class RowValues {
 };
 
 class TestDiagram final : public Unknown,
-                          public Delegating<TestDiagram, IMireloDiagram>,
+                          public StubOf<TestDiagram, IMireloDiagram>,
                           public StubOf<TestDiagram, ISchematicObject>,
                           public StubOf<TestDiagram, IMireloObject> {
  public:

@@ -526,4 +526,110 @@ class StubOf<Impl, IMireloFeatureAssociation> : public Delegating<Impl, IMireloF
   HRESULT GetWorkspace(IUnknown*, IWorkspace**) override { return E_NOTIMPL; }
 };
 
+template <class Impl>
+class StubOf<Impl, IMireloDiagram> : public Delegating<Impl, IMireloDiagram> {
+ public:
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDiagram(IStoredDiagram**) override { return E_NOTIMPL; }
+  HRESULT get_SchematicDiagramClass(ISchematicDiagramClass**) override { return E_NOTIMPL; }
+  HRESULT Save(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT Reload() override { return E_NOTIMPL; }
+  HRESULT get_Features(IEnumMireloFeature**) override { return E_NOTIMPL; }
+  HRESULT GetFeatureByName(LONG, BSTR, IMireloFeature**) override { return E_NOTIMPL; }
+  HRESULT GetFeaturesByType(LONG, IEnumMireloFeature**) override { return E_NOTIMPL; }
+  HRESULT GetFeaturesByClass(ISchematicElementClass*, IEnumMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT get_IsModified(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_IsModified(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_DiagramFlag(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_DiagramFlag(VARIANT_BOOL) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloDiagramImpl> : public Delegating<Impl, IMireloDiagramImpl> {
+ public:
+  HRESULT get_IsModified(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT get_HasNodesOnLinks(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT Detach() override { return E_NOTIMPL; }
+  HRESULT Rename(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_StoredOperations(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT CopyLayoutTo(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT BeginUpdate() override { return E_NOTIMPL; }
+  HRESULT EndUpdate() override { return E_NOTIMPL; }
+  HRESULT BeginUpdateEx() override { return E_NOTIMPL; }
+  HRESULT get_ExtentSource(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT putref_ExtentSource(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT Save(IUnknown*, VARIANT_BOOL, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT UnregisterListener(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT RegisterListener(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT get_IsListening(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_IsListening(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_IsReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT NotifyDataset(IUnknown*, LONG, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT get_LastAlgoCLSID(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_LastAlgoCLSID(BSTR) override { return E_NOTIMPL; }
+  HRESULT EnsureFeatureClass(ISchematicElementClass*) override { return E_NOTIMPL; }
+  HRESULT SaveProperties() override { return E_NOTIMPL; }
+  HRESULT get_DefaultNodeClass(ISchematicElementClass**) override { return E_NOTIMPL; }
+  HRESULT SaveFeatureClasses(ULONG, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_UpdateFlag(USHORT*) override { return E_NOTIMPL; }
+  HRESULT put_UpdateFlag(USHORT) override { return E_NOTIMPL; }
+  HRESULT put_UpdateValue(ULONG) override { return E_NOTIMPL; }
+  HRESULT ReplayStoredOperations() override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloNet> : public Delegating<Impl, IMireloNet> {
+ public:
+  HRESULT get_Elements(IEnumMireloElement**) override { return E_NOTIMPL; }
+  HRESULT GetElementByName(LONG, BSTR, IMireloElement**) override { return E_NOTIMPL; }
+  HRESULT GetElementsByType(LONG, IEnumMireloElement**) override { return E_NOTIMPL; }
+  HRESULT GetElementsByClass(ISchematicElementClass*, IEnumMireloElement**) override {
+    return E_NOTIMPL;
+  }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloNetImpl> : public Delegating<Impl, IMireloNetImpl> {
+ public:
+  HRESULT AddNode(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT AddLink(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT AddDrawing(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT AddNodeOnLink(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT AddSubLink(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT RemoveNode(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT RemoveLink(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT RemoveDrawing(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT RemoveNodeOnLink(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT RemoveSubLink(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT RecordShapeChange(IMireloElementImpl*) override { return E_NOTIMPL; }
+  HRESULT RecordRotationChange(IMireloElementImpl*) override { return E_NOTIMPL; }
+  HRESULT RecordDistanceChange(IMireloElementImpl*) override { return E_NOTIMPL; }
+  HRESULT RecordAssociationsChange(IMireloElementImpl*) override { return E_NOTIMPL; }
+  HRESULT RecordRelationChange(IMireloElementImpl*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT RecordUserDataChange(IMireloElementImpl*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT RecordConnectionChange(IMireloElementImpl*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT RecordRemove(IMireloElementImpl*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT RecordNodeFlagChange(IMireloElementImpl*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT FlushChanges(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT SetLayoutLoaded() override { return E_NOTIMPL; }
+  HRESULT put_LoadMode(ULONG) override { return E_NOTIMPL; }
+  HRESULT get_LoadMode(ULONG*) override { return E_NOTIMPL; }
+  HRESULT Load(ULONG) override { return E_NOTIMPL; }
+  HRESULT Reload(ULONG) override { return E_NOTIMPL; }
+  HRESULT RecordPositionChange(IMireloElementImpl*) override { return E_NOTIMPL; }
+  HRESULT RecordReferenceLinkChange(IMireloElementImpl*) override { return E_NOTIMPL; }
+  HRESULT RecordCreate(IMireloElementImpl*, IMireloFeature*) override { return E_NOTIMPL; }
+  HRESULT RecordFieldChange(ULONG, IMireloElementImpl*, ULONG) override { return E_NOTIMPL; }
+  HRESULT GetFeatureByBaseName(IMireloFeatureClass*, BSTR, IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetFeatureByEndNamesKey(IMireloFeatureClass*, BSTR, BSTR, IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT BuildLookupTables() override { return E_NOTIMPL; }
+  HRESULT ClearLookupTables() override { return E_NOTIMPL; }
+};
+
 }  // namespace orvo::testing

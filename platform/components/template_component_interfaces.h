@@ -1,0 +1,65 @@
+// The outside components of a diagram template: the diagram builder that
+// builds its diagrams and the layout algorithms offered for them, with their
+// class identifiers and component categories.
+//
+// A template creates its builder and its current algorithm from the class
+// identifiers its row names, and only classes listed in the category of their
+// kind qualify, so that a dataset's rows cannot have just any registered
+// component created and run.
+#pragma once
+
+#include "com/guid.h"
+#include "com/unknown.h"
+#include "com/variant.h"
+#include "host/geometry/slots.h"
+
+struct IPropertySet;
+struct ISchematicDiagramClass;
+
+// The builder every new template starts with.
+inline constexpr CLSID CLSID_StandardDiagramBuilder = "{8ED485A9-8E59-4F29-AE6C-8F4116B4534A}"_guid;
+// The layout algorithm of the components, offered to every template.
+inline constexpr CLSID CLSID_StandardLayoutAlgorithm =
+    "{C5308924-4522-456B-8B8B-88B8D5BA58B0}"_guid;
+
+// The diagram builders a template's row may name.
+inline constexpr CATID CATID_SchematicDiagramBuilders =
+    "{C61E13AF-73D1-4D33-B56B-5BECC782A1EC}"_guid;
+// The layout algorithms every template offers by default.
+inline constexpr CATID CATID_TemplateLayoutAlgorithms =
+    "{9443C4F2-4838-4FAB-999B-AE12ED2FE7D3}"_guid;
+// Every layout algorithm: those a template's row may name as its current one.
+inline constexpr CATID CATID_LayoutAlgorithms = "{F95EF350-3523-4D38-9BF7-D3990189B98C}"_guid;
+
+// The template's side of a diagram builder. The builder also answers
+// ISchematicBuilder (interfaces/object_classes.h), through which the template holds it.
+struct IDiagramBuilder : IUnknown {
+  static constexpr IID iid = "{3BF88B17-481E-4426-8E68-DEFDB9F4B6C3}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // The template the builder builds for, kept without a reference until Detach:
+  // the template holds the builder.
+  ORVO_SLOT(1) virtual HRESULT AttachToTemplate(ISchematicDiagramClass* diagramClass) = 0;
+  ORVO_SLOT(2) virtual HRESULT Detach() = 0;
+  // The builder's stored settings, as the template's row keeps them (null: none).
+  ORVO_SLOT(3) virtual HRESULT putref_PropertySet(IPropertySet* properties) = 0;
+  ORVO_SLOTS_END();
+};
+
+struct ILayoutAlgorithm : IUnknown {
+  static constexpr IID iid = "{BEF20014-837C-4387-83BA-8523B7897A36}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_AlgorithmName(BSTR* name) = 0;
+  ORVO_SLOT(2) virtual HRESULT put_AlgorithmName(BSTR name) = 0;
+  // Whether the algorithm is offered for the template's diagrams.
+  ORVO_SLOT(3) virtual HRESULT get_Available(VARIANT_BOOL* available) = 0;
+  ORVO_SLOT(4) virtual HRESULT put_Available(VARIANT_BOOL available) = 0;
+  // Whether a diagram may use parameters of its own in place of the template's.
+  ORVO_SLOT(5) virtual HRESULT get_Overridable(VARIANT_BOOL* overridable) = 0;
+  ORVO_SLOT(6) virtual HRESULT put_Overridable(VARIANT_BOOL overridable) = 0;
+  // The algorithm's parameters, held as given (null: none).
+  ORVO_SLOT(7) virtual HRESULT get_PropertySet(IPropertySet** properties) = 0;
+  ORVO_SLOT(8) virtual HRESULT putref_PropertySet(IPropertySet* properties) = 0;
+  // The algorithm's class identifier as braced text.
+  ORVO_SLOT(9) virtual HRESULT get_ClassIDText(BSTR* clsid) = 0;
+  ORVO_SLOTS_END();
+};
