@@ -6,8 +6,6 @@ namespace {
 // No kind at all: every creation answers the kind as unknown.
 constexpr AttributeFactory kNoAttributeKinds{};
 
-const AttributeFactory* current = &kNoAttributeKinds;
-
 }  // namespace
 
 int AttributeKindIndex(const CLSID& kind) {
@@ -18,23 +16,7 @@ int AttributeKindIndex(const CLSID& kind) {
 }
 
 const AttributeFactory& CurrentAttributeFactory() {
-  return *current;
+  return InstalledTable<AttributeFactory>::Or(kNoAttributeKinds);
 }
 
-void InstallAttributeFactory(const AttributeFactory& factory) {
-  current = &factory;
-}
-
-namespace testing {
-
-ScopedAttributeFactory::ScopedAttributeFactory(const AttributeFactory& factory)
-    : previous_(&CurrentAttributeFactory()) {
-  InstallAttributeFactory(factory);
-}
-
-ScopedAttributeFactory::~ScopedAttributeFactory() {
-  InstallAttributeFactory(*previous_);
-}
-
-}  // namespace testing
 }  // namespace orvo

@@ -13,6 +13,7 @@
 
 #include "com/guid.h"
 #include "com/unknown.h"
+#include "frame/installed_table.h"
 #include "interfaces/child_reference.h"
 #include "interfaces/class_ids.h"
 
@@ -49,24 +50,14 @@ struct AttributeFactory {
   HRESULT (*init)(SchematicAttribute* attribute, SchematicObjectClass* owner, BSTR name) = nullptr;
 };
 
-// The table the classes make their attributes with.
+// The table the classes make their attributes with: the installed one, or
+// one without any kind.
 const AttributeFactory& CurrentAttributeFactory();
-// Puts `factory`, which lives as long as the process, in place.
-void InstallAttributeFactory(const AttributeFactory& factory);
 
 namespace testing {
 
-// Puts `factory` in place for as long as it lives.
-class ScopedAttributeFactory {
- public:
-  explicit ScopedAttributeFactory(const AttributeFactory& factory);
-  ~ScopedAttributeFactory();
-  ScopedAttributeFactory(const ScopedAttributeFactory&) = delete;
-  ScopedAttributeFactory& operator=(const ScopedAttributeFactory&) = delete;
-
- private:
-  const AttributeFactory* previous_;
-};
+// Puts a factory in place for as long as it lives.
+using ScopedAttributeFactory = InstalledTable<AttributeFactory>::Scope;
 
 }  // namespace testing
 }  // namespace orvo

@@ -21,22 +21,35 @@ HRESULT NoElementClass(SchematicDataset&, BSTR, LONG, ChildHold*) {
   return E_NOTIMPL;
 }
 
-constexpr SchemaSteps kLibrarySteps = {
-    .loadDataSources = LoadDataSources,
+constexpr ObjectClassSteps kNoObjectClasses = {
     .loadDiagramClasses = NothingLoaded,
     .loadElementClasses = NothingLoaded,
-    .loadClassEntries = LoadClassEntries,
-    .importLegacyModel = NothingLoaded,
     .newDiagramClass = NoDiagramClass,
     .newElementClass = NoElementClass,
+};
+
+const ObjectClassSteps& ClassSteps() {
+  return InstalledTable<ObjectClassSteps>::Or(kNoObjectClasses);
+}
+
+constexpr SchemaSteps kLibrarySteps = {
+    .loadDataSources = LoadDataSources,
+    .loadDiagramClasses = [](SchematicDataset& d) { return ClassSteps().loadDiagramClasses(d); },
+    .loadElementClasses = [](SchematicDataset& d) { return ClassSteps().loadElementClasses(d); },
+    .loadClassEntries = LoadClassEntries,
+    .importLegacyModel = NothingLoaded,
+    .newDiagramClass = [](SchematicDataset& d, BSTR name,
+                          ChildHold* made) { return ClassSteps().newDiagramClass(d, name, made); },
+    .newElementClass =
+        [](SchematicDataset& d, BSTR name, LONG elementType, ChildHold* made) {
+          return ClassSteps().newElementClass(d, name, elementType, made);
+        },
     .newDataSource = NewDataSource,
     .newUserDispatch = NewUserDispatch,
     .saveDataSources = SaveDataSources,
     .saveElementClasses = NothingSavedForced,
     .saveDiagramClasses = NothingSavedForced,
 };
-
-const SchemaSteps* current = &kLibrarySteps;
 
 }  // namespace
 
@@ -45,18 +58,7 @@ const SchemaSteps& LibrarySchemaSteps() {
 }
 
 const SchemaSteps& CurrentSchemaSteps() {
-  return *current;
+  return InstalledTable<SchemaSteps>::Or(kLibrarySteps);
 }
 
-namespace testing {
-
-ScopedSchemaSteps::ScopedSchemaSteps(const SchemaSteps& steps) : previous_(current) {
-  current = &steps;
-}
-
-ScopedSchemaSteps::~ScopedSchemaSteps() {
-  current = previous_;
-}
-
-}  // namespace testing
 }  // namespace orvo

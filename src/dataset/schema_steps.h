@@ -10,6 +10,7 @@
 
 #include "com/unknown.h"
 #include "dataset/child_hold.h"
+#include "frame/installed_table.h"
 
 struct ISchematicConnection;
 
@@ -47,24 +48,28 @@ struct SchemaSteps {
   HRESULT (*saveDiagramClasses)(SchematicDataset& dataset, bool force);
 };
 
-// The steps of the library's classes.
+// The steps of the object classes, which stand on the dataset: templates and
+// element classes loaded from their rows and made new. The module installs the
+// classes' own (classes/class_rows.h) when it is attached, where both libraries
+// are linked; until then the loaders load nothing and the makers answer E_NOTIMPL.
+struct ObjectClassSteps {
+  HRESULT (*loadDiagramClasses)(SchematicDataset& dataset);
+  HRESULT (*loadElementClasses)(SchematicDataset& dataset);
+  HRESULT (*newDiagramClass)(SchematicDataset& dataset, BSTR name, ChildHold* made);
+  HRESULT(*newElementClass)
+  (SchematicDataset& dataset, BSTR name, LONG elementType, ChildHold* made);
+};
+
+// The steps of the library's classes; those of the object classes pass on to
+// the installed ObjectClassSteps.
 const SchemaSteps& LibrarySchemaSteps();
 // The steps a dataset runs: the library's, unless a test put others in place.
 const SchemaSteps& CurrentSchemaSteps();
 
 namespace testing {
 
-// Puts `steps` in place of the library's steps for as long as it lives.
-class ScopedSchemaSteps {
- public:
-  explicit ScopedSchemaSteps(const SchemaSteps& steps);
-  ~ScopedSchemaSteps();
-  ScopedSchemaSteps(const ScopedSchemaSteps&) = delete;
-  ScopedSchemaSteps& operator=(const ScopedSchemaSteps&) = delete;
-
- private:
-  const SchemaSteps* previous_;
-};
+// Puts other steps in place of the library's for as long as it lives.
+using ScopedSchemaSteps = InstalledTable<SchemaSteps>::Scope;
 
 }  // namespace testing
 }  // namespace orvo

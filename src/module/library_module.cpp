@@ -1,7 +1,10 @@
 #include "module/library_module.h"
 
 #include "attributes/attribute_kinds.h"
+#include "classes/object_class_steps.h"
 #include "com/guarded.h"
+#include "diagram/diagram_factory.h"
+#include "elements/element_factory.h"
 #include "frame/registration.h"
 #include "frame/server_module.h"
 #include "interfaces/class_ids.h"
@@ -22,9 +25,13 @@ HRESULT AttachLibraryModule() {
 }
 
 HRESULT AttachLibraryModule(HMODULE module) {
-  // The classes make their attributes through the table of the kinds, which
-  // only this level, where both are linked, can give them.
-  InstallAttributeFactory(LibraryAttributeFactory());
+  // Each library reaches the work of those above it through a table that only
+  // this level, where all of them are linked, can fill: the dataset its
+  // templates and element classes, these their diagrams, elements and attributes.
+  InstalledTable<AttributeFactory>::Install(LibraryAttributeFactory());
+  InstalledTable<ObjectClassSteps>::Install(LibraryObjectClassSteps());
+  InstalledTable<DiagramFactory>::Install(LibraryDiagramFactory());
+  InstalledTable<ElementFactory>::Install(LibraryElementFactory());
   return com::Guarded(
       [&] { return ServerModule::Current().Attach(module, LibraryClasses(), LibraryStrings()); });
 }

@@ -1,5 +1,7 @@
 #include "module/object_map_table.h"
 
+#include "classes/schematic_diagram_class.h"
+#include "classes/schematic_element_class.h"
 #include "classes/schematic_query_parameter.h"
 #include "dataset/schematic_data_source.h"
 #include "dataset/schematic_dataset.h"
@@ -23,8 +25,8 @@ constexpr ClassBinding kClasses[] = {
     BindClass<SchematicDataSource>(CLSID_SchematicDataSource, u"SchematicDataSource"),
     NotBuilt(CLSID_SchematicBuilderRule, u"SchematicBuilderRule"),
     BindClass<SchematicUserDispatch>(CLSID_SchematicUserDispatch, u"SchematicUserDispatch"),
-    NotBuilt(CLSID_SchematicDiagramClass, u"SchematicDiagramClass"),
-    NotBuilt(CLSID_SchematicElementClass, u"SchematicElementClass"),
+    BindClass<SchematicDiagramClass>(CLSID_SchematicDiagramClass, u"SchematicDiagramClass"),
+    BindClass<SchematicElementClass>(CLSID_SchematicElementClass, u"SchematicElementClass"),
     BindClass<SchematicQueryParameter>(CLSID_SchematicQueryParameter, u"SchematicQueryParameter"),
     BindClass<SchematicDiagramClassEntry>(CLSID_SchematicDiagramClassEntry,
                                           u"SchematicDiagramClassEntry"),

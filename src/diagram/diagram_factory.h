@@ -1,0 +1,12 @@
+// The library's factory of in-memory diagrams, which the module installs for
+// the templates (classes/diagram_factory.h).
+#pragma once
+
+#include "classes/diagram_factory.h"
+
+namespace orvo {
+
+// MireloDiagram is not part of the library yet: the factory answers E_NOTIMPL.
+const DiagramFactory& LibraryDiagramFactory();
+
+}  // namespace orvo
