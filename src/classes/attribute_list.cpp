@@ -55,12 +55,6 @@ std::vector<ComPtr<I>> EntriesAs(const HeapArray<ISchematicChildReference*>& ent
   return items;
 }
 
-HRESULT KindOf(IUID* kind, GUID* guid) {
-  ComPtr<IUIDGuid> identifier;
-  if (FAILED(QueryInterfaceAs(kind, &identifier)) || !identifier) return E_FAIL;
-  return identifier->GetGuid(guid, 0);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -93,7 +87,7 @@ HRESULT SchematicObjectClass::CreateAttribute(BSTR name, IUID* kind,
     return ReportError(SCH_E_ATTRIBUTE_KIND_NOT_ALLOWED, ISchematicObjectClass::iid, name);
   }
   GUID clsid{};
-  if (FAILED(KindOf(kind, &clsid))) return E_FAIL;
+  if (FAILED(ClassIdOf(kind, &clsid))) return E_FAIL;
   const int index = AttributeKindIndex(clsid);
   if (index < 0) return E_FAIL;
   return NewAttribute(index, name, attribute);

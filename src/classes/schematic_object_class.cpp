@@ -155,6 +155,20 @@ HRESULT SchematicObjectClass::InheritsFrom(ISchematicObjectClass* ancestor,
   return parent->InheritsFrom(ancestor, inherits);
 }
 
+HRESULT SchematicObjectClass::CheckParent(ISchematicObjectClass* parent, REFIID failing) {
+  if (!parent) return S_OK;
+  ISchematicObjectClass* self = AsObjectClass();
+  VARIANT_BOOL descends = VARIANT_FALSE;
+  ComPtr<ISchematicObjectClassImpl> candidate;
+  if (SUCCEEDED(QueryInterfaceAs(parent, &candidate)) && candidate) {
+    candidate->InheritsFrom(self, &descends);
+  }
+  if (IsSameObject(parent, self) || descends == VARIANT_TRUE) {
+    return ReportError(SCH_E_INVALID_PARENT, failing);
+  }
+  return S_OK;
+}
+
 HRESULT SchematicObjectClass::get_CreationName(BSTR* name) {
   if (deleted_) return ReportDeleted();
   if (!name) return E_POINTER;

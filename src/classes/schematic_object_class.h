@@ -169,6 +169,10 @@ class SchematicObjectClass
   HRESULT ValidateName(BSTR name, BSTR* valid);
   // Closes and drops the query cursor and the positioned object.
   HRESULT ReleaseQueryCache();
+  // Whether `parent` may be this class's parent: S_OK for none, or for a class
+  // that is neither this one nor one of its descendants (no parent chain may
+  // loop); else SCH_E_INVALID_PARENT through the ErrorReporter for `failing`.
+  HRESULT CheckParent(ISchematicObjectClass* parent, REFIID failing);
 
   // The class query (class_query.cpp).
   HRESULT ReadQueryPropertySet(IPropertySet* properties);

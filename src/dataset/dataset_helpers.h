@@ -7,6 +7,7 @@
 #include "com/com_ptr.h"
 #include "com/guarded.h"
 #include "com/unknown.h"
+#include "host/geodatabase/core_interfaces.h"
 #include "interfaces/object_classes.h"
 
 namespace orvo {
@@ -23,6 +24,15 @@ inline bool IsNullOrEmpty(BSTR text) {
 
 // The one exception guard of every interface boundary.
 using com::Guarded;
+
+// The class identifier a UID object holds, read through its IUIDGuid; E_FAIL
+// for an object that does not answer it (a null one included).
+inline HRESULT ClassIdOf(IUnknown* uid, GUID* clsid) {
+  *clsid = GUID_NULL;
+  ComPtr<IUIDGuid> identifier;
+  if (FAILED(QueryInterfaceAs(uid, &identifier)) || !identifier) return E_FAIL;
+  return identifier->GetGuid(clsid, 0);
+}
 
 // The stored ID an object reports through get_ID; -2 when it cannot give one.
 template <class WithId>

@@ -442,6 +442,17 @@ HRESULT SchematicDataset::RenameDiagramClass(ISchematicDiagramClass* diagramClas
 // ---------------------------------------------------------------------------
 // Removals
 
+bool SchematicDataset::HoldsChild(Registry registry, IUnknown* child,
+                                  std::u16string_view name) const {
+  ComPtr<ISchematicChildReference> reference;
+  if (FAILED(QueryInterfaceAs(child, &reference)) || !reference) return false;
+  try {
+    return FindChild(registry, KeyOf(registry, name)) == reference.Get();
+  } catch (const std::bad_alloc&) {
+    return false;  // no room for the key: the child stays where it is
+  }
+}
+
 int SchematicDataset::Unregister(Registry registry, IUnknown* child, std::u16string_view name) {
   ComPtr<ISchematicChildReference> reference;
   if (FAILED(QueryInterfaceAs(child, &reference)) || !reference) return 1;
@@ -489,6 +500,11 @@ HRESULT SchematicDataset::RemoveElementClass(ISchematicElementClass* elementClas
   BString name;
   hr = elementClass->get_Name(name.Put());
   if (FAILED(hr)) return hr;
+  // Only the registered class itself is removed: another of its name (a row
+  // that failed to load) must not take the templates' references with it.
+  if (!HoldsChild(Registry::kElementClasses, elementClass, name.View())) {
+    return ReportError(SCH_E_OBJECT_DELETED, ISchematicDataset::iid);
+  }
   hr = Guarded([&] {
     for (const auto& diagramClass : TemplatesUsing(elementClass))
       diagramClass->RemoveElementClass(name.Get());
@@ -496,10 +512,7 @@ HRESULT SchematicDataset::RemoveElementClass(ISchematicElementClass* elementClas
   });
   if (FAILED(hr)) return hr;
   TerminateClassEntriesOf(elementClass);
-  // A class without a name is only let go when the empty key holds it.
-  if (Unregister(Registry::kElementClasses, elementClass, name.View()) != 0 && name.Length() > 0) {
-    return ReportError(SCH_E_OBJECT_DELETED, ISchematicDataset::iid);
-  }
+  Unregister(Registry::kElementClasses, elementClass, name.View());
   return S_OK;
 }
 
@@ -507,13 +520,14 @@ HRESULT SchematicDataset::RemoveDiagramClass(ISchematicDiagramClass* diagramClas
   if (!diagramClass) return E_FAIL;
   HRESULT hr = EnsureLoaded();
   if (FAILED(hr)) return hr;
-  TerminateClassEntriesOf(diagramClass);
   BString name;
   hr = diagramClass->get_Name(name.Put());
   if (FAILED(hr)) return hr;
-  if (Unregister(Registry::kDiagramClasses, diagramClass, name.View()) != 0 && name.Length() > 0) {
+  if (!HoldsChild(Registry::kDiagramClasses, diagramClass, name.View())) {
     return ReportError(SCH_E_OBJECT_DELETED, ISchematicDataset::iid);
   }
+  TerminateClassEntriesOf(diagramClass);
+  Unregister(Registry::kDiagramClasses, diagramClass, name.View());
   return S_OK;
 }
 

@@ -43,7 +43,16 @@ constexpr std::array<const OLECHAR*, 5> kSubLinkNames = {
 constexpr std::array<const OLECHAR*, 5> kReservedFieldNames = {u"FOID", u"FCN", u"FDSN", u"PEN",
                                                                u"PTN"};
 
-std::span<const OLECHAR* const> PredefinedNames(LONG elementType) {
+bool IsOneOf(std::u16string_view name, std::span<const OLECHAR* const> names) {
+  for (const OLECHAR* candidate : names) {
+    if (com::EqualsNoCase(name, candidate)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::span<const OLECHAR* const> PredefinedAttributeNames(LONG elementType) {
   switch (elementType) {
     case orvoSchematicNodeType:
       return kNodeNames;
@@ -59,15 +68,6 @@ std::span<const OLECHAR* const> PredefinedNames(LONG elementType) {
       return {};
   }
 }
-
-bool IsOneOf(std::u16string_view name, std::span<const OLECHAR* const> names) {
-  for (const OLECHAR* candidate : names) {
-    if (com::EqualsNoCase(name, candidate)) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 String EscapeHashSigns(std::u16string_view input) {
   return framework::EscapeSeparators(input, u"#");
@@ -96,7 +96,7 @@ bool IsReservedDiagramAttributeName(std::u16string_view name) {
 }
 
 bool IsPredefinedAttributeName(std::u16string_view name, LONG elementType) {
-  return IsOneOf(name, PredefinedNames(elementType));
+  return IsOneOf(name, PredefinedAttributeNames(elementType));
 }
 
 bool IsReservedFieldName(std::u16string_view name, LONG elementType) {

@@ -10,6 +10,7 @@
 // every element type.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "com/bstr.h"
@@ -40,6 +41,9 @@ bool IsReservedElementAttributeName(std::u16string_view name, LONG elementType);
 // A context variable name, or a column of the diagram table.
 bool IsReservedDiagramAttributeName(std::u16string_view name);
 
+// The predefined attribute names of `elementType`, in their fixed order (none
+// for a type outside 1 to 5).
+std::span<const OLECHAR* const> PredefinedAttributeNames(LONG elementType);
 // One of the predefined attribute names of `elementType` (none for a type
 // outside 1 to 5).
 bool IsPredefinedAttributeName(std::u16string_view name, LONG elementType);

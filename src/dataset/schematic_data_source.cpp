@@ -111,10 +111,8 @@ HRESULT SchematicDataSource::LoadFromRow(SchematicDataset* dataset, IRow* row) {
 
 HRESULT SchematicDataSource::MakeProvider(LONG id, const BString& name, IUID* clsid, IUnknown* blob,
                                           ComPtr<ISchematicConnection>* made) {
-  ComPtr<IUIDGuid> guid;
-  if (FAILED(QueryInterfaceAs(clsid, &guid)) || !guid) return E_FAIL;
   GUID providerClass{};
-  HRESULT hr = guid->GetGuid(&providerClass, 0);
+  HRESULT hr = ClassIdOf(clsid, &providerClass);
   if (FAILED(hr)) return hr;
   // Stored rows name the class to create: only a registered provider is made.
   if (!components::IsDataSourceProviderClass(providerClass)) {

@@ -122,7 +122,8 @@ class SchematicDataset final
   HRESULT FindObjectClassByName(BSTR name, IUnknown* parent, ISchematicObjectClass** found);
 
   // Removals, called by a child while it terminates: the registry lets go of
-  // the child under its present name, when that name is the child's.
+  // the child under its present name, when that name is the child's. A child
+  // the registry does not hold changes nothing: SCH_E_OBJECT_DELETED.
   HRESULT RemoveDataSource(ISchematicDataSource* dataSource);
   HRESULT RemoveElementClass(ISchematicElementClass* elementClass);
   HRESULT RemoveDiagramClass(ISchematicDiagramClass* diagramClass);
@@ -310,6 +311,8 @@ class SchematicDataset final
   // Moves `child` from its present key to the key of `newName`.
   HRESULT Rekey(Registry registry, IUnknown* child, BString& presentName, BSTR newName,
                 HRESULT takenCode);
+  // Whether the registry holds `child` itself under the key of `name`.
+  bool HoldsChild(Registry registry, IUnknown* child, std::u16string_view name) const;
   // Lets go of `child` under the key of `name`: 0 removed, 1 not registered.
   int Unregister(Registry registry, IUnknown* child, std::u16string_view name);
 

@@ -63,9 +63,9 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     ComPtr<IUnknown> object;
     const HRESULT created = factory->CreateInstance(nullptr, IUnknown::iid, object.PutVoid());
     // The dataset (entry 0), its data sources (1), user dispatches (3), the
-    // query parameter (6), the class entries (7) and the creatable enumerators
-    // are built.
-    if (i == 0 || i == 1 || i == 3 || i == 6 || i == 7 ||
+    // templates (4), the element classes (5), the query parameter (6), the
+    // class entries (7) and the creatable enumerators are built.
+    if ((i <= 7 && i != 2) ||
         (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry)) {
       EXPECT_EQ(created, S_OK);
     } else {

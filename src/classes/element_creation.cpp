@@ -1,0 +1,222 @@
+// The elements of a diagram, made only by their element class: one by name on
+// request, or one per row of the class query while a diagram loads. Both roads
+// check that the name is free in the diagram's table of the class's element
+// type before the element is made, and the new element registers itself in
+// that table.
+#include <utility>
+
+#include "classes/element_factory.h"
+#include "classes/query_rows.h"
+#include "classes/query_text.h"
+#include "classes/schematic_element_class.h"
+#include "dataset/dataset_helpers.h"
+#include "dataset/error_report.h"
+#include "dataset/schematic_dataset.h"
+#include "framework/variant.h"
+#include "interfaces/error_codes.h"
+
+namespace orvo {
+namespace {
+
+// Holds a new element's construction reference.
+class MadeElement {
+ public:
+  MadeElement() = default;
+  ~MadeElement() {
+    if (made_) made_->AsElement()->Release();
+  }
+  MadeElement(const MadeElement&) = delete;
+  MadeElement& operator=(const MadeElement&) = delete;
+
+  MireloElementObject** Put() { return &made_; }
+  MireloElementObject* operator->() const { return made_; }
+  // Hands the construction reference over.
+  IMireloElement* Detach() { return std::exchange(made_, nullptr)->AsElement(); }
+
+ private:
+  MireloElementObject* made_ = nullptr;
+};
+
+ComPtr<ISchematicDatasetContext> ContextOf(SchematicDataset* dataset) {
+  ComPtr<ISchematicDatasetContext> context;
+  if (dataset) QueryInterfaceAs(dataset->AsParent(), &context);
+  return context;
+}
+
+// The template whose attributes answer the parameters of a query run for
+// `context`: a diagram's, or the one a stored diagram reports.
+ComPtr<ISchematicAttributeContainer> TemplateAttributesFor(IUnknown* context) {
+  ComPtr<ISchematicDiagramClass> diagramClass;
+  ComPtr<IMireloDiagram> diagram;
+  if (SUCCEEDED(QueryInterfaceAs(context, &diagram)) && diagram) {
+    diagram->get_SchematicDiagramClass(diagramClass.Put());
+  }
+  ComPtr<IStoredDiagram> storedDiagram;
+  if (SUCCEEDED(QueryInterfaceAs(context, &storedDiagram)) && storedDiagram) {
+    diagramClass.Reset();
+    storedDiagram->get_SchematicDiagramClass(diagramClass.Put());
+  }
+  ComPtr<ISchematicAttributeContainer> attributes;
+  QueryInterfaceAs(diagramClass.Get(), &attributes);
+  return attributes;
+}
+
+}  // namespace
+
+HRESULT SchematicElementClass::NewElement(MireloElementObject** made) {
+  *made = nullptr;
+  if (elementType_ < 1 || elementType_ > 5) return E_FAIL;
+  try {
+    const HRESULT hr = CurrentElementFactory().newElement(elementType_, made);
+    if (FAILED(hr)) {
+      *made = nullptr;
+      return hr;
+    }
+    return *made ? S_OK : E_FAIL;
+  } catch (...) {
+    _fpreset();
+    *made = nullptr;
+    return E_FAIL;
+  }
+}
+
+HRESULT SchematicElementClass::CreateMireloElement(BSTR name, IUnknown* diagram,
+                                                   IMireloElement** element) {
+  if (IsDeleted()) return ReportDeleted(ISchematicElementClass::iid);
+  if (!element) return E_POINTER;
+  *element = nullptr;
+  ComPtr<IMireloNet> net;
+  ComPtr<IMireloNetImpl> registry;
+  if (!diagram || FAILED(QueryInterfaceAs(diagram, &net)) || !net ||
+      FAILED(QueryInterfaceAs(diagram, &registry)) || !registry || !name) {
+    return E_UNEXPECTED;
+  }
+  ComPtr<IMireloElement> taken;
+  if (net->GetElementByName(elementType_, name, taken.Put()) == S_OK) {
+    return ReportError(SCH_E_ELEMENT_EXISTS, ISchematicElementClass::iid, name);
+  }
+  MadeElement made;
+  HRESULT hr = NewElement(made.Put());
+  if (FAILED(hr)) return hr;
+  hr = made->Initialize(name, registry.Get(), this);
+  if (FAILED(hr)) return hr;
+  *element = made.Detach();
+  return S_OK;
+}
+
+HRESULT SchematicElementClass::CreateMireloElementByType(LONG loadMode, BSTR name, IMireloNet* net,
+                                                         IEnumSchematicAttribute* attributes) {
+  ComPtr<IMireloElement> taken;
+  if (!net || net->GetElementByName(elementType_, name, taken.Put()) == S_OK) {
+    return Guarded([&] {
+      const std::u16string argument =
+          std::u16string(TextOf(name)) + u" (" + std::u16string(Name()) + u")";
+      return ReportError(SCH_E_ELEMENT_EXISTS, ISchematicElementClass::iid, argument.c_str());
+    });
+  }
+  MadeElement made;
+  HRESULT hr = NewElement(made.Put());
+  if (FAILED(hr)) return hr;
+  ComPtr<IMireloNetImpl> registry;
+  QueryInterfaceAs(net, &registry);
+  hr = made->InitializeWithAttributes(name, registry.Get(), this, attributes);
+  // Only a load that reads the shapes from the stored rows leaves them as they are.
+  if (loadMode != 1) made->MarkShapeChanged();
+  return hr;  // the element lives on in the diagram's table, unless it failed to register
+}
+
+HRESULT SchematicElementClass::SetTypeNameContext() {
+  ComPtr<ISchematicDatasetContext> context = ContextOf(Dataset());
+  if (!context) return S_OK;
+  return Guarded([&] {
+    BString name(kContextTypeName);
+    context->SetProperty(name.Get(), Variant(Name()).Get());
+    return S_OK;
+  });
+}
+
+LONG SchematicElementClass::SelectionCode(LONG loadMode, IMireloDiagram* diagram) {
+  ComPtr<IMireloDiagramImpl> impl;
+  VARIANT_BOOL readOnly = VARIANT_FALSE;
+  if (FAILED(QueryInterfaceAs(diagram, &impl)) || !impl ||
+      FAILED(impl->get_IsReadOnly(&readOnly)) || readOnly != VARIANT_TRUE) {
+    return loadMode;
+  }
+  // The flag counts as set when the stored diagram cannot tell it.
+  VARIANT_BOOL flag = VARIANT_TRUE;
+  ComPtr<IStoredDiagram> storedDiagram;
+  ComPtr<IStoredDiagramImpl> stored;
+  if (SUCCEEDED(diagram->get_SchematicDiagram(storedDiagram.Put())) && storedDiagram &&
+      SUCCEEDED(QueryInterfaceAs(storedDiagram.Get(), &stored)) && stored) {
+    stored->get_DiagramFlag(&flag);
+  }
+  return flag == VARIANT_TRUE ? 4 : 9;
+}
+
+HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
+                                                             IMireloDiagram* diagram) {
+  if (IsDeleted()) return ReportDeleted(ISchematicElementClass::iid);
+  SetTypeNameContext();
+  ComPtr<IQueryResult> cursor;
+  HRESULT hr = RunQuery(diagram, cursor.Put());
+  if (FAILED(hr) || !cursor) return hr;
+  if (FAILED(cursor->CheckReady())) {
+    return Guarded([&] {
+      BString sql(OwnQuerySql());
+      return ReportError(SCH_E_QUERY_FAILED, ISchematicElementClass::iid, sql.Get());
+    });
+  }
+  ComPtr<IEnumSchematicAttribute> attributes;
+  hr = get_EventAttributes(SelectionCode(loadMode, diagram), attributes.Put());
+  if (FAILED(hr)) return hr;
+  ComPtr<IMireloNet> net;
+  QueryInterfaceAs(diagram, &net);
+  const HRESULT walked = WalkQueryRows(cursor.Get(), [&](BSTR name) {
+    // A row without an object name makes no element.
+    if (SysStringLen(name) == 0) return S_OK;
+    return CreateMireloElementByType(loadMode, name, net.Get(), attributes.Get());
+  });
+  const HRESULT finished = cursor->Finish();
+  return FAILED(finished) ? finished : walked;
+}
+
+// ---------------------------------------------------------------------------
+// The class query
+
+HRESULT SchematicElementClass::ExecuteQuery(ISchematicObject* subject, IUnknown** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  if (!subject) return E_UNEXPECTED;
+  ComPtr<ISchematicDataSource> dataSource;
+  HRESULT hr = get_QueryDataSource(dataSource.Put());
+  if (FAILED(hr)) return hr;
+  // Nothing to run: no data source, or no SQL of the class's own.
+  if (!dataSource || OwnQuerySql().empty()) return S_OK;
+  ComPtr<ISchematicDataSourceImpl> runner = dataSource.As<ISchematicDataSourceImpl>();
+  if (!runner) return E_FAIL;
+  BString text;
+  hr = BuildQueryText(subject, text.Put());
+  if (FAILED(hr)) return hr;
+  BString fieldIds;
+  hr = get_QueryFieldIdsText(fieldIds.Put());
+  if (FAILED(hr)) return hr;
+  return runner->RunQuery(text.Get(), fieldIds.Get(), result);
+}
+
+HRESULT SchematicElementClass::BuildQueryText(ISchematicObject* context, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  const std::u16string_view sql = OwnQuerySql();
+  // Too few parameters fail before the template is looked for.
+  if (!ParametersCoverMarks(sql, OwnQueryParameters())) return E_FAIL;
+  ComPtr<ISchematicAttributeContainer> attributes = TemplateAttributesFor(context);
+  if (!attributes) return E_FAIL;
+  ComPtr<ISchematicDatasetContext> variables = ContextOf(Dataset());
+  QueryParameterSources sources;
+  sources.attributes = attributes.Get();
+  sources.subject = context;
+  sources.context = variables.Get();
+  return FillQueryParameters(sql, OwnQueryParameters(), sources, ISchematicElementClass::iid, text);
+}
+
+}  // namespace orvo
