@@ -63,6 +63,12 @@ ComPtr<ISchematicAttributeContainer> TemplateAttributesFor(IUnknown* context) {
 
 }  // namespace
 
+bool SchematicElementClass::IsNameTaken(IMireloNet* net, BSTR name) {
+  // Taken means an element holds it: a type without a table holds none.
+  ComPtr<IMireloElement> holder;
+  return net->GetElementByName(elementType_, name, holder.Put()) == S_OK && holder;
+}
+
 HRESULT SchematicElementClass::NewElement(MireloElementObject** made) {
   *made = nullptr;
   if (elementType_ < 1 || elementType_ > 5) return E_FAIL;
@@ -91,8 +97,7 @@ HRESULT SchematicElementClass::CreateMireloElement(BSTR name, IUnknown* diagram,
       FAILED(QueryInterfaceAs(diagram, &registry)) || !registry || !name) {
     return E_UNEXPECTED;
   }
-  ComPtr<IMireloElement> taken;
-  if (net->GetElementByName(elementType_, name, taken.Put()) == S_OK) {
+  if (IsNameTaken(net.Get(), name)) {
     return ReportError(SCH_E_ELEMENT_EXISTS, ISchematicElementClass::iid, name);
   }
   MadeElement made;
@@ -106,8 +111,7 @@ HRESULT SchematicElementClass::CreateMireloElement(BSTR name, IUnknown* diagram,
 
 HRESULT SchematicElementClass::CreateMireloElementByType(LONG loadMode, BSTR name, IMireloNet* net,
                                                          IEnumSchematicAttribute* attributes) {
-  ComPtr<IMireloElement> taken;
-  if (!net || net->GetElementByName(elementType_, name, taken.Put()) == S_OK) {
+  if (!net || IsNameTaken(net, name)) {
     return Guarded([&] {
       const std::u16string argument =
           std::u16string(TextOf(name)) + u" (" + std::u16string(Name()) + u")";

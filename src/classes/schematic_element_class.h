@@ -128,6 +128,8 @@ class SchematicElementClass final
   // list `parentList` gives the parent class, each under a name not taken yet.
   template <class Takes, class ParentList>
   HRESULT MergeAttributes(Takes takes, ParentList parentList, IEnumSchematicAttribute** attributes);
+  // Whether `net` holds an element of `name` in the table of the class's type.
+  bool IsNameTaken(IMireloNet* net, BSTR name);
   // A new element of the class's kind, holding its construction reference.
   HRESULT NewElement(MireloElementObject** made);
   // The selection code of the attributes of elements made for `diagram`.

@@ -124,6 +124,25 @@ class StubOf<Impl, IStoredDiagram> : public Delegating<Impl, IStoredDiagram> {
 };
 
 template <class Impl>
+class StubOf<Impl, IStoredDiagramImpl> : public Delegating<Impl, IStoredDiagramImpl> {
+ public:
+  HRESULT BeginStorageScope(VARIANT_BOOL, LONG) override { return E_NOTIMPL; }
+  HRESULT EndStorageScope(LONG) override { return E_NOTIMPL; }
+  HRESULT get_NeedsStorageScope(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT get_LayoutBlob(IMemoryBlobStream**) override { return E_NOTIMPL; }
+  HRESULT put_LayoutBlob(IMemoryBlobStream*, LONG) override { return E_NOTIMPL; }
+  HRESULT get_StoredOperations(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT putref_StoredOperations(IUnknown*, LONG) override { return E_NOTIMPL; }
+  HRESULT put_ContextValue(double, LONG) override { return E_NOTIMPL; }
+  HRESULT get_IsReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT get_DiagramFlag(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_DiagramFlag(VARIANT_BOOL, LONG) override { return E_NOTIMPL; }
+  HRESULT put_Extent(IEnvelope*, LONG) override { return E_NOTIMPL; }
+  HRESULT put_UpdateValue(ULONG, LONG) override { return E_NOTIMPL; }
+  HRESULT get_DiagramClassID(VARIANT*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
 class StubOf<Impl, IDataset> : public Delegating<Impl, IDataset> {
  public:
   HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }

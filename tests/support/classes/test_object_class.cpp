@@ -185,6 +185,17 @@ bool TestAttribute::IsComposite() const {
 
 HRESULT TestAttribute::InternalQueryInterface(REFIID riid, void** out) {
   if (IsComposite() && FindInterface<ISchematicObjectModelUpdate>(this, riid, out)) return S_OK;
+  const CLSID& kind = kAttributeKinds[static_cast<size_t>(kindIndex_)];
+  if ((kind == CLSID_SchematicAttributeFormatted &&
+       FindInterface<ISchematicAttributeFormatted>(this, riid, out)) ||
+      (kind == CLSID_SchematicAttributeFunction &&
+       FindInterface<ISchematicAttributeFunction>(this, riid, out)) ||
+      (kind == CLSID_SchematicAttributeQuery &&
+       FindInterface<ISchematicAttributeQuery>(this, riid, out)) ||
+      (kind == CLSID_SchematicAttributeScript &&
+       FindInterface<ISchematicAttributeScript>(this, riid, out))) {
+    return S_OK;
+  }
   return SchematicAttribute::InternalQueryInterface(riid, out);
 }
 

@@ -6,8 +6,8 @@
 //
 // TestAttribute: an attribute kind for the same tests, standing on
 // SchematicAttribute; its parameter text is its only member. The composite
-// kinds among them (formatted, function, query, script) also answer
-// ISchematicObjectModelUpdate and log its calls.
+// kinds among them (formatted, function, query, script) also answer their
+// kind's interface and ISchematicObjectModelUpdate, and log its calls.
 #pragma once
 
 #include <functional>
@@ -91,7 +91,11 @@ TestObjectClass* AddObjectClass(SchematicDataset& dataset, std::u16string_view n
 std::vector<std::string>& AttributeLog();
 
 class TestAttribute final : public SchematicAttribute,
-                            public Delegating<TestAttribute, ISchematicObjectModelUpdate> {
+                            public Delegating<TestAttribute, ISchematicObjectModelUpdate>,
+                            public Delegating<TestAttribute, ISchematicAttributeFormatted>,
+                            public Delegating<TestAttribute, ISchematicAttributeFunction>,
+                            public Delegating<TestAttribute, ISchematicAttributeQuery>,
+                            public Delegating<TestAttribute, ISchematicAttributeScript> {
  public:
   // An attribute of the kind at `kindIndex` of kAttributeKinds, with its
   // kind's default modes.

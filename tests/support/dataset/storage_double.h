@@ -7,9 +7,12 @@
 //   storage->release = 5;
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "com/com_object.h"
+#include "com/text.h"
 #include "host/geodatabase/ids.h"
 #include "storage/interfaces.h"
 #include "support/dataset/database_lock_doubles.h"
@@ -74,7 +77,8 @@ struct StoredDatasetPart : IStoredDataset {
 
 class StorageDouble final
     : public com::Object<StorageDouble, storage_detail::DBDatasetPart,
-                         storage_detail::StoredDatasetPart, ISchematicDatabaseRelease> {
+                         storage_detail::StoredDatasetPart, ISchematicDatabaseRelease,
+                         ISchematicDBDiagramClassContainer> {
  public:
   static ComPtr<StorageDouble> Make() {
     ComPtr<StorageDouble> storage;
@@ -89,12 +93,15 @@ class StorageDouble final
   HRESULT releaseAnswer = S_OK;    // of get_Release
   HRESULT afterSaveAnswer = S_OK;  // of ISchematicDatabaseRelease::AfterSchemaSave
   ComPtr<WorkspaceDouble> workspace = MakeWorkspace();
+  // The stored diagram tables by template ID.
+  std::map<LONG, ComPtr<IStoredDiagramTable>> diagramTables;
 
   // What it was asked.
   std::vector<IUnknown*> dbPassThroughs;
   std::vector<IUnknown*> storedPassThroughs;
   int releaseAfterSaves = 0;
   std::vector<LONG> storedAfterSaves;
+  std::vector<LONG> diagramTableLookups;
 
   // ISchematicDBDataset
   HRESULT get_Workspace(IWorkspace** out) override {
@@ -124,8 +131,16 @@ class StorageDouble final
     return E_NOTIMPL;
   }
 
-  // IStoredDataset
-  HRESULT FormatTableName(BSTR, BSTR*) override { return E_NOTIMPL; }
+  // IStoredDataset: the first "%d" becomes the dataset's ID.
+  HRESULT FormatTableName(BSTR nameTemplate, BSTR* name) override {
+    std::u16string text(com::View(nameTemplate));
+    if (const size_t at = text.find(u"%d"); at != std::u16string::npos) {
+      const std::string number = std::to_string(id);
+      text.replace(at, 2, std::u16string(number.begin(), number.end()));
+    }
+    *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return S_OK;
+  }
   HRESULT get_LegacyModelStream(IMemoryBlob**) override { return E_NOTIMPL; }
   HRESULT AfterSchemaSave(LONG reserved) override {
     storedAfterSaves.push_back(reserved);
@@ -157,6 +172,17 @@ class StorageDouble final
     ++releaseAfterSaves;
     return afterSaveAnswer;
   }
+
+  // ISchematicDBDiagramClassContainer: the stored diagram tables by ID only.
+  HRESULT get_StoredDiagramTables(IEnumStoredDiagramTable**) override { return E_NOTIMPL; }
+  HRESULT GetStoredDiagramTable(LONG templateId, IStoredDiagramTable** table) override {
+    diagramTableLookups.push_back(templateId);
+    *table = nullptr;
+    const auto found = diagramTables.find(templateId);
+    if (found == diagramTables.end()) return S_FALSE;
+    return found->second.CopyTo(table);
+  }
+  HRESULT GetStoredDiagramTableByName(BSTR, IStoredDiagramTable**) override { return E_NOTIMPL; }
 
  private:
   static ComPtr<WorkspaceDouble> MakeWorkspace() {
