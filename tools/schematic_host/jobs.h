@@ -30,6 +30,10 @@ bool ShowDataSources(const std::string& workFolder);
 // That dataset's name and whether it can be renamed, asked through its IDataset.
 bool ShowDatasetFacade(const std::string& workFolder);
 
+// The diagram templates of that dataset with the element classes each holds,
+// loaded from rows the storage side writes on the first run.
+bool ShowTemplates(const std::string& workFolder);
+
 // A method of the host's own automation class, called through a user dispatch
 // of that dataset.
 bool ShowUserDispatch(const std::string& workFolder);
