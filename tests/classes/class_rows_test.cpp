@@ -11,6 +11,7 @@
 #include "components/standard_diagram_builder.h"
 #include "dataset/dataset_helpers.h"
 #include "dataset/stored_dataset_fixture.h"
+#include "host/carto/interfaces.h"
 #include "host/geodatabase/uid.h"
 #include "interfaces/element_types.h"
 #include "interfaces/error_codes.h"
@@ -197,6 +198,37 @@ TEST_F(ClassRowsTest, TemplatesTakeWhatTheirRowsHold) {
   EXPECT_EQ(components_.Journal().made, 3);
   EXPECT_EQ(components_.Journal().calls,
             (std::vector<std::string>{"attach", "builder settings", "algorithm settings"}));
+}
+
+TEST_F(ClassRowsTest, ATemplateKeepsItsLayerTemplateFlagAndAlgorithmParameters) {
+  ComPtr<IStoredDiagramTable> table = WriteTemplate(u"Overview");
+  ComPtr<ISchematicLayer> layer;
+  ASSERT_EQ(CoCreateInstance(CLSID_SchematicLayerTemplate, nullptr, CLSCTX_INPROC_SERVER,
+                             ISchematicLayer::iid, layer.PutVoid()),
+            S_OK);
+  ASSERT_EQ(table->putref_LayerTemplate(layer.Get()), S_OK);
+  ASSERT_EQ(table->put_AlwaysLoadDiagrams(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(As<IStoredAlgorithmParameters>(table.Get())
+                ->putref_AlgorithmParameters(
+                    NewPropertySet({{u"Parameters Algorithm Version", Variant(LONG{2})}}).Get()),
+            S_OK);
+  table = nullptr;
+  Reopen();
+  ComPtr<ISchematicDiagramClass> overview = Template(u"Overview");
+  ASSERT_TRUE(overview);
+  ComPtr<ISchematicLayer> loaded;
+  EXPECT_EQ(overview->get_LayerTemplate(loaded.Put()), S_OK);
+  EXPECT_TRUE(loaded);
+  EXPECT_NE(loaded.Get(), layer.Get());
+  VARIANT_BOOL alwaysLoad = VARIANT_FALSE;
+  EXPECT_EQ(overview->get_AlwaysLoadDiagrams(&alwaysLoad), S_OK);
+  EXPECT_EQ(alwaysLoad, VARIANT_TRUE);
+  ComPtr<IPropertySet> parameters;
+  EXPECT_EQ(
+      As<ISchematicDiagramClassImpl>(overview.Get())->get_AlgorithmParameters(parameters.Put()),
+      S_OK);
+  ASSERT_TRUE(parameters);
+  EXPECT_EQ(KeyOf(parameters.Get(), u"Parameters Algorithm Version").Get().lVal, 2);
 }
 
 TEST_F(ClassRowsTest, ElementClassesTakeWhatTheirRowsHold) {
