@@ -24,10 +24,10 @@ HRESULT SchematicDiagramClass::GetMireloDiagram(BSTR name, LONG loadMode,
   if (IsDeleted()) return ReportDeleted(ISchematicDiagramClass::iid);
   if (!diagram) return E_POINTER;
   *diagram = nullptr;
-  IUnknown* open = nullptr;
+  IMireloDiagram* open = nullptr;
   if (openDiagrams_.Lookup(TextOf(name), &open) && open) {
     open->AddRef();
-    *diagram = static_cast<IMireloDiagram*>(open);
+    *diagram = open;
     return S_OK;
   }
   MireloDiagramObject* made = nullptr;
@@ -90,10 +90,10 @@ HRESULT SchematicDiagramClass::get_MireloDiagram(BSTR name, IMireloDiagram** dia
   if (!diagram) return E_POINTER;
   *diagram = nullptr;
   if (!name) return S_FALSE;
-  IUnknown* open = nullptr;
+  IMireloDiagram* open = nullptr;
   if (!openDiagrams_.Lookup(TextOf(name), &open)) return S_FALSE;
   if (open) open->AddRef();
-  *diagram = static_cast<IMireloDiagram*>(open);
+  *diagram = open;
   return S_OK;
 }
 

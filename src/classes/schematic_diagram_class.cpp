@@ -246,7 +246,7 @@ void SchematicDiagramClass::DetachOpenDiagrams() {
   std::vector<ComPtr<IMireloDiagramImpl>> open;
   try {
     for (auto it = openDiagrams_.First(); it.node;) {
-      IUnknown* diagram = nullptr;
+      IMireloDiagram* diagram = nullptr;
       openDiagrams_.Next(it, nullptr, &diagram);
       ComPtr<IMireloDiagramImpl> impl;
       if (diagram && SUCCEEDED(QueryInterfaceAs(diagram, &impl)) && impl) {

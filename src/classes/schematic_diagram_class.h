@@ -176,7 +176,7 @@ class SchematicDiagramClass final
   ComPtr<ISchematicLayer> layerTemplate_;
   ComPtr<ISchematicLayer> resolvedLayerTemplate_;
   ComPtr<IStoredDiagramTable> storedDiagramTable_;
-  OpenDiagramMap openDiagrams_;  // diagram name -> its IMireloDiagram, not counted
+  OpenDiagramMap openDiagrams_;  // not counted
 };
 
 }  // namespace orvo

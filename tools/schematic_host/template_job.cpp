@@ -71,9 +71,11 @@ HRESULT WriteTemplate(ISchematicDBDataset* storage) {
   ComPtr<IUID> builder;
   if (SUCCEEDED(hr)) hr = host::geodatabase::MakeUid(CLSID_StandardDiagramBuilder, &builder);
   if (SUCCEEDED(hr)) hr = table->PutBuilder(builder.Get(), nullptr);
-  Line("stored template " + Utf8(kTemplateName) + ": " + Hex(hr));
+  if (!Tell(hr, "the storage side wrote the template " + Utf8(kTemplateName),
+            "write the template " + Utf8(kTemplateName))) {
+    return hr;
+  }
   for (const StoredClass& stored : kStoredClasses) {
-    if (FAILED(hr)) break;
     ComPtr<IStoredElementClass> elementClass;
     ComPtr<IFields> fields;
     BString className(stored.name);
@@ -83,9 +85,12 @@ HRESULT WriteTemplate(ISchematicDBDataset* storage) {
                                             nullptr, nullptr, nullptr, elementClass.Put());
     }
     if (SUCCEEDED(hr)) hr = table->Associate(elementClass.Get());
-    Line("stored element class " + Utf8(stored.name) + ": " + Hex(hr));
+    if (!Tell(hr, "the storage side wrote the element class " + Utf8(stored.name),
+              "write the element class " + Utf8(stored.name))) {
+      return hr;
+    }
   }
-  return hr;
+  return S_OK;
 }
 
 std::string ElementClassesOf(ISchematicDataset* dataset, ISchematicDiagramClass* diagramClass) {
@@ -95,7 +100,7 @@ std::string ElementClassesOf(ISchematicDataset* dataset, ISchematicDiagramClass*
   const HRESULT hr = container
                          ? container->get_SchematicDiagramClassEntries(diagramClass, entries.Put())
                          : E_NOINTERFACE;
-  if (FAILED(hr)) return "element classes " + Hex(hr);
+  if (FAILED(hr)) return "its element classes cannot be listed: " + FailureText(hr);
   static constexpr const char* kKinds[] = {"?",       "node",         "link",
                                            "drawing", "node on link", "sublink"};
   std::string listed;
@@ -111,7 +116,7 @@ std::string ElementClassesOf(ISchematicDataset* dataset, ISchematicDiagramClass*
     listed += (listed.empty() ? "" : ", ") + Utf8(name.View()) + " (" +
               kKinds[elementType >= 1 && elementType <= 5 ? elementType : 0] + ")";
   }
-  return listed.empty() ? "no element classes" : listed;
+  return listed.empty() ? "it holds no element class" : "it holds " + listed;
 }
 
 }  // namespace
@@ -122,17 +127,19 @@ bool ShowTemplates(const std::string& workFolder) {
   if (FAILED(OpenNetworkDataset(workFolder, &dataset))) return false;
   ComPtr<ISchematicDatasetImpl> impl = dataset.As<ISchematicDatasetImpl>();
   ComPtr<ISchematicDBDataset> storage;
-  if (!impl || FAILED(impl->get_DBDataset(storage.Put())) || !storage) {
-    Line("no storage object");
+  HRESULT hr = impl ? impl->get_DBDataset(storage.Put()) : E_NOINTERFACE;
+  if (SUCCEEDED(hr) && !storage) hr = E_FAIL;
+  if (FAILED(hr)) {
+    Line("could not reach the dataset's storage object: " + FailureText(hr));
     return false;
   }
   // Written before the registries load, so that the library reads them back.
   if (!HasStoredTemplates(storage.Get()) && FAILED(WriteTemplate(storage.Get()))) return false;
   ComPtr<IEnumSchematicDiagramClass> templates;
-  const HRESULT hr =
-      dataset.As<ISchematicDiagramClassContainer>()->get_SchematicDiagramClasses(templates.Put());
-  if (FAILED(hr) || !templates) {
-    Line("templates: " + Hex(hr));
+  hr = dataset.As<ISchematicDiagramClassContainer>()->get_SchematicDiagramClasses(templates.Put());
+  if (SUCCEEDED(hr) && !templates) hr = E_FAIL;
+  if (FAILED(hr)) {
+    Line("could not list the dataset's templates: " + FailureText(hr));
     return false;
   }
   ComPtr<ISchematicDiagramClass> diagramClass;

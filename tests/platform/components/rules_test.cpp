@@ -27,7 +27,19 @@ ComPtr<I> CreateRule(const CLSID& clsid) {
   return created.As<I>();
 }
 
-class Diagram final : public com::Object<Diagram, IMireloDiagram> {};
+class Diagram final : public orvo::Unknown, public orvo::testing::StubOf<Diagram, IMireloDiagram> {
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IMireloDiagram>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+};
+
+ComPtr<IMireloDiagram> NewDiagram() {
+  ComPtr<IMireloDiagram> diagram;
+  diagram.Attach(new Diagram());
+  return diagram;
+}
 
 class NamedFeature final : public orvo::Unknown,
                            public orvo::testing::StubOf<NamedFeature, IMireloFeature> {
@@ -57,8 +69,7 @@ ComPtr<IMireloFeature> Feature(std::u16string_view name, HRESULT nameAnswer = S_
 }
 
 TEST(PlatformRules, AnswerEveryCallWithSOkAndAReductionRuleAnswersBothInterfaces) {
-  ComPtr<Diagram> diagram;
-  ASSERT_EQ(com::MakeObject(&diagram), S_OK);
+  ComPtr<IMireloDiagram> diagram = NewDiagram();
   ComPtr<IMireloFeature> removed = Feature(u"N");
   ComPtr<IMireloFeature> surviving = Feature(u"A");
 
@@ -82,8 +93,7 @@ TEST(RuleDoubles, RecordEveryCallOfBothRulesInOrderAndFailWhereTheyAreTold) {
   RuleDoubles rules;
   rules.Fail("ReductionRule.OnElementReplaced", E_ACCESSDENIED);
   rules.Fail("DiagramLoadRule.OnEditStopped", E_UNEXPECTED);
-  ComPtr<Diagram> diagram;
-  ASSERT_EQ(com::MakeObject(&diagram), S_OK);
+  ComPtr<IMireloDiagram> diagram = NewDiagram();
   ComPtr<IMireloFeature> removed = Feature(u"N");
   ComPtr<IMireloFeature> surviving = Feature(u"A", E_FAIL);  // gives no name
 
