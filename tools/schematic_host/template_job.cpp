@@ -151,9 +151,9 @@ bool ShowTemplates(const std::string& workFolder) {
     if (stored) stored->get_ID(&id);
     ComPtr<ISchematicBuilder> builder;
     diagramClass->get_SchematicBuilder(builder.Put());
-    Line("template " + Utf8(name.View()) + " (ID " + std::to_string(id) + ", " +
-         (builder ? "with" : "without") +
-         " builder): " + ElementClassesOf(dataset.Get(), diagramClass.Get()));
+    Line("template " + Utf8(name.View()) + ", stored with ID " + std::to_string(id) + ", " +
+         (builder ? "with" : "without") + " a builder; " +
+         ElementClassesOf(dataset.Get(), diagramClass.Get()));
   }
   return true;
 }
