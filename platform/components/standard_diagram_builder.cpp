@@ -10,7 +10,8 @@ namespace {
 class BuilderRegistration {
  public:
   BuilderRegistration() : registration_(CLSID_StandardDiagramBuilder) {
-    CategoryMgr::Register(CATID_SchematicDiagramBuilders, u"Schematic diagram builders", &CLSID_StandardDiagramBuilder);
+    CategoryMgr::Register(CATID_SchematicDiagramBuilders, u"Schematic diagram builders",
+                          &CLSID_StandardDiagramBuilder);
   }
 
  private:

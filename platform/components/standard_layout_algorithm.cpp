@@ -9,8 +9,10 @@ namespace {
 class AlgorithmRegistration {
  public:
   AlgorithmRegistration() : registration_(CLSID_StandardLayoutAlgorithm) {
-    CategoryMgr::Register(CATID_TemplateLayoutAlgorithms, u"Schematic template layout algorithms", &CLSID_StandardLayoutAlgorithm);
-    CategoryMgr::Register(CATID_LayoutAlgorithms, u"Schematic layout algorithms", &CLSID_StandardLayoutAlgorithm);
+    CategoryMgr::Register(CATID_TemplateLayoutAlgorithms, u"Schematic template layout algorithms",
+                          &CLSID_StandardLayoutAlgorithm);
+    CategoryMgr::Register(CATID_LayoutAlgorithms, u"Schematic layout algorithms",
+                          &CLSID_StandardLayoutAlgorithm);
   }
 
  private:

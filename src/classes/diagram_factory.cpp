@@ -3,12 +3,8 @@
 namespace orvo {
 namespace {
 
-HRESULT NoDiagram(MireloDiagramObject** made) {
-  *made = nullptr;
-  return E_NOTIMPL;
-}
-
-constexpr DiagramFactory kNoDiagrams{.newDiagram = NoDiagram};
+// Nothing installed: none is made.
+constexpr DiagramFactory kNoDiagrams{};
 
 }  // namespace
 

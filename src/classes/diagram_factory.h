@@ -35,13 +35,13 @@ class MireloDiagramObject {
 };
 
 struct DiagramFactory {
-  // Constructs a diagram that holds its construction reference; E_NOTIMPL while
-  // diagrams are not part of the library. It may throw.
+  // Constructs a diagram that holds its construction reference. It may throw.
+  // Null: no diagram is made (E_NOTIMPL).
   HRESULT (*newDiagram)(MireloDiagramObject** made) = nullptr;
 };
 
 // The factory the templates make their diagrams with: the installed one, or one
-// that makes none (E_NOTIMPL).
+// that makes none.
 const DiagramFactory& CurrentDiagramFactory();
 
 }  // namespace orvo

@@ -72,8 +72,10 @@ bool SchematicElementClass::IsNameTaken(IMireloNet* net, BSTR name) {
 HRESULT SchematicElementClass::NewElement(MireloElementObject** made) {
   *made = nullptr;
   if (elementType_ < 1 || elementType_ > 5) return E_FAIL;
+  const ElementFactory& factory = CurrentElementFactory();
+  if (!factory.newElement) return E_NOTIMPL;
   try {
-    const HRESULT hr = CurrentElementFactory().newElement(elementType_, made);
+    const HRESULT hr = factory.newElement(elementType_, made);
     if (FAILED(hr)) {
       *made = nullptr;
       return hr;

@@ -3,12 +3,8 @@
 namespace orvo {
 namespace {
 
-HRESULT NoElement(LONG, MireloElementObject** made) {
-  *made = nullptr;
-  return E_NOTIMPL;
-}
-
-constexpr ElementFactory kNoElements{.newElement = NoElement};
+// Nothing installed: none is made.
+constexpr ElementFactory kNoElements{};
 
 }  // namespace
 

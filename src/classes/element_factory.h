@@ -41,13 +41,13 @@ class MireloElementObject {
 
 struct ElementFactory {
   // Constructs an element of `elementType` (1 node, 2 link, 3 drawing, 4 node
-  // on link, 5 sublink) that holds its construction reference; E_NOTIMPL while
-  // elements are not part of the library. It may throw.
+  // on link, 5 sublink) that holds its construction reference. It may throw.
+  // Null: no element is made (E_NOTIMPL).
   HRESULT (*newElement)(LONG elementType, MireloElementObject** made) = nullptr;
 };
 
 // The factory the element classes make their elements with: the installed one,
-// or one that makes none (E_NOTIMPL).
+// or one that makes none.
 const ElementFactory& CurrentElementFactory();
 
 }  // namespace orvo

@@ -32,8 +32,10 @@ HRESULT SchematicDiagramClass::GetMireloDiagram(BSTR name, LONG loadMode,
   }
   MireloDiagramObject* made = nullptr;
   HRESULT hr = E_FAIL;
+  const DiagramFactory& factory = CurrentDiagramFactory();
+  if (!factory.newDiagram) return E_NOTIMPL;
   try {
-    hr = CurrentDiagramFactory().newDiagram(&made);
+    hr = factory.newDiagram(&made);
   } catch (...) {
     _fpreset();
     return E_FAIL;

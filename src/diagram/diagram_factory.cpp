@@ -3,12 +3,8 @@
 namespace orvo {
 namespace {
 
-HRESULT NewMireloDiagram(MireloDiagramObject** made) {
-  *made = nullptr;
-  return E_NOTIMPL;
-}
-
-constexpr DiagramFactory kLibraryDiagrams{.newDiagram = NewMireloDiagram};
+// No kind is part of the library yet: the table names no maker.
+constexpr DiagramFactory kLibraryDiagrams{};
 
 }  // namespace
 

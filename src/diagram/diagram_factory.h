@@ -6,7 +6,8 @@
 
 namespace orvo {
 
-// MireloDiagram is not part of the library yet: the factory answers E_NOTIMPL.
+// MireloDiagram is not part of the library yet: the table names no maker, and a
+// template asked for a diagram answers E_NOTIMPL.
 const DiagramFactory& LibraryDiagramFactory();
 
 }  // namespace orvo

@@ -3,12 +3,8 @@
 namespace orvo {
 namespace {
 
-HRESULT NewMireloElement(LONG, MireloElementObject** made) {
-  *made = nullptr;
-  return E_NOTIMPL;
-}
-
-constexpr ElementFactory kLibraryElements{.newElement = NewMireloElement};
+// No kind is part of the library yet: the table names no maker.
+constexpr ElementFactory kLibraryElements{};
 
 }  // namespace
 

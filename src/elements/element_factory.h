@@ -6,7 +6,8 @@
 
 namespace orvo {
 
-// The element kinds are not part of the library yet: the factory answers E_NOTIMPL.
+// The element kinds are not part of the library yet: the table names no maker,
+// and an element class asked for an element answers E_NOTIMPL.
 const ElementFactory& LibraryElementFactory();
 
 }  // namespace orvo

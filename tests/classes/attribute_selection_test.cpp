@@ -13,17 +13,6 @@ using Names = std::vector<std::u16string>;
 
 class AttributeSelectionTest : public LibraryClassTest {
  protected:
-  // An attribute of `kind` with the storage and evaluation modes given.
-  void Add(SchematicElementClass* klass, const char16_t* name, LONG storage, LONG evaluation,
-           const CLSID& kind = CLSID_SchematicAttributeField) {
-    ComPtr<ISchematicAttribute> made;
-    ASSERT_EQ(Public(klass)->CreateSchematicAttribute(BString(name).Get(), KindUid(kind).Get(),
-                                                      made.Put()),
-              S_OK);
-    ComPtr<ISchematicAttributeManagement> modes = made.As<ISchematicAttributeManagement>();
-    ASSERT_EQ(modes->put_StorageMode(storage), S_OK);
-    ASSERT_EQ(modes->put_EvaluationMode(evaluation), S_OK);
-  }
   static Names Read(IEnumSchematicAttribute* attributes) {
     Names names;
     ComPtr<ISchematicAttribute> next;
@@ -40,13 +29,13 @@ class AttributeSelectionTest : public LibraryClassTest {
   // A node class with an attribute of every mode, two reserved and a composite.
   SchematicElementClass* Stations() {
     SchematicElementClass* stations = NewElementClass(u"Stations", orvoSchematicNodeType);
-    Add(stations, u"Zero", 0, 0);
-    Add(stations, u"One", 2, 1);
-    Add(stations, u"Two", 0, 2);
-    Add(stations, u"Three", 1, 3);
-    Add(stations, u"FOID", 0, 2);
-    Add(stations, u"InitialXPosition", 2, 1);
-    Add(stations, u"Label", 0, 2, CLSID_SchematicAttributeFormatted);
+    AddAttribute(stations, u"Zero", 0, 0);
+    AddAttribute(stations, u"One", 2, 1);
+    AddAttribute(stations, u"Two", 0, 2);
+    AddAttribute(stations, u"Three", 1, 3);
+    AddAttribute(stations, u"FOID", 0, 2);
+    AddAttribute(stations, u"InitialXPosition", 2, 1);
+    AddAttribute(stations, u"Label", 0, 2, CLSID_SchematicAttributeFormatted);
     return stations;
   }
 };
@@ -84,8 +73,8 @@ TEST_F(AttributeSelectionTest, TheCodeChoosesByModeNameAndKind) {
 
 TEST_F(AttributeSelectionTest, AReservedNameCountsByTheClassesType) {
   SchematicElementClass* lines = NewElementClass(u"Lines", orvoSchematicLinkType);
-  Add(lines, u"InitialXPosition", 2, 1);
-  Add(lines, u"FOID", 0, 2);
+  AddAttribute(lines, u"InitialXPosition", 2, 1);
+  AddAttribute(lines, u"FOID", 0, 2);
   EXPECT_EQ(Event(lines, 6), (Names{u"InitialXPosition"}));
 }
 
@@ -95,11 +84,11 @@ TEST_F(AttributeSelectionTest, ParentsAddTheNamesNotTakenYet) {
   SchematicElementClass* stations = NewElementClass(u"Stations");
   ASSERT_EQ(As<ISchematicElementClassImpl>(base)->putref_Parent(Public(root)), S_OK);
   ASSERT_EQ(As<ISchematicElementClassImpl>(stations)->putref_Parent(Public(base)), S_OK);
-  Add(root, u"label", 0, 2);
-  Add(root, u"Depth", 0, 2);
-  Add(base, u"Label", 0, 2);
-  Add(base, u"Depth", 2, 1);
-  Add(stations, u"Label", 0, 2);
+  AddAttribute(root, u"label", 0, 2);
+  AddAttribute(root, u"Depth", 0, 2);
+  AddAttribute(base, u"Label", 0, 2);
+  AddAttribute(base, u"Depth", 2, 1);
+  AddAttribute(stations, u"Label", 0, 2);
   // The own Label; the parent's Label is taken, the grandparent's label is not
   // (names compare exactly), and Depth is the nearest's.
   EXPECT_EQ(Event(stations, 3), (Names{u"Label", u"Depth", u"label"}));
@@ -115,9 +104,9 @@ TEST_F(AttributeSelectionTest, PredefinedAttributesOfTheType) {
   EXPECT_EQ(impl->get_PredefinedAttributes(3, attributes.Put()), S_FALSE);
   EXPECT_FALSE(attributes);
   ASSERT_EQ(impl->putref_Parent(Public(base)), S_OK);
-  Add(base, u"RootFlag", 0, 2);
-  Add(stations, u"InitialXPosition", 2, 1);
-  Add(stations, u"Caption", 0, 2);
+  AddAttribute(base, u"RootFlag", 0, 2);
+  AddAttribute(stations, u"InitialXPosition", 2, 1);
+  AddAttribute(stations, u"Caption", 0, 2);
   ASSERT_EQ(impl->get_PredefinedAttributes(3, attributes.Put()), S_OK);
   EXPECT_EQ(Read(attributes.Get()), (Names{u"InitialXPosition", u"RootFlag"}));
   ASSERT_EQ(impl->get_PredefinedAttributes(1, attributes.Put()), S_OK);

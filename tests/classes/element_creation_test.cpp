@@ -47,16 +47,6 @@ class ElementCreationTest : public LibraryClassTest {
     return As<ISchematicElementClassImpl>(klass)->CreateMireloElement(BString(name).Get(), diagram,
                                                                       element->Put());
   }
-  void AddAttribute(SchematicElementClass* klass, const char16_t* name, LONG storage,
-                    LONG evaluation, const CLSID& kind = CLSID_SchematicAttributeField) {
-    ComPtr<ISchematicAttribute> made;
-    ASSERT_EQ(Public(klass)->CreateSchematicAttribute(BString(name).Get(), KindUid(kind).Get(),
-                                                      made.Put()),
-              S_OK);
-    ComPtr<ISchematicAttributeManagement> modes = made.As<ISchematicAttributeManagement>();
-    ASSERT_EQ(modes->put_StorageMode(storage), S_OK);
-    ASSERT_EQ(modes->put_EvaluationMode(evaluation), S_OK);
-  }
   static DiagramDouble* Tables(IMireloDiagram* diagram) {
     return static_cast<DiagramDouble*>(diagram);
   }

@@ -79,6 +79,17 @@ class LibraryClassTest : public ObjectClassTest {
     ASSERT_EQ(target->put_QueryFieldIds(FieldIdsVariant({u"NAME"}).Get()), S_OK);
     ASSERT_EQ(target->putref_QueryDataSource(dataSource), S_OK);
   }
+  // An attribute of `kind` with the storage and evaluation modes given.
+  void AddAttribute(SchematicObjectClass* klass, const char16_t* name, LONG storage,
+                    LONG evaluation, const CLSID& kind = CLSID_SchematicAttributeField) {
+    ComPtr<ISchematicAttribute> made;
+    ASSERT_EQ(As<ISchematicObjectClass>(klass)->CreateSchematicAttribute(
+                  BString(name).Get(), KindUid(kind).Get(), made.Put()),
+              S_OK);
+    ComPtr<ISchematicAttributeManagement> modes = made.As<ISchematicAttributeManagement>();
+    ASSERT_EQ(modes->put_StorageMode(storage), S_OK);
+    ASSERT_EQ(modes->put_EvaluationMode(evaluation), S_OK);
+  }
   void SetContext(const char16_t* name, const Variant& value) {
     ASSERT_EQ(As<ISchematicDatasetContext>()->SetProperty(BString(name).Get(), value.Get()), S_OK);
   }
