@@ -7,6 +7,7 @@
 #include "dataset/error_report.h"
 #include "framework/bstring.h"
 #include "framework/variant.h"
+#include "host/geodatabase/sql_text.h"
 #include "interfaces/error_codes.h"
 
 namespace orvo {
@@ -93,16 +94,6 @@ std::u16string ValueNamed(BSTR name, const QueryParameterSources& sources) {
   return {};
 }
 
-std::u16string Quoted(std::u16string_view value) {
-  std::u16string quoted = u"'";
-  for (char16_t c : value) {
-    quoted += c;
-    if (c == u'\'') quoted += c;
-  }
-  quoted += u'\'';
-  return quoted;
-}
-
 }  // namespace
 
 bool ParametersCoverMarks(std::u16string_view sql,
@@ -130,7 +121,8 @@ HRESULT FillQueryParameters(std::u16string_view sql,
       const BString name(parameter.name.View());
       std::u16string value = ValueNamed(name.Get(), sources);
       if (parameter.flag) {
-        value = Quoted(value);
+        const HRESULT quoted = host::geodatabase::SqlLiteral(Variant(value).Get(), &value);
+        if (FAILED(quoted)) return quoted;
       } else if (!IsPlainQueryValue(value)) {
         return ReportError(SCH_E_QUERY_FAILED, failing, name.Get());
       }
