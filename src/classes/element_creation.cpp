@@ -149,14 +149,14 @@ LONG SchematicElementClass::SelectionCode(LONG loadMode, IMireloDiagram* diagram
     return loadMode;
   }
   // The flag counts as set when the stored diagram cannot tell it.
-  VARIANT_BOOL flag = VARIANT_TRUE;
+  USHORT flag = static_cast<USHORT>(VARIANT_TRUE);
   ComPtr<IStoredDiagram> storedDiagram;
   ComPtr<IStoredDiagramImpl> stored;
   if (SUCCEEDED(diagram->get_SchematicDiagram(storedDiagram.Put())) && storedDiagram &&
       SUCCEEDED(QueryInterfaceAs(storedDiagram.Get(), &stored)) && stored) {
     stored->get_DiagramFlag(&flag);
   }
-  return flag == VARIANT_TRUE ? 4 : 9;
+  return flag == static_cast<USHORT>(VARIANT_TRUE) ? 4 : 9;
 }
 
 HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "classes/query_text.h"
-#include "components/provider_category.h"
 #include "dataset/create_component.h"
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "dataset/schematic_dataset.h"
+#include "framework/category_mgr.h"
 #include "helpers/row_readers.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/error_codes.h"
@@ -30,8 +30,8 @@ bool CreateComponent(IUID* clsid, Component kind, ComPtr<I>* made) {
   if (!clsid || FAILED(ClassIdOf(clsid, &id))) return false;
   const bool listed = kind == Component::kBuilder
                           ? id == CLSID_StandardDiagramBuilder ||
-                                components::IsClassInCategory(id, CATID_SchematicDiagramBuilders)
-                          : components::IsClassInCategory(id, CATID_LayoutAlgorithms);
+                                CategoryMgr::IsClassOf(CATID_SchematicDiagramBuilders, id)
+                          : CategoryMgr::IsClassOf(CATID_LayoutAlgorithms, id);
   return listed && SUCCEEDED(CreateRunning(id, made)) && *made;
 }
 

@@ -6,7 +6,6 @@
 #include "com/class_table.h"
 #include "com/com_ptr.h"
 #include "com/text.h"
-#include "components/provider_category.h"
 #include "components/standard_diagram_builder.h"
 #include "components/standard_layout_algorithm.h"
 #include "framework/bstring.h"
@@ -30,7 +29,7 @@ TEST(TemplateComponentsTest, EachIsListedInTheCategoriesOfItsKind) {
       {CLSID_StandardLayoutAlgorithm, CATID_SchematicDiagramBuilders, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(components::IsClassInCategory(c.clsid, c.category), c.listed)
+    EXPECT_EQ(CategoryMgr::IsClassOf(c.category, c.clsid), c.listed)
         << com::Utf16ToUtf8(com::GuidToString(c.clsid));
   }
   // The template algorithms of the category are made by the category manager.

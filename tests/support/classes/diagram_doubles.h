@@ -154,8 +154,8 @@ class StoredDiagramDouble final : public Unknown,
   StoredDiagramDouble(VARIANT_BOOL flag, bool answersImpl)
       : flag_(flag), answersImpl_(answersImpl) {}
 
-  HRESULT get_DiagramFlag(VARIANT_BOOL* flag) override {
-    *flag = flag_;
+  HRESULT get_DiagramFlag(USHORT* flag) override {
+    *flag = static_cast<USHORT>(flag_);
     return S_OK;
   }
 

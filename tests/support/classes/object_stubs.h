@@ -131,15 +131,18 @@ class StubOf<Impl, IStoredDiagramImpl> : public Delegating<Impl, IStoredDiagramI
   HRESULT get_NeedsStorageScope(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT get_LayoutBlob(IMemoryBlobStream**) override { return E_NOTIMPL; }
   HRESULT put_LayoutBlob(IMemoryBlobStream*, LONG) override { return E_NOTIMPL; }
-  HRESULT get_StoredOperations(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT putref_StoredOperations(IUnknown*, LONG) override { return E_NOTIMPL; }
+  HRESULT get_StoredOperations(IStoredOperationContainer**) override { return E_NOTIMPL; }
+  HRESULT putref_StoredOperations(IStoredOperationContainer*, LONG) override { return E_NOTIMPL; }
   HRESULT put_ContextValue(double, LONG) override { return E_NOTIMPL; }
   HRESULT get_IsReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT get_DiagramFlag(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_DiagramFlag(VARIANT_BOOL, LONG) override { return E_NOTIMPL; }
+  HRESULT get_DiagramFlag(USHORT*) override { return E_NOTIMPL; }
+  HRESULT put_DiagramFlag(USHORT, LONG) override { return E_NOTIMPL; }
   HRESULT put_Extent(IEnvelope*, LONG) override { return E_NOTIMPL; }
   HRESULT put_UpdateValue(ULONG, LONG) override { return E_NOTIMPL; }
-  HRESULT get_DiagramClassID(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT get_DiagramObjectClass(IObjectClass**) override { return E_NOTIMPL; }
+  HRESULT get_UpdateValue(ULONG*) override { return E_NOTIMPL; }
+  HRESULT get_ContextValue(double*) override { return E_NOTIMPL; }
+  HRESULT get_StorageScopeDepth(LONG*) override { return E_NOTIMPL; }
 };
 
 template <class Impl>
