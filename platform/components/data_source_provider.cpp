@@ -6,11 +6,11 @@
 #include "com/text.h"
 #include "components/connection_blob.h"
 #include "components/ids.h"
+#include "components/listed_class.h"
 #include "components/query_result.h"
 #include "components/query_rows.h"
 #include "components/report.h"
 #include "framework/bstring.h"
-#include "framework/category_mgr.h"
 #include "framework/create_instance.h"
 #include "framework/escaped_list.h"
 #include "host/geodatabase/ids.h"
@@ -25,20 +25,10 @@ using com::Guarded;
 
 namespace {
 
-// Makes the provider creatable by its class identifier and lists it under the
-// category of data-source providers from the moment the library is loaded.
-class ProviderRegistration {
- public:
-  ProviderRegistration() : registration_(CLSID_DataSourceProvider) {
-    CategoryMgr::Register(CATID_SchematicDataSourceProviders, u"Schematic data-source providers",
-                          &CLSID_DataSourceProvider);
-  }
-
- private:
-  com::ClassRegistration<DataSourceProvider> registration_;
-};
-
-const ProviderRegistration kRegistration;
+// Listed under the category of data-source providers.
+const ListedClassRegistration<DataSourceProvider> kRegistration(
+    CLSID_DataSourceProvider,
+    {{CATID_SchematicDataSourceProviders, u"Schematic data-source providers"}});
 
 bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';

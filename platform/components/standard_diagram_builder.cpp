@@ -1,24 +1,13 @@
 #include "components/standard_diagram_builder.h"
 
-#include "framework/category_mgr.h"
+#include "components/listed_class.h"
 
 namespace components {
 namespace {
 
-// Creatable by its class identifier and listed among the diagram builders from
-// the moment the library is loaded.
-class BuilderRegistration {
- public:
-  BuilderRegistration() : registration_(CLSID_StandardDiagramBuilder) {
-    CategoryMgr::Register(CATID_SchematicDiagramBuilders, u"Schematic diagram builders",
-                          &CLSID_StandardDiagramBuilder);
-  }
-
- private:
-  com::ClassRegistration<StandardDiagramBuilder> registration_;
-};
-
-const BuilderRegistration kRegistration;
+const ListedClassRegistration<StandardDiagramBuilder> kRegistration(
+    CLSID_StandardDiagramBuilder,
+    {{CATID_SchematicDiagramBuilders, u"Schematic diagram builders"}});
 
 }  // namespace
 

@@ -1,25 +1,16 @@
 #include "components/standard_layout_algorithm.h"
 
 #include "com/guarded.h"
-#include "framework/category_mgr.h"
+#include "components/listed_class.h"
 
 namespace components {
 namespace {
 
-class AlgorithmRegistration {
- public:
-  AlgorithmRegistration() : registration_(CLSID_StandardLayoutAlgorithm) {
-    CategoryMgr::Register(CATID_TemplateLayoutAlgorithms, u"Schematic template layout algorithms",
-                          &CLSID_StandardLayoutAlgorithm);
-    CategoryMgr::Register(CATID_LayoutAlgorithms, u"Schematic layout algorithms",
-                          &CLSID_StandardLayoutAlgorithm);
-  }
-
- private:
-  com::ClassRegistration<StandardLayoutAlgorithm> registration_;
-};
-
-const AlgorithmRegistration kRegistration;
+// Offered to every template, and among all layout algorithms.
+const ListedClassRegistration<StandardLayoutAlgorithm> kRegistration(
+    CLSID_StandardLayoutAlgorithm,
+    {{CATID_TemplateLayoutAlgorithms, u"Schematic template layout algorithms"},
+     {CATID_LayoutAlgorithms, u"Schematic layout algorithms"}});
 
 HRESULT CopyFlag(VARIANT_BOOL flag, VARIANT_BOOL* out) {
   if (!out) return E_POINTER;
