@@ -27,7 +27,8 @@ class MireloDiagramObject {
   virtual HRESULT Initialize(SchematicDiagramClass* diagramClass, BSTR name, LONG loadMode) = 0;
   // Lets go of the construction reference of a diagram whose initialisation
   // failed: the diagram is deleted, unless something it was handed to while it
-  // loaded still holds it, which then lets it go.
+  // loaded still holds it, which then lets it go. (A diagram standing on the
+  // object base keeps the base's Destroy(flags) in view beside it.)
   virtual void Destroy() = 0;
 
  protected:

@@ -79,7 +79,8 @@ class DiagramDouble final : public Unknown,
   }
   SchematicDiagramClass* Template() const { return template_; }
 
-  // MireloDiagramObject
+  // MireloDiagramObject; its Destroy stands beside the object base's.
+  using Unknown::Destroy;
   IMireloDiagram* AsDiagram() override { return this; }
   HRESULT Initialize(SchematicDiagramClass* diagramClass, BSTR name, LONG loadMode) override;
   void Destroy() override;
