@@ -34,6 +34,10 @@ VARTYPE VariantTypeOf(FieldType type) {
 
 namespace {
 
+bool IsIntegerField(FieldType type) {
+  return type == kFieldSmallInteger || type == kFieldInteger || type == kFieldOID;
+}
+
 HRESULT Mismatch(const FieldDefinition& field) {
   return ReportError(GDB_E_TYPE_MISMATCH,
                      u"The value does not fit the type of the field " + field.name);
@@ -308,7 +312,14 @@ HRESULT CellToVariant(const FieldDefinition& field, Cell& cell, VARIANT* value) 
       return BlobVariant(cell.bytes, value);
     }
     // A value that SQL put into the column in another form than the field's:
-    // converted when it can be, else handed out as it is stored.
+    // converted when it can be, else handed out as it is stored. An integer
+    // column keeps another form only for a value that is no integer (a real
+    // with a fraction, a text that is no number, bytes), which would be cut
+    // or read as 0: it is handed out as it is stored.
+    if (IsIntegerField(field.type) &&
+        (cell.kind == Cell::Kind::kReal || cell.kind == Cell::Kind::kText)) {
+      return SqlValueToVariant(cell, value);
+    }
     const VARTYPE wanted = VariantTypeOf(field.type);
     VARIANT stored;
     VariantInit(&stored);
@@ -366,8 +377,13 @@ void ReadFieldCell(const Statement& statement, int column, FieldType type, Cell*
     case kFieldSmallInteger:
     case kFieldInteger:
     case kFieldOID:
+      // What the column's integer affinity kept in another form is no integer.
+      if (statement.ColumnType(column) != SQLITE_INTEGER) {
+        ReadCell(statement, column, cell);
+        return;
+      }
+      cell->kind = Cell::Kind::kInteger;
       cell->integer = statement.ColumnInteger(column);
-      cell->kind = nullOr(cell->integer == 0, Cell::Kind::kInteger);
       return;
     case kFieldSingle:
     case kFieldDouble:

@@ -53,7 +53,9 @@ HRESULT CellShape(Cell& cell, ComPtr<IGeometry>* shape);
 // holds it.
 void ReadCell(const Statement& statement, int column, Cell* cell);
 // The same for a column of a field of `type`, asking SQLite once per value: SQLite
-// converts a value held in another form to the one the field expects.
+// converts a value held in another form to the one the field expects, except in
+// an integer field, whose column keeps another form only for what is no integer
+// (read as it is held, and handed out so by CellToVariant).
 void ReadFieldCell(const Statement& statement, int column, FieldType type, Cell* cell);
 // Binds the cell to parameter `index` (a geometry is written in its stream form).
 HRESULT BindCell(Statement& statement, int index, const Cell& cell);
