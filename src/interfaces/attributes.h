@@ -6,8 +6,11 @@
 #include "com/variant.h"
 #include "host/geometry/slots.h"
 
+struct IEnumSchematicQueryParameter;
 struct IField;
 struct IPropertySet;
+struct IRowBuffer;
+struct ISchematicDataSource;
 struct ISchematicObjectClass;
 struct IUID;
 
@@ -99,12 +102,90 @@ struct ISchematicAttributeManagementImpl : IUnknown {
 struct ISchematicAttributeFunction : IUnknown {
   static constexpr IID iid = "{357104B1-72FF-44E3-9D93-2048E7DF1357}"_guid;
 };
-struct ISchematicAttributeQuery : IUnknown {
+// The value of a query run on a data source; its parameters are other
+// attributes of the class.
+struct ISchematicAttributeQuery : ISchematicAttribute {
   static constexpr IID iid = "{CBA72A8A-C610-4E01-8CE4-C45E312FC453}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeQuery, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  ORVO_SLOT(8) virtual HRESULT get_QueryParameters(IEnumSchematicQueryParameter** parameters) = 0;
+  ORVO_SLOT(9)
+  virtual HRESULT putref_QueryParameters(IEnumSchematicQueryParameter* parameters) = 0;
+  ORVO_SLOT(10) virtual HRESULT get_QueryText(BSTR* text) = 0;
+  ORVO_SLOT(11) virtual HRESULT put_QueryText(BSTR text) = 0;
+  // The data source the query runs on (null when none); held uncounted.
+  ORVO_SLOT(12) virtual HRESULT get_DataSource(ISchematicDataSource** dataSource) = 0;
+  ORVO_SLOT(13) virtual HRESULT putref_DataSource(ISchematicDataSource* dataSource) = 0;
+  ORVO_SLOT(14) virtual HRESULT get_UseAssociatedFeatureDataSource(VARIANT_BOOL* use) = 0;
+  ORVO_SLOT(15) virtual HRESULT put_UseAssociatedFeatureDataSource(VARIANT_BOOL use) = 0;
+  ORVO_SLOT(16) virtual HRESULT get_ResultFieldName(BSTR* name) = 0;
+  ORVO_SLOT(17) virtual HRESULT put_ResultFieldName(BSTR name) = 0;
+  ORVO_SLOTS_END();
 };
 struct ISchematicAttributeScript : IUnknown {
   static constexpr IID iid = "{1FBF8247-1F5F-46B4-BCCA-31DCB24D58EC}"_guid;
 };
 struct ISchematicAttributeFormatted : IUnknown {
   static constexpr IID iid = "{9C260CB2-8129-464C-BB1D-18971B240F6F}"_guid;
+};
+
+// ---------------------------------------------------------------------------
+// Kinds of their own values. Each kind interface begins with the seven
+// operations of ISchematicAttribute and is answered for it too; each setter
+// writes the parameters again and answers that result.
+
+// One value, the same for every object.
+struct ISchematicAttributeConstant : ISchematicAttribute {
+  static constexpr IID iid = "{D82C2097-67AE-42B5-82A1-308B105F721B}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeConstant, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  ORVO_SLOT(8) virtual HRESULT get_ConstantValue(VARIANT* value) = 0;
+  // Keeps a copy of the value.
+  ORVO_SLOT(9) virtual HRESULT put_ConstantValue(VARIANT value) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The values of fields of the object's row, joined with "-" when there are several.
+struct ISchematicAttributeField : ISchematicAttribute {
+  static constexpr IID iid = "{DA348C8F-AEC2-4A72-BC49-8DEBA1326317}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeField, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  // The field names as an array of texts (VT_ARRAY | VT_BSTR).
+  ORVO_SLOT(8) virtual HRESULT get_FieldNames(VARIANT* names) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_FieldNames(VARIANT names) = 0;
+  ORVO_SLOTS_END();
+};
+
+// A property of the property set kept in a field of the object's row.
+struct ISchematicAttributeProperty : ISchematicAttribute {
+  static constexpr IID iid = "{86DBC6CA-3DAB-44E3-8D15-DCD71B73F28D}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeProperty, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  ORVO_SLOT(8) virtual HRESULT get_PropertySetFieldName(BSTR* name) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_PropertySetFieldName(BSTR name) = 0;
+  ORVO_SLOT(10) virtual HRESULT get_PropertyName(BSTR* name) = 0;
+  ORVO_SLOT(11) virtual HRESULT put_PropertyName(BSTR name) = 0;
+  ORVO_SLOTS_END();
+};
+
+// A field of the feature the object was made from.
+struct ISchematicAttributeAssociatedField : ISchematicAttribute {
+  static constexpr IID iid = "{A46717C0-1659-448F-B215-C50E86E5AFCF}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeAssociatedField, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  ORVO_SLOT(8) virtual HRESULT get_FieldName(BSTR* name) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_FieldName(BSTR name) = 0;
+  ORVO_SLOTS_END();
+};
+
+struct ISchematicAttributeAssociatedFieldImpl : IUnknown {
+  static constexpr IID iid = "{C65D9617-6592-47E9-A6D3-3EDF83C9024E}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // The value of the field in a row handed in, kept for the object.
+  ORVO_SLOT(1) virtual HRESULT GetRowValue(IRowBuffer* row, IUnknown* object, VARIANT* value) = 0;
+  // The description of the source field (null while none is known).
+  ORVO_SLOT(2) virtual HRESULT get_Field(IField** field) = 0;
+  // Takes the field's name and alias name and keeps a copy of it; null forgets it.
+  ORVO_SLOT(3) virtual HRESULT putref_Field(IField* field) = 0;
+  ORVO_SLOTS_END();
 };

@@ -141,7 +141,8 @@ struct IWorkspaceName : IUnknown {
 struct IWorkspaceSecondName : IUnknown {
   static constexpr IID iid = "{1A945841-B381-11D1-9CE6-0000F8780619}"_guid;
   ORVO_SLOTS_AFTER(IUnknown);
-  ORVO_SLOT(1) virtual HRESULT Reserved1(BSTR* name) = 0;
+  // The second name, empty when the database has none.
+  ORVO_SLOT(1) virtual HRESULT get_SecondName(BSTR* name) = 0;
   ORVO_SLOTS_END();
 };
 
