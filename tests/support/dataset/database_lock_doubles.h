@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "com/bstr.h"
 #include "com/com_object.h"
 #include "host/geodatabase/database_locks.h"
+#include "support/call_recorder.h"
 
 namespace orvo::testing {
 
@@ -54,9 +56,13 @@ class DatabaseLockDouble final : public com::Object<DatabaseLockDouble, IDatabas
   LockEntry entry_;
 };
 
+// The listing writes "Locks.Reset" and "Locks.Next" into its workspace's
+// recorder, which it keeps alive, and fails as that recorder is told.
 class DatabaseLockListDouble final : public com::Object<DatabaseLockListDouble, IEnumDatabaseLock> {
  public:
-  explicit DatabaseLockListDouble(const std::vector<LockEntry>& entries) {
+  DatabaseLockListDouble(const std::vector<LockEntry>& entries, IUnknown* owner,
+                         CallRecorder* recorder)
+      : owner_(owner), recorder_(recorder) {
     for (const LockEntry& entry : entries) {
       ComPtr<DatabaseLockDouble> lock;
       com::MakeObject(&lock, entry);
@@ -65,25 +71,34 @@ class DatabaseLockListDouble final : public com::Object<DatabaseLockListDouble, 
   }
 
   HRESULT Reset() override {
-    next_ = 0;
-    return S_OK;
+    const HRESULT hr = Told("Locks.Reset");
+    if (SUCCEEDED(hr)) next_ = 0;
+    return hr;
   }
   HRESULT Next(IDatabaseLock** lock) override {
     if (!lock) return E_POINTER;
     *lock = nullptr;
+    const HRESULT hr = Told("Locks.Next");
+    if (FAILED(hr)) return hr;
     if (next_ >= locks_.size()) return S_FALSE;
     return locks_[next_++].CopyTo(lock);
   }
 
  private:
+  HRESULT Told(const char* operation) { return recorder_ ? recorder_->Told(operation) : S_OK; }
+
+  ComPtr<IUnknown> owner_;
+  CallRecorder* recorder_;
   std::vector<ComPtr<IDatabaseLock>> locks_;
   size_t next_ = 0;
 };
 
-// IDatabaseLocks on an object of its own that its owner answers for.
+// IDatabaseLocks on an object of its own that its owner answers for. With a
+// recorder it writes "get_Locks" there and fails as the recorder is told.
 class DatabaseLocksPart final : public IDatabaseLocks {
  public:
-  explicit DatabaseLocksPart(IUnknown* owner) : owner_(owner) {}
+  explicit DatabaseLocksPart(IUnknown* owner, CallRecorder* recorder = nullptr)
+      : owner_(owner), recorder_(recorder) {}
   HRESULT QueryInterface(REFIID riid, void** object) override {
     return owner_->QueryInterface(riid, object);
   }
@@ -93,9 +108,10 @@ class DatabaseLocksPart final : public IDatabaseLocks {
   HRESULT get_Locks(IEnumDatabaseLock** locks) override {
     if (!locks) return E_POINTER;
     *locks = nullptr;
-    if (listing == LockListing::kNoEnumeration) return S_OK;
+    HRESULT hr = recorder_ ? recorder_->Told("get_Locks") : S_OK;
+    if (FAILED(hr) || listing == LockListing::kNoEnumeration) return hr;
     ComPtr<DatabaseLockListDouble> list;
-    const HRESULT hr = com::MakeObject(&list, entries);
+    hr = com::MakeObject(&list, entries, owner_, recorder_);
     if (SUCCEEDED(hr)) *locks = list.Detach();
     return hr;
   }
@@ -105,6 +121,7 @@ class DatabaseLocksPart final : public IDatabaseLocks {
 
  private:
   IUnknown* owner_;
+  CallRecorder* recorder_;
 };
 
 }  // namespace orvo::testing

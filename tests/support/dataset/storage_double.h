@@ -11,23 +11,35 @@
 #include <string>
 #include <vector>
 
+#include "com/bstr.h"
 #include "com/com_object.h"
 #include "com/text.h"
 #include "host/geodatabase/ids.h"
 #include "storage/interfaces.h"
 #include "support/dataset/database_lock_doubles.h"
+#include "support/dataset/workspace_parts.h"
 
 namespace orvo::testing {
 
-// The workspace of the storage double: a host workspace that answers its type
-// (a local database unless a test sets another), the release notice, which it
-// records, and, when a test has it list them, the locks of a remote database.
+// The workspace of the storage double, and a workspace of a source's database
+// for imports: a host workspace that answers its type (a local database unless
+// a test sets another, such as kWorkspaceRemoteDatabase), its path (empty: a
+// database in memory), its name (IDataset) and, when a test sets one, the
+// second name of a remote database; the release notice, which it records; and,
+// when a test has it list them, the locks of a remote database. Every call but
+// the release notice is written into `recorder`, which fails any of them by
+// operation ("get_Type", "get_PathName", "IDataset.get_Name", "get_SecondName",
+// "get_Locks", "Locks.Reset", "Locks.Next").
 class WorkspaceDouble final
     : public com::Object<WorkspaceDouble, IWorkspace, ISchematicDatasetReleaseNotice> {
  public:
   std::vector<LONG> released;  // the IDs of the datasets that told it they go
   LONG type = kWorkspaceLocalDatabase;
-  DatabaseLocksPart locks{Controlling()};
+  std::u16string path;
+  CallRecorder recorder;
+  DatabaseLocksPart locks{Controlling(), &recorder};
+  WorkspaceDatasetPart dataset{Controlling(), &recorder};        // answered unless told not to
+  WorkspaceSecondNamePart secondName{Controlling(), &recorder};  // answered when told to
 
   HRESULT DatasetReleased(LONG datasetId) override {
     released.push_back(datasetId);
@@ -36,14 +48,21 @@ class WorkspaceDouble final
   HRESULT get_Type(LONG* out) override {
     if (!out) return E_POINTER;
     *out = type;
-    return S_OK;
+    return recorder.Told("get_Type");
+  }
+  HRESULT get_PathName(BSTR* out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    const HRESULT hr = recorder.Told("get_PathName");
+    if (FAILED(hr)) return hr;
+    *out = SysAllocStringLen(path.data(), static_cast<UINT>(path.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
   }
 
   HRESULT get_ConnectionProperties(IPropertySet**) override { return E_NOTIMPL; }
   HRESULT get_WorkspaceFactory(IWorkspaceFactory**) override { return E_NOTIMPL; }
   HRESULT get_Datasets(LONG, IEnumDataset**) override { return E_NOTIMPL; }
   HRESULT get_DatasetNames(LONG, IEnumDatasetName**) override { return E_NOTIMPL; }
-  HRESULT get_PathName(BSTR*) override { return E_NOTIMPL; }
   HRESULT IsDirectory(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT Exists(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
@@ -51,11 +70,17 @@ class WorkspaceDouble final
 
  protected:
   HRESULT QueryOther(REFIID riid, void** object) override {
-    if (!(riid == IDatabaseLocks::iid) || locks.listing == LockListing::kNotAnswered) {
-      return E_NOINTERFACE;
+    IUnknown* part = nullptr;
+    if (riid == IDatabaseLocks::iid && locks.listing != LockListing::kNotAnswered) {
+      part = static_cast<IDatabaseLocks*>(&locks);
+    } else if (riid == IDataset::iid && dataset.answered) {
+      part = static_cast<IDataset*>(&dataset);
+    } else if (riid == IWorkspaceSecondName::iid && secondName.answered) {
+      part = static_cast<IWorkspaceSecondName*>(&secondName);
     }
-    *object = static_cast<IDatabaseLocks*>(&locks);
-    locks.AddRef();
+    if (!part) return E_NOINTERFACE;
+    *object = part;
+    part->AddRef();
     return S_OK;
   }
 };
