@@ -34,6 +34,7 @@
 #include "host/carto/streamed_object.h"
 #include "support/components/double_scope.h"
 #include "support/components/scoped_class.h"
+#include "support/part_of.h"
 
 namespace orvo::testing {
 
@@ -175,21 +176,21 @@ class RendererDouble final : public host::carto::StreamedObject<RendererDouble, 
  protected:
   HRESULT QueryOther(REFIID riid, void** object) override {
     IUnknown* part = nullptr;
-    if (Answers(kNetworkAnalysisKind, riid, networkAnalysis_)) {
+    if (Answers<INetworkAnalysisRenderer>(kNetworkAnalysisKind, riid)) {
       part = &networkAnalysis_;
-    } else if (Answers(kRotationKind, riid, rotation_)) {
+    } else if (Answers<IRotationRenderer>(kRotationKind, riid)) {
       part = &rotation_;
-    } else if (Answers(kUniqueValuesKind, riid, uniqueValues_)) {
+    } else if (Answers<IUniqueValueRenderer>(kUniqueValuesKind, riid)) {
       part = &uniqueValues_;
-    } else if (Answers(kChartKind, riid, chart_)) {
+    } else if (Answers<IChartRenderer>(kChartKind, riid)) {
       part = &chart_;
-    } else if (Answers(kClassBreaksKind, riid, classBreaks_)) {
+    } else if (Answers<IClassBreaksRenderer>(kClassBreaksKind, riid)) {
       part = &classBreaks_;
-    } else if (Answers(kGraduatedBreaksKind, riid, graduatedBreaks_)) {
+    } else if (Answers<IGraduatedBreaksRenderer>(kGraduatedBreaksKind, riid)) {
       part = &graduatedBreaks_;
-    } else if (Answers(kSingleFieldKind, riid, singleField_)) {
+    } else if (Answers<ISingleFieldRenderer>(kSingleFieldKind, riid)) {
       part = &singleField_;
-    } else if (Answers(kBivariateKind, riid, bivariate_)) {
+    } else if (Answers<IBivariateRenderer>(kBivariateKind, riid)) {
       part = &bivariate_;
     }
     if (!part) return E_NOINTERFACE;
@@ -244,25 +245,16 @@ class RendererDouble final : public host::carto::StreamedObject<RendererDouble, 
     if (SUCCEEDED(hr)) *count = static_cast<LONG>(valueFields.size());
     return hr;
   }
-  template <class Part>
-  bool Answers(uint32_t kind, REFIID riid, const Part&) const {
-    return (kinds & kind) && riid == Part::Interface::iid;
+  template <class I>
+  bool Answers(uint32_t kind, REFIID riid) const {
+    return (kinds & kind) && riid == I::iid;
   }
 
   // A kind interface on an object of its own whose IUnknown part is the double's.
   template <class I>
-  struct Part : I {
-    using Interface = I;
-    explicit Part(RendererDouble* owner) : owner(owner) {}
-    HRESULT QueryInterface(REFIID riid, void** object) final {
-      return owner->QueryInterface(riid, object);
-    }
-    ULONG AddRef() final { return owner->AddRef(); }
-    ULONG Release() final { return owner->Release(); }
-    RendererDouble* owner;
-  };
+  using Part = PartOf<I, RendererDouble>;
   struct NetworkAnalysisPart final : Part<INetworkAnalysisRenderer> {
-    using Part::Part;
+    using PartOf::PartOf;
     HRESULT get_FeatureSymbol(ISymbol** symbol) override {
       return owner->Give("NetworkAnalysis.get_FeatureSymbol", owner->featureSymbol, symbol);
     }
@@ -271,27 +263,27 @@ class RendererDouble final : public host::carto::StreamedObject<RendererDouble, 
     }
   };
   struct RotationPart final : Part<IRotationRenderer> {
-    using Part::Part;
+    using PartOf::PartOf;
     HRESULT get_RotationField(BSTR* out) override {
       return owner->GiveText("Rotation.get_RotationField", owner->rotationField, out);
     }
   };
   struct UniqueValuesPart final : Part<IUniqueValueRenderer> {
-    using Part::Part;
+    using PartOf::PartOf;
     HRESULT get_FieldCount(LONG* count) override { return owner->GiveCount("UniqueValues", count); }
     HRESULT get_Field(LONG index, BSTR* out) override {
       return owner->GiveValueField("UniqueValues", index, out);
     }
   };
   struct ChartPart final : Part<IChartRenderer> {
-    using Part::Part;
+    using PartOf::PartOf;
     HRESULT get_FieldCount(LONG* count) override { return owner->GiveCount("Chart", count); }
     HRESULT get_Field(LONG index, BSTR* out) override {
       return owner->GiveValueField("Chart", index, out);
     }
   };
   struct ClassBreaksPart final : Part<IClassBreaksRenderer> {
-    using Part::Part;
+    using PartOf::PartOf;
     HRESULT get_Field(BSTR* out) override {
       return owner->GiveText("ClassBreaks.get_Field", owner->field, out);
     }
@@ -300,7 +292,7 @@ class RendererDouble final : public host::carto::StreamedObject<RendererDouble, 
     }
   };
   struct GraduatedBreaksPart final : Part<IGraduatedBreaksRenderer> {
-    using Part::Part;
+    using PartOf::PartOf;
     HRESULT get_Field(BSTR* out) override {
       return owner->GiveText("GraduatedBreaks.get_Field", owner->field, out);
     }
@@ -310,13 +302,13 @@ class RendererDouble final : public host::carto::StreamedObject<RendererDouble, 
     }
   };
   struct SingleFieldPart final : Part<ISingleFieldRenderer> {
-    using Part::Part;
+    using PartOf::PartOf;
     HRESULT get_Field(BSTR* out) override {
       return owner->GiveText("SingleField.get_Field", owner->field, out);
     }
   };
   struct BivariatePart final : Part<IBivariateRenderer> {
-    using Part::Part;
+    using PartOf::PartOf;
     HRESULT get_FirstRenderer(IFeatureRenderer** renderer) override {
       return owner->Give("Bivariate.get_FirstRenderer", owner->firstRenderer, renderer);
     }

@@ -9,6 +9,7 @@
 #include "com/com_object.h"
 #include "host/geodatabase/database_locks.h"
 #include "support/call_recorder.h"
+#include "support/part_of.h"
 
 namespace orvo::testing {
 
@@ -95,15 +96,10 @@ class DatabaseLockListDouble final : public com::Object<DatabaseLockListDouble, 
 
 // IDatabaseLocks on an object of its own that its owner answers for. With a
 // recorder it writes "get_Locks" there and fails as the recorder is told.
-class DatabaseLocksPart final : public IDatabaseLocks {
+class DatabaseLocksPart final : public PartOf<IDatabaseLocks> {
  public:
   explicit DatabaseLocksPart(IUnknown* owner, CallRecorder* recorder = nullptr)
-      : owner_(owner), recorder_(recorder) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    return owner_->QueryInterface(riid, object);
-  }
-  ULONG AddRef() override { return owner_->AddRef(); }
-  ULONG Release() override { return owner_->Release(); }
+      : PartOf(owner), recorder_(recorder) {}
 
   HRESULT get_Locks(IEnumDatabaseLock** locks) override {
     if (!locks) return E_POINTER;
@@ -111,7 +107,7 @@ class DatabaseLocksPart final : public IDatabaseLocks {
     HRESULT hr = recorder_ ? recorder_->Told("get_Locks") : S_OK;
     if (FAILED(hr) || listing == LockListing::kNoEnumeration) return hr;
     ComPtr<DatabaseLockListDouble> list;
-    hr = com::MakeObject(&list, entries, owner_, recorder_);
+    hr = com::MakeObject(&list, entries, owner, recorder_);
     if (SUCCEEDED(hr)) *locks = list.Detach();
     return hr;
   }
@@ -120,7 +116,6 @@ class DatabaseLocksPart final : public IDatabaseLocks {
   std::vector<LockEntry> entries;
 
  private:
-  IUnknown* owner_;
   CallRecorder* recorder_;
 };
 

@@ -17,7 +17,8 @@
 #include "host/geodatabase/ids.h"
 #include "storage/interfaces.h"
 #include "support/dataset/database_lock_doubles.h"
-#include "support/dataset/workspace_parts.h"
+#include "support/dataset/workspace_second_name.h"
+#include "support/geodatabase/dataset_part.h"
 
 namespace orvo::testing {
 
@@ -38,8 +39,10 @@ class WorkspaceDouble final
   std::u16string path;
   CallRecorder recorder;
   DatabaseLocksPart locks{Controlling(), &recorder};
-  WorkspaceDatasetPart dataset{Controlling(), &recorder};        // answered unless told not to
-  WorkspaceSecondNamePart secondName{Controlling(), &recorder};  // answered when told to
+  DatasetPart dataset{Controlling(), &recorder, kDatasetContainer};  // answered unless told not to
+  WorkspaceSecondNamePart secondName{Controlling(), &recorder};      // answered when told to
+
+  WorkspaceDouble() { dataset.ownerIsWorkspace = true; }
 
   HRESULT DatasetReleased(LONG datasetId) override {
     released.push_back(datasetId);

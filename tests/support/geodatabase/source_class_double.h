@@ -4,15 +4,16 @@
 // host's network analysis, a remote workspace) can be imported.
 //
 // It answers IFeatureClass (with IObjectClass and IClass), IFeatureClassImpl,
-// IGeoDataset and, unless told not to, IDataset; with `networkAnalysis` also
-// the marker INetworkAnalysisClass. What an import does not read (rows,
+// IGeoDataset and, unless told not to (`dataset.answered`), IDataset; with
+// `networkAnalysis` also the marker INetworkAnalysisClass. What an import does
+// not read (rows,
 // cursors, schema changes) answers E_NOTIMPL. Every call it answers is written
 // into `recorder` ("get_FeatureType", "FindField(NAME)", "IDataset.get_Name",
 // ...), which fails any of them by operation.
 //
 //   ComPtr<SourceClassDouble> source = SourceClassDouble::Over(roads.Get());
 //   source->featureType = 8;
-//   source->workspace = remoteWorkspace;  // a WorkspaceDouble of type 2
+//   source->dataset.workspace = remoteWorkspace;  // a WorkspaceDouble of type 2
 //   source->recorder.Fail("IDataset.get_Workspace", E_FAIL);
 #pragma once
 
@@ -26,6 +27,8 @@
 #include "host/geodatabase/table_interfaces.h"
 #include "host/geodatabase/workspace_interfaces.h"
 #include "support/call_recorder.h"
+#include "support/geodatabase/dataset_part.h"
+#include "support/part_of.h"
 
 namespace orvo::testing {
 
@@ -37,6 +40,7 @@ class SourceClassDouble final
   static ComPtr<SourceClassDouble> Make() {
     ComPtr<SourceClassDouble> made;
     com::MakeObject(&made);
+    made->dataset.name = u"Source";
     return made;
   }
   // A double that answers what `real` answers: its name, workspace, fields,
@@ -53,28 +57,26 @@ class SourceClassDouble final
     ComPtr<IGeoDataset> geo;
     if (SUCCEEDED(QueryInterfaceAs(real, &geo)) && geo)
       geo->get_SpatialReference(made->spatialReference.Put());
-    ComPtr<IDataset> dataset;
-    if (SUCCEEDED(QueryInterfaceAs(real, &dataset)) && dataset) {
+    ComPtr<IDataset> named;
+    if (SUCCEEDED(QueryInterfaceAs(real, &named)) && named) {
       BString name;
-      dataset->get_Name(name.Put());
-      made->name.assign(name.View());
-      dataset->get_Workspace(made->workspace.Put());
+      named->get_Name(name.Put());
+      made->dataset.name.assign(name.View());
+      named->get_Workspace(made->dataset.workspace.Put());
     }
     return made;
   }
 
-  // What it answers.
-  std::u16string name = u"Source";
-  ComPtr<IWorkspace> workspace;
+  // What it answers; its name and workspace are its dataset's.
+  CallRecorder recorder;
+  DatasetPart dataset{Controlling(), &recorder, kDatasetFeatureClass};
   ComPtr<IFields> fields;
   LONG objectClassId = 1;  // negative: a class without object-class ID
   LONG featureType = 1;
   LONG shapeType = 1;
   LONG shapeFieldIndex = -1;
   ComPtr<ISpatialReference> spatialReference;
-  bool answersDataset = true;
   bool networkAnalysis = false;
-  CallRecorder recorder;
 
   // IClass
   HRESULT FindField(BSTR fieldName, LONG* index) override {
@@ -141,8 +143,8 @@ class SourceClassDouble final
  protected:
   HRESULT QueryOther(REFIID riid, void** object) override {
     IUnknown* part = nullptr;
-    if (riid == IDataset::iid && answersDataset) {
-      part = static_cast<IDataset*>(&dataset_);
+    if (riid == IDataset::iid && dataset.answered) {
+      part = static_cast<IDataset*>(&dataset);
     } else if (riid == INetworkAnalysisClass::iid && networkAnalysis) {
       part = static_cast<INetworkAnalysisClass*>(&marker_);
     }
@@ -168,50 +170,7 @@ class SourceClassDouble final
     return FAILED(hr) ? hr : value.CopyTo(out);
   }
 
-  // The IUnknown part of a part: the double's.
-  template <class I>
-  struct Part : I {
-    explicit Part(SourceClassDouble* owner) : owner(owner) {}
-    HRESULT QueryInterface(REFIID riid, void** object) final {
-      return owner->QueryInterface(riid, object);
-    }
-    ULONG AddRef() final { return owner->AddRef(); }
-    ULONG Release() final { return owner->Release(); }
-    SourceClassDouble* owner;
-  };
-
-  struct DatasetPart final : Part<IDataset> {
-    using Part::Part;
-    HRESULT get_Name(BSTR* out) override {
-      if (!out) return E_POINTER;
-      *out = nullptr;
-      const HRESULT hr = owner->recorder.Told("IDataset.get_Name");
-      if (FAILED(hr)) return hr;
-      *out = SysAllocStringLen(owner->name.data(), static_cast<UINT>(owner->name.size()));
-      return *out ? S_OK : E_OUTOFMEMORY;
-    }
-    HRESULT get_Workspace(IWorkspace** out) override {
-      return owner->Give("IDataset.get_Workspace", owner->workspace, out);
-    }
-    HRESULT get_Type(LONG* type) override {
-      return owner->Give("IDataset.get_Type", kDatasetFeatureClass, type);
-    }
-    HRESULT get_FullName(IName**) override { return E_NOTIMPL; }
-    HRESULT get_BrowseName(BSTR*) override { return E_NOTIMPL; }
-    HRESULT put_BrowseName(BSTR) override { return E_NOTIMPL; }
-    HRESULT get_Category(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_Subsets(IEnumDataset**) override { return E_NOTIMPL; }
-    HRESULT get_PropertySet(IPropertySet**) override { return E_NOTIMPL; }
-    HRESULT CanCopy(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Copy(BSTR, IWorkspace*, IDataset**) override { return E_NOTIMPL; }
-    HRESULT CanDelete(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Delete() override { return E_NOTIMPL; }
-    HRESULT CanRename(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT Rename(BSTR) override { return E_NOTIMPL; }
-  };
-
-  DatasetPart dataset_{this};
-  Part<INetworkAnalysisClass> marker_{this};
+  PartOf<INetworkAnalysisClass> marker_{Controlling()};
 };
 
 }  // namespace orvo::testing

@@ -84,7 +84,7 @@ TEST_F(ImportSourceDoublesTest, ASourceAnswersThePartsAndFailuresATestSets) {
   ComPtr<IWorkspace> workspace;
   EXPECT_EQ(As<IDataset>(asClass)->get_Workspace(workspace.Put()), S_OK);
   EXPECT_FALSE(workspace);
-  source->answersDataset = false;
+  source->dataset.answered = false;
   EXPECT_FALSE(As<IDataset>(asClass));
   EXPECT_TRUE(As<IObjectClass>(asClass));
 
