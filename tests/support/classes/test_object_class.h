@@ -113,6 +113,35 @@ class TestAttribute final : public SchematicAttribute,
   HRESULT WriteInitString(bool notify) override;
   HRESULT ReadInitString(SHORT version) override;
 
+  // ISchematicAttribute, as the base answers it (the query kind's interface
+  // extends it).
+  HRESULT get_Name(BSTR* name) override { return SchematicAttribute::get_Name(name); }
+  HRESULT put_Name(BSTR name) override { return SchematicAttribute::put_Name(name); }
+  HRESULT get_TypeDisplayName(BSTR* name) override {
+    return SchematicAttribute::get_TypeDisplayName(name);
+  }
+  HRESULT get_ClassUID(IUID** kind) override { return SchematicAttribute::get_ClassUID(kind); }
+  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
+    return SchematicAttribute::get_ObjectClass(objectClass);
+  }
+  HRESULT Delete() override { return SchematicAttribute::Delete(); }
+  HRESULT GetValue(IUnknown* object, VARIANT* value) override {
+    return SchematicAttribute::GetValue(object, value);
+  }
+
+  // ISchematicAttributeQuery: a test attribute of the query kind only tells its
+  // kind; its operations are not doubled here (see AttributeKindDouble).
+  HRESULT get_QueryParameters(IEnumSchematicQueryParameter**) override { return E_NOTIMPL; }
+  HRESULT putref_QueryParameters(IEnumSchematicQueryParameter*) override { return E_NOTIMPL; }
+  HRESULT get_QueryText(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_QueryText(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_DataSource(ISchematicDataSource**) override { return E_NOTIMPL; }
+  HRESULT putref_DataSource(ISchematicDataSource*) override { return E_NOTIMPL; }
+  HRESULT get_UseAssociatedFeatureDataSource(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_UseAssociatedFeatureDataSource(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_ResultFieldName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_ResultFieldName(BSTR) override { return E_NOTIMPL; }
+
   // ISchematicObjectModelUpdate, answered by the composite kinds only.
   HRESULT UpdateInitString() override;
   HRESULT ReloadInitString() override;
