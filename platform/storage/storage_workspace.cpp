@@ -348,6 +348,9 @@ HRESULT StorageWorkspace::AbortTransaction(ULONG token) {
 HRESULT StorageWorkspace::get_RollbackCount(ULONGLONG* count) {
   return Call(sql_, &IWorkspaceSql::get_RollbackCount, count);
 }
+HRESULT StorageWorkspace::TakeThrownAwayReason(ULONG token, BSTR* reason) {
+  return Call(sql_, &IWorkspaceSql::TakeThrownAwayReason, token, reason);
+}
 
 HRESULT StorageWorkspace::ReadQuery(BSTR statement, IQueryRowSink* sink) {
   return Call(query_, &IWorkspaceQuery::ReadQuery, statement, sink);

@@ -113,6 +113,7 @@ class StorageWorkspace final
   HRESULT CommitTransaction(ULONG token) override;
   HRESULT AbortTransaction(ULONG token) override;
   HRESULT get_RollbackCount(ULONGLONG* count) override;
+  HRESULT TakeThrownAwayReason(ULONG token, BSTR* reason) override;
 
   // IWorkspaceQuery
   HRESULT ReadQuery(BSTR statement, IQueryRowSink* sink) override;

@@ -174,6 +174,10 @@ class StoredDataset final
   HRESULT IsCreationNameFree(bool elementTable, std::u16string_view name);
   // Commits or aborts the innermost storage transaction, given its token.
   HRESULT EndTransaction(USHORT token, bool commit);
+  // Drops from the top of the stack the transactions the host threw away (an
+  // edit session stopped without saving, SQLite taking back what they joined),
+  // keeping why under their tokens.
+  HRESULT DropThrownAwayTransactions();
 
   ComPtr<StorageWorkspace> workspace_;
   DatasetRecord record_;
@@ -185,6 +189,13 @@ class StoredDataset final
   Cache<StoredClassEntry> classEntries_;
   // The host's tokens of the open storage transactions, innermost last.
   std::vector<ULONG> transactions_;
+  // Tokens above the stack whose transactions the host threw away, and why,
+  // until Begin hands their places out again.
+  struct ThrownAwayTransaction {
+    USHORT token;
+    std::u16string reason;
+  };
+  std::vector<ThrownAwayTransaction> thrownAway_;
 };
 
 }  // namespace storage

@@ -39,6 +39,13 @@ struct IWorkspaceSql : IUnknown {
   // its own work and is not counted. A caller keeping what belongs to work that
   // may be taken back lets go of it when the count moved.
   virtual HRESULT get_RollbackCount(ULONGLONG* count) = 0;
+  // Whether the caller's transaction `token` was thrown away without its owner:
+  // an edit session stopped without saving, or SQLite taking back the level it
+  // joined, takes back every transaction inside. Then S_OK with why in `reason`,
+  // and the token is forgotten; S_FALSE and null while it is open (or was never
+  // thrown away). A commit or abort of a thrown-away token answers
+  // GDB_E_TRANSACTION_LOST with the reason, and forgets it as well.
+  virtual HRESULT TakeThrownAwayReason(ULONG token, BSTR* reason) = 0;
 };
 
 // Takes the rows of a query as IWorkspaceQuery::ReadQuery reads them; it is

@@ -18,19 +18,65 @@ std::u16string SavepointName(uint32_t id) {
 void Transactions::Resync() {
   if (levels_.empty() || !sqlite3_get_autocommit(db_)) return;
   const Level outermost = levels_.front();
-  levels_.clear();
   ++rollbacks_;
-  // A write's own unit needs no keeping: the write reported its failure.
   if (outermost.kind == Kind::kBatch) ++batches_lost_;
   if (outermost.kind != Kind::kUnit) ++transaction_rollbacks_;
-  if (outermost.kind == Kind::kUnit || lost_) return;
-  lost_ = LostLevel{outermost.kind, outermost.id, {}};
+  std::u16string reason;
+  std::u16string thrownAway;
   try {
     const char* message = sqlite3_errmsg(db_);
-    lost_->reason = com::Utf8ToUtf16(message ? message : "");
+    reason = com::Utf8ToUtf16(message ? message : "");
+    thrownAway = std::u16string(u"SQLite took back the ") +
+                 (outermost.kind == Kind::kSession ? u"edit session" : u"transaction") +
+                 u" it joined after a failure (" + reason + u")";
   } catch (...) {
     // The loss is kept all the same, without its reason.
   }
+  // A write's own unit needs no keeping: the write reported its failure.
+  const bool keep = outermost.kind != Kind::kUnit && !lost_;
+  ThrowAwayCallers(keep ? 1 : 0, thrownAway);
+  if (keep) lost_ = LostLevel{outermost.kind, outermost.id, std::move(reason)};
+  levels_.clear();
+}
+
+void Transactions::ThrowAwayCallers(size_t first, std::u16string_view reason) {
+  for (size_t i = first; i < levels_.size(); ++i) {
+    if (levels_[i].kind != Kind::kCaller) continue;
+    try {
+      thrown_away_.push_back({Kind::kCaller, levels_[i].id, std::u16string(reason)});
+    } catch (...) {
+      // Without memory for the record, its owner hears only that the token is
+      // not the one opened last.
+    }
+  }
+}
+
+const std::u16string* Transactions::ThrownAwayReason(ULONG token) {
+  Resync();
+  for (const LostLevel& level : thrown_away_) {
+    if (level.id == token) return &level.reason;
+  }
+  return nullptr;
+}
+
+void Transactions::ForgetThrownAway(ULONG token) {
+  for (auto level = thrown_away_.begin(); level != thrown_away_.end(); ++level) {
+    if (level->id == token) {
+      thrown_away_.erase(level);
+      return;
+    }
+  }
+}
+
+HRESULT Transactions::EndThrownAway(uint32_t token, const std::u16string& reason) {
+  HRESULT hr = GDB_E_TRANSACTION_LOST;
+  try {
+    hr = ReportError(GDB_E_TRANSACTION_LOST, u"The transaction was taken back: " + reason);
+  } catch (...) {
+    // The code matters more than its description.
+  }
+  ForgetThrownAway(token);
+  return hr;
 }
 
 HRESULT Transactions::ReportLost() const {
@@ -148,6 +194,7 @@ HRESULT Transactions::StopSession(bool save) {
     }
     return CloseTop(true);
   }
+  ThrowAwayCallers(1, u"the edit session it joined stopped without saving");
   while (levels_.size() > 1)
     levels_.pop_back();
   return CloseTop(false);
@@ -196,7 +243,7 @@ HRESULT Transactions::Begin(ULONG* token) {
 }
 
 HRESULT Transactions::Commit(ULONG token) {
-  Resync();
+  if (const std::u16string* reason = ThrownAwayReason(token)) return EndThrownAway(token, *reason);
   if (LostIs(Kind::kCaller, token)) return EndLost(true);
   if (lost_) return ReportLost();
   if (!TopIs(Kind::kCaller, token)) {
@@ -206,7 +253,7 @@ HRESULT Transactions::Commit(ULONG token) {
 }
 
 HRESULT Transactions::Abort(ULONG token) {
-  Resync();
+  if (const std::u16string* reason = ThrownAwayReason(token)) return EndThrownAway(token, *reason);
   if (LostIs(Kind::kCaller, token)) return EndLost(false);
   if (lost_) return ReportLost();
   if (!TopIs(Kind::kCaller, token)) {

@@ -26,6 +26,13 @@
 // committed in its place. A batch is shared by every insert cursor of the
 // connection: the first flush (or release) of one that buffered into it ends
 // the loss, and the flush of each of the others reports it as well.
+//
+// A caller's transaction can also go without its owner: an edit session
+// stopped without saving takes back every level inside it, and so does SQLite
+// when it takes back the level the transaction joined. Such a transaction is
+// thrown away: its token is kept with the reason until its owner asks about it
+// (ThrownAwayReason) or ends it, which then fails with GDB_E_TRANSACTION_LOST and
+// the reason, commit and abort alike, since neither does what it asks.
 #pragma once
 
 #include <sqlite3.h>
@@ -33,6 +40,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "com/types.h"
@@ -59,6 +67,10 @@ class Transactions {
   HRESULT Begin(ULONG* token);
   HRESULT Commit(ULONG token);
   HRESULT Abort(ULONG token);
+  // Why the caller's transaction `token` was thrown away; null while it is open,
+  // or once its owner ended it or heard of it (ForgetThrownAway).
+  const std::u16string* ThrownAwayReason(ULONG token);
+  void ForgetThrownAway(ULONG token);
 
   // Makes sure a transaction is open for a buffered insert.
   HRESULT JoinBatch();
@@ -102,7 +114,8 @@ class Transactions {
     uint32_t id;  // names the savepoint, and is the token of a caller's level
   };
 
-  // A level that SQLite took back by itself, and why.
+  // A level that went without its owner, and why: one SQLite took back by
+  // itself, kept until its owner ends it, or a caller's level thrown away.
   struct LostLevel {
     Kind kind;
     uint32_t id;
@@ -117,6 +130,11 @@ class Transactions {
   // Ends the kept loss: `failure` for an end that meant to keep the work.
   HRESULT EndLost(bool failure);
   bool LostIs(Kind kind, uint32_t id) const;
+  // Keeps every caller's level from `first` on as thrown away for `reason`.
+  void ThrowAwayCallers(size_t first, std::u16string_view reason);
+  // GDB_E_TRANSACTION_LOST with `reason`, why the caller's level `token` was
+  // thrown away; forgets it.
+  HRESULT EndThrownAway(uint32_t token, const std::u16string& reason);
   HRESULT Open(Kind kind, uint32_t* id);
   // Closes the top level, keeping (`commit`) or taking back its work.
   HRESULT CloseTop(bool commit);
@@ -128,6 +146,7 @@ class Transactions {
   sqlite3* db_;
   std::vector<Level> levels_;
   std::optional<LostLevel> lost_;
+  std::vector<LostLevel> thrown_away_;  // callers' levels only, oldest first
   uint32_t next_id_ = 1;
   uint64_t rollbacks_ = 0;
   uint64_t transaction_rollbacks_ = 0;

@@ -556,5 +556,18 @@ HRESULT Workspace::get_RollbackCount(ULONGLONG* count) {
   *count = db_->Transaction().TransactionRollbackCount();
   return S_OK;
 }
+HRESULT Workspace::TakeThrownAwayReason(ULONG token, BSTR* reason) {
+  if (!reason) return E_POINTER;
+  *reason = nullptr;
+  return Guarded([&] {
+    const std::u16string* why = db_->Transaction().ThrownAwayReason(token);
+    if (!why) return S_FALSE;
+    // The text is made before the record goes, so that nothing is lost to a failure.
+    BString text(*why);
+    db_->Transaction().ForgetThrownAway(token);
+    *reason = text.Detach();
+    return S_OK;
+  });
+}
 
 }  // namespace host::geodatabase

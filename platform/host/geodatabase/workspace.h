@@ -105,6 +105,7 @@ class Workspace final
   HRESULT CommitTransaction(ULONG token) override;
   HRESULT AbortTransaction(ULONG token) override;
   HRESULT get_RollbackCount(ULONGLONG* count) override;
+  HRESULT TakeThrownAwayReason(ULONG token, BSTR* reason) override;
 
   // IWorkspaceQuery
   HRESULT ReadQuery(BSTR statement, IQueryRowSink* sink) override;

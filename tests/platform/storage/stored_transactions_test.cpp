@@ -155,6 +155,18 @@ void CapTheFile(IWorkspace* host) {
   ASSERT_EQ(host->ExecuteSQL(cap.Get()), S_OK);
 }
 
+// Writes ever larger property sets into `diagram` until one fails: its failure.
+HRESULT FillTheFile(IStoredDiagram* diagram) {
+  ComPtr<IPropertySet> properties;
+  HRESULT hr = storage::NewPropertySet(&properties);
+  for (int i = 0; i < 200 && SUCCEEDED(hr); ++i) {
+    BString key(u"k" + com::Utf8ToUtf16(std::to_string(i)));
+    properties->SetProperty(key.Get(), Variant(std::u16string(4000, u'x')).Get());
+    hr = diagram->putref_PropertySet(properties.Get());
+  }
+  return hr;
+}
+
 TEST_F(StoredTransactionsTest, ATransactionSqliteTookBackEndsAtItsTokenAndDiagramsReadTheFile) {
   ComPtr<IStoredDiagram> main = Create(roads_.Get(), u"Main");
   ComPtr<IStoredDiagramImpl> impl = As<IStoredDiagramImpl>(main.Get());
@@ -164,15 +176,7 @@ TEST_F(StoredTransactionsTest, ATransactionSqliteTookBackEndsAtItsTokenAndDiagra
   ASSERT_EQ(impl->put_DiagramFlag(7, 0), S_OK);
   ASSERT_EQ(main->put_Value(13, Variant(std::u16string_view(u"pending")).Get()), S_OK);
   CapTheFile(host_.Get());
-  HRESULT hr = S_OK;
-  ComPtr<IPropertySet> properties;
-  ASSERT_EQ(storage::NewPropertySet(&properties), S_OK);
-  for (int i = 0; i < 200 && SUCCEEDED(hr); ++i) {
-    BString key(u"k" + com::Utf8ToUtf16(std::to_string(i)));
-    properties->SetProperty(key.Get(), Variant(std::u16string(4000, u'x')).Get());
-    hr = main->putref_PropertySet(properties.Get());
-  }
-  EXPECT_EQ(hr, GDB_E_SQLITE);
+  EXPECT_EQ(FillTheFile(main.Get()), GDB_E_SQLITE);
   LastErrorDescription();
   // The diagram gives what the file holds: nothing written inside the lost
   // transaction, and no value kept for a Store.
@@ -195,6 +199,130 @@ TEST_F(StoredTransactionsTest, ATransactionSqliteTookBackEndsAtItsTokenAndDiagra
   ASSERT_EQ(transactions->Commit(token), S_OK);
   ASSERT_EQ(impl->get_DiagramFlag(&flag), S_OK);
   EXPECT_EQ(flag, 3);
+}
+
+TEST_F(StoredTransactionsTest, TransactionsTheEditSessionTookWithItLeaveTheStack) {
+  // The same dataset opened again through a second workspace on the file: a
+  // stored dataset of its own, on the same connection.
+  ComPtr<IWorkspace> secondHost = OpenFileWorkspace(path_);
+  ComPtr<ISchematicDataset> secondDataset;
+  BString net(u"Net");
+  ASSERT_EQ(
+      SchematicWorkspaceOf(secondHost.Get())->OpenSchematicDataset(net.Get(), secondDataset.Put()),
+      S_OK);
+  ComPtr<ISchematicDBDataset> secondStored = StorageOf(secondDataset.Get());
+  ASSERT_FALSE(IsSameObject(secondStored.Get(), stored_.Get()));
+  ComPtr<IStoredDiagramTable> secondRoads;
+  BString roads(u"Roads");
+  ASSERT_EQ(As<ISchematicDBDiagramClassContainer>(secondStored.Get())
+                ->GetStoredDiagramTableByName(roads.Get(), secondRoads.Put()),
+            S_OK);
+  struct Party {
+    ComPtr<IStoredDatasetTransaction> transactions;
+    IStoredDiagramTable* roads;
+  };
+  const Party first{Transactions(), roads_.Get()};
+  const Party second{As<IStoredDatasetTransaction>(secondStored.Get()), secondRoads.Get()};
+  ComPtr<IStoredDiagram> filler = Create(roads_.Get(), u"Filler");
+  ComPtr<IWorkspaceEdit> edit = As<IWorkspaceEdit>(host_.Get());
+
+  enum class End { kWithoutSaving, kWithSaving, kLostBySqlite };
+  struct Case {
+    const char* what;
+    USHORT nested;  // tokens each dataset opens in the session
+    bool both;      // the second dataset opens them too, after the first
+    End end;
+    const char16_t* why;  // what thrown-away tokens answer; null: nothing is thrown away
+  };
+  const char16_t* stopped = u"the edit session it joined stopped without saving";
+  const char16_t* lost = u"SQLite took back the edit session it joined after a failure";
+  const Case cases[] = {
+      {"stopped without saving", 1, false, End::kWithoutSaving, stopped},
+      {"stopped with saving", 1, false, End::kWithSaving, nullptr},
+      {"nested tokens stopped without saving", 2, false, End::kWithoutSaving, stopped},
+      {"nested tokens stopped with saving", 2, false, End::kWithSaving, nullptr},
+      {"a second dataset, stopped without saving", 1, true, End::kWithoutSaving, stopped},
+      {"a second dataset, stopped with saving", 1, true, End::kWithSaving, nullptr},
+      {"nested tokens, lost by SQLite", 2, false, End::kLostBySqlite, lost},
+      {"a second dataset, lost by SQLite", 1, true, End::kLostBySqlite, lost},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string prefix = "case" + std::to_string(++number) + "-";
+    const auto name = [&](const std::string& rest) { return com::Utf8ToUtf16(prefix + rest); };
+    std::vector<Party> parties{first};
+    if (c.both) parties.push_back(second);
+
+    ASSERT_EQ(edit->StartEditing(VARIANT_FALSE), S_OK);
+    for (size_t p = 0; p < parties.size(); ++p) {
+      for (USHORT expected = 1; expected <= c.nested; ++expected) {
+        USHORT token = 0;
+        ASSERT_EQ(parties[p].transactions->Begin(&token), S_OK);
+        EXPECT_EQ(token, expected);
+        Create(parties[p].roads, name(std::to_string(p) + "-" + std::to_string(token)));
+      }
+    }
+    switch (c.end) {
+      case End::kWithoutSaving:
+        ASSERT_EQ(edit->StopEditing(VARIANT_FALSE), S_OK);
+        break;
+      case End::kWithSaving:
+        // Saving waits for the storage transactions: nothing changes.
+        EXPECT_EQ(edit->StopEditing(VARIANT_TRUE), GDB_E_EDIT_STATE);
+        EXPECT_NE(LastErrorDescription().find(u"still open"), std::u16string::npos);
+        break;
+      case End::kLostBySqlite:
+        CapTheFile(host_.Get());
+        EXPECT_EQ(FillTheFile(filler.Get()), GDB_E_SQLITE);
+        LastErrorDescription();
+        ASSERT_EQ(edit->StopEditing(VARIANT_FALSE), S_OK);
+        ASSERT_EQ(host_->ExecuteSQL(BString(u"PRAGMA max_page_count = 1000000").Get()), S_OK);
+        break;
+    }
+
+    const std::string countSql =
+        "SELECT COUNT(*) FROM SCH1D_Roads WHERE NAME LIKE '" + prefix + "%'";
+    if (!c.why) {
+      // The open tokens close as ever, innermost first, and the session saves.
+      for (auto party = parties.rbegin(); party != parties.rend(); ++party) {
+        for (USHORT token = c.nested; token >= 1; --token)
+          EXPECT_EQ(party->transactions->Commit(token), S_OK) << token;
+      }
+      ASSERT_EQ(edit->StopEditing(VARIANT_TRUE), S_OK);
+      EXPECT_EQ(FileCount(countSql.c_str()), static_cast<int64_t>(parties.size() * c.nested));
+      continue;
+    }
+    // Every token of the first dataset says what took its transaction back, as
+    // often as it is asked; the second dataset begins without asking.
+    for (USHORT token = c.nested; token >= 1; --token) {
+      SCOPED_TRACE(token);
+      const std::u16string taken =
+          u"The storage transaction " + com::Utf8ToUtf16(std::to_string(token)) + u" was taken back";
+      for (HRESULT (IStoredDatasetTransaction::*end)(USHORT) :
+           {&IStoredDatasetTransaction::Commit, &IStoredDatasetTransaction::Abort,
+            &IStoredDatasetTransaction::Commit}) {
+        EXPECT_EQ((first.transactions.Get()->*end)(token), GDB_E_TRANSACTION_LOST);
+        const std::u16string description = LastErrorDescription();
+        EXPECT_NE(description.find(taken), std::u16string::npos) << com::Utf16ToUtf8(description);
+        EXPECT_NE(description.find(c.why), std::u16string::npos) << com::Utf16ToUtf8(description);
+      }
+    }
+    EXPECT_FALSE(ByName(name("0-1")));
+    // Each stack starts afresh, and its transactions work as ever.
+    for (size_t p = 0; p < parties.size(); ++p) {
+      USHORT token = 0;
+      ASSERT_EQ(parties[p].transactions->Begin(&token), S_OK);
+      EXPECT_EQ(token, 1);
+      Create(parties[p].roads, name(std::to_string(p) + "-after"));
+      ASSERT_EQ(parties[p].transactions->Commit(token), S_OK);
+      if (c.nested > 1) {
+        EXPECT_EQ(parties[p].transactions->Commit(2), E_INVALIDARG) << "no longer thrown away";
+        EXPECT_NE(LastErrorDescription().find(u"innermost"), std::u16string::npos);
+      }
+    }
+    EXPECT_EQ(FileCount(countSql.c_str()), static_cast<int64_t>(parties.size()));
+  }
 }
 
 }  // namespace

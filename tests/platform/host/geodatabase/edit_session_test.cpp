@@ -468,6 +468,96 @@ TEST_F(EditSessionTest, ATransactionThatSqliteTookBackStaysLostUntilItsTokenEnds
   }
 }
 
+TEST_F(EditSessionTest, TransactionsThrownAwayWithoutTheirOwnerAnswerWhyOnce) {
+  ComPtr<IWorkspaceSql> sql = As<IWorkspaceSql>(workspace_.Get());
+  // Each case opens an outer level, three transactions inside it, and then
+  // takes them back without their owner.
+  struct Case {
+    const char* what;
+    bool session;  // the outer level: an edit session, else a transaction
+    std::function<void(ULONG outer)> takeBack;
+    const char16_t* why;
+  };
+  const Case cases[] = {
+      {"a session stopped without saving", true,
+       [&](ULONG) { ASSERT_EQ(edit_->StopEditing(VARIANT_FALSE), S_OK); },
+       u"the edit session it joined stopped without saving"},
+      {"a session SQLite took back", true,
+       [&](ULONG) {
+         CapTheFile();
+         EXPECT_EQ(FillTheFile(), GDB_E_SQLITE);
+         LastErrorDescription();
+         ASSERT_EQ(edit_->StopEditing(VARIANT_FALSE), S_OK);
+         UncapTheFile();
+       },
+       u"SQLite took back the edit session it joined after a failure (database or disk is full)"},
+      {"a transaction SQLite took back", false,
+       [&](ULONG outer) {
+         CapTheFile();
+         EXPECT_EQ(FillTheFile(), GDB_E_SQLITE);
+         LastErrorDescription();
+         // The outer transaction is kept for its owner, and is no thrown-away one.
+         BString reason;
+         EXPECT_EQ(sql->TakeThrownAwayReason(outer, reason.Put()), S_FALSE);
+         EXPECT_TRUE(reason.IsNull());
+         ASSERT_EQ(sql->AbortTransaction(outer), S_OK);
+         UncapTheFile();
+       },
+       u"SQLite took back the transaction it joined after a failure (database or disk is full)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ULONG outer = 0;
+    if (c.session) {
+      ASSERT_EQ(edit_->StartEditing(VARIANT_FALSE), S_OK);
+    } else {
+      ASSERT_EQ(sql->BeginTransaction(&outer), S_OK);
+    }
+    ULONG asked = 0, committed = 0, aborted = 0;
+    for (ULONG* token : {&asked, &committed, &aborted}) {
+      ASSERT_EQ(sql->BeginTransaction(token), S_OK);
+      InsertNamed(u"inside");
+    }
+    c.takeBack(outer);
+
+    // Each way of hearing of it gives the reason and forgets the token.
+    BString reason;
+    ASSERT_EQ(sql->TakeThrownAwayReason(asked, reason.Put()), S_OK);
+    EXPECT_EQ(reason.View(), c.why);
+    EXPECT_EQ(sql->TakeThrownAwayReason(asked, reason.Put()), S_FALSE);
+    EXPECT_TRUE(reason.IsNull());
+    EXPECT_EQ(sql->CommitTransaction(committed), GDB_E_TRANSACTION_LOST);
+    EXPECT_EQ(LastErrorDescription(), u"The transaction was taken back: " + std::u16string(c.why));
+    EXPECT_EQ(sql->CommitTransaction(committed), GDB_E_EDIT_STATE);
+    LastErrorDescription();
+    EXPECT_EQ(sql->AbortTransaction(aborted), GDB_E_TRANSACTION_LOST);
+    EXPECT_NE(LastErrorDescription().find(c.why), std::u16string::npos);
+    EXPECT_EQ(sql->AbortTransaction(aborted), GDB_E_EDIT_STATE);
+    LastErrorDescription();
+
+    // Nothing stays open or lost: writes commit on their own again.
+    EXPECT_EQ(CommittedCount(), 0);
+    EXPECT_EQ(StoreNamed(u"after"), S_OK);
+    EXPECT_EQ(CommittedCount(), 1);
+    ASSERT_EQ(workspace_->ExecuteSQL(Text(u"DELETE FROM T").Get()), S_OK);
+  }
+}
+
+TEST_F(EditSessionTest, SavingASessionWithATransactionOpenInsideIsRefusedAndThrowsNothingAway) {
+  ComPtr<IWorkspaceSql> sql = As<IWorkspaceSql>(workspace_.Get());
+  ASSERT_EQ(edit_->StartEditing(VARIANT_FALSE), S_OK);
+  ULONG token = 0;
+  ASSERT_EQ(sql->BeginTransaction(&token), S_OK);
+  InsertNamed(u"inside");
+  EXPECT_EQ(edit_->StopEditing(VARIANT_TRUE), GDB_E_EDIT_STATE);
+  LastErrorDescription();
+  BString reason;
+  EXPECT_EQ(sql->TakeThrownAwayReason(token, reason.Put()), S_FALSE);
+  ASSERT_EQ(sql->CommitTransaction(token), S_OK);
+  ASSERT_EQ(edit_->StopEditing(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(CommittedCount(), 1);
+}
+
 TEST_F(EditSessionTest, BufferedInsertsThatSqliteTookBackAreReportedByTheFlush) {
   InsertNamed(u"before");
   CapTheFile();  // first: the statement that caps the file would commit the batch
