@@ -66,6 +66,7 @@ TEST_F(QueryTextTest, ValuesGoInOnlyInAFormThatCannotChangeTheStatement) {
       {"list without number", Variant(u"1,,2"), false, std::nullopt},
       {"blank", Variant(u" 1"), false, std::nullopt},
       {"letter first digit", Variant(u"1a"), false, std::nullopt},
+      {"name and more words", Variant(u"KIND OR TRUE"), false, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
