@@ -104,6 +104,30 @@ TEST_F(OpenDiagramCacheTest, ARenameMovesTheDiagramUnlessTheNameIsTaken) {
   EXPECT_EQ(Open(u"D3").Get() != first.Get(), true);
 }
 
+// The template's query runs for its diagrams: once a diagram is renamed or
+// detached, the rows it held are stale and the next use runs the query again.
+TEST_F(OpenDiagramCacheTest, ARenameOrADetachDropsTheTemplatesQueryCursor) {
+  QueryDataSourceDouble* dataSource = NewQueryDataSource(u"Source", {u"D1"});
+  SetQuery(network_, u"SELECT NAME FROM Diagrams", {}, dataSource);
+  auto readNames = [&] {
+    VARIANT names;
+    VariantInit(&names);
+    EXPECT_EQ(Impl()->get_DiagramNames(&names), S_OK);
+    VariantClear(&names);
+  };
+  ComPtr<IMireloDiagramImpl> diagram = Open(u"D1").As<IMireloDiagramImpl>();
+  ASSERT_TRUE(diagram);
+  readNames();
+  readNames();
+  EXPECT_EQ(dataSource->runs.size(), 1u);  // the cursor is kept
+  ASSERT_EQ(diagram->Rename(BString(u"D2").Get()), S_OK);
+  readNames();
+  EXPECT_EQ(dataSource->runs.size(), 2u);
+  ASSERT_EQ(diagram->Detach(), S_OK);
+  readNames();
+  EXPECT_EQ(dataSource->runs.size(), 3u);
+}
+
 TEST_F(OpenDiagramCacheTest, ATemplateThatTerminatesDetachesItsOpenDiagrams) {
   ComPtr<IMireloDiagram> first = Open(u"D1");
   ComPtr<IMireloDiagram> second = Open(u"D2");
