@@ -131,9 +131,14 @@ TEST_F(OpenDiagramCacheTest, ARenameOrADetachDropsTheTemplatesQueryCursor) {
 TEST_F(OpenDiagramCacheTest, ATemplateThatTerminatesDetachesItsOpenDiagrams) {
   ComPtr<IMireloDiagram> first = Open(u"D1");
   ComPtr<IMireloDiagram> second = Open(u"D2");
-  ASSERT_EQ(Impl()->Terminate(), S_OK);
+  // Held by a caller, the template outlives its termination; its diagrams are
+  // detached all the same.
+  ComPtr<ISchematicDiagramClassImpl> held = Impl();
+  ASSERT_EQ(held->Terminate(), S_OK);
   EXPECT_EQ(static_cast<DiagramDouble*>(first.Get())->Template(), nullptr);
   EXPECT_EQ(static_cast<DiagramDouble*>(second.Get())->Template(), nullptr);
+  EXPECT_FALSE(Cached(u"D1", S_FALSE));
+  held = nullptr;
   // The diagrams outlive their template and the dataset: under the address
   // sanitizer, nothing they do as they go may reach either.
   ReleaseDataset();
