@@ -84,8 +84,7 @@ using FeatureVisitor =
 // field; hands on the features that can be drawn and counts the others.
 class ClassWalker {
  public:
-  Status Walk(const ClassPlan& plan, bool readField, const FeatureVisitor& visit,
-              size_t* leftOut) {
+  Status Walk(const ClassPlan& plan, bool readField, const FeatureVisitor& visit, size_t* leftOut) {
     readField = readField && !plan.field.empty();
     std::u16string subFields = plan.shapeField;
     if (readField) subFields += u',' + plan.field;
@@ -153,9 +152,8 @@ Status ReadField(IFeature* feature, LONG field, const ClassPlan& plan, Variant* 
   if (field < 0) return Status::Ok();
   const HRESULT hr = feature->get_Value(field, value->Put());
   if (FAILED(hr)) {
-    return HostFailure("cannot read " + com::Utf16ToUtf8(plan.field) + " of " +
-                           FeatureText(feature, plan),
-                       hr);
+    return HostFailure(
+        "cannot read " + com::Utf16ToUtf8(plan.field) + " of " + FeatureText(feature, plan), hr);
   }
   return Status::Ok();
 }

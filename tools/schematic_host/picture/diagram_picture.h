@@ -58,7 +58,6 @@ struct PictureCounts {
 // it, fails before anything is written; on any failure the file is left as it
 // was.
 transit::Status WriteDiagramPicture(const std::filesystem::path& file,
-                                    const DiagramClasses& classes,
-                                    PictureCounts* counts = nullptr);
+                                    const DiagramClasses& classes, PictureCounts* counts = nullptr);
 
 }  // namespace host::picture

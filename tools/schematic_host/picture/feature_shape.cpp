@@ -9,7 +9,9 @@ namespace host::picture {
 
 namespace {
 
-bool IsFinite(const Vertex& vertex) { return std::isfinite(vertex.x) && std::isfinite(vertex.y); }
+bool IsFinite(const Vertex& vertex) {
+  return std::isfinite(vertex.x) && std::isfinite(vertex.y);
+}
 
 }  // namespace
 

@@ -18,7 +18,9 @@ transit::Status SystemFailure(const std::string& what, int error) {
 
 }  // namespace
 
-PictureFile::~PictureFile() { Discard(); }
+PictureFile::~PictureFile() {
+  Discard();
+}
 
 transit::Status PictureFile::Open(const fs::path& file) {
   if (out_) return transit::Status::Failed("the picture " + file_.string() + " is being written");

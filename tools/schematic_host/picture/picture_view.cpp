@@ -49,8 +49,7 @@ transit::Status ViewOf(const Extent& extent, PictureView* view) {
   view->strokeWidth = scale * kStrokeWidthOfSide;
   const double longer = std::max(view->width, view->height);
   if (!std::isfinite(view->left) || !std::isfinite(view->top) || !std::isfinite(longer)) {
-    return transit::Status::Failed(
-        "the picture's extent is too large to be written in numbers");
+    return transit::Status::Failed("the picture's extent is too large to be written in numbers");
   }
   view->widthPixels = Pixels(view->width, longer);
   view->heightPixels = Pixels(view->height, longer);

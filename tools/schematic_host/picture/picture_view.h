@@ -40,7 +40,9 @@ struct PictureView {
 inline constexpr int kLongSidePixels = 1200;
 
 // A vertex in picture coordinates.
-inline Vertex ToPicture(const Vertex& vertex) { return {vertex.x, -vertex.y}; }
+inline Vertex ToPicture(const Vertex& vertex) {
+  return {vertex.x, -vertex.y};
+}
 
 // The view of `extent`: a margin of 2% of its longer side around it; an extent
 // without size (one place, or nothing drawn) gets a square around its place.

@@ -74,7 +74,8 @@ class DiagramPictureTest : public PictureTest {
         {u"Canal St", "Canal St"},
         {u"Bleecker St & <Lafayette>", "Bleecker St & <Lafayette>"},
         {u"\"Kings\" Hwy's", "\"Kings\" Hwy's"},
-        {u"Z\u00fcrich \u6771\u4eac \U0001F687", "Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x9a\x87"},
+        {u"Z\u00fcrich \u6771\u4eac \U0001F687",
+         "Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x9a\x87"},
         {u"bell\u0007 and\r\nbreak", "bell\xef\xbf\xbd and\r\nbreak"},
         {u"", nullptr},
     };

@@ -70,11 +70,11 @@ class PictureTest : public transit_test::FolderTest {
       all->AddField(gdb_test::MakeField(field).Get());
     all->AddField(gdb_test::MakeField({u"SHAPE", kFieldGeometry, true, 0, shapeType}).Get());
     ComPtr<IFeatureClass> made;
-    EXPECT_EQ(As<IFeatureWorkspace>(workspace_.Get())
-                  ->CreateFeatureClass(Text(name).Get(), As<IFields>(all.Get()).Get(), nullptr,
-                                       nullptr, kFeatureSimple, Text(u"SHAPE").Get(), nullptr,
-                                       made.Put()),
-              S_OK)
+    EXPECT_EQ(
+        As<IFeatureWorkspace>(workspace_.Get())
+            ->CreateFeatureClass(Text(name).Get(), As<IFields>(all.Get()).Get(), nullptr, nullptr,
+                                 kFeatureSimple, Text(u"SHAPE").Get(), nullptr, made.Put()),
+        S_OK)
         << com::Utf16ToUtf8(LastErrorDescription());
     return made;
   }

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,7 +93,8 @@ inline std::vector<SvgElement> ReadSvg(const std::filesystem::path& file) {
   std::vector<SvgElement> elements;
   size_t start = 0;
   for (size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1)
-    elements.push_back(census_detail::ElementOf(std::string_view(listing).substr(start, end - start)));
+    elements.push_back(
+        census_detail::ElementOf(std::string_view(listing).substr(start, end - start)));
   return elements;
 }
 

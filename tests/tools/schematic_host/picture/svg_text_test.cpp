@@ -37,7 +37,9 @@ void ExpectEveryNumberText() {
   }
 }
 
-TEST(PictureNumbers, AreShortestRoundTripDigitsInTheCForm) { ExpectEveryNumberText(); }
+TEST(PictureNumbers, AreShortestRoundTripDigitsInTheCForm) {
+  ExpectEveryNumberText();
+}
 
 TEST(PictureNumbers, IgnoreAProcessLocaleWithADecimalComma) {
   orvo::testing::CommaLocale locale;
@@ -60,11 +62,13 @@ TEST(PictureTexts, EscapeMarkupAndReplaceWhatXmlCannotHold) {
       {"a surrogate pair", u"\U0001F687", "\xf0\x9f\x9a\x87"},
       {"tab and line feed", u"a\tb\nc", "a\tb\nc"},
       {"carriage return", u"a\rb", "a&#13;b"},
-      {"control", u"a\u0001b", "a\xef\xbf\xbd" "b"},
+      {"control", u"a\u0001b",
+       "a\xef\xbf\xbd"
+       "b"},
       {"lone high surrogate", std::u16string(u"a") + char16_t(0xD83D) + u"b",
-       "a\xef\xbf\xbd" "b"},
-      {"lone low surrogate at the end", std::u16string(u"a") + char16_t(0xDE87),
-       "a\xef\xbf\xbd"},
+       "a\xef\xbf\xbd"
+       "b"},
+      {"lone low surrogate at the end", std::u16string(u"a") + char16_t(0xDE87), "a\xef\xbf\xbd"},
       {"noncharacter", u"a\uFFFE", "a\xef\xbf\xbd"},
   };
   for (const TextCase& text : cases) {
