@@ -149,6 +149,8 @@ TEST_F(DiagramPictureTest, DrawsOneShapePerFeatureWithItsTitleAndColour) {
   ASSERT_EQ(circles.size(), counts.nodes);
   EXPECT_EQ(polylines.size() + circles.size() + 1 + 2, elements.size())
       << "the svg, its two groups and the shapes, and nothing else";
+  EXPECT_EQ(elements[1]["stroke"], host::picture::kDefaultLinkColor)
+      << "links without a colour of their own";
 
   for (size_t i = 0; i < Colors().size(); ++i) {
     const Color& color = Colors()[i];
