@@ -74,10 +74,11 @@ std::string FeatureText(IFeature* feature, const ClassPlan& plan) {
   return "feature " + std::to_string(oid) + " of " + plan.name;
 }
 
-// What a walk hands on of each feature it can draw: the feature, its vertices
-// and the index of the plan's field in its row (-1 when not read).
+// What a walk hands on of each feature it can draw: its class, the feature,
+// its vertices and the value of the plan's field (empty when not read).
 using FeatureVisitor =
-    std::function<Status(IFeature* feature, const std::vector<Vertex>& vertices, LONG field)>;
+    std::function<Status(const ClassPlan& plan, IFeature* feature,
+                         const std::vector<Vertex>& vertices, const Variant& value)>;
 
 // Walks every feature of a class through a search cursor that hands out one
 // row object again and again, reading the shape and, when asked, the plan's
@@ -96,6 +97,7 @@ class ClassWalker {
     LONG field = -1;
     if (SUCCEEDED(hr) && readField) hr = cursor->FindField(BString(plan.field).Get(), &field);
     if (FAILED(hr)) return HostFailure("cannot search " + plan.name, hr);
+    value_.Clear();
     ComPtr<IFeature> feature;
     while ((hr = cursor->NextFeature(feature.Put())) == S_OK) {
       hr = shapes_.Read(feature.Get(), &vertices_);
@@ -106,16 +108,33 @@ class ClassWalker {
         ++*leftOut;
         continue;
       }
-      Status status = visit(feature.Get(), vertices_, field);
+      if (field >= 0 && FAILED(hr = feature->get_Value(field, value_.Put()))) {
+        return HostFailure("cannot read " + com::Utf16ToUtf8(plan.field) + " of " +
+                               FeatureText(feature.Get(), plan),
+                           hr);
+      }
+      Status status = visit(plan, feature.Get(), vertices_, value_);
       if (!status.ok()) return status;
     }
     if (FAILED(hr)) return HostFailure("cannot read " + plan.name, hr);
     return Status::Ok();
   }
 
+  // Walks the classes in their order.
+  Status WalkAll(const std::vector<ClassPlan>& plans, bool readField, const FeatureVisitor& visit,
+                 size_t* leftOut) {
+    for (const ClassPlan& plan : plans) {
+      Status status = Walk(plan, readField, visit, leftOut);
+      if (!status.ok()) return status;
+    }
+    return Status::Ok();
+  }
+
  private:
   FeatureShapeReader shapes_;
-  std::vector<Vertex> vertices_;  // of the feature at hand
+  // Of the feature at hand.
+  std::vector<Vertex> vertices_;
+  Variant value_;
 };
 
 bool IsHexDigit(char16_t unit) {
@@ -148,16 +167,6 @@ HRESULT TitleOf(const Variant& value, std::u16string* title) {
   return hr;
 }
 
-Status ReadField(IFeature* feature, LONG field, const ClassPlan& plan, Variant* value) {
-  if (field < 0) return Status::Ok();
-  const HRESULT hr = feature->get_Value(field, value->Put());
-  if (FAILED(hr)) {
-    return HostFailure(
-        "cannot read " + com::Utf16ToUtf8(plan.field) + " of " + FeatureText(feature, plan), hr);
-  }
-  return Status::Ok();
-}
-
 class PictureWriter {
  public:
   Status Plan(const DiagramClasses& classes) {
@@ -176,56 +185,41 @@ class PictureWriter {
 
   // The first walk: the extent of every shape drawn.
   Status FindExtent(Extent* extent) {
-    const FeatureVisitor widen = [&](IFeature*, const std::vector<Vertex>& vertices, LONG) {
+    const FeatureVisitor widen = [&](const ClassPlan&, IFeature*,
+                                     const std::vector<Vertex>& vertices, const Variant&) {
       for (const Vertex& vertex : vertices)
         extent->Add(vertex);
       return Status::Ok();
     };
     size_t leftOut = 0;  // counted by the second walk
-    for (const std::vector<ClassPlan>* plans : {&links_, &nodes_}) {
-      for (const ClassPlan& plan : *plans) {
-        Status status = walker_.Walk(plan, false, widen, &leftOut);
-        if (!status.ok()) return status;
-      }
-    }
-    return Status::Ok();
+    Status status = walker_.WalkAll(links_, false, widen, &leftOut);
+    if (status.ok()) status = walker_.WalkAll(nodes_, false, widen, &leftOut);
+    return status;
   }
 
   // The second walk: every shape into the document.
   Status Draw(SvgDocument& document, PictureCounts* counts) {
+    const FeatureVisitor link = [&](const ClassPlan&, IFeature*, const std::vector<Vertex>& path,
+                                    const Variant& color) {
+      ++counts->links;
+      return document.Link(path, LinkColorOf(color));
+    };
+    const FeatureVisitor node = [&](const ClassPlan& plan, IFeature* feature,
+                                    const std::vector<Vertex>& point, const Variant& title) {
+      const HRESULT hr = TitleOf(title, &title_);
+      if (FAILED(hr)) {
+        return HostFailure("the " + com::Utf16ToUtf8(plan.field) + " of " +
+                               FeatureText(feature, plan) + " has no text for a title",
+                           hr);
+      }
+      ++counts->nodes;
+      return document.Node(point.front(), title_);
+    };
     Status status = document.BeginLinks();
-    for (size_t i = 0; status.ok() && i < links_.size(); ++i) {
-      const ClassPlan& plan = links_[i];
-      status = walker_.Walk(
-          plan, true,
-          [&](IFeature* feature, const std::vector<Vertex>& path, LONG field) {
-            Status read = ReadField(feature, field, plan, &value_);
-            if (!read.ok()) return read;
-            ++counts->links;
-            return document.Link(path, LinkColorOf(value_));
-          },
-          &counts->leftOut);
-    }
+    if (status.ok()) status = walker_.WalkAll(links_, true, link, &counts->leftOut);
     if (status.ok()) status = document.EndGroup();
     if (status.ok()) status = document.BeginNodes();
-    for (size_t i = 0; status.ok() && i < nodes_.size(); ++i) {
-      const ClassPlan& plan = nodes_[i];
-      status = walker_.Walk(
-          plan, true,
-          [&](IFeature* feature, const std::vector<Vertex>& point, LONG field) {
-            Status read = ReadField(feature, field, plan, &value_);
-            if (!read.ok()) return read;
-            const HRESULT hr = TitleOf(value_, &title_);
-            if (FAILED(hr)) {
-              return HostFailure("the " + com::Utf16ToUtf8(plan.field) + " of " +
-                                     FeatureText(feature, plan) + " has no text for a title",
-                                 hr);
-            }
-            ++counts->nodes;
-            return document.Node(point.front(), title_);
-          },
-          &counts->leftOut);
-    }
+    if (status.ok()) status = walker_.WalkAll(nodes_, true, node, &counts->leftOut);
     if (status.ok()) status = document.EndGroup();
     return status;
   }
@@ -234,9 +228,7 @@ class PictureWriter {
   std::vector<ClassPlan> links_;
   std::vector<ClassPlan> nodes_;
   ClassWalker walker_;
-  // Of the feature at hand.
-  Variant value_;
-  std::u16string title_;
+  std::u16string title_;  // of the node at hand
 };
 
 }  // namespace
