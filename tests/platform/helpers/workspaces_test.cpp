@@ -34,6 +34,11 @@ class WorkspacesTest : public ::testing::Test {
   // A stored data source on the source workspace, as a schema save writes it.
   LONG StoreSourceDataSource(const CLSID& provider = CLSID_DataSourceProvider,
                              std::u16string_view dataSourceName = u"Source") {
+    return StoreSourceDataSourceIn(stored_.Get(), provider, dataSourceName);
+  }
+  LONG StoreSourceDataSourceIn(ISchematicDBDataset* storage,
+                               const CLSID& provider = CLSID_DataSourceProvider,
+                               std::u16string_view dataSourceName = u"Source") {
     ComPtr<ISchematicConnection> connection;
     EXPECT_EQ(BuildSchematicConnectionFromWorkspace(source_.Get(), connection.Put()), S_OK);
     ComPtr<IMemoryBlobStream> blob = Blob({});
@@ -43,7 +48,7 @@ class WorkspacesTest : public ::testing::Test {
     EXPECT_EQ(host::geodatabase::MakeUid(provider, &clsid), S_OK);
     BString name(dataSourceName);
     ComPtr<IStoredDataSource> stored;
-    EXPECT_EQ(stored_->CreateDataSourceRow(name.Get(), clsid.Get(), blob.Get(), stored.Put()),
+    EXPECT_EQ(storage->CreateDataSourceRow(name.Get(), clsid.Get(), blob.Get(), stored.Put()),
               S_OK);
     LONG id = -2;
     stored->get_ID(&id);
@@ -187,6 +192,19 @@ TEST_F(WorkspacesTest, DataSourceOfAWorkspaceIsFoundByTheDatabaseItIsOn) {
     EXPECT_EQ(FindDataSourceID(stored_.Get(), c.workspace.Get(), VARIANT_FALSE, &id), S_OK);
     EXPECT_EQ(id, c.id);
   }
+}
+
+TEST_F(WorkspacesTest, DatasetsOwnDatabaseIsZeroThoughAStoredDataSourceIsOnItToo) {
+  ComPtr<ISchematicDBDataset> storage =
+      StorageOf(CreateDataset(SchematicWorkspaceOf(source_.Get()).Get(), u"OnSource").Get());
+  StoreSourceDataSourceIn(storage.Get());
+  LONG id = -1;
+  EXPECT_EQ(FindDataSourceID(storage.Get(), OpenFileWorkspace(sourcePath_).Get(), VARIANT_FALSE,
+                             &id),
+            S_OK);
+  EXPECT_EQ(id, 0);
+  ReleaseObjectClassCache(storage.Get());
+  ReleaseDataSourceCache(storage.Get());
 }
 
 TEST_F(WorkspacesTest, DataSourceThatCannotBeRestoredIsPassedOver) {
