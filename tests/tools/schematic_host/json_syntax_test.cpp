@@ -50,6 +50,8 @@ TEST(JsonSyntaxTest, ReadsTheGrammarOfJsonTexts) {
       {"\"a\tb\"", false},
       {R"("\x")", false},
       {R"("\u12G4")", false},
+      {R"("\u123")", false},
+      {R"("\u12345")", true},
       {R"("\u12)", false},
       {R"("open)", false},
       {"nul", false},
