@@ -291,6 +291,14 @@ INSTANTIATE_TEST_SUITE_P(
         Imported("ATripNamingAnUnknownStop",
                  Changed(&FeedTexts::stopTimes, R"("stop_id":"S2P")", R"("stop_id":"NOPE")"),
                  {{"stop_times.json", "a stop_id of no stop", 1, "row 2"}}, 2, 0),
+        // The trip's two stations with an unknown stop between them: no line
+        // jumps over it.
+        Imported("ATripNamingAnUnknownStopBetweenItsStations",
+                 Changed(&FeedTexts::stopTimes,
+                         R"({"trip_id":"T1","stop_id":"S2P","stop_sequence":"2"})",
+                         R"({"trip_id":"T1","stop_id":"NOPE","stop_sequence":"2"},)"
+                         R"({"trip_id":"T1","stop_id":"S2P","stop_sequence":"3"})"),
+                 {{"stop_times.json", "a stop_id of no stop", 1, "row 2"}}, 2, 0),
         Imported("ATripNamingAnUnknownStopBesideAStopWithoutId", UnknownStopBesideAStopWithoutId(),
                  {{"stops.json", "no stop_id", 1, "row 5"},
                   {"stop_times.json", "a stop_id of no stop", 1, "row 2"}},

@@ -110,8 +110,7 @@ TEST_F(TransitStepTest, AFetchThatFailsKeepsNoTarball) {
              "\"\necho 'npm error code E404' >&2\necho 'npm error A complete log' >&2\nexit 1\n");
   NetworkSummary summary;
   ASSERT_TRUE(ImportTransitNetwork(settings_, &summary)) << Said();
-  EXPECT_NE(Said().find("exited with status 1: npm error code E404)"), std::string::npos)
-      << Said();
+  EXPECT_NE(Said().find("exited with status 1: npm error code E404)"), std::string::npos) << Said();
   EXPECT_FALSE(fs::exists(Tarball()));
   EXPECT_EQ(summary.stations, 20);
 }
@@ -124,9 +123,10 @@ TEST_F(TransitStepTest, AFetchedPackageIsThePinnedVersionFetchedWithoutScriptsTh
   ASSERT_TRUE(host::transit::ComputeIntegrity(registry, quiet, &settings_.integrity).ok());
   NetworkSummary summary;
   ASSERT_TRUE(ImportTransitNetwork(settings_, &summary)) << Said();
-  EXPECT_EQ(ReadFile(NpmArguments()), "pack\nmta-gtfs-static@0.0.202609230319\n--ignore-scripts\n"
-                                      "--pack-destination\n" +
-                                          Fetching().string() + "\n");
+  EXPECT_EQ(ReadFile(NpmArguments()),
+            "pack\nmta-gtfs-static@0.0.202609230319\n--ignore-scripts\n"
+            "--pack-destination\n" +
+                Fetching().string() + "\n");
   EXPECT_NE(Said().find("fetched " + Tarball().string()), std::string::npos) << Said();
   EXPECT_NE(Said().find("it is the pinned package"), std::string::npos) << Said();
   EXPECT_EQ(ReadFile(Tarball()), ReadFile(registry));
