@@ -30,6 +30,7 @@ struct Walked {
   transit_test::NetworkRows rows;
   std::vector<StationRecord> stations;
   std::vector<LineRecord> lines;
+  size_t linesBeforeTheirStations = 0;  // lines given before one of their ends
 };
 
 Walked Walk(const GridNetwork& network) {
@@ -44,6 +45,9 @@ Walked Walk(const GridNetwork& network) {
         return Status::Ok();
       },
       [&](const LineRecord& l) {
+        const auto& given = walked.rows.stationPoints;
+        walked.linesBeforeTheirStations +=
+            !given.count(Utf8(l.fromStation)) || !given.count(Utf8(l.toStation));
         walked.lines.push_back(l);
         walked.rows.lines.push_back(Utf8(l.name) + "\t" + Utf8(l.route) + "\t" +
                                     Utf8(l.fromStation) + "\t" + Utf8(l.toStation) + "\t" +
@@ -64,6 +68,7 @@ TEST(GridNetwork, HoldsExactlyTheElementsAskedForAndEachLineJoinsTwoStationsBefo
     EXPECT_EQ(walked.counts.lines, walked.lines.size());
     EXPECT_EQ(walked.stations.size() + walked.lines.size(), elements);
     EXPECT_LE(walked.lines.size(), 2 * walked.stations.size());
+    EXPECT_EQ(walked.linesBeforeTheirStations, 0u);
 
     std::map<std::u16string, const StationRecord*> stations;
     for (const StationRecord& station : walked.stations) {
