@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,11 +83,25 @@ inline std::vector<Point> Vertices(IFeature* feature) {
   return vertices;
 }
 
+// A field's name and the position readers address it by.
+struct NamedField {
+  const OLECHAR* name;
+  LONG position;
+};
+
+// The class's rows, once its fields stand at the positions given for their
+// names: queries read them by name, the import and the readers by position.
 template <class OnRow>
-void ReadClass(IFeatureWorkspace* workspace, const OLECHAR* name, OnRow&& onRow) {
+void ReadClass(IFeatureWorkspace* workspace, const OLECHAR* name,
+               std::initializer_list<NamedField> fields, OnRow&& onRow) {
   ComPtr<IFeatureClass> featureClass;
   BString className(name);
   ASSERT_EQ(workspace->OpenFeatureClass(className.Get(), featureClass.Put()), S_OK);
+  for (const NamedField& field : fields) {
+    LONG position = -1;
+    ASSERT_EQ(featureClass->FindField(BString(field.name).Get(), &position), S_OK);
+    ASSERT_EQ(position, field.position) << com::Utf16ToUtf8(field.name);
+  }
   ComPtr<IFeatureCursor> cursor;
   ASSERT_EQ(featureClass->Search(nullptr, VARIANT_FALSE, cursor.Put()), S_OK);
   ComPtr<IFeature> feature;
@@ -107,21 +122,35 @@ inline NetworkRows ReadNetwork(const std::filesystem::path& file) {
   EXPECT_EQ(factory->OpenFromFile(path.Get(), workspace.Put()), S_OK);
   ComPtr<IFeatureWorkspace> features = workspace.As<IFeatureWorkspace>();
   if (!features) return rows;
-  ReadClass(features.Get(), kStationsTable, [&](IFeature* station) {
-    const std::string name = Value(station, kStationName);
-    rows.stations.push_back(name + "\t" + Value(station, kStationStopName) + "\t" +
-                            Value(station, kStationLon) + "\t" + Value(station, kStationLat));
-    const std::vector<Point> at = Vertices(station);
-    EXPECT_EQ(at.size(), 1u) << name;
-    if (!at.empty()) rows.stationPoints[name] = at.front();
-  });
-  ReadClass(features.Get(), kLinesTable, [&](IFeature* line) {
-    const std::string name = Value(line, kLineName);
-    rows.lines.push_back(name + "\t" + Value(line, kLineRoute) + "\t" +
-                         Value(line, kLineFromStation) + "\t" + Value(line, kLineToStation) + "\t" +
-                         Value(line, kLineColor));
-    rows.linePaths[name] = Vertices(line);
-  });
+  ReadClass(features.Get(), kStationsTable,
+            {{u"NAME", kStationName},
+             {u"STOP_NAME", kStationStopName},
+             {u"LON", kStationLon},
+             {u"LAT", kStationLat},
+             {u"SHAPE", kStationShape}},
+            [&](IFeature* station) {
+              const std::string name = Value(station, kStationName);
+              rows.stations.push_back(name + "\t" + Value(station, kStationStopName) + "\t" +
+                                      Value(station, kStationLon) + "\t" +
+                                      Value(station, kStationLat));
+              const std::vector<Point> at = Vertices(station);
+              EXPECT_EQ(at.size(), 1u) << name;
+              if (!at.empty()) rows.stationPoints[name] = at.front();
+            });
+  ReadClass(features.Get(), kLinesTable,
+            {{u"NAME", kLineName},
+             {u"ROUTE", kLineRoute},
+             {u"FROM_STATION", kLineFromStation},
+             {u"TO_STATION", kLineToStation},
+             {u"COLOR", kLineColor},
+             {u"SHAPE", kLineShape}},
+            [&](IFeature* line) {
+              const std::string name = Value(line, kLineName);
+              rows.lines.push_back(name + "\t" + Value(line, kLineRoute) + "\t" +
+                                   Value(line, kLineFromStation) + "\t" +
+                                   Value(line, kLineToStation) + "\t" + Value(line, kLineColor));
+              rows.linePaths[name] = Vertices(line);
+            });
   return rows;
 }
 
