@@ -9,6 +9,7 @@
 
 #include "host/carto/interfaces.h"
 #include "host/geodatabase/ids.h"
+#include "host/geodatabase/memory_blob_stream.h"
 #include "host/geodatabase/value_stream.h"
 #include "platform/host/geodatabase/workspace_fixture.h"
 
@@ -96,6 +97,21 @@ inline GUID GuidOf(IUnknown* uid) {
   GUID value{};
   EXPECT_EQ(As<IUIDGuid>(uid)->GetGuid(&value, 0), S_OK);
   return value;
+}
+
+// The stream form an object saves (IPersistStream).
+inline std::vector<BYTE> FormOf(IUnknown* object) {
+  ComPtr<host::geodatabase::MemoryBlobStream> stream;
+  EXPECT_EQ(com::MakeObject(&stream), S_OK);
+  EXPECT_EQ(As<IPersistStream>(object)->Save(stream.Get(), TRUE), S_OK);
+  return stream->Bytes();
+}
+
+// The object reads `bytes` as its stream form.
+inline HRESULT LoadForm(IUnknown* object, std::vector<BYTE> bytes) {
+  ComPtr<host::geodatabase::MemoryBlobStream> stream;
+  EXPECT_EQ(com::MakeObject(&stream, std::move(bytes)), S_OK);
+  return As<IPersistStream>(object)->Load(stream.Get());
 }
 
 // The object form (class identifier, count, bytes) of an object.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "carto_fixtures.h"
+#include "host/geodatabase/names.h"
 
 namespace carto_test {
 namespace {
@@ -148,6 +149,103 @@ TEST_F(FeatureLayerTest, AConnectionThatFailsLeavesTheLayerAsItWas) {
   VARIANT_BOOL connected = VARIANT_TRUE;
   EXPECT_EQ(As<ILayerDataConnect>(layer.Get())->Connect(nullptr, &connected), E_POINTER);
   EXPECT_EQ(connected, VARIANT_FALSE);
+}
+
+// What a dataset name says of its data, as a layer keeps it.
+struct NameParts {
+  std::u16string name;
+  LONG type = 0;
+  bool hasWorkspace = false;
+  std::u16string path;
+  LONG workspaceType = 0;
+  bool operator==(const NameParts&) const = default;
+};
+
+void PrintTo(const NameParts& parts, std::ostream* out) {
+  *out << com::Utf16ToUtf8(parts.name) << " (type " << parts.type << ")";
+  if (parts.hasWorkspace) {
+    *out << " in " << com::Utf16ToUtf8(parts.path) << " (type " << parts.workspaceType << ")";
+  }
+}
+
+NameParts PartsOf(IName* name) {
+  NameParts parts;
+  ComPtr<IDatasetName> dataset = As<IDatasetName>(name);
+  if (!dataset) return parts;
+  BString text;
+  dataset->get_Name(text.Put());
+  parts.name.assign(text.View());
+  dataset->get_Type(&parts.type);
+  ComPtr<IWorkspaceName> workspace;
+  dataset->get_WorkspaceName(workspace.Put());
+  parts.hasWorkspace = workspace != nullptr;
+  if (workspace) {
+    BString path;
+    workspace->get_PathName(path.Put());
+    parts.path.assign(path.View());
+    workspace->get_Type(&parts.workspaceType);
+  }
+  return parts;
+}
+
+ComPtr<IName> MakeName(const NameParts& parts) {
+  ComPtr<IWorkspaceName> workspace;
+  if (parts.hasWorkspace) {
+    EXPECT_EQ(host::geodatabase::WorkspaceName::Create(parts.path, nullptr, &workspace), S_OK);
+    EXPECT_EQ(workspace->put_Type(parts.workspaceType), S_OK);
+  }
+  ComPtr<IDatasetName> made;
+  EXPECT_EQ(host::geodatabase::DatasetName::Create(parts.name, parts.type, workspace.Get(), &made),
+            S_OK);
+  return As<IName>(made.Get());
+}
+
+// A layer template is stored and read back before its sublayers are pointed at
+// their data again, and that step reads the type of each name's workspace.
+TEST_F(FeatureLayerTest, ALayerReadBackNamesItsDataAsBeforeAndConnectsToIt) {
+  ComPtr<IWorkspace> workspace = CreateFile("network.sqlite");
+  ComPtr<IFeatureClass> poles = MakePointClass(workspace.Get(), u"Poles");
+  const NameParts sources[] = {
+      {u"Poles", kDatasetTable, true, PathOf("source.sqlite"), kWorkspaceLocalDatabase},
+      {u"owner.Roads", kDatasetFeatureClass, true, u"Roads Server", kWorkspaceRemoteDatabase},
+      {u"Loose", kDatasetTable, false, u"", 0},
+  };
+  for (const NameParts& source : sources) {
+    ComPtr<ILayer> layer = MakeFeatureLayer(u"Poles");
+    ASSERT_EQ(As<IFeatureLayer>(layer.Get())->putref_FeatureClass(poles.Get()), S_OK);
+    ComPtr<ILayerDataNames> names = NamesOf(layer.Get());
+    ASSERT_EQ(names->putref_SourceName(MakeName(source).Get()), S_OK);
+    ASSERT_EQ(As<ISchematicSubLayer>(layer.Get())->putref_DataNames(names.Get()), S_OK);
+    const NameParts data = PartsOf(DataNameOf(names.Get()).Get());
+    ASSERT_EQ(data, (NameParts{u"Poles", kDatasetFeatureClass, true, PathOf("network.sqlite"),
+                               kWorkspaceLocalDatabase}));
+
+    ComPtr<ILayer> read = LoadBytes<ILayer>(SaveBytes(layer.Get()));
+    ASSERT_TRUE(read);
+    ComPtr<ILayerDataNames> readNames = NamesOf(read.Get());
+    EXPECT_EQ(PartsOf(SourceNameOf(readNames.Get()).Get()), source) << com::Utf16ToUtf8(source.name);
+    ComPtr<IName> readData = DataNameOf(readNames.Get());
+    EXPECT_EQ(PartsOf(readData.Get()), data) << com::Utf16ToUtf8(source.name);
+    VARIANT_BOOL connected = VARIANT_FALSE;
+    EXPECT_EQ(As<ILayerDataConnect>(read.Get())->Connect(readData.Get(), &connected), S_OK)
+        << com::Utf16ToUtf8(LastErrorDescription());
+    EXPECT_EQ(connected, VARIANT_TRUE);
+    EXPECT_EQ(PathOfClass(As<IFeatureLayer>(read.Get()).Get()), PathOf("network.sqlite"));
+  }
+}
+
+TEST_F(FeatureLayerTest, ALayerThatReadsAFormLetsGoOfTheClassItHeld) {
+  ComPtr<IWorkspace> workspace = CreateFile("network.sqlite");
+  ComPtr<ILayer> layer = MakeFeatureLayer(u"Poles");
+  ASSERT_EQ(As<IFeatureLayer>(layer.Get())
+                ->putref_FeatureClass(MakePointClass(workspace.Get(), u"Poles").Get()),
+            S_OK);
+  ASSERT_EQ(LoadForm(layer.Get(), FormOf(MakeFeatureLayer(u"Cables").Get())), S_OK);
+  EXPECT_EQ(NameOf(layer.Get()), u"Cables");
+  VARIANT_BOOL valid = VARIANT_TRUE;
+  EXPECT_EQ(layer->get_Valid(&valid), S_OK);
+  EXPECT_EQ(valid, VARIANT_FALSE);
+  EXPECT_EQ(PathOfClass(As<IFeatureLayer>(layer.Get()).Get()), u"");
 }
 
 TEST_F(FeatureLayerTest, OnlyDatasetNamesNameTheData) {

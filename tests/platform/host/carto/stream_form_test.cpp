@@ -14,19 +14,6 @@ using Names = std::vector<std::u16string>;
 
 constexpr GUID kCompanion = "{5A9C1D2E-3B4F-4A60-8172-93A4B5C6D7E8}"_guid;
 
-std::vector<BYTE> FormOf(IUnknown* object) {
-  ComPtr<MemoryBlobStream> stream;
-  EXPECT_EQ(com::MakeObject(&stream), S_OK);
-  EXPECT_EQ(As<IPersistStream>(object)->Save(stream.Get(), TRUE), S_OK);
-  return stream->Bytes();
-}
-
-HRESULT LoadForm(IUnknown* object, std::vector<BYTE> bytes) {
-  ComPtr<MemoryBlobStream> stream;
-  EXPECT_EQ(com::MakeObject(&stream, std::move(bytes)), S_OK);
-  return As<IPersistStream>(object)->Load(stream.Get());
-}
-
 // A form written piece by piece, for forms this model would never write.
 std::vector<BYTE> Written(const std::function<void(IStream*)>& write) {
   ComPtr<MemoryBlobStream> stream;
@@ -169,6 +156,120 @@ TEST(StreamFormTest, ALayerTemplateComesBackWithEverySublayerAndItsSymbology) {
   EXPECT_EQ(size.QuadPart, FormOf(read.Get()).size());
 }
 
+// A nested object as the forms hold it: its class identifier, the byte count
+// of its own form, and that form.
+void WriteNestedForm(IStream* stream, const CLSID& clsid, const std::vector<BYTE>& form) {
+  host::geodatabase::WriteGuid(stream, clsid);
+  QvStreamWriteValue(stream, static_cast<uint32_t>(form.size()));
+  QvStreamWrite(stream, form.data(), static_cast<ULONG>(form.size()));
+}
+
+// Layer templates are kept in stored rows: the forms written today must be
+// the ones documented, byte for byte, so that the rows stay readable.
+TEST(StreamFormTest, TheFormsAreWrittenAsDocumented) {
+  using host::carto::WriteFlag;
+  using host::carto::WriteText;
+  using host::geodatabase::WriteFormHead;
+  ComPtr<ISymbol> symbol = Create<ISymbol>(CLSID_SimpleSymbol);
+  symbol->put_Color(0x0000FF);
+  symbol->put_Size(4.5);
+  ComPtr<ISimpleRenderer> renderer = Create<ISimpleRenderer>(CLSID_SimpleRenderer);
+  renderer->putref_Symbol(symbol.Get());
+  ComPtr<ITextSymbol> text = Create<ITextSymbol>(CLSID_TextSymbol);
+  text->put_Color(0x00FF00);
+  text->put_Size(10);
+  text->put_FontName(Text(u"Serif").Get());
+  ComPtr<ILabelClass> label = Create<ILabelClass>(CLSID_LabelClass);
+  label->put_Name(Text(u"Sequence").Get());
+  label->put_IsExpressionSimple(VARIANT_FALSE);
+  label->put_Expression(Text(u"[Sequence]").Get());
+  label->putref_TextSymbol(text.Get());
+  ComPtr<ILabelPlacement> placement;
+  label->get_Placement(placement.Put());
+  placement->put_OnTop(VARIANT_TRUE);
+  ComPtr<ILabelClassCollection> labels = Create<ILabelClassCollection>(CLSID_LabelClassCollection);
+  labels->Add(label.Get());
+  ComPtr<ILayer> layer = MakeFeatureLayer(u"Poles");
+  ComPtr<IFeatureLayer> featureLayer = As<IFeatureLayer>(layer.Get());
+  featureLayer->putref_Renderer(As<IFeatureRenderer>(renderer.Get()).Get());
+  featureLayer->putref_LabelClasses(labels.Get());
+  featureLayer->put_DisplayLabels(VARIANT_TRUE);
+  ComPtr<ILayerDataNames> names = Create<ILayerDataNames>(CLSID_LayerDataNames);
+  names->putref_SourceName(DatasetName(u"Poles", u"/data/network.sqlite").Get());
+  names->putref_DataName(As<IName>(Create<IDatasetName>(CLSID_DatasetName).Get()).Get());
+  As<ISchematicSubLayer>(layer.Get())->putref_DataNames(names.Get());
+  ComPtr<ISchematicLayer> layerTemplate = MakeTemplate({});
+  As<ILayer>(layerTemplate.Get())->put_Name(Text(u"Network").Get());
+  As<IGroupLayer>(layerTemplate.Get())->Add(layer.Get());
+
+  auto head = [](IStream* s, const char* magic) {
+    const char bytes[4] = {magic[0], magic[1], magic[2], magic[3]};
+    WriteFormHead(s, bytes, 1);
+  };
+  const std::vector<BYTE> symbolForm = Written([&](IStream* s) {
+    head(s, "OSSY");
+    QvStreamWriteValue(s, uint32_t{0x0000FF});
+    QvStreamWriteValue(s, 4.5);
+  });
+  const std::vector<BYTE> rendererForm = Written([&](IStream* s) {
+    head(s, "OSRD");
+    WriteNestedForm(s, CLSID_SimpleSymbol, symbolForm);
+  });
+  const std::vector<BYTE> textForm = Written([&](IStream* s) {
+    head(s, "OTSY");
+    QvStreamWriteValue(s, uint32_t{0x00FF00});
+    QvStreamWriteValue(s, 10.0);
+    WriteText(s, u"Serif");
+  });
+  const std::vector<BYTE> placementForm = Written([&](IStream* s) {
+    head(s, "OLPL");
+    WriteFlag(s, true);
+  });
+  const std::vector<BYTE> labelForm = Written([&](IStream* s) {
+    head(s, "OLCL");
+    WriteText(s, u"Sequence");
+    WriteFlag(s, false);
+    WriteText(s, u"[Sequence]");
+    WriteNestedForm(s, CLSID_TextSymbol, textForm);
+    WriteNestedForm(s, CLSID_LabelPlacement, placementForm);
+  });
+  const std::vector<BYTE> labelsForm = Written([&](IStream* s) {
+    head(s, "OLCC");
+    QvStreamWriteValue(s, uint32_t{1});
+    WriteNestedForm(s, CLSID_LabelClass, labelForm);
+  });
+  const std::vector<BYTE> layerForm = Written([&](IStream* s) {
+    head(s, "OFLY");
+    WriteText(s, u"Poles");
+    WriteFlag(s, true);  // the source name, with its workspace
+    WriteText(s, u"Poles");
+    QvStreamWriteValue(s, int32_t{kDatasetTable});
+    WriteFlag(s, true);
+    WriteText(s, u"/data/network.sqlite");
+    QvStreamWriteValue(s, int32_t{kWorkspaceLocalDatabase});
+    WriteFlag(s, true);  // the data name, of no workspace
+    WriteText(s, u"");
+    QvStreamWriteValue(s, int32_t{kDatasetTable});
+    WriteFlag(s, false);
+    WriteNestedForm(s, CLSID_SimpleRenderer, rendererForm);
+    WriteNestedForm(s, GUID_NULL, {});  // no renderer companion
+    WriteNestedForm(s, CLSID_LabelClassCollection, labelsForm);
+    WriteFlag(s, true);
+    WriteNestedForm(s, GUID_NULL, {});  // no label UID
+  });
+  const std::vector<BYTE> templateForm = Written([&](IStream* s) {
+    head(s, "OSLT");
+    WriteText(s, u"Network");
+    QvStreamWriteValue(s, uint32_t{1});
+    WriteNestedForm(s, CLSID_FeatureLayer, layerForm);
+  });
+
+  EXPECT_EQ(FormOf(layerTemplate.Get()), templateForm);
+  ComPtr<IUnknown> read = Create<IUnknown>(CLSID_SchematicLayerTemplate);
+  ASSERT_EQ(LoadForm(read.Get(), templateForm), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_EQ(SublayerNames(read.Get()), Names{u"Poles"});
+}
+
 TEST(StreamFormTest, AFormCutShortAnywhereIsRefusedAndTheTemplateKeepsWhatItHad) {
   ComPtr<ISchematicLayer> written = MakeTemplate({u"Cables"});
   ASSERT_EQ(As<IGroupLayer>(written.Get())->Add(DressedLayer().Get()), S_OK);
@@ -246,6 +347,14 @@ TEST(StreamFormTest, DamagedFormsAreRefusedWithAMessage) {
       {"a group inside the template", CLSID_SchematicLayerTemplate,
        templateOf({MakeTemplate({u"Inner"}).Get()}), GDB_E_CORRUPT},
       {"a negative symbol size", CLSID_SimpleSymbol, negativeForm, GDB_E_CORRUPT},
+      {"a symbol colour beyond 0xFFFFFF", CLSID_TextSymbol, Written([&](IStream* s) {
+         constexpr char kText[4] = {'O', 'T', 'S', 'Y'};
+         WriteFormHead(s, kText, 1);
+         QvStreamWriteValue(s, uint32_t{0x1000000});
+         QvStreamWriteValue(s, 1.0);
+         WriteText(s, u"Serif");
+       }),
+       GDB_E_CORRUPT},
       {"a label class where a text symbol belongs", CLSID_LabelClass, Written([&](IStream* s) {
          constexpr char kLabel[4] = {'O', 'L', 'C', 'L'};
          WriteFormHead(s, kLabel, 1);
