@@ -22,22 +22,58 @@ std::u16string TextOf(HRESULT hr, BSTR text) {
 
 TEST(RendererDoublesTest, AnswerExactlyTheKindsTheyAreMadeWith) {
   RendererDoubles renderers;
+  // Each kind with its first operation, called on what the kind's interface gives.
   struct Kind {
     uint32_t bit;
     IID iid;
+    std::string call;
+    HRESULT (*first)(IUnknown* part);
   };
   const Kind kinds[] = {
-      {kNetworkAnalysisKind, INetworkAnalysisRenderer::iid},
-      {kRotationKind, IRotationRenderer::iid},
-      {kUniqueValuesKind, IUniqueValueRenderer::iid},
-      {kChartKind, IChartRenderer::iid},
-      {kClassBreaksKind, IClassBreaksRenderer::iid},
-      {kGraduatedBreaksKind, IGraduatedBreaksRenderer::iid},
-      {kSingleFieldKind, ISingleFieldRenderer::iid},
-      {kBivariateKind, IBivariateRenderer::iid},
+      {kNetworkAnalysisKind, INetworkAnalysisRenderer::iid, "NetworkAnalysis.get_FeatureSymbol",
+       [](IUnknown* part) {
+         ComPtr<ISymbol> symbol;
+         return static_cast<INetworkAnalysisRenderer*>(part)->get_FeatureSymbol(symbol.Put());
+       }},
+      {kRotationKind, IRotationRenderer::iid, "Rotation.get_RotationField",
+       [](IUnknown* part) {
+         BString field;
+         return static_cast<IRotationRenderer*>(part)->get_RotationField(field.Put());
+       }},
+      {kUniqueValuesKind, IUniqueValueRenderer::iid, "UniqueValues.get_FieldCount",
+       [](IUnknown* part) {
+         LONG count = 0;
+         return static_cast<IUniqueValueRenderer*>(part)->get_FieldCount(&count);
+       }},
+      {kChartKind, IChartRenderer::iid, "Chart.get_FieldCount",
+       [](IUnknown* part) {
+         LONG count = 0;
+         return static_cast<IChartRenderer*>(part)->get_FieldCount(&count);
+       }},
+      {kClassBreaksKind, IClassBreaksRenderer::iid, "ClassBreaks.get_Field",
+       [](IUnknown* part) {
+         BString field;
+         return static_cast<IClassBreaksRenderer*>(part)->get_Field(field.Put());
+       }},
+      {kGraduatedBreaksKind, IGraduatedBreaksRenderer::iid, "GraduatedBreaks.get_Field",
+       [](IUnknown* part) {
+         BString field;
+         return static_cast<IGraduatedBreaksRenderer*>(part)->get_Field(field.Put());
+       }},
+      {kSingleFieldKind, ISingleFieldRenderer::iid, "SingleField.get_Field",
+       [](IUnknown* part) {
+         BString field;
+         return static_cast<ISingleFieldRenderer*>(part)->get_Field(field.Put());
+       }},
+      {kBivariateKind, IBivariateRenderer::iid, "Bivariate.get_FirstRenderer",
+       [](IUnknown* part) {
+         ComPtr<IFeatureRenderer> renderer;
+         return static_cast<IBivariateRenderer*>(part)->get_FirstRenderer(renderer.Put());
+       }},
   };
-  for (const uint32_t made : {0u, kRotationKind | kUniqueValuesKind, uint32_t{kNetworkAnalysisKind},
-                              kClassBreaksKind | kSingleFieldKind | kBivariateKind}) {
+  for (const uint32_t made :
+       {0u, kRotationKind | kUniqueValuesKind, uint32_t{kNetworkAnalysisKind},
+        kClassBreaksKind | kSingleFieldKind | kBivariateKind, kChartKind | kGraduatedBreaksKind}) {
     ComPtr<RendererDouble> renderer = renderers.Make(made);
     EXPECT_TRUE(As<IFeatureRenderer>(renderer->AsRenderer()));
     EXPECT_TRUE(As<IPersistStream>(renderer->AsRenderer()));
@@ -45,9 +81,11 @@ TEST(RendererDoublesTest, AnswerExactlyTheKindsTheyAreMadeWith) {
       ComPtr<IUnknown> part;
       const HRESULT hr = renderer->QueryInterface(kind.iid, part.PutVoid());
       EXPECT_EQ(SUCCEEDED(hr), (made & kind.bit) != 0) << made << " " << kind.bit;
-      // Each kind's interface leads back to the one renderer.
+      // Each kind's interface leads back to the one renderer and answers as that kind.
       if (part) {
         EXPECT_TRUE(IsSameObject(part.Get(), renderer->AsRenderer()));
+        EXPECT_EQ(kind.first(part.Get()), S_OK) << kind.call;
+        EXPECT_EQ(renderers.Journal().back(), std::to_string(renderer->Serial()) + ":" + kind.call);
       }
     }
   }
@@ -122,6 +160,9 @@ TEST(RendererDoublesTest, ACopyThroughTheStreamFormIsANewDoubleWithTheSameAnswer
   inner->valueFields = {u"A", u"B", u"C"};
   ComPtr<RendererDouble> outer = renderers.Make(kBivariateKind | kNetworkAnalysisKind);
   outer->firstRenderer = As<IFeatureRenderer>(inner->AsRenderer());
+  outer->rotationField = u"ANGLE";
+  outer->field = u"LOAD";
+  outer->normalizationField = u"CAPACITY";
   outer->featureSymbol->put_Color(0x00FF00);
   outer->labelSymbol->put_FontName(Text(u"Serif").Get());
 
@@ -146,6 +187,9 @@ TEST(RendererDoublesTest, ACopyThroughTheStreamFormIsANewDoubleWithTheSameAnswer
   EXPECT_NE(copy, outer.Get());
   EXPECT_EQ(copy->Serial(), 3);
   EXPECT_EQ(copy->kinds, kBivariateKind | kNetworkAnalysisKind);
+  EXPECT_EQ(copy->rotationField, u"ANGLE");
+  EXPECT_EQ(copy->field, u"LOAD");
+  EXPECT_EQ(copy->normalizationField, u"CAPACITY");
   RendererDouble* innerCopy = RendererDouble::Of(copy->firstRenderer.Get());
   ASSERT_TRUE(innerCopy);
   EXPECT_NE(innerCopy, inner.Get());
