@@ -10,6 +10,7 @@ namespace carto_test {
 namespace {
 
 using orvo::testing::CancelTrackerDouble;
+using orvo::testing::StepProgressorDouble;
 using Calls = std::vector<std::string>;
 
 std::vector<VARIANT_BOOL> Answers(ICancelTracker* tracker, int times) {
@@ -49,20 +50,26 @@ TEST(ProgressDoublesTest, TheProgressorKeepsAndJournalsWhatItIsToldAndFailsAsTol
   ASSERT_TRUE(progressor);
   ASSERT_TRUE(tracker->Progressor());
   progressor->put_Message(Text(u"Search for datasources used by diagrams...").Get());
-  progressor->put_MinRange(0);
-  progressor->put_StepValue(1);
-  progressor->put_Position(0);
-  progressor->put_MaxRange(4);
+  progressor->put_MinRange(1);
+  progressor->put_StepValue(2);
+  progressor->put_Position(1);
+  progressor->put_MaxRange(9);
   progressor->Show();
   progressor->Step();
   tracker->Progressor()->recorder.Fail("Step", E_FAIL);
   EXPECT_EQ(progressor->Step(), E_FAIL);
-  EXPECT_EQ(tracker->Progressor()->position, 1);
-  EXPECT_TRUE(tracker->Progressor()->visible);
+  // It keeps what it was told, and a step that fails moves nothing.
+  const StepProgressorDouble& kept = *tracker->Progressor();
+  EXPECT_EQ(kept.message, u"Search for datasources used by diagrams...");
+  EXPECT_EQ(kept.minimum, 1);
+  EXPECT_EQ(kept.step, 2);
+  EXPECT_EQ(kept.maximum, 9);
+  EXPECT_EQ(kept.position, 3);
+  EXPECT_TRUE(kept.visible);
   EXPECT_EQ(
       tracker->Progressor()->recorder.calls,
-      (Calls{"put_Message(Search for datasources used by diagrams...)", "put_MinRange(0)",
-             "put_StepValue(1)", "put_Position(0)", "put_MaxRange(4)", "Show", "Step", "Step"}));
+      (Calls{"put_Message(Search for datasources used by diagrams...)", "put_MinRange(1)",
+             "put_StepValue(2)", "put_Position(1)", "put_MaxRange(9)", "Show", "Step", "Step"}));
 
   tracker->recorder.Fail("Continue", E_UNEXPECTED);
   VARIANT_BOOL goOn = VARIANT_FALSE;

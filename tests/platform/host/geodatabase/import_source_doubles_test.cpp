@@ -33,6 +33,10 @@ TEST_F(ImportSourceDoublesTest, ASourceOverARealClassAnswersAsItDoes) {
             S_OK);
   LONG realId = 0;
   roads->get_ObjectClassID(&realId);
+  ASSERT_EQ(As<IGeoDatasetSchemaEdit>(roads.Get())
+                ->AlterSpatialReference(
+                    Create<ISpatialReference>(CLSID_UnknownCoordinateSystem).Get()),
+            S_OK);
 
   ComPtr<SourceClassDouble> source = SourceClassDouble::Over(roads.Get());
   IFeatureClass* asClass = source.Get();
@@ -55,9 +59,13 @@ TEST_F(ImportSourceDoublesTest, ASourceOverARealClassAnswersAsItDoes) {
   ComPtr<IWorkspace> sourceWorkspace;
   dataset->get_Workspace(sourceWorkspace.Put());
   EXPECT_TRUE(IsSameObject(sourceWorkspace.Get(), workspace.Get()));
+  ComPtr<ISpatialReference> reference;
+  ASSERT_EQ(As<IGeoDataset>(asClass)->get_SpatialReference(reference.Put()), S_OK);
+  EXPECT_TRUE(As<IUnknownCoordinateSystem>(reference.Get()));
   EXPECT_EQ(source->recorder.calls,
             (Calls{"get_ObjectClassID", "get_FeatureType", "get_ShapeType", "get_ShapeFieldIndex",
-                   "FindField(NAME)", "IDataset.get_Name", "IDataset.get_Workspace"}));
+                   "FindField(NAME)", "IDataset.get_Name", "IDataset.get_Workspace",
+                   "get_SpatialReference"}));
 
   // A layer of the host draws it.
   ComPtr<IFeatureLayer> layer = Create<IFeatureLayer>(CLSID_FeatureLayer);
