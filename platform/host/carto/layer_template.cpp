@@ -105,7 +105,10 @@ HRESULT SchematicLayerTemplate::FindSubLayer(BSTR name, ILayer** layer) {
 }
 
 HRESULT SchematicLayerTemplate::WriteBody(IStream* stream) const {
-  const HRESULT hr = WriteText(stream, name_);
+  // A sublayer renamed after it joined may now share a name with another; a
+  // form holding both would be refused when read, so none is written.
+  HRESULT hr = CheckRules(sublayers_);
+  if (SUCCEEDED(hr)) hr = WriteText(stream, name_);
   return FAILED(hr) ? hr : WriteNestedList(stream, sublayers_);
 }
 
@@ -116,14 +119,19 @@ HRESULT SchematicLayerTemplate::ReadBody(IStream* stream) {
   if (SUCCEEDED(hr)) hr = ReadNestedList(stream, &read, u"layer");
   if (FAILED(hr)) return hr;
   // The same rules as Add, so a form written elsewhere cannot break them.
+  if (FAILED(CheckRules(read))) return Corrupt(u"a sublayer the template cannot hold");
+  name_ = std::move(name);
+  sublayers_ = std::move(read);
+  return S_OK;
+}
+
+HRESULT SchematicLayerTemplate::CheckRules(const Layers& layers) {
   Layers joined;
-  for (const ComPtr<ILayer>& layer : read) {
-    if (FAILED(CheckJoin(joined, layer.Get())))
-      return Corrupt(u"a sublayer the template cannot hold");
+  for (const ComPtr<ILayer>& layer : layers) {
+    const HRESULT hr = CheckJoin(joined, layer.Get());
+    if (FAILED(hr)) return hr;
     joined.push_back(layer);
   }
-  name_ = std::move(name);
-  sublayers_ = std::move(joined);
   return S_OK;
 }
 

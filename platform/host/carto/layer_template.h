@@ -47,6 +47,8 @@ class SchematicLayerTemplate final
 
   // S_OK when `layer` may join `layers`, else E_INVALIDARG with the reason.
   static HRESULT CheckJoin(const Layers& layers, ILayer* layer);
+  // S_OK when each of `layers` may join those before it, else as CheckJoin.
+  static HRESULT CheckRules(const Layers& layers);
   // The sublayer named `name` in `layers` (ignoring case), or layers.end().
   static Layers::const_iterator Find(const Layers& layers, std::u16string_view name);
 

@@ -10,6 +10,9 @@
 //
 //   layer template      "OSLT"  name (text), u32 count n, n objects: the
 //                               sublayers in order, none of them made of layers
+//                               and no two of one name (a template whose
+//                               sublayers were renamed onto one name is not
+//                               written: E_INVALIDARG with the reason)
 //   feature layer       "OFLY"  name (text), source name and data name (dataset
 //                               names, below), renderer (object), renderer
 //                               companion (object, a UID), label classes

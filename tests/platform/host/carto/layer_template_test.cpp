@@ -58,6 +58,23 @@ TEST(LayerTemplateTest, RefusesLayersItCannotHold) {
   }
 }
 
+// A sublayer is a layer of its own, so it can be renamed after it joined.
+TEST(LayerTemplateTest, SublayersRenamedOntoOneNameAreNotStored) {
+  ComPtr<ISchematicLayer> layerTemplate = MakeTemplate({u"Poles", u"Cables"});
+  ComPtr<ILayer> cables;
+  ASSERT_EQ(layerTemplate->FindSubLayer(Text(u"Cables").Get(), cables.Put()), S_OK);
+  ASSERT_EQ(cables->put_Name(Text(u"POLES").Get()), S_OK);
+  std::vector<BYTE> bytes;
+  EXPECT_EQ(host::geodatabase::SaveObjectBytes(layerTemplate.Get(), &bytes), E_INVALIDARG);
+  EXPECT_FALSE(LastErrorDescription().empty());
+
+  // Named apart again, it is stored and read back.
+  ASSERT_EQ(cables->put_Name(Text(u"Ducts").Get()), S_OK);
+  ComPtr<ISchematicLayer> read = LoadBytes<ISchematicLayer>(SaveBytes(layerTemplate.Get()));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(SublayerNames(read.Get()), (Names{u"Poles", u"Ducts"}));
+}
+
 TEST(LayerTemplateTest, FollowsRenamesAndRemovalsOfElementClasses) {
   struct Case {
     const char* what;
