@@ -20,6 +20,31 @@ std::u16string TextOf(HRESULT hr, BSTR text) {
   return read;
 }
 
+// An operation of one out argument, called on `part` as the interface it
+// belongs to; what it hands out is let go.
+template <class>
+struct OutOperation;
+template <class I, class Out>
+struct OutOperation<HRESULT (I::*)(Out*)> {
+  using Interface = I;
+  using Value = Out;
+};
+void Free(LONG) {}
+void Free(BSTR text) {
+  SysFreeString(text);
+}
+void Free(IUnknown* object) {
+  if (object) object->Release();
+}
+template <auto Operation>
+HRESULT CallOn(IUnknown* part) {
+  using Traits = OutOperation<decltype(Operation)>;
+  typename Traits::Value out{};
+  const HRESULT hr = (static_cast<typename Traits::Interface*>(part)->*Operation)(&out);
+  Free(out);
+  return hr;
+}
+
 TEST(RendererDoublesTest, AnswerExactlyTheKindsTheyAreMadeWith) {
   RendererDoubles renderers;
   // Each kind with its first operation, called on what the kind's interface gives.
@@ -31,45 +56,21 @@ TEST(RendererDoublesTest, AnswerExactlyTheKindsTheyAreMadeWith) {
   };
   const Kind kinds[] = {
       {kNetworkAnalysisKind, INetworkAnalysisRenderer::iid, "NetworkAnalysis.get_FeatureSymbol",
-       [](IUnknown* part) {
-         ComPtr<ISymbol> symbol;
-         return static_cast<INetworkAnalysisRenderer*>(part)->get_FeatureSymbol(symbol.Put());
-       }},
+       CallOn<&INetworkAnalysisRenderer::get_FeatureSymbol>},
       {kRotationKind, IRotationRenderer::iid, "Rotation.get_RotationField",
-       [](IUnknown* part) {
-         BString field;
-         return static_cast<IRotationRenderer*>(part)->get_RotationField(field.Put());
-       }},
+       CallOn<&IRotationRenderer::get_RotationField>},
       {kUniqueValuesKind, IUniqueValueRenderer::iid, "UniqueValues.get_FieldCount",
-       [](IUnknown* part) {
-         LONG count = 0;
-         return static_cast<IUniqueValueRenderer*>(part)->get_FieldCount(&count);
-       }},
+       CallOn<&IUniqueValueRenderer::get_FieldCount>},
       {kChartKind, IChartRenderer::iid, "Chart.get_FieldCount",
-       [](IUnknown* part) {
-         LONG count = 0;
-         return static_cast<IChartRenderer*>(part)->get_FieldCount(&count);
-       }},
+       CallOn<&IChartRenderer::get_FieldCount>},
       {kClassBreaksKind, IClassBreaksRenderer::iid, "ClassBreaks.get_Field",
-       [](IUnknown* part) {
-         BString field;
-         return static_cast<IClassBreaksRenderer*>(part)->get_Field(field.Put());
-       }},
+       CallOn<&IClassBreaksRenderer::get_Field>},
       {kGraduatedBreaksKind, IGraduatedBreaksRenderer::iid, "GraduatedBreaks.get_Field",
-       [](IUnknown* part) {
-         BString field;
-         return static_cast<IGraduatedBreaksRenderer*>(part)->get_Field(field.Put());
-       }},
+       CallOn<&IGraduatedBreaksRenderer::get_Field>},
       {kSingleFieldKind, ISingleFieldRenderer::iid, "SingleField.get_Field",
-       [](IUnknown* part) {
-         BString field;
-         return static_cast<ISingleFieldRenderer*>(part)->get_Field(field.Put());
-       }},
+       CallOn<&ISingleFieldRenderer::get_Field>},
       {kBivariateKind, IBivariateRenderer::iid, "Bivariate.get_FirstRenderer",
-       [](IUnknown* part) {
-         ComPtr<IFeatureRenderer> renderer;
-         return static_cast<IBivariateRenderer*>(part)->get_FirstRenderer(renderer.Put());
-       }},
+       CallOn<&IBivariateRenderer::get_FirstRenderer>},
   };
   for (const uint32_t made :
        {0u, kRotationKind | kUniqueValuesKind, uint32_t{kNetworkAnalysisKind},

@@ -31,19 +31,19 @@ ComPtr<IName> DatasetName(std::u16string_view name, std::u16string_view path) {
   return As<IName>(dataset.Get());
 }
 
-// A feature layer with every part of its symbology set.
-ComPtr<ILayer> DressedLayer() {
-  ComPtr<ILayer> layer = MakeFeatureLayer(u"Poles");
-  ComPtr<IFeatureLayer> featureLayer = As<IFeatureLayer>(layer.Get());
-
+// A simple renderer drawing with a blue symbol of size 4.5.
+ComPtr<IFeatureRenderer> BlueRenderer() {
   ComPtr<ISymbol> symbol = Create<ISymbol>(CLSID_SimpleSymbol);
   symbol->put_Color(0x0000FF);
   symbol->put_Size(4.5);
   ComPtr<ISimpleRenderer> renderer = Create<ISimpleRenderer>(CLSID_SimpleRenderer);
   renderer->putref_Symbol(symbol.Get());
-  featureLayer->putref_Renderer(As<IFeatureRenderer>(renderer.Get()).Get());
-  featureLayer->putref_RendererCompanion(MakeUid(kCompanion).Get());
+  return As<IFeatureRenderer>(renderer.Get());
+}
 
+// One label class "Sequence" of the expression "[Sequence]", not simple, in a
+// green text symbol of size 10 in the font Serif, on top of its features.
+ComPtr<ILabelClassCollection> SequenceLabels() {
   ComPtr<ITextSymbol> text = Create<ITextSymbol>(CLSID_TextSymbol);
   text->put_FontName(Text(u"Serif").Get());
   text->put_Size(10);
@@ -58,7 +58,16 @@ ComPtr<ILayer> DressedLayer() {
   placement->put_OnTop(VARIANT_TRUE);
   ComPtr<ILabelClassCollection> labels = Create<ILabelClassCollection>(CLSID_LabelClassCollection);
   labels->Add(label.Get());
-  featureLayer->putref_LabelClasses(labels.Get());
+  return labels;
+}
+
+// A feature layer with every part of its symbology set.
+ComPtr<ILayer> DressedLayer() {
+  ComPtr<ILayer> layer = MakeFeatureLayer(u"Poles");
+  ComPtr<IFeatureLayer> featureLayer = As<IFeatureLayer>(layer.Get());
+  featureLayer->putref_Renderer(BlueRenderer().Get());
+  featureLayer->putref_RendererCompanion(MakeUid(kCompanion).Get());
+  featureLayer->putref_LabelClasses(SequenceLabels().Get());
   featureLayer->put_DisplayLabels(VARIANT_TRUE);
   featureLayer->putref_LabelUID(MakeUid(CLSID_LabelClass).Get());
 
@@ -170,29 +179,10 @@ TEST(StreamFormTest, TheFormsAreWrittenAsDocumented) {
   using host::carto::WriteFlag;
   using host::carto::WriteText;
   using host::geodatabase::WriteFormHead;
-  ComPtr<ISymbol> symbol = Create<ISymbol>(CLSID_SimpleSymbol);
-  symbol->put_Color(0x0000FF);
-  symbol->put_Size(4.5);
-  ComPtr<ISimpleRenderer> renderer = Create<ISimpleRenderer>(CLSID_SimpleRenderer);
-  renderer->putref_Symbol(symbol.Get());
-  ComPtr<ITextSymbol> text = Create<ITextSymbol>(CLSID_TextSymbol);
-  text->put_Color(0x00FF00);
-  text->put_Size(10);
-  text->put_FontName(Text(u"Serif").Get());
-  ComPtr<ILabelClass> label = Create<ILabelClass>(CLSID_LabelClass);
-  label->put_Name(Text(u"Sequence").Get());
-  label->put_IsExpressionSimple(VARIANT_FALSE);
-  label->put_Expression(Text(u"[Sequence]").Get());
-  label->putref_TextSymbol(text.Get());
-  ComPtr<ILabelPlacement> placement;
-  label->get_Placement(placement.Put());
-  placement->put_OnTop(VARIANT_TRUE);
-  ComPtr<ILabelClassCollection> labels = Create<ILabelClassCollection>(CLSID_LabelClassCollection);
-  labels->Add(label.Get());
   ComPtr<ILayer> layer = MakeFeatureLayer(u"Poles");
   ComPtr<IFeatureLayer> featureLayer = As<IFeatureLayer>(layer.Get());
-  featureLayer->putref_Renderer(As<IFeatureRenderer>(renderer.Get()).Get());
-  featureLayer->putref_LabelClasses(labels.Get());
+  featureLayer->putref_Renderer(BlueRenderer().Get());
+  featureLayer->putref_LabelClasses(SequenceLabels().Get());
   featureLayer->put_DisplayLabels(VARIANT_TRUE);
   ComPtr<ILayerDataNames> names = Create<ILayerDataNames>(CLSID_LayerDataNames);
   names->putref_SourceName(DatasetName(u"Poles", u"/data/network.sqlite").Get());
