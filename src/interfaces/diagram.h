@@ -9,10 +9,13 @@
 struct IEnumMireloDiagram;
 struct IEnumMireloElement;
 struct IEnumMireloFeature;
+struct IEnumMireloFeatureClass;
+struct IGeometry;
 struct IMireloElement;
 struct IMireloElementImpl;
 struct IMireloFeature;
 struct IMireloFeatureClass;
+struct IOperationRecorder;
 struct ISchematicDiagramClass;
 struct ISchematicElementClass;
 struct IStoredDiagram;
@@ -164,6 +167,136 @@ struct IMireloNetImpl : IUnknown {
   ORVO_SLOT(33) virtual HRESULT ClearLookupTables() = 0;
   ORVO_SLOTS_END();
 };
+
+// The edit session of a diagram: while an outside recorder is attached, the
+// changes of its elements wait in the diagram's change journal and each one
+// also gives the recorder an undo record; stopping the session applies them.
+struct IMireloDiagramEdit : IUnknown {
+  static constexpr IID iid = "{98878B80-8200-4424-9CFC-3356F447D0E5}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // VARIANT_TRUE while no recorder is attached.
+  ORVO_SLOT(1) virtual HRESULT get_CanStartEdit(VARIANT_BOOL* canStart) = 0;
+  // S_FALSE, the recorder not taken, while another one is attached.
+  ORVO_SLOT(2) virtual HRESULT StartEdit(IOperationRecorder* recorder) = 0;
+  // Applies the journal and tells the dataset; S_FALSE for another recorder.
+  ORVO_SLOT(3) virtual HRESULT StopEdit(IOperationRecorder* recorder, VARIANT_BOOL flag) = 0;
+  // Drops the journal unapplied; S_FALSE for another recorder.
+  ORVO_SLOT(4) virtual HRESULT AbortEdit(IOperationRecorder* recorder) = 0;
+  ORVO_SLOTS_END();
+};
+
+// Edits of a diagram through its features: a move of features, and the
+// creation of elements in a feature class.
+struct IMireloNetFeatureEdit : IUnknown {
+  static constexpr IID iid = "{29FAE74D-81FE-48BE-8D7E-1D7C83BCBA8B}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Moves the elements of `features` by the vector from the start of the curve
+  // `displacement` to its end.
+  ORVO_SLOT(1)
+  virtual HRESULT MoveFeatures(IUnknown* context, IEnumMireloFeature* features,
+                               IGeometry* displacement) = 0;
+  ORVO_SLOT(2)
+  virtual HRESULT CreateNode(IMireloFeatureClass* featureClass, IGeometry* geometry, BSTR name,
+                             IMireloFeature** feature) = 0;
+  ORVO_SLOT(3)
+  virtual HRESULT CreateLink(IMireloFeatureClass* featureClass, IMireloFeature* origin,
+                             IMireloFeature* extremity, BSTR name, IMireloFeature** feature) = 0;
+  ORVO_SLOT(4)
+  virtual HRESULT CreateNodeOnLink(IMireloFeatureClass* featureClass, IMireloFeature* referenceLink,
+                                   double position, VARIANT_BOOL relative, BSTR name,
+                                   IMireloFeature** feature) = 0;
+  ORVO_SLOT(5)
+  virtual HRESULT CreateSubLink(IMireloFeatureClass* featureClass, IMireloFeature* referenceLink,
+                                IMireloFeature* from, IMireloFeature* to, BSTR name,
+                                IMireloFeature** feature) = 0;
+  ORVO_SLOT(6)
+  virtual HRESULT CreateNodeOnLinkFromAttributes(IMireloFeatureClass* featureClass,
+                                                 IGeometry* geometry, IUnknown* context, BSTR name,
+                                                 IMireloFeature** feature) = 0;
+  // `ignored` is not read.
+  ORVO_SLOT(7)
+  virtual HRESULT CreateLinkFromAttributes(IMireloFeatureClass* featureClass, IUnknown* ignored,
+                                           IUnknown* context, BSTR name,
+                                           IMireloFeature** feature) = 0;
+  ORVO_SLOT(8)
+  virtual HRESULT CreateSubLinkFromAttributes(IMireloFeatureClass* featureClass, IUnknown* context,
+                                              BSTR name, IMireloFeature** feature) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The root flag (kind 0) and the end flag (kind 1) of a diagram's nodes. A
+// node is a node element or its feature; other kinds do nothing.
+struct IMireloFlagManager : IUnknown {
+  static constexpr IID iid = "{85669C04-E45F-41FA-A360-16C77F93DDC7}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Clears the flag of every node whose feature can be told.
+  ORVO_SLOT(1) virtual HRESULT ClearFlags(LONG kind) = 0;
+  ORVO_SLOT(2) virtual HRESULT SetFlag(LONG kind, IUnknown* node, VARIANT_BOOL value) = 0;
+  ORVO_SLOT(3) virtual HRESULT GetFlag(LONG kind, IUnknown* node, VARIANT_BOOL* value) = 0;
+  // The features of the nodes whose flag is set.
+  ORVO_SLOT(4) virtual HRESULT GetFlaggedNodes(LONG kind, IEnumMireloFeature** nodes) = 0;
+  ORVO_SLOTS_END();
+};
+
+// A diagram's in-memory feature classes, one per element class.
+struct IMireloFeatureClassContainer : IUnknown {
+  static constexpr IID iid = "{99B2D0D7-836E-4392-A417-C570F96020EA}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_FeatureClasses(IEnumMireloFeatureClass** featureClasses) = 0;
+  // The feature class cached for the element-class pointer exactly as given
+  // (another interface of the same class misses): S_FALSE and null when none.
+  ORVO_SLOT(2)
+  virtual HRESULT GetFeatureClass(ISchematicElementClass* elementClass,
+                                  IMireloFeatureClass** featureClass) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The symbology cache of a diagram: per symbology context (an outside object,
+// compared by pointer) numbered cells, each with the four bounds of a symbol
+// and the offsets of its ports, and the context of each display. Outside
+// drawing components fill it; the elements read it.
+struct IMireloDiagramSymbologyImpl : IUnknown {
+  static constexpr IID iid = "{069A81AA-EB21-4011-9E2C-D2C0A075C2BD}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Drops the context's cells and index; every element forgets its cell in it.
+  ORVO_SLOT(1) virtual HRESULT RemoveContext(IUnknown* context) = 0;
+  // Forgets the display's context; S_FALSE for a display not registered.
+  ORVO_SLOT(2) virtual HRESULT RemoveKey(IUnknown* display) = 0;
+  // Maps the display to the context; with `reset` exactly VARIANT_TRUE the
+  // context is removed first.
+  ORVO_SLOT(3)
+  virtual HRESULT RegisterContext(IUnknown* display, IUnknown* context, VARIANT_BOOL reset) = 0;
+  // The display's context; for a display not registered, the context handed
+  // out last.
+  ORVO_SLOT(4) virtual HRESULT GetKeyObject(IUnknown* display, IUnknown** context) = 0;
+  // The cell of (object, value) in the context: E_FAIL and -1 when none.
+  ORVO_SLOT(5)
+  virtual HRESULT FindCell(IUnknown* context, IUnknown* object, double value, LONG* cell) = 0;
+  // A new cell for (object, value): every addition takes a fresh index.
+  ORVO_SLOT(6)
+  virtual HRESULT AddCell(IUnknown* context, IUnknown* object, double value, ULONG* cell) = 0;
+  ORVO_SLOT(7)
+  virtual HRESULT SetCellBounds(IUnknown* context, LONG cell, double bound0, double bound1,
+                                double bound2, double bound3) = 0;
+  // -0.5, -0.5, 0.5, 0.5 and no entry object when the cell is not there.
+  ORVO_SLOT(8)
+  virtual HRESULT GetCellBounds(IUnknown* context, LONG cell, double* bound0, double* bound1,
+                                double* bound2, double* bound3, IUnknown** entryObject) = 0;
+  // The number of port entries of the cell.
+  ORVO_SLOT(9) virtual HRESULT GetCellValue(IUnknown* context, LONG cell, ULONG* portCount) = 0;
+  // Ports count from 1, up to kMaxSymbolPort.
+  ORVO_SLOT(10)
+  virtual HRESULT SetPortOffset(IUnknown* context, LONG cell, LONG port, double dx, double dy) = 0;
+  ORVO_SLOT(11)
+  virtual HRESULT GetPortOffset(IUnknown* context, LONG cell, LONG port, double* dx, double* dy,
+                                IUnknown** entryObject) = 0;
+  // The object handed out with the context's bounds and offsets.
+  ORVO_SLOT(12) virtual HRESULT PutEntryObject(IUnknown* context, IUnknown* object) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The highest port number a symbology cell keeps offsets for.
+inline constexpr LONG kMaxSymbolPort = 4096;
 
 // The open diagrams of a diagram template.
 struct IMireloDiagramContainer : IUnknown {

@@ -13,10 +13,13 @@ struct IMireloDiagram;
 struct IMireloFeature;
 struct IMireloFeatureAssociation;
 struct IMireloFeatureImpl;
+struct IMireloNetImpl;
+struct IPoint;
 struct IPropertySet;
 struct IRowBuffer;
 struct ISchematicAttribute;
 struct ISchematicElementClass;
+struct ISpatialReference;
 struct IStoredDiagram;
 struct IStoredElement;
 struct IStoredElementClass;
@@ -118,6 +121,102 @@ struct IMireloElementImpl : IUnknown {
                                   VARIANT value) = 0;
   ORVO_SLOT(42) virtual HRESULT SaveEndNodeNames() = 0;
   ORVO_SLOT(43) virtual HRESULT RestoreEndNodes() = 0;
+  ORVO_SLOTS_END();
+};
+
+// The change protocol of an element. A notify operation sets the pending bit
+// of its change kind once (S_FALSE while it is set) and reports the change to
+// the element's diagram, which journals it; the diagram's flush calls the
+// matching commit, which brings the change into the element's feature row,
+// sets the change bits of the persistent row and clears the pending bit. The
+// base answers E_NOTIMPL for the pairs of the kinds (rotation, distance,
+// connection, node flags, reference link).
+struct IMireloElementEditImpl : IUnknown {
+  static constexpr IID iid = "{A8190A4A-801A-45C0-9273-D04804D9D006}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // The argument is not read.
+  ORVO_SLOT(1) virtual HRESULT NotifyShapeChanged(VARIANT_BOOL unused) = 0;
+  ORVO_SLOT(2) virtual HRESULT CommitShapeChanged(IUnknown* context) = 0;
+  ORVO_SLOT(3) virtual HRESULT NotifyRotationChanged() = 0;
+  ORVO_SLOT(4) virtual HRESULT CommitRotationChanged(IUnknown* context) = 0;
+  ORVO_SLOT(5) virtual HRESULT NotifyDistanceChanged() = 0;
+  ORVO_SLOT(6) virtual HRESULT CommitDistanceChanged(IUnknown* context) = 0;
+  ORVO_SLOT(7) virtual HRESULT NotifyConnectionChanged(VARIANT_BOOL origin) = 0;
+  ORVO_SLOT(8) virtual HRESULT CommitConnectionChanged(IUnknown* context, VARIANT_BOOL origin) = 0;
+  ORVO_SLOT(9) virtual HRESULT NotifyAssociationsChanged() = 0;
+  ORVO_SLOT(10) virtual HRESULT CommitAssociationsChanged(IUnknown* context) = 0;
+  // Exactly VARIANT_TRUE: the relation string; else the relation tag.
+  ORVO_SLOT(11) virtual HRESULT NotifyRelationChanged(VARIANT_BOOL which) = 0;
+  ORVO_SLOT(12) virtual HRESULT CommitRelationChanged(IUnknown* context, VARIANT_BOOL which) = 0;
+  // Exactly VARIANT_TRUE: the extra values; else the attribute values.
+  ORVO_SLOT(13) virtual HRESULT NotifyValuesChanged(VARIANT_BOOL which) = 0;
+  ORVO_SLOT(14) virtual HRESULT CommitValuesChanged(IUnknown* context, VARIANT_BOOL which) = 0;
+  // `noUndo` is handed on to the diagram's record of the removal.
+  ORVO_SLOT(15) virtual HRESULT NotifyRemoved(VARIANT_BOOL noUndo) = 0;
+  ORVO_SLOT(16) virtual HRESULT CommitRemoved(IUnknown* context) = 0;
+  ORVO_SLOT(17) virtual HRESULT NotifyNodeFlagChanged(VARIANT_BOOL root) = 0;
+  ORVO_SLOT(18) virtual HRESULT CommitNodeFlagChanged(IUnknown* context, VARIANT_BOOL root) = 0;
+  // Change bits set directly, with no notification.
+  ORVO_SLOT(19) virtual HRESULT AddChangeFlags(ULONG bits) = 0;
+  ORVO_SLOT(20) virtual HRESULT MarkShapeChanged() = 0;
+  ORVO_SLOT(21) virtual HRESULT NotifyPositionChanged() = 0;
+  ORVO_SLOT(22) virtual HRESULT CommitPositionChanged(IUnknown* context) = 0;
+  ORVO_SLOT(23) virtual HRESULT NotifyReferenceLinkChanged() = 0;
+  ORVO_SLOT(24) virtual HRESULT CommitReferenceLinkChanged(IUnknown* context) = 0;
+  ORVO_SLOT(25) virtual HRESULT NotifyCreated(IMireloFeature* feature) = 0;
+  ORVO_SLOT(26) virtual HRESULT CommitCreated(IUnknown* context) = 0;
+  ORVO_SLOTS_END();
+};
+
+// Moves of an element's own geometry, between a projection into the given
+// spatial reference and back. The new shape reaches the feature row when the
+// diagram's journal is flushed.
+struct IMireloElementGeometryImpl : IUnknown {
+  static constexpr IID iid = "{6A4B6D92-75AA-4BA8-9B74-652BB1EB10EF}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1)
+  virtual HRESULT MoveGeometry(IUnknown* context, ISpatialReference* reference, double dx,
+                               double dy) = 0;
+  ORVO_SLOT(2) virtual HRESULT RotateGeometry(IUnknown* context, IPoint* point, double angle) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The symbology cells an element keeps, one per context key: the index of its
+// cell in the diagram's symbology cache.
+struct IMireloElementSymbologyImpl : IUnknown {
+  static constexpr IID iid = "{736589DA-A931-486A-9D65-C7EE4DD556E7}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // S_FALSE when the element keeps no cell for the key.
+  ORVO_SLOT(1) virtual HRESULT RemoveSymbol(ULONGLONG key) = 0;
+  // 0xFFFFFFFF and S_FALSE when the element keeps no cell for the key.
+  ORVO_SLOT(2) virtual HRESULT GetSymbol(ULONGLONG key, ULONG* value) = 0;
+  ORVO_SLOT(3) virtual HRESULT SetSymbol(ULONGLONG key, ULONG value) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The root and end flags of a node, answered by the node and by its feature.
+// A put announces the change (a node-flag record of the diagram).
+struct IMireloFeatureNodeFlags : IUnknown {
+  static constexpr IID iid = "{9FF6949E-9339-4626-891E-9D8161258F51}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_RootFlag(VARIANT_BOOL* flag) = 0;
+  ORVO_SLOT(2) virtual HRESULT put_RootFlag(VARIANT_BOOL flag) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_EndFlag(VARIANT_BOOL* flag) = 0;
+  ORVO_SLOT(4) virtual HRESULT put_EndFlag(VARIANT_BOOL flag) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The diagram's own hold on its elements (ours): what it tells an element
+// beside the change protocol, and which writes nothing and sets no change bit.
+struct IMireloElementHolding : IUnknown {
+  static constexpr IID iid = "{6D1F3A52-8C47-4E0B-9A2D-5B7E61C3F804}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // A journal record of `changeKind` was dropped unapplied (an aborted edit
+  // session): its pending bit is cleared, so the next change records again.
+  ORVO_SLOT(1) virtual HRESULT DropPendingChange(ULONG changeKind) = 0;
+  // The diagram lets go of the element: an element that `net` holds forgets
+  // its diagram, so that what needs one answers E_FAIL from then on.
+  ORVO_SLOT(2) virtual HRESULT ForgetDiagram(IMireloNetImpl* net) = 0;
   ORVO_SLOTS_END();
 };
 

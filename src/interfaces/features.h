@@ -7,16 +7,76 @@
 #include "host/geodatabase/table_interfaces.h"
 #include "host/geometry/slots.h"
 
+struct IEnumMireloFeature;
 struct IEnumMireloFeatureAssociation;
 struct IEnumSchematicAttribute;
+struct IField;
+struct IMireloFeature;
 struct IMireloDiagram;
 struct IMireloElementImpl;
 struct ISchematicElementClass;
 struct IStoredDiagram;
 struct IStoredElement;
+struct IStoredElementClass;
 
+// The in-memory feature class of one element class in one diagram: the
+// features of the diagram's elements of that class.
 struct IMireloFeatureClass : IUnknown {
   static constexpr IID iid = "{5438BD1F-3AE9-4B3B-A028-6B696C28E4EF}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_ElementType(LONG* elementType) = 0;
+  // Null once the class is detached from its diagram.
+  ORVO_SLOT(2) virtual HRESULT get_ElementClass(ISchematicElementClass** elementClass) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_Diagram(IMireloDiagram** diagram) = 0;
+  ORVO_SLOT(4) virtual HRESULT get_Features(IEnumMireloFeature** features) = 0;
+  // New elements of the class, made through the diagram's feature edits.
+  ORVO_SLOT(5)
+  virtual HRESULT CreateNode(IGeometry* point, BSTR name, IMireloFeature** feature) = 0;
+  ORVO_SLOT(6)
+  virtual HRESULT CreateLink(IMireloFeature* origin, IMireloFeature* extremity, BSTR name,
+                             IMireloFeature** feature) = 0;
+  ORVO_SLOT(7)
+  virtual HRESULT CreateNodeOnLink(IMireloFeature* referenceLink, double position,
+                                   VARIANT_BOOL relative, BSTR name, IMireloFeature** feature) = 0;
+  ORVO_SLOT(8)
+  virtual HRESULT CreateSubLink(IMireloFeature* referenceLink, IMireloFeature* from,
+                                IMireloFeature* to, BSTR name, IMireloFeature** feature) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The private side of a feature class, used by its diagram, the elements and
+// their features and the attributes.
+struct IMireloFeatureClassImpl : IUnknown {
+  static constexpr IID iid = "{000CCBD1-FC54-4AFF-8088-EE3BAEB24340}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Writes the elements never stored into new rows of the stored element table.
+  ORVO_SLOT(1) virtual HRESULT SaveFeatures(IUnknown* context) = 0;
+  // Rewrites the stored rows of the elements, and marks those of elements that
+  // are gone. Each flag counts only as exactly VARIANT_TRUE.
+  ORVO_SLOT(2)
+  virtual HRESULT CleanStoredRows(IUnknown* context, VARIANT_BOOL modifiedOnly,
+                                  VARIANT_BOOL valuesOnly, VARIANT_BOOL clearInitial) = 0;
+  // Lets go of the diagram and the element class and deletes the table.
+  ORVO_SLOT(3) virtual HRESULT Detach() = 0;
+  // A new record with the object ID `id` and the values of `buffer`.
+  ORVO_SLOT(4)
+  virtual HRESULT AddFeatureRecord(LONG id, IRowBuffer* buffer, IMireloFeature** feature) = 0;
+  ORVO_SLOT(5) virtual HRESULT get_Owner(IUnknown** owner) = 0;
+  ORVO_SLOT(6) virtual HRESULT putref_Owner(IUnknown* owner) = 0;
+  // Fills the records from the diagram's elements (`fromDiagram` not 0) or
+  // from the stored rows of the diagram.
+  ORVO_SLOT(7) virtual HRESULT Load(VARIANT_BOOL fromDiagram, VARIANT_BOOL readOnly) = 0;
+  ORVO_SLOT(8) virtual HRESULT CreateFeatureRow(IFeature** row) = 0;
+  // The value the attribute evaluator of the field computes for `object`;
+  // S_FALSE when the field has none.
+  ORVO_SLOT(9)
+  virtual HRESULT EvaluateFieldValue(IUnknown* object, LONG fieldIndex, VARIANT* value) = 0;
+  ORVO_SLOT(10) virtual HRESULT RebuildEvaluators() = 0;
+  ORVO_SLOT(11) virtual HRESULT get_StoredElementClass(IStoredElementClass** storedClass) = 0;
+  // Changes of the fields, which rebuild the evaluators.
+  ORVO_SLOT(12) virtual HRESULT AddField(IField* field) = 0;
+  ORVO_SLOT(13) virtual HRESULT DeleteField(IField* field) = 0;
+  ORVO_SLOTS_END();
 };
 
 // A row of an in-memory feature class seen as the schematic element it shows:
@@ -115,6 +175,10 @@ struct IMireloFeatureAssociation : IUnknown {
   ORVO_SLOTS_END();
 };
 
+struct IMireloFeatureNode : IUnknown {
+  static constexpr IID iid = "{2647ABFA-14F7-489C-8B64-869D0488EBB9}"_guid;
+};
+
 struct IMireloFeatureLink : IUnknown {
   static constexpr IID iid = "{81BD11AF-071D-4936-80F7-E4B0A6EBCBCD}"_guid;
 };
@@ -134,5 +198,9 @@ struct IMireloWorkspaceImpl : IUnknown {
   ORVO_SLOTS_AFTER(IUnknown);
   // Keeps the storage workspace object of the dataset (counted); null: E_POINTER.
   ORVO_SLOT(1) virtual HRESULT putref_DatasetContext(IUnknown* context) = 0;
+  // The feature class of the pair, made and registered on the first request.
+  ORVO_SLOT(2)
+  virtual HRESULT GetFeatureClass(IMireloDiagram* diagram, ISchematicElementClass* elementClass,
+                                  IMireloFeatureClass** featureClass) = 0;
   ORVO_SLOTS_END();
 };

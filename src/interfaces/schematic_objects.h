@@ -5,6 +5,7 @@
 #pragma once
 
 #include "com/unknown.h"
+#include "com/variant.h"
 #include "host/geometry/slots.h"
 
 struct IObjectClass;
@@ -27,5 +28,18 @@ struct IMireloObject : IUnknown {
   ORVO_SLOT(1) virtual HRESULT get_Name(BSTR* name) = 0;
   // Its element class, or the template of a diagram.
   ORVO_SLOT(2) virtual HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) = 0;
+  ORVO_SLOTS_END();
+};
+
+// Named values kept with an object held in memory and never stored: the value
+// cache of the attributes.
+struct IMireloObjectImpl : IUnknown {
+  static constexpr IID iid = "{0A043833-7143-4B43-970F-7CB234EB4E3F}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // S_FALSE and an empty value while nothing was ever kept.
+  ORVO_SLOT(1) virtual HRESULT GetUserData(BSTR name, VARIANT* value) = 0;
+  // Keeps a copy of the value.
+  ORVO_SLOT(2) virtual HRESULT SetUserData(BSTR name, VARIANT value) = 0;
+  ORVO_SLOT(3) virtual HRESULT RemoveUserData(BSTR name) = 0;
   ORVO_SLOTS_END();
 };

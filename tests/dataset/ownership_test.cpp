@@ -89,6 +89,10 @@ class WorkspaceEditDouble final
     return stops;
   }
   HRESULT putref_DatasetContext(IUnknown*) override { return S_OK; }
+  HRESULT GetFeatureClass(IMireloDiagram*, ISchematicElementClass*,
+                          IMireloFeatureClass**) override {
+    return E_NOTIMPL;
+  }
   HRESULT StartEditing(VARIANT_BOOL) override { return E_NOTIMPL; }
   HRESULT StopEditing(VARIANT_BOOL save) override {
     Stops().push_back(save);

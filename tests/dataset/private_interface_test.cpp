@@ -21,6 +21,10 @@ class WorkspaceDouble final : public com::Object<WorkspaceDouble, IMireloWorkspa
     contexts.push_back(context);
     return S_OK;
   }
+  HRESULT GetFeatureClass(IMireloDiagram*, ISchematicElementClass*,
+                          IMireloFeatureClass**) override {
+    return E_NOTIMPL;
+  }
 };
 
 class PrivateInterfaceTest : public DatasetTest {

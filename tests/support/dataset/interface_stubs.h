@@ -276,6 +276,50 @@ template <class Impl>
 class StubOf<Impl, IMireloWorkspaceImpl> : public Delegating<Impl, IMireloWorkspaceImpl> {
  public:
   HRESULT putref_DatasetContext(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT GetFeatureClass(IMireloDiagram*, ISchematicElementClass*,
+                          IMireloFeatureClass**) override {
+    return E_NOTIMPL;
+  }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloFeatureClass> : public Delegating<Impl, IMireloFeatureClass> {
+ public:
+  HRESULT get_ElementType(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_ElementClass(ISchematicElementClass**) override { return E_NOTIMPL; }
+  HRESULT get_Diagram(IMireloDiagram**) override { return E_NOTIMPL; }
+  HRESULT get_Features(IEnumMireloFeature**) override { return E_NOTIMPL; }
+  HRESULT CreateNode(IGeometry*, BSTR, IMireloFeature**) override { return E_NOTIMPL; }
+  HRESULT CreateLink(IMireloFeature*, IMireloFeature*, BSTR, IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateNodeOnLink(IMireloFeature*, double, VARIANT_BOOL, BSTR, IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateSubLink(IMireloFeature*, IMireloFeature*, IMireloFeature*, BSTR,
+                        IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloFeatureClassImpl> : public Delegating<Impl, IMireloFeatureClassImpl> {
+ public:
+  HRESULT SaveFeatures(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT CleanStoredRows(IUnknown*, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) override {
+    return E_NOTIMPL;
+  }
+  HRESULT Detach() override { return E_NOTIMPL; }
+  HRESULT AddFeatureRecord(LONG, IRowBuffer*, IMireloFeature**) override { return E_NOTIMPL; }
+  HRESULT get_Owner(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT putref_Owner(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT Load(VARIANT_BOOL, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT CreateFeatureRow(IFeature**) override { return E_NOTIMPL; }
+  HRESULT EvaluateFieldValue(IUnknown*, LONG, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT RebuildEvaluators() override { return E_NOTIMPL; }
+  HRESULT get_StoredElementClass(IStoredElementClass**) override { return E_NOTIMPL; }
+  HRESULT AddField(IField*) override { return E_NOTIMPL; }
+  HRESULT DeleteField(IField*) override { return E_NOTIMPL; }
 };
 
 template <class Impl>
