@@ -23,13 +23,10 @@ class MireloDiagramObject {
   virtual IMireloDiagram* AsDiagram() = 0;
   // Keeps the name and the template (uncounted), takes the dataset from the
   // template and loads the diagram by `loadMode`: E_UNEXPECTED for a null
-  // template or an empty name, else the load's result.
+  // template or an empty name, else the load's result. A diagram whose
+  // initialisation failed is detached (IMireloDiagramImpl::Detach) and
+  // released by the template.
   virtual HRESULT Initialize(SchematicDiagramClass* diagramClass, BSTR name, LONG loadMode) = 0;
-  // Lets go of the construction reference of a diagram whose initialisation
-  // failed: the diagram is deleted, unless something it was handed to while it
-  // loaded still holds it, which then lets it go. (A diagram standing on the
-  // object base keeps the base's Destroy(flags) in view beside it.)
-  virtual void Destroy() = 0;
 
  protected:
   ~MireloDiagramObject() = default;

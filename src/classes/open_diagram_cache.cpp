@@ -7,6 +7,7 @@
 #include "classes/diagram_factory.h"
 #include "classes/query_rows.h"
 #include "classes/schematic_diagram_class.h"
+#include "com/errorinfo.h"
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "dataset/schematic_dataset.h"
@@ -18,6 +19,22 @@ namespace orvo {
 
 // ---------------------------------------------------------------------------
 // The cache of open diagrams
+
+namespace {
+
+// A new diagram that is not kept: detached, so that it lets go of what it took
+// while it loaded, and released. Whatever it was handed to meanwhile may hold
+// it longer. The error information of the failure that sent it away stays.
+void Discard(IMireloDiagram* diagram) {
+  ComPtr<IErrorInfo> failure;
+  GetErrorInfo(0, failure.Put());
+  ComPtr<IMireloDiagramImpl> impl;
+  if (SUCCEEDED(QueryInterfaceAs(diagram, &impl)) && impl) impl->Detach();
+  SetErrorInfo(0, failure.Get());
+  diagram->Release();  // the construction reference
+}
+
+}  // namespace
 
 HRESULT SchematicDiagramClass::GetMireloDiagram(BSTR name, LONG loadMode,
                                                 IMireloDiagram** diagram) {
@@ -43,13 +60,9 @@ HRESULT SchematicDiagramClass::GetMireloDiagram(BSTR name, LONG loadMode,
   if (FAILED(hr)) return hr;
   if (!made) return E_FAIL;
   hr = made->Initialize(this, name, loadMode);
+  if (SUCCEEDED(hr)) hr = openDiagrams_.TryInsert(TextOf(name), made->AsDiagram());
   if (FAILED(hr)) {
-    made->Destroy();
-    return hr;
-  }
-  hr = openDiagrams_.TryInsert(TextOf(name), made->AsDiagram());
-  if (FAILED(hr)) {
-    made->Destroy();
+    Discard(made->AsDiagram());
     return hr;
   }
   *diagram = made->AsDiagram();  // with the construction reference
@@ -60,8 +73,11 @@ HRESULT SchematicDiagramClass::CreateMireloDiagram(BSTR name, IMireloDiagram** d
   return GetMireloDiagram(name, 1, diagram);
 }
 
-HRESULT SchematicDiagramClass::RemoveOpenDiagram(BSTR name) {
-  openDiagrams_.Remove(TextOf(name));
+HRESULT SchematicDiagramClass::RemoveOpenDiagram(BSTR name, IMireloDiagram* diagram) {
+  IMireloDiagram* held = nullptr;
+  if (openDiagrams_.Lookup(TextOf(name), &held) && held == diagram) {
+    openDiagrams_.Remove(TextOf(name));
+  }
   return ReleaseQueryCache();
 }
 

@@ -58,10 +58,12 @@ class SchematicDiagramClass final
   HRESULT InitNew(SchematicDataset* dataset, BSTR name);
 
   // Services to the in-memory diagrams: the cache entry of a diagram that is
-  // detached or renamed. Both drop the query cursor. A rename onto the name of
-  // another open diagram is refused (SCH_E_NAME_ALREADY_USED) before the cache
-  // changes; a rename to its own name changes nothing.
-  HRESULT RemoveOpenDiagram(BSTR name);
+  // detached or renamed. Both drop the query cursor. A detached diagram leaves
+  // the cache only when the entry under its name holds that very diagram. A
+  // rename onto the name of another open diagram is refused
+  // (SCH_E_NAME_ALREADY_USED) before the cache changes; a rename to its own
+  // name changes nothing.
+  HRESULT RemoveOpenDiagram(BSTR name, IMireloDiagram* diagram);
   HRESULT RekeyOpenDiagram(BSTR oldName, BSTR newName, IMireloDiagram* diagram);
 
   // State the loaders and tests read.

@@ -13,18 +13,13 @@ namespace orvo {
 // `out`; E_OUTOFMEMORY (and a null out) when it cannot be filled.
 template <class IEnum, class IItem, unsigned PageBits>
 HRESULT HandOutEnumerator(const std::vector<ComPtr<IItem>>& items, IEnum** out) {
-  *out = nullptr;
-  try {
-    auto* made = new EnumInterface<IEnum, IItem, PageBits>();
-    ComPtr<IEnum> enumerator;
-    enumerator.Attach(made);  // the construction reference
-    for (const ComPtr<IItem>& item : items)
-      made->Add(item.Get());
-    *out = enumerator.Detach();
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  using Enum = EnumInterface<IEnum, IItem, PageBits>;
+  return MakeFilledEnumerator<Enum>(
+      [&](Enum& made) {
+        for (const ComPtr<IItem>& item : items)
+          made.Add(item.Get());
+      },
+      out);
 }
 
 }  // namespace orvo

@@ -1,10 +1,16 @@
 #include "diagram/diagram_factory.h"
 
+#include "diagram/mirelo_diagram.h"
+
 namespace orvo {
 namespace {
 
-// No kind is part of the library yet: the table names no maker.
-constexpr DiagramFactory kLibraryDiagrams{};
+HRESULT NewDiagram(MireloDiagramObject** made) {
+  *made = new MireloDiagram();  // carries its construction reference
+  return S_OK;
+}
+
+constexpr DiagramFactory kLibraryDiagrams{.newDiagram = NewDiagram};
 
 }  // namespace
 

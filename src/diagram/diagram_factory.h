@@ -6,8 +6,7 @@
 
 namespace orvo {
 
-// MireloDiagram is not part of the library yet: the table names no maker, and a
-// template asked for a diagram answers E_NOTIMPL.
+// Makes MireloDiagram.
 const DiagramFactory& LibraryDiagramFactory();
 
 }  // namespace orvo

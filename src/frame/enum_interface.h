@@ -8,6 +8,8 @@
 // as IEnum; the caller walks it with Next until S_FALSE and may Reset.
 #pragma once
 
+#include "com/com_ptr.h"
+#include "com/system.h"
 #include "frame/simple_array.h"
 #include "frame/unknown.h"
 
@@ -73,5 +75,25 @@ class EnumInterface : public Unknown, public Delegating<EnumInterface<IEnum, IIt
   uint32_t cursor_ = 0;
   SimpleArray<IItem*, N> items_;
 };
+
+// A new enumerator of type Enum (an EnumInterface), filled by fill(Enum&),
+// handed out as its enumerator interface: E_OUTOFMEMORY and a null out when it
+// cannot be made or filled (the floating-point unit reset).
+template <class Enum, class Fill>
+HRESULT MakeFilledEnumerator(Fill fill, typename Enum::EnumType** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  try {
+    auto* made = new Enum();
+    ComPtr<typename Enum::EnumType> enumerator;
+    enumerator.Attach(made);  // the construction reference
+    fill(*made);
+    *out = enumerator.Detach();
+    return S_OK;
+  } catch (...) {
+    _fpreset();
+    return E_OUTOFMEMORY;
+  }
+}
 
 }  // namespace orvo

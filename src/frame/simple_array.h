@@ -100,6 +100,15 @@ class SimpleArray {
     if (freePages) FreePages();
   }
 
+  // Shortens the array to its first `count` elements without disposing of the
+  // others (their owner has taken them); every page stays. A count at or past
+  // Count() changes nothing.
+  void Truncate(uint32_t count) {
+    if (count >= count_) return;
+    count_ = count;
+    currentPage_ = pageTable_[count >> N];
+  }
+
   // Frees every page but the inner one, and the heap page table, without
   // touching the elements: the array returns to its constructed state.
   void FreePages() {

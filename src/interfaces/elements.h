@@ -13,6 +13,7 @@ struct IMireloDiagram;
 struct IMireloFeature;
 struct IMireloFeatureAssociation;
 struct IMireloFeatureImpl;
+struct IMireloNode;
 struct IMireloNetImpl;
 struct IPoint;
 struct IPropertySet;
@@ -222,6 +223,27 @@ struct IMireloElementHolding : IUnknown {
 
 struct IMireloLink : IUnknown {
   static constexpr IID iid = "{D5F35D97-D60B-4FBE-B980-6E8872FFD54E}"_guid;
+};
+
+// The private side of the two kinds of edge: their end nodes, handed in and
+// out as node elements, and the key of their end names.
+struct IMireloLinkBaseImpl : IUnknown {
+  static constexpr IID iid = "{276F214A-C08D-4C61-8EB8-7D908155FA08}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_OriginNodeImpl(IMireloNode** node) = 0;
+  ORVO_SLOT(2) virtual HRESULT putref_OriginNodeKeepPort(IMireloNode* node) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_ExtremityNodeImpl(IMireloNode** node) = 0;
+  ORVO_SLOT(4) virtual HRESULT putref_ExtremityNodeKeepPort(IMireloNode* node) = 0;
+  ORVO_SLOT(5) virtual HRESULT ConnectOrigin(IMireloNode* node, LONG port) = 0;
+  ORVO_SLOT(6) virtual HRESULT ConnectExtremity(IMireloNode* node, LONG port) = 0;
+  ORVO_SLOT(7) virtual HRESULT GetOriginImpl(IMireloNode** node, LONG* port) = 0;
+  ORVO_SLOT(8) virtual HRESULT GetExtremityImpl(IMireloNode** node, LONG* port) = 0;
+  // The quiet end edits: no change is announced.
+  ORVO_SLOT(9) virtual HRESULT SetOriginImpl(IMireloNode* node, LONG port) = 0;
+  ORVO_SLOT(10) virtual HRESULT SetExtremityImpl(IMireloNode* node, LONG port) = 0;
+  // The key the diagram's lookup table of links by end names keeps the link under.
+  ORVO_SLOT(11) virtual HRESULT get_EndNamesKey(BSTR* key) = 0;
+  ORVO_SLOTS_END();
 };
 
 struct IMireloNodeOnLink : IUnknown {

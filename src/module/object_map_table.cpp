@@ -7,6 +7,7 @@
 #include "dataset/schematic_dataset.h"
 #include "dataset/schematic_diagram_class_entry.h"
 #include "dataset/schematic_user_dispatch.h"
+#include "diagram/mirelo_diagram.h"
 #include "frame/creatable_enumerators.h"
 #include "interfaces/class_ids.h"
 
@@ -49,7 +50,7 @@ constexpr ClassBinding kClasses[] = {
     NotBuilt(CLSID_MireloFeatureSubLink, u"MireloFeatureSubLink"),
     NotBuilt(CLSID_MireloFeatureNodeOnLink, u"MireloFeatureNodeOnLink"),
     NotBuilt(CLSID_MireloFeatureAssociation, u"MireloFeatureAssociation"),
-    NotBuilt(CLSID_MireloDiagram, u"MireloDiagram"),
+    BindClass<MireloDiagram>(CLSID_MireloDiagram, u"MireloDiagram"),
     NotBuilt(CLSID_MireloNode, u"MireloNode"),
     NotBuilt(CLSID_MireloLink, u"MireloLink"),
     NotBuilt(CLSID_MireloDrawing, u"MireloDrawing"),

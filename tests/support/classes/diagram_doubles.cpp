@@ -102,11 +102,6 @@ HRESULT DiagramDouble::Initialize(SchematicDiagramClass* diagramClass, BSTR name
   return S_OK;
 }
 
-void DiagramDouble::Destroy() {
-  DiagramScript::Current().calls.push_back("destroy " + Utf8(name_.View()));
-  NonDelegatingUnknown()->Release();
-}
-
 HRESULT DiagramDouble::get_SchematicDiagram(IStoredDiagram** storedDiagram) {
   return storedDiagram_.CopyTo(storedDiagram);
 }
@@ -123,7 +118,7 @@ HRESULT DiagramDouble::Detach() {
   if (!template_) return SCH_E_OBJECT_DELETED;
   DiagramScript::Current().calls.push_back("detach " + Utf8(name_.View()));
   SchematicDiagramClass* diagramClass = std::exchange(template_, nullptr);
-  diagramClass->RemoveOpenDiagram(name_.Get());
+  diagramClass->RemoveOpenDiagram(name_.Get(), this);
   for (auto& table : tables_)
     table.clear();
   return S_OK;

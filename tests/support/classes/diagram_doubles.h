@@ -9,7 +9,7 @@
 //   table of its kind, holding its class counted;
 // - StoredDiagramDouble: the stored diagram of a diagram, with its flag.
 // Everything they are told goes into the DiagramScript of the running test, as
-// "init D1 mode 3", "detach D1", "destroy D1", "node N1 of Pipes with a, b",
+// "init D1 mode 3", "detach D1", "node N1 of Pipes with a, b",
 // "shape N1".
 //
 //   ScopedDiagramDoubles doubles;   // the factories of the templates and element classes
@@ -79,11 +79,9 @@ class DiagramDouble final : public Unknown,
   }
   SchematicDiagramClass* Template() const { return template_; }
 
-  // MireloDiagramObject; its Destroy stands beside the object base's.
-  using Unknown::Destroy;
+  // MireloDiagramObject
   IMireloDiagram* AsDiagram() override { return this; }
   HRESULT Initialize(SchematicDiagramClass* diagramClass, BSTR name, LONG loadMode) override;
-  void Destroy() override;
 
   // IMireloDiagram and ISchematicObject
   HRESULT get_Name(BSTR* name) override { return name_.CopyTo(name); }

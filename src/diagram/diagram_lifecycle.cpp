@@ -1,0 +1,88 @@
+// The diagram's life in its template: its initialisation, its load and its
+// detachment.
+#include "classes/schematic_diagram_class.h"
+#include "dataset/dataset_helpers.h"
+#include "diagram/mirelo_diagram.h"
+
+namespace orvo {
+
+HRESULT MireloDiagram::Initialize(SchematicDiagramClass* diagramClass, BSTR name, LONG loadMode) {
+  if (!diagramClass || IsNullOrEmpty(name)) return E_UNEXPECTED;
+  HRESULT hr = Guarded([&] {
+    name_ = BString(TextOf(name));
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  owner_ = diagramClass;
+  owner_->AsObjectClass()->get_SchematicDataset(dataset_.Put());
+  hr = LoadStored(static_cast<ULONG>(loadMode));
+  if (FAILED(hr)) return hr;
+  if (dataset_ && (loadMode_ == 1 || loadMode_ == 5)) {
+    if (ComPtr<ISchematicDatasetInternalEventsTrigger> internal = InternalEventsTrigger()) {
+      internal->FireDiagramOpened(this);
+    }
+    if (ComPtr<ISchematicDatasetEventsTrigger> events = EventsTrigger()) {
+      events->FireDiagramOpened(this);
+    }
+  }
+  loadMode_ = 0;
+  return hr;
+}
+
+HRESULT MireloDiagram::LoadStored(ULONG loadMode) {
+  loadMode_ = loadMode;
+  return S_OK;
+}
+
+HRESULT MireloDiagram::Load(ULONG loadMode) {
+  if (!IsAttached()) return ReportDetached();
+  return LoadStored(loadMode);
+}
+
+HRESULT MireloDiagram::put_LoadMode(ULONG loadMode) {
+  loadMode_ = loadMode;
+  return S_OK;
+}
+
+HRESULT MireloDiagram::get_LoadMode(ULONG* loadMode) {
+  if (!loadMode) return E_POINTER;
+  *loadMode = loadMode_;
+  return S_OK;
+}
+
+HRESULT MireloDiagram::SetLayoutLoaded() {
+  layoutLoaded_ = true;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// The detachment
+
+HRESULT MireloDiagram::Detach() {
+  if (!IsAttached()) return ReportDetached();
+  // Only the template's entry that holds this diagram goes.
+  owner_->RemoveOpenDiagram(name_.Get(), this);
+  storedOperations_ = nullptr;
+  const HRESULT removed = RemoveAllElements();
+  const HRESULT detached = DetachFeatureClasses();
+  const HRESULT reset = symbology_.Reset();
+  owner_ = nullptr;
+  storedDiagram_ = nullptr;
+  spatialReference_ = nullptr;
+  if (FAILED(reset)) return reset;
+  if (FAILED(detached)) return detached;
+  return FAILED(removed) ? removed : S_OK;
+}
+
+HRESULT MireloDiagram::DetachFeatureClasses() {
+  featureClasses_.ForEach([](ISchematicElementClass*, IMireloFeatureClass* featureClass) {
+    if (ComPtr<IMireloFeatureClassImpl> impl =
+            ComPtr<IMireloFeatureClass>(featureClass).As<IMireloFeatureClassImpl>()) {
+      impl->Detach();
+    }
+  });
+  featureClasses_.ReleaseAll();
+  return S_OK;
+}
+
+}  // namespace orvo

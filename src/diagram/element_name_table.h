@@ -1,0 +1,63 @@
+// ElementNameTable: one of a diagram's five tables of elements, keyed by the
+// element's name.
+//
+// The table is the frame's hash map of 17 buckets (frame/hash_map.h), so the
+// order in which it hands out its elements is the map's walk order: by hash
+// modulo 17, then by ascending hash, then by insertion among equal hashes.
+// Names compare exactly (case counts); a null name matches only a null name.
+// The table holds one reference on each element.
+#pragma once
+
+#include <cstdint>
+
+#include "com/unknown.h"
+#include "frame/hash_map.h"
+#include "framework/bstring.h"
+#include "interfaces/elements.h"
+
+namespace orvo {
+
+// The key a name is looked up by: the whole text of the BSTR, or null.
+NullableText NameKey(BSTR name);
+
+class ElementNameTable {
+ public:
+  using Map = HashMap<BString, IMireloElement*>;
+
+  ElementNameTable() = default;
+  ~ElementNameTable();
+  ElementNameTable(const ElementNameTable&) = delete;
+  ElementNameTable& operator=(const ElementNameTable&) = delete;
+
+  // Enters the element under the name with a reference of its own; an element
+  // held under that name before loses the table's reference. E_OUTOFMEMORY,
+  // or E_INVALIDARG for a name holding a zero unit, with nothing changed.
+  HRESULT Insert(BSTR name, IMireloElement* element) noexcept;
+  // The element of that name, no reference added; null when absent.
+  IMireloElement* Find(BSTR name) const;
+  // Takes the name's entry out without releasing its element: 1, or 0 when absent.
+  int Remove(BSTR name);
+  // Empties the table; each element first forgets `net` when that net holds it
+  // (IMireloElementHolding), then loses the table's reference.
+  void ReleaseAll(IMireloNetImpl* net) noexcept;
+  // Every element that keeps symbology cells forgets its cell of `key`.
+  HRESULT RemoveSymbolFromAll(ULONGLONG key) const;
+
+  uint32_t Count() const { return map_.Count(); }
+
+  // Calls visit(element) for every element, in walk order. The elements are
+  // not held for the call: a visit must not change the table.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (Map::Iterator it = map_.First(); it.node;) {
+      IMireloElement* element = nullptr;
+      map_.Next(it, nullptr, &element);
+      visit(element);
+    }
+  }
+
+ private:
+  Map map_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,388 @@
+// MireloDiagram: one open schematic diagram held in memory, the live side of
+// one stored diagram of its template.
+//
+// A template makes it through the installed diagram factory, initialises it
+// with (template, name, load mode) and keeps it in its cache of open diagrams
+// under its name (classes/schematic_diagram_class.h). The diagram holds:
+//   - its elements, in five name tables by element type (element_name_table.h),
+//     and two lookup tables of links by base name and by end names;
+//   - the change journal of its elements (change_journal.h), applied at once
+//     without an edit session, or when the session of the attached edit
+//     recorder stops; during a session each change also gives the recorder an
+//     undo record (undo_records.h);
+//   - its in-memory feature class of each element class (feature_class_cache.h);
+//   - its symbology cache (symbology_cache.h);
+//   - its stored diagram, spatial reference, flags and user data.
+//
+// It refers to its template without a count (the template's cache holds no
+// reference either). A diagram whose template pointer is null is detached:
+// almost every operation then raises SCH_E_OBJECT_DELETED (identifier of
+// IMireloDiagram) through the ErrorReporter, "the owner test". A detachment
+// takes the diagram out of its template's cache, lets go of its elements,
+// feature classes and stored diagram, and is done by the template when it goes
+// or when the diagram failed to initialise, and by the diagram's last release.
+//
+// Its elements refer to it without a count: when it lets go of them it first
+// has each forget it, so an element kept longer answers E_FAIL for what needs
+// a diagram.
+#pragma once
+
+#include <array>
+
+#include "classes/diagram_factory.h"
+#include "com/com_ptr.h"
+#include "components/edit_interfaces.h"
+#include "diagram/change_journal.h"
+#include "diagram/element_name_table.h"
+#include "diagram/feature_class_cache.h"
+#include "diagram/symbology_cache.h"
+#include "diagram/undo_records.h"
+#include "frame/hash_map.h"
+#include "frame/unknown.h"
+#include "framework/bstring.h"
+#include "framework/string.h"
+#include "host/geodatabase/core_interfaces.h"
+#include "host/geodatabase/dataset_interfaces.h"
+#include "interfaces/dataset_events.h"
+#include "interfaces/diagram.h"
+#include "interfaces/element_changes.h"
+#include "interfaces/elements.h"
+#include "interfaces/features.h"
+#include "interfaces/schematic_dataset.h"
+#include "interfaces/schematic_objects.h"
+#include "storage/interfaces.h"
+
+namespace orvo {
+
+class SchematicDiagramClass;
+
+// The name tables take names of fewer UTF-16 units than this.
+inline constexpr UINT kElementNameLimit = 128;
+
+class MireloDiagram final : public Unknown,
+                            public MireloDiagramObject,
+                            public Delegating<MireloDiagram, IGeoDataset>,
+                            public Delegating<MireloDiagram, ISchematicObject>,
+                            public Delegating<MireloDiagram, IMireloObject>,
+                            public Delegating<MireloDiagram, IMireloObjectImpl>,
+                            public Delegating<MireloDiagram, IMireloDiagram>,
+                            public Delegating<MireloDiagram, IMireloDiagramEdit>,
+                            public Delegating<MireloDiagram, IMireloDiagramImpl>,
+                            public Delegating<MireloDiagram, IMireloNet>,
+                            public Delegating<MireloDiagram, IMireloNetImpl>,
+                            public Delegating<MireloDiagram, IMireloNetFeatureEdit>,
+                            public Delegating<MireloDiagram, IMireloFlagManager>,
+                            public Delegating<MireloDiagram, IMireloFeatureClassContainer>,
+                            public Delegating<MireloDiagram, IMireloDiagramSymbologyImpl> {
+ public:
+  explicit MireloDiagram(IUnknown* outer = nullptr);
+  ~MireloDiagram() override;
+
+  const OLECHAR* GetClassName() override { return u"MireloDiagram"; }
+  HRESULT GetClassID(CLSID* clsid) override;
+  const OLECHAR* GetErrorProgID() override { return kErrorProgID; }
+  const OLECHAR* GetErrorHelpFile() override { return kErrorHelpFile; }
+  // A diagram still attached is detached while it can still be reached.
+  void FinalRelease() override;
+
+  // -------------------------------------------------------------------------
+  // MireloDiagramObject
+  IMireloDiagram* AsDiagram() override { return this; }
+  // E_UNEXPECTED for a null template or an empty name; else keeps both and the
+  // template's dataset, loads by `loadMode`, tells the dataset of a diagram
+  // opened in mode 1 or 5, and answers the load's result.
+  HRESULT Initialize(SchematicDiagramClass* diagramClass, BSTR name, LONG loadMode) override;
+
+  // -------------------------------------------------------------------------
+  // IGeoDataset
+  HRESULT get_SpatialReference(ISpatialReference** reference) override;
+  HRESULT get_Extent(IEnvelope** extent) override;
+
+  // ISchematicObject, IMireloObject, IMireloDiagram: one get_Name.
+  HRESULT get_Name(BSTR* name) override;
+  HRESULT get_SchematicObjectClass(IObjectClass** objectClass) override;
+  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override;
+
+  // IMireloObjectImpl
+  HRESULT GetUserData(BSTR name, VARIANT* value) override;
+  HRESULT SetUserData(BSTR name, VARIANT value) override;
+  HRESULT RemoveUserData(BSTR name) override;
+
+  // IMireloDiagram
+  HRESULT get_SchematicDiagram(IStoredDiagram** storedDiagram) override;
+  HRESULT get_SchematicDiagramClass(ISchematicDiagramClass** diagramClass) override;
+  HRESULT Save(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT Reload() override { return E_NOTIMPL; }
+  HRESULT get_Features(IEnumMireloFeature** features) override;
+  HRESULT GetFeatureByName(LONG elementType, BSTR name, IMireloFeature** feature) override;
+  HRESULT GetFeaturesByType(LONG elementType, IEnumMireloFeature** features) override;
+  HRESULT GetFeaturesByClass(ISchematicElementClass* elementClass,
+                             IEnumMireloFeature** features) override;
+  // Also IMireloDiagramImpl's first operation.
+  HRESULT get_IsModified(VARIANT_BOOL* modified) override;
+  HRESULT put_IsModified(VARIANT_BOOL modified) override;
+  HRESULT get_DiagramFlag(VARIANT_BOOL* flag) override;
+  HRESULT put_DiagramFlag(VARIANT_BOOL flag) override;
+
+  // IMireloDiagramEdit
+  HRESULT get_CanStartEdit(VARIANT_BOOL* canStart) override;
+  HRESULT StartEdit(IOperationRecorder* recorder) override;
+  HRESULT StopEdit(IOperationRecorder* recorder, VARIANT_BOOL flag) override;
+  HRESULT AbortEdit(IOperationRecorder* recorder) override;
+
+  // IMireloDiagramImpl
+  HRESULT get_HasNodesOnLinks(VARIANT_BOOL* hasNodesOnLinks) override;
+  HRESULT Detach() override;
+  HRESULT Rename(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_StoredOperations(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT CopyLayoutTo(IMireloDiagram*) override { return E_NOTIMPL; }
+  HRESULT BeginUpdate() override;
+  HRESULT EndUpdate() override;
+  HRESULT BeginUpdateEx() override { return BeginUpdate(); }
+  HRESULT get_ExtentSource(IUnknown** source) override;
+  HRESULT putref_ExtentSource(IUnknown* source) override;
+  HRESULT Save(IUnknown*, VARIANT_BOOL, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT UnregisterListener(IUnknown* listener) override;
+  HRESULT RegisterListener(IUnknown* listener) override;
+  HRESULT get_IsListening(VARIANT_BOOL* listening) override;
+  HRESULT put_IsListening(VARIANT_BOOL listening) override;
+  HRESULT get_IsReadOnly(VARIANT_BOOL* readOnly) override;
+  HRESULT NotifyDataset(IUnknown* first, LONG value, IUnknown* second) override;
+  HRESULT get_LastAlgoCLSID(BSTR* clsid) override;
+  HRESULT put_LastAlgoCLSID(BSTR clsid) override;
+  HRESULT EnsureFeatureClass(ISchematicElementClass* elementClass) override;
+  HRESULT SaveProperties() override { return E_NOTIMPL; }
+  HRESULT get_DefaultNodeClass(ISchematicElementClass** elementClass) override;
+  HRESULT SaveFeatureClasses(ULONG, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_UpdateFlag(USHORT* flag) override;
+  HRESULT put_UpdateFlag(USHORT flag) override;
+  HRESULT put_UpdateValue(ULONG value) override;
+  HRESULT ReplayStoredOperations() override { return E_NOTIMPL; }
+
+  // IMireloNet
+  HRESULT get_Elements(IEnumMireloElement** elements) override;
+  HRESULT GetElementByName(LONG elementType, BSTR name, IMireloElement** element) override;
+  HRESULT GetElementsByType(LONG elementType, IEnumMireloElement** elements) override;
+  HRESULT GetElementsByClass(ISchematicElementClass* elementClass,
+                             IEnumMireloElement** elements) override;
+
+  // IMireloNetImpl: the registry
+  HRESULT AddNode(IUnknown* element) override { return Add(1, element); }
+  HRESULT AddLink(IUnknown* element) override { return Add(2, element); }
+  HRESULT AddDrawing(IUnknown* element) override { return Add(3, element); }
+  HRESULT AddNodeOnLink(IUnknown* element) override { return Add(4, element); }
+  HRESULT AddSubLink(IUnknown* element) override { return Add(5, element); }
+  HRESULT RemoveNode(IUnknown* element) override { return Remove(1, element); }
+  HRESULT RemoveLink(IUnknown* element) override { return Remove(2, element); }
+  HRESULT RemoveDrawing(IUnknown* element) override { return Remove(3, element); }
+  HRESULT RemoveNodeOnLink(IUnknown* element) override { return Remove(4, element); }
+  HRESULT RemoveSubLink(IUnknown* element) override { return Remove(5, element); }
+  // IMireloNetImpl: the records of changes
+  HRESULT RecordShapeChange(IMireloElementImpl* element) override;
+  HRESULT RecordRotationChange(IMireloElementImpl* element) override;
+  HRESULT RecordDistanceChange(IMireloElementImpl* element) override;
+  HRESULT RecordAssociationsChange(IMireloElementImpl* element) override;
+  HRESULT RecordRelationChange(IMireloElementImpl* element, VARIANT_BOOL which) override;
+  HRESULT RecordUserDataChange(IMireloElementImpl* element, VARIANT_BOOL which) override;
+  HRESULT RecordConnectionChange(IMireloElementImpl* element, VARIANT_BOOL origin) override;
+  HRESULT RecordRemove(IMireloElementImpl* element, VARIANT_BOOL noUndo) override;
+  HRESULT RecordNodeFlagChange(IMireloElementImpl* node, VARIANT_BOOL root) override;
+  HRESULT FlushChanges(IUnknown* context) override;
+  HRESULT RecordPositionChange(IMireloElementImpl* element) override;
+  HRESULT RecordReferenceLinkChange(IMireloElementImpl* element) override;
+  HRESULT RecordCreate(IMireloElementImpl* element, IMireloFeature* feature) override;
+  HRESULT RecordFieldChange(ULONG changeBits, IMireloElementImpl* element,
+                            ULONG fieldIndex) override;
+  // IMireloNetImpl: the load
+  HRESULT SetLayoutLoaded() override;
+  HRESULT put_LoadMode(ULONG loadMode) override;
+  HRESULT get_LoadMode(ULONG* loadMode) override;
+  HRESULT Load(ULONG loadMode) override;
+  HRESULT Reload(ULONG) override { return E_NOTIMPL; }
+  // IMireloNetImpl: the lookup tables of links
+  HRESULT GetFeatureByBaseName(IMireloFeatureClass* featureClass, BSTR name,
+                               IMireloFeature** feature) override;
+  HRESULT GetFeatureByEndNamesKey(IMireloFeatureClass* featureClass, BSTR namePrefix, BSTR key,
+                                  IMireloFeature** feature) override;
+  HRESULT BuildLookupTables() override;
+  HRESULT ClearLookupTables() override;
+
+  // IMireloNetFeatureEdit: the creating operations belong to a later part.
+  HRESULT MoveFeatures(IUnknown* context, IEnumMireloFeature* features,
+                       IGeometry* displacement) override;
+  HRESULT CreateNode(IMireloFeatureClass*, IGeometry*, BSTR, IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateLink(IMireloFeatureClass*, IMireloFeature*, IMireloFeature*, BSTR,
+                     IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateNodeOnLink(IMireloFeatureClass*, IMireloFeature*, double, VARIANT_BOOL, BSTR,
+                           IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateSubLink(IMireloFeatureClass*, IMireloFeature*, IMireloFeature*, IMireloFeature*,
+                        BSTR, IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateNodeOnLinkFromAttributes(IMireloFeatureClass*, IGeometry*, IUnknown*, BSTR,
+                                         IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateLinkFromAttributes(IMireloFeatureClass*, IUnknown*, IUnknown*, BSTR,
+                                   IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT CreateSubLinkFromAttributes(IMireloFeatureClass*, IUnknown*, BSTR,
+                                      IMireloFeature**) override {
+    return E_NOTIMPL;
+  }
+
+  // IMireloFlagManager
+  HRESULT ClearFlags(LONG kind) override;
+  HRESULT SetFlag(LONG kind, IUnknown* node, VARIANT_BOOL value) override;
+  HRESULT GetFlag(LONG kind, IUnknown* node, VARIANT_BOOL* value) override;
+  HRESULT GetFlaggedNodes(LONG kind, IEnumMireloFeature** nodes) override;
+
+  // IMireloFeatureClassContainer
+  HRESULT get_FeatureClasses(IEnumMireloFeatureClass** featureClasses) override;
+  HRESULT GetFeatureClass(ISchematicElementClass* elementClass,
+                          IMireloFeatureClass** featureClass) override;
+
+  // IMireloDiagramSymbologyImpl: the first eleven are the cache's.
+  HRESULT RemoveContext(IUnknown* context) override { return symbology_.RemoveContext(context); }
+  HRESULT RemoveKey(IUnknown* display) override { return symbology_.RemoveKey(display); }
+  HRESULT RegisterContext(IUnknown* display, IUnknown* context, VARIANT_BOOL reset) override {
+    return symbology_.RegisterContext(display, context, reset);
+  }
+  HRESULT GetKeyObject(IUnknown* display, IUnknown** context) override {
+    return symbology_.GetKeyObject(display, context);
+  }
+  HRESULT FindCell(IUnknown* context, IUnknown* object, double value, LONG* cell) override {
+    return symbology_.FindCell(context, object, value, cell);
+  }
+  HRESULT AddCell(IUnknown* context, IUnknown* object, double value, ULONG* cell) override {
+    return symbology_.AddCell(context, object, value, cell);
+  }
+  HRESULT SetCellBounds(IUnknown* context, LONG cell, double bound0, double bound1, double bound2,
+                        double bound3) override {
+    return symbology_.SetCellBounds(context, cell, bound0, bound1, bound2, bound3);
+  }
+  HRESULT GetCellBounds(IUnknown* context, LONG cell, double* bound0, double* bound1,
+                        double* bound2, double* bound3, IUnknown** entryObject) override {
+    return symbology_.GetCellBounds(context, cell, bound0, bound1, bound2, bound3, entryObject);
+  }
+  HRESULT GetCellValue(IUnknown* context, LONG cell, ULONG* portCount) override {
+    return symbology_.GetCellValue(context, cell, portCount);
+  }
+  HRESULT SetPortOffset(IUnknown* context, LONG cell, LONG port, double dx, double dy) override {
+    return symbology_.SetPortOffset(context, cell, port, dx, dy);
+  }
+  HRESULT GetPortOffset(IUnknown* context, LONG cell, LONG port, double* dx, double* dy,
+                        IUnknown** entryObject) override {
+    return symbology_.GetPortOffset(context, cell, port, dx, dy, entryObject);
+  }
+  HRESULT PutEntryObject(IUnknown* context, IUnknown* object) override {
+    return symbology_.PutEntryObject(context, object);
+  }
+
+  // -------------------------------------------------------------------------
+  // What the later parts of the diagram build on.
+
+  // The elements of every table (node, link, drawing, node on link, sublink)
+  // in walk order, with `visit(element)`; a visit must not change a table.
+  template <class Visit>
+  void ForEachElement(Visit visit) const {
+    for (const ElementNameTable& table : tables_)
+      table.ForEach(visit);
+  }
+  // The table of an element type; null for a type without one.
+  const ElementNameTable* TableOf(LONG elementType) const;
+  // Puts the feature class in the cache (both counted): E_FAIL for a null one.
+  HRESULT CacheFeatureClass(ISchematicElementClass* elementClass,
+                            IMireloFeatureClass* featureClass);
+  // Applies the change journal with the edit context (or null); S_OK. A flush
+  // asked for while one runs does nothing.
+  HRESULT FlushJournal(IUnknown* context);
+  // Every element's change bits cleared; the update counter and UpdateModified 0.
+  HRESULT ResetChangeState();
+  // Every element quietly removed, sublinks first, and the tables emptied.
+  HRESULT RemoveAllElements();
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
+
+ private:
+  bool IsAttached() const { return owner_ != nullptr; }
+  // The owner test's refusal.
+  static HRESULT ReportDetached();
+  ElementNameTable* MutableTableOf(LONG elementType);
+
+  // The registry.
+  HRESULT Add(LONG elementType, IUnknown* element);
+  HRESULT Remove(LONG elementType, IUnknown* element);
+  HRESULT RegisterElement(ElementNameTable& table, IMireloElement* element);
+  HRESULT UnregisterElement(ElementNameTable& table, IMireloElement* element);
+  // A new enumerator of the elements that `take(element)` accepts, of the
+  // tables of `elementTypes`, in their order.
+  template <class Take>
+  HRESULT EnumerateElements(std::initializer_list<LONG> elementTypes, Take take,
+                            IEnumMireloElement** elements);
+
+  // The records of changes: the owner test; while a recorder is attached an
+  // undo record of `undo` (none for kNoUndoRecord), else UnrecordedChanges;
+  // then the journal record of `kind`.
+  HRESULT RecordChange(ChangeKind kind, UndoRecordKind undo, IMireloElementImpl* element,
+                       VARIANT_BOOL which = VARIANT_FALSE, IMireloFeature* feature = nullptr);
+  // Hands a new undo record of `kind` to the recorder, when one is made.
+  void RecordUndo(UndoRecordKind kind, IMireloElementImpl* element, VARIANT_BOOL which,
+                  IMireloFeature* feature, ULONG changeBits = 0, ULONG fieldIndex = 0);
+  // Calls the commit of the record's kind on the element.
+  void ApplyChange(ULONG kind, IMireloElementImpl* element, IUnknown* context);
+  // Whether `recorder` is the attached one (the same pointer or COM object).
+  bool IsAttachedRecorder(IOperationRecorder* recorder) const;
+
+  // The load, filled by the loading: until then S_OK, nothing loaded.
+  HRESULT LoadStored(ULONG loadMode);
+  HRESULT DetachFeatureClasses();
+
+  // The held dataset's triggers; null when it has none.
+  ComPtr<ISchematicDatasetEventsTrigger> EventsTrigger() const;
+  ComPtr<ISchematicDatasetInternalEventsTrigger> InternalEventsTrigger() const;
+  // The template's stored-diagram table; null when it has none.
+  ComPtr<IStoredDiagramTable> StoredDiagramTable() const;
+  // The node-flag interface of `node`; null when it answers none.
+  static ComPtr<IMireloFeatureNodeFlags> NodeFlagsOf(IUnknown* node);
+
+  // The five element tables by element type - 1; the symbology cache stands
+  // on three of them, so they come first.
+  std::array<ElementNameTable, 5> tables_;
+  HashMap<String, IUnknown*> baseNames_;  // counted values
+  HashMap<String, IUnknown*> endNames_;   // counted values
+  ULONG updateCount_ = 0;
+  bool updateModified_ = false;
+  bool unrecordedChanges_ = false;
+  VARIANT_BOOL diagramFlag_ = VARIANT_FALSE;
+  VARIANT_BOOL geometryChanged_ = VARIANT_FALSE;
+  USHORT updateFlag_ = 0;
+  ULONG updateValue_ = 0;
+  ULONG loadMode_ = 0;
+  bool listening_ = false;
+  VARIANT_BOOL readOnly_ = VARIANT_FALSE;
+  bool layoutLoaded_ = false;
+  BString name_;
+  BString lastAlgorithm_;
+  ComPtr<IUnknown> extentSource_;
+  ComPtr<ISpatialReference> spatialReference_;
+  ComPtr<IPropertySet> userData_;
+  ComPtr<IStoredDiagram> storedDiagram_;
+  ComPtr<IOperationRecorder> recorder_;
+  ComPtr<ISchematicDataset> dataset_;
+  SchematicDiagramClass* owner_ = nullptr;  // not counted; null: detached
+  FeatureClassCache featureClasses_;
+  ChangeJournal journal_;
+  DiagramSymbologyCache symbology_;
+  ComPtr<IStoredOperationContainer> storedOperations_;
+};
+
+}  // namespace orvo
