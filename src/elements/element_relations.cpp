@@ -1,0 +1,211 @@
+// The element's feature associations and its two relation strings, with the
+// identifiers of the related element that the relation string names.
+#include "dataset/dataset_helpers.h"
+#include "elements/mirelo_element.h"
+#include "framework/create_instance.h"
+#include "framework/variant.h"
+#include "interfaces/class_ids.h"
+#include "interfaces/enumerators.h"
+#include "storage/interfaces.h"
+
+namespace orvo {
+namespace {
+
+// The relation's field indexes in the feature record.
+constexpr LONG kRelationObjectIdField = 6;
+constexpr LONG kRelationClassIdField = 7;
+
+struct SourceIds {
+  LONG dataSource = 0;
+  LONG objectClass = 0;
+  LONG object = 0;
+
+  static SourceIds Of(IMireloFeatureAssociation* association) {
+    SourceIds ids;
+    association->get_DataSourceID(&ids.dataSource);
+    association->get_ClassID(&ids.objectClass);
+    association->get_ObjectID(&ids.object);
+    return ids;
+  }
+  bool operator==(const SourceIds&) const = default;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Associations
+
+HRESULT MireloElement::NewAssociationList(ComPtr<IEnumMireloFeatureAssociationImpl>* list) {
+  const HRESULT hr = QvCreateInstance(CLSID_EnumMireloFeatureAssociation, list);
+  return SUCCEEDED(hr) && *list ? S_OK : E_FAIL;
+}
+
+HRESULT MireloElement::AppendAssociation(IMireloFeatureAssociation* association) {
+  if (!associations_) {
+    const HRESULT hr = NewAssociationList(&associations_);
+    if (FAILED(hr)) return hr;
+  }
+  return associations_->Add(association);
+}
+
+HRESULT MireloElement::SetAssociation(VARIANT_BOOL primary, IMireloFeatureAssociation* association) {
+  if (primary) {
+    primaryAssociation_.Assign(association);
+    return S_OK;
+  }
+  AppendAssociation(association);
+  return S_OK;
+}
+
+HRESULT MireloElement::AddAssociation(IMireloFeatureAssociation* association) {
+  const HRESULT hr = NotifyAssociationsChanged();
+  if (FAILED(hr)) return hr;
+  SetAssociation(VARIANT_FALSE, association);
+  changeBits_ |= changed::kAssociations;
+  return S_OK;
+}
+
+HRESULT MireloElement::AddAssociations(IEnumMireloFeatureAssociation* associations) {
+  LONG count = 0;
+  if (!associations || FAILED(associations->get_Count(&count)) || count == 0) return S_OK;
+  const HRESULT hr = NotifyAssociationsChanged();
+  if (FAILED(hr)) return hr;
+  associations->Reset();
+  ComPtr<IMireloFeatureAssociation> association;
+  while (associations->Next(association.Put()) == S_OK && association) {
+    AppendAssociation(association.Get());
+  }
+  changeBits_ |= changed::kAssociations;
+  return S_OK;
+}
+
+HRESULT MireloElement::UpdateAssociations(IMireloFeatureAssociation* association) {
+  if (!associations_ || !association) return S_OK;
+  const SourceIds removed = SourceIds::Of(association);
+  ComPtr<IEnumMireloFeatureAssociationImpl> kept;
+  if (FAILED(NewAssociationList(&kept))) return E_FAIL;
+  ComPtr<IEnumMireloFeatureAssociation> current = associations_.As<IEnumMireloFeatureAssociation>();
+  if (current) {
+    current->Reset();
+    ComPtr<IMireloFeatureAssociation> entry;
+    while (current->Next(entry.Put()) == S_OK && entry) {
+      if (!(SourceIds::Of(entry.Get()) == removed)) kept->Add(entry.Get());
+    }
+  }
+  const HRESULT hr = NotifyAssociationsChanged();
+  if (FAILED(hr)) return hr;
+  // A list left with no entry replaces the old one too: removing the only
+  // further association leaves none.
+  associations_ = kept;
+  changeBits_ |= changed::kAssociations;
+  return S_OK;
+}
+
+HRESULT MireloElement::putref_Associations(IUnknown* associations) {
+  if (deleted_) return ReportDeleted();
+  changeBits_ |= changed::kAssociations;
+  QueryInterfaceAs(associations, &associations_);
+  return S_OK;
+}
+
+HRESULT MireloElement::get_Associations(IEnumMireloFeatureAssociation** associations) {
+  if (deleted_) return ReportDeleted();
+  if (!associations) return E_POINTER;
+  *associations = nullptr;
+  if (associations_) {
+    associations_->QueryInterface(IEnumMireloFeatureAssociation::iid,
+                                  reinterpret_cast<void**>(associations));
+  }
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Relation strings
+
+HRESULT MireloElement::SetRelationString(VARIANT_BOOL which, BSTR text) {
+  return Guarded([&] {
+    BString& target = which == VARIANT_TRUE ? relation_ : relationTag_;
+    target = text ? BString(TextOf(text)) : BString();
+    return S_OK;
+  });
+}
+
+HRESULT MireloElement::PutRelation(VARIANT_BOOL which, BSTR text) {
+  const HRESULT hr = NotifyRelationChanged(which);
+  if (FAILED(hr)) return hr;
+  return PutRelationQuiet(which, text);
+}
+
+HRESULT MireloElement::PutRelationQuiet(VARIANT_BOOL which, BSTR text) {
+  const HRESULT set = SetRelationString(which, text);
+  if (which != VARIANT_TRUE) return FAILED(set) ? set : S_OK;
+  changeBits_ |= changed::kRelationIds;
+  const HRESULT updated = UpdateRelationIds();
+  if (FAILED(updated)) return updated;
+  return FAILED(set) ? set : S_OK;
+}
+
+HRESULT MireloElement::GetRelation(VARIANT_BOOL which, BSTR* text) {
+  if (deleted_) return ReportDeleted();
+  if (!text) return E_POINTER;
+  return (which == VARIANT_TRUE ? relation_ : relationTag_).CopyTo(text);
+}
+
+HRESULT MireloElement::get_HasRelationTag(VARIANT_BOOL* hasTag) {
+  if (deleted_) return ReportDeleted();
+  if (!hasTag) return E_POINTER;
+  *hasTag = relationTag_.Length() > 0 ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+ComPtr<IMireloElement> MireloElement::FindRelatedElement() const {
+  ComPtr<IMireloNet> diagram;
+  ComPtr<IMireloElement> found;
+  if (!net_ || FAILED(QueryInterfaceAs(net_, &diagram)) || !diagram) return found;
+  for (LONG elementType : {1, 3, 2, 4, 5}) {
+    diagram->GetElementByName(elementType, relation_.Get(), found.Put());
+    if (found) break;
+  }
+  return found;
+}
+
+HRESULT MireloElement::GetRelationIds(LONG* classId, LONG* objectId) {
+  if (!classId || !objectId) return E_POINTER;
+  *classId = -2;
+  *objectId = -2;
+  if (relation_.Length() == 0) return S_OK;
+  ComPtr<IMireloElement> related = FindRelatedElement();
+  ComPtr<IMireloElementImpl> impl = related.As<IMireloElementImpl>();
+  if (!impl) return S_OK;
+  impl->get_ID(objectId);
+  ComPtr<IMireloDiagramImpl> diagram;
+  VARIANT_BOOL readOnly = VARIANT_FALSE;
+  if (*objectId == -2 && SUCCEEDED(QueryInterfaceAs(net_, &diagram)) && diagram &&
+      SUCCEEDED(diagram->get_IsReadOnly(&readOnly)) && readOnly) {
+    // A read-only diagram's elements keep no ID until asked: the stored row gives it.
+    ComPtr<IStoredElement> stored;
+    if (SUCCEEDED(related->get_SchematicElement(stored.Put())) && stored &&
+        SUCCEEDED(stored->get_OID(objectId))) {
+      impl->put_ID(*objectId);
+    }
+  }
+  ComPtr<IStoredElementClass> storedClass;
+  if (SUCCEEDED(related->get_StoredElementClass(storedClass.Put())) && storedClass) {
+    storedClass->get_ID(classId);
+  }
+  return S_OK;
+}
+
+HRESULT MireloElement::UpdateRelationIds() {
+  if (!feature_) return S_OK;
+  ComPtr<IMireloFeatureImpl> impl = feature_.As<IMireloFeatureImpl>();
+  if (!impl) return S_OK;
+  LONG classId = -2;
+  LONG objectId = -2;
+  GetRelationIds(&classId, &objectId);
+  impl->PutRowValue(kRelationObjectIdField, Variant(objectId).Get());
+  impl->PutRowValue(kRelationClassIdField, Variant(classId).Get());
+  return S_OK;
+}
+
+}  // namespace orvo

@@ -1,0 +1,143 @@
+// The element's four sets of values: attribute values, extra values, the user
+// data of the attributes' value cache and the initial properties.
+#include "classes/property_keys.h"
+#include "elements/mirelo_element.h"
+#include "interfaces/diagram.h"
+
+namespace orvo {
+namespace {
+
+// The value of `name` in `set` into `value`, initialised empty first; `absent`
+// when there is no set.
+HRESULT ReadFrom(IPropertySet* set, BSTR name, VARIANT* value, HRESULT absent) {
+  if (!value) return E_POINTER;
+  VariantInit(value);
+  if (!set) return absent;
+  return set->GetProperty(name, value);
+}
+
+}  // namespace
+
+HRESULT MireloElement::EnsureSet(ComPtr<IPropertySet>* set) {
+  if (*set) return S_OK;
+  const HRESULT hr = NewPropertySet(set);
+  if (FAILED(hr)) return hr;
+  return *set ? S_OK : E_FAIL;
+}
+
+// ---------------------------------------------------------------------------
+// Attribute values
+
+HRESULT MireloElement::GetAttributeValue(BSTR name, VARIANT* value) {
+  if (deleted_) return ReportDeleted();
+  return ReadFrom(attributeValues_.Get(), name, value, E_FAIL);
+}
+
+HRESULT MireloElement::SetAttributeValue(BSTR name, VARIANT value) {
+  HRESULT hr = EnsureSet(&attributeValues_);
+  if (FAILED(hr)) return hr;
+  hr = NotifyValuesChanged(VARIANT_FALSE);
+  if (FAILED(hr)) return hr;
+  return attributeValues_->SetProperty(name, value);
+}
+
+HRESULT MireloElement::RemoveAttributeValue(BSTR name) {
+  if (!attributeValues_) return S_OK;
+  const HRESULT hr = NotifyValuesChanged(VARIANT_FALSE);
+  if (FAILED(hr)) return hr;
+  return attributeValues_->RemoveProperty(name);
+}
+
+HRESULT MireloElement::get_AttributeValues(IPropertySet** values) {
+  if (deleted_) return ReportDeleted();
+  if (!values) return E_POINTER;
+  return attributeValues_.CopyTo(values);
+}
+
+HRESULT MireloElement::putref_AttributeValues(IPropertySet* values) {
+  if (deleted_) return ReportDeleted();
+  attributeValues_.Assign(values);
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Extra values
+
+HRESULT MireloElement::GetExtraValue(BSTR name, VARIANT* value) {
+  if (deleted_) return ReportDeleted();
+  return ReadFrom(extraValues_.Get(), name, value, S_FALSE);
+}
+
+HRESULT MireloElement::SetExtraValue(BSTR name, VARIANT value) {
+  if (deleted_) return ReportDeleted();
+  const HRESULT hr = EnsureSet(&extraValues_);
+  if (FAILED(hr)) return hr;
+  // A load sets values without announcing them.
+  ULONG loadMode = 0;
+  if (!net_ || FAILED(net_->get_LoadMode(&loadMode)) || loadMode == 0) {
+    NotifyValuesChanged(VARIANT_TRUE);
+  }
+  return extraValues_->SetProperty(name, value);
+}
+
+HRESULT MireloElement::RemoveExtraValue(BSTR name) {
+  if (!extraValues_) return S_OK;
+  const HRESULT hr = NotifyValuesChanged(VARIANT_TRUE);
+  if (FAILED(hr)) return hr;
+  return extraValues_->RemoveProperty(name);
+}
+
+HRESULT MireloElement::get_ExtraValues(IPropertySet** values) {
+  if (deleted_) return ReportDeleted();
+  if (!values) return E_POINTER;
+  return extraValues_.CopyTo(values);
+}
+
+HRESULT MireloElement::putref_ExtraValues(IPropertySet* values) {
+  if (deleted_) return ReportDeleted();
+  extraValues_.Assign(values);
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// User data
+
+HRESULT MireloElement::GetUserData(BSTR name, VARIANT* value) {
+  if (deleted_) return ReportDeleted();
+  return ReadFrom(userData_.Get(), name, value, S_FALSE);
+}
+
+HRESULT MireloElement::SetUserData(BSTR name, VARIANT value) {
+  if (deleted_) return ReportDeleted();
+  const HRESULT hr = EnsureSet(&userData_);
+  if (FAILED(hr)) return hr;
+  return userData_->SetProperty(name, value);
+}
+
+HRESULT MireloElement::RemoveUserData(BSTR name) {
+  if (!userData_) return S_OK;
+  return userData_->RemoveProperty(name);
+}
+
+// ---------------------------------------------------------------------------
+// Initial properties
+
+HRESULT MireloElement::get_InitialProperties(IPropertySet** properties) {
+  if (deleted_) return ReportDeleted();
+  if (!properties) return E_POINTER;
+  return initialProperties_.CopyTo(properties);
+}
+
+HRESULT MireloElement::PutInitialPropertiesMarked(IPropertySet* properties) {
+  if (!initialProperties_ && !properties) return S_OK;
+  changeBits_ |= changed::kInitialProperties;
+  return PutInitialPropertiesQuiet(properties);
+}
+
+HRESULT MireloElement::PutInitialPropertiesQuiet(IPropertySet* properties) {
+  if (deleted_) return ReportDeleted();
+  initialProperties_.Assign(properties);
+  return S_OK;
+}
+
+}  // namespace orvo

@@ -1,0 +1,311 @@
+// The element object: its construction and destruction, its identity, its
+// class and diagram, its removal and its feature.
+#include "elements/mirelo_element.h"
+
+#include "dataset/dataset_helpers.h"
+#include "dataset/error_report.h"
+#include "host/geodatabase/table_interfaces.h"
+#include "interfaces/error_codes.h"
+#include "interfaces/object_classes.h"
+#include "storage/interfaces.h"
+
+namespace orvo {
+
+MireloElement::MireloElement(IUnknown* outer) : Unknown(outer) {}
+
+MireloElement::~MireloElement() {
+  // The order of the fields' release is the element's own, not the members'.
+  ReleaseClassAndDiagram();
+  feature_ = nullptr;
+  userData_ = nullptr;
+  extraValues_ = nullptr;
+  attributeValues_ = nullptr;
+  initialProperties_ = nullptr;
+  associations_ = nullptr;
+  primaryAssociation_ = nullptr;
+  initialObject_ = nullptr;
+  geometry_ = nullptr;
+}
+
+HRESULT MireloElement::InternalQueryInterface(REFIID riid, void** out) {
+  if (FindInterface<ISchematicObject, IMireloObject, IMireloElement, IMireloObjectImpl,
+                    IMireloElementImpl, IMireloElementEditImpl, IMireloElementGeometryImpl,
+                    IMireloElementHolding>(this, riid, out)) {
+    return S_OK;
+  }
+  return Unknown::InternalQueryInterface(riid, out);
+}
+
+HRESULT MireloElement::ReportDeleted() {
+  return ReportError(SCH_E_OBJECT_DELETED, IMireloElement::iid);
+}
+
+HRESULT MireloElement::Attach(BSTR name, IMireloNetImpl* net,
+                              ISchematicElementClass* elementClass) {
+  HRESULT hr = Guarded([&] {
+    name_ = BString(TextOf(name));
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  net_ = net;
+  elementClass_.Assign(elementClass);
+  return S_OK;
+}
+
+void MireloElement::ReleaseClassAndDiagram() {
+  net_ = nullptr;
+  elementClass_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Identity and class
+
+HRESULT MireloElement::get_Name(BSTR* name) {
+  if (deleted_) return ReportDeleted();
+  if (!name) return E_POINTER;
+  return name_.CopyTo(name);
+}
+
+HRESULT MireloElement::get_SchematicObjectClass(IObjectClass** objectClass) {
+  if (deleted_) return ReportDeleted();
+  if (!objectClass) return E_POINTER;
+  *objectClass = nullptr;
+  if (!elementClass_) return E_FAIL;
+  ComPtr<IStoredElementClass> stored;
+  if (ComPtr<ISchematicElementClassImpl> impl = elementClass_.As<ISchematicElementClassImpl>()) {
+    impl->get_StoredElementClass(stored.Put());
+  }
+  ComPtr<IObjectClass> answered;
+  QueryInterfaceAs(stored.Get(), &answered);
+  *objectClass = answered.Detach();
+  return S_OK;
+}
+
+HRESULT MireloElement::get_ObjectClass(ISchematicObjectClass** objectClass) {
+  if (deleted_) return ReportDeleted();
+  if (!objectClass) return E_POINTER;
+  *objectClass = nullptr;
+  ComPtr<ISchematicObjectClass> answered;
+  const HRESULT hr = QueryInterfaceAs(elementClass_.Get(), &answered);
+  *objectClass = answered.Detach();
+  return hr;
+}
+
+HRESULT MireloElement::get_ElementClass(ISchematicElementClass** elementClass) {
+  if (deleted_) return ReportDeleted();
+  if (!elementClass) return E_POINTER;
+  *elementClass = nullptr;
+  ComPtr<ISchematicElementClass> answered;
+  const HRESULT hr = QueryInterfaceAs(elementClass_.Get(), &answered);
+  *elementClass = answered.Detach();
+  return hr;
+}
+
+HRESULT MireloElement::get_StoredElementClass(IStoredElementClass** storedClass) {
+  if (deleted_) return ReportDeleted();
+  if (!storedClass) return E_POINTER;
+  *storedClass = nullptr;
+  if (!elementClass_) return S_OK;
+  ComPtr<ISchematicElementClassImpl> impl = elementClass_.As<ISchematicElementClassImpl>();
+  return impl ? impl->get_StoredElementClass(storedClass) : E_NOINTERFACE;
+}
+
+HRESULT MireloElement::get_Diagram(IMireloDiagram** diagram) {
+  if (deleted_) return ReportDeleted();
+  if (!diagram) return E_POINTER;
+  *diagram = nullptr;
+  if (!net_) return S_OK;
+  ComPtr<IMireloDiagram> answered;
+  const HRESULT hr = QueryInterfaceAs(net_, &answered);
+  *diagram = answered.Detach();
+  return hr;
+}
+
+HRESULT MireloElement::get_SchematicDiagram(IStoredDiagram** storedDiagram) {
+  if (deleted_) return ReportDeleted();
+  if (!storedDiagram) return E_POINTER;
+  *storedDiagram = nullptr;
+  if (!net_) return S_OK;
+  ComPtr<IMireloDiagram> diagram;
+  const HRESULT hr = QueryInterfaceAs(net_, &diagram);
+  if (FAILED(hr) || !diagram) return FAILED(hr) ? hr : E_NOINTERFACE;
+  return diagram->get_SchematicDiagram(storedDiagram);
+}
+
+HRESULT MireloElement::get_SchematicElement(IStoredElement** storedElement) {
+  if (deleted_) return ReportDeleted();
+  if (!storedElement) return E_POINTER;
+  *storedElement = nullptr;
+  ComPtr<IStoredElementClass> storedClass;
+  ComPtr<IStoredDiagram> storedDiagram;
+  get_StoredElementClass(storedClass.Put());
+  get_SchematicDiagram(storedDiagram.Put());
+  if (!storedClass || !storedDiagram) return S_FALSE;
+  ComPtr<IStoredElementLookup> lookup = storedClass.As<IStoredElementLookup>();
+  if (!lookup) return S_FALSE;
+  BString name;
+  const HRESULT hr = name_.CopyTo(name.Put());
+  if (FAILED(hr)) return hr;
+  return lookup->GetStoredElementByName(name.Get(), storedDiagram.Get(), storedElement);
+}
+
+HRESULT MireloElement::get_InitialObject(IUnknown** object) {
+  if (deleted_) return ReportDeleted();
+  if (!object) return E_POINTER;
+  return initialObject_.CopyTo(object);
+}
+
+HRESULT MireloElement::putref_InitialObject(IUnknown* object) {
+  if (deleted_) return ReportDeleted();
+  initialObject_.Assign(object);
+  return S_OK;
+}
+
+HRESULT MireloElement::get_IsNew(VARIANT_BOOL* isNew) {
+  if (deleted_) return ReportDeleted();
+  if (!isNew) return E_POINTER;
+  *isNew = storedId_ == -2 ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT MireloElement::put_ID(LONG id) {
+  storedId_ = id;
+  return S_OK;
+}
+
+HRESULT MireloElement::get_ID(LONG* id) {
+  if (!id) return E_POINTER;
+  *id = storedId_;
+  return S_OK;
+}
+
+USHORT MireloElement::GetDiagramFlag() const {
+  ComPtr<IMireloDiagram> diagram;
+  VARIANT_BOOL flag = 0;
+  if (!net_ || FAILED(QueryInterfaceAs(net_, &diagram)) || !diagram ||
+      FAILED(diagram->get_DiagramFlag(&flag))) {
+    return 0;
+  }
+  return static_cast<USHORT>(flag);
+}
+
+// ---------------------------------------------------------------------------
+// Removal
+
+void MireloElement::DropFeatureAndMarkDeleted() {
+  if (feature_) {
+    if (ComPtr<IMireloFeatureImpl> impl = feature_.As<IMireloFeatureImpl>()) impl->DeleteRow();
+    feature_ = nullptr;
+  }
+  deleted_ = true;
+}
+
+HRESULT MireloElement::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL releaseClass) {
+  // What the removal calls may let go of the element's last other reference.
+  ComPtr<IUnknown> self(NonDelegatingUnknown());
+  if (notify == VARIANT_TRUE) {
+    NotifyRemoved(releaseClass);
+    return S_OK;
+  }
+  DropFeatureAndMarkDeleted();
+  changeBits_ |= changed::kNew;
+  if (releaseClass == VARIANT_TRUE) ReleaseClassAndDiagram();
+  return S_OK;
+}
+
+HRESULT MireloElement::Remove() {
+  if (deleted_) return S_OK;
+  return RemoveElement(VARIANT_TRUE, VARIANT_FALSE);
+}
+
+HRESULT MireloElement::Remove(VARIANT_BOOL notify) {
+  if (deleted_) return S_OK;
+  return RemoveElement(notify, VARIANT_FALSE);
+}
+
+HRESULT MireloElement::RemoveQuiet() {
+  return RemoveElement(VARIANT_FALSE, VARIANT_TRUE);
+}
+
+HRESULT MireloElement::ForgetDiagram(IMireloNetImpl* net) {
+  if (net_ && (net_ == net || IsSameObject(net_, net))) net_ = nullptr;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// The feature
+
+HRESULT MireloElement::CreateFeature(ULONG id, IRowBuffer* buffer) {
+  // An element its diagram let go of has no feature class to go to.
+  ComPtr<IMireloFeatureClassContainer> container;
+  if (!net_ || FAILED(QueryInterfaceAs(net_, &container)) || !container) return E_FAIL;
+  ComPtr<IMireloFeatureClass> featureClass;
+  if (FAILED(container->GetFeatureClass(elementClass_.Get(), featureClass.Put())) ||
+      !featureClass) {
+    return E_FAIL;
+  }
+  ComPtr<IMireloFeatureClassImpl> impl = featureClass.As<IMireloFeatureClassImpl>();
+  if (!impl) return E_FAIL;
+  ComPtr<IMireloFeature> feature;
+  const HRESULT hr = impl->AddFeatureRecord(static_cast<LONG>(id), buffer, feature.Put());
+  feature_ = feature;
+  changeBits_ |= changed::kNew;
+  return hr;
+}
+
+HRESULT MireloElement::get_Feature(IMireloFeature** feature) {
+  if (deleted_) return ReportDeleted();
+  if (!feature) return E_POINTER;
+  return feature_.CopyTo(feature);
+}
+
+HRESULT MireloElement::putref_Feature(IMireloFeature* feature) {
+  if (deleted_) return ReportDeleted();
+  feature_.Assign(feature);
+  return S_OK;
+}
+
+HRESULT MireloElement::PutFeatureValue(IMireloFeature* source, ULONG changeBits,
+                                       ULONG fieldIndex, VARIANT value) {
+  if (!net_) return E_FAIL;
+  HRESULT hr = net_->RecordFieldChange(changeBits, this, fieldIndex);
+  if (FAILED(hr)) return hr;
+  if (!feature_) return E_FAIL;
+  ComPtr<IMireloFeatureImpl> impl = feature_.As<IMireloFeatureImpl>();
+  if (!impl) return E_FAIL;
+  hr = impl->PutRowValue(static_cast<LONG>(fieldIndex), value);
+  if (SUCCEEDED(hr)) hr = feature_->Store();
+  if (FAILED(hr)) return hr;
+  AddChangeFlags(changeBits);
+  if (source && !IsSameObject(source, feature_.Get())) {
+    if (ComPtr<IMireloFeatureImpl> other = ComPtr<IMireloFeature>(source).As<IMireloFeatureImpl>()) {
+      if (SUCCEEDED(other->PutRowValue(static_cast<LONG>(fieldIndex), value))) source->Store();
+    }
+  }
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Symbology cells
+
+HRESULT MireloElement::PushSymbolCell(SymbolCell** head, ULONGLONG key, ULONG value) noexcept {
+  auto* cell = new (std::nothrow) SymbolCell;
+  if (!cell) return E_OUTOFMEMORY;
+  cell->next = *head;
+  cell->key = key;
+  cell->value = value;
+  *head = cell;
+  return S_OK;
+}
+
+HRESULT MireloElement::FreeSymbolCells(SymbolCell** head) noexcept {
+  for (SymbolCell* cell = *head; cell;) {
+    SymbolCell* next = cell->next;
+    delete cell;
+    cell = next;
+  }
+  *head = nullptr;
+  return S_OK;
+}
+
+}  // namespace orvo

@@ -1,0 +1,319 @@
+// MireloElement: the base every element of an in-memory diagram stands on
+// (nodes, links, drawings, nodes on links and sublinks).
+//
+// An element class makes an element of its type through the installed element
+// factory and initialises it (classes/element_factory.h); the kind's
+// Initialize keeps the name, the diagram's net and the class, and registers
+// the element in the net's table of its kind. The diagram owns its elements by
+// name and refers to them counted; the element refers to its diagram without a
+// count and forgets it when the diagram lets go of it (IMireloElementHolding),
+// so an element kept longer answers E_FAIL for what needs a diagram.
+//
+// Changes travel in two phases (interfaces/element_changes.h): a notify
+// operation sets the change kind's pending bit and reports the change to the
+// diagram, which journals it; the diagram's flush calls the matching commit,
+// which pushes the change into the feature row, sets the change bits of the
+// persistent row and clears the pending bit.
+//
+// Once removed (a quiet removal, or the flush of a notified one), the
+// operations that test it refuse with SCH_E_OBJECT_DELETED (identifier of
+// IMireloElement) through the ErrorReporter, whatever interface they came
+// through.
+#pragma once
+
+#include <cstdint>
+
+#include "classes/element_factory.h"
+#include "com/com_ptr.h"
+#include "frame/unknown.h"
+#include "framework/bstring.h"
+#include "host/geodatabase/core_interfaces.h"
+#include "interfaces/diagram.h"
+#include "interfaces/element_changes.h"
+#include "interfaces/elements.h"
+#include "interfaces/enumerators.h"
+#include "interfaces/features.h"
+#include "interfaces/schematic_objects.h"
+#include "storage/interfaces.h"
+
+namespace orvo {
+
+// The symbology cells an element keeps: a list of {key, value}, newest first.
+struct SymbolCell : HeapObject {
+  SymbolCell* next;
+  ULONGLONG key;
+  ULONG value;
+};
+
+class MireloElement;
+
+// IMireloElement and IMireloElementImpl each have a putref_InitialProperties
+// of one signature that behave apart (the first marks the change, the second
+// does not): these two layers give each a name of its own.
+class ElementInitialPropertiesSlot : public Delegating<MireloElement, IMireloElement> {
+ public:
+  HRESULT putref_InitialProperties(IPropertySet* properties) final {
+    return PutInitialPropertiesMarked(properties);
+  }
+
+ protected:
+  virtual HRESULT PutInitialPropertiesMarked(IPropertySet* properties) = 0;
+};
+
+class ElementImplInitialPropertiesSlot : public Delegating<MireloElement, IMireloElementImpl> {
+ public:
+  HRESULT putref_InitialProperties(IPropertySet* properties) final {
+    return PutInitialPropertiesQuiet(properties);
+  }
+
+ protected:
+  virtual HRESULT PutInitialPropertiesQuiet(IPropertySet* properties) = 0;
+};
+
+class MireloElement : public Unknown,
+                      public MireloElementObject,
+                      public Delegating<MireloElement, ISchematicObject>,
+                      public Delegating<MireloElement, IMireloObject>,
+                      public ElementInitialPropertiesSlot,
+                      public Delegating<MireloElement, IMireloObjectImpl>,
+                      public ElementImplInitialPropertiesSlot,
+                      public Delegating<MireloElement, IMireloElementEditImpl>,
+                      public Delegating<MireloElement, IMireloElementGeometryImpl>,
+                      public Delegating<MireloElement, IMireloElementHolding> {
+ public:
+  const OLECHAR* GetClassName() override { return u"MireloElement"; }
+  // Elements have no class identifier of their own to give: S_OK, nothing written.
+  HRESULT GetClassID(CLSID*) override { return S_OK; }
+  const OLECHAR* GetErrorProgID() override { return kErrorProgID; }
+  const OLECHAR* GetErrorHelpFile() override { return kErrorHelpFile; }
+
+  // MireloElementObject: Initialize and InitializeWithAttributes are the kinds'.
+  IMireloElement* AsElement() override { return this; }
+
+  // The kinds with a rotation store it; the others answer E_FAIL.
+  virtual HRESULT StoreRotationField() { return E_FAIL; }
+  // A new record in the diagram's feature class of the element's class, kept
+  // as the element's feature; change bit 0x1. E_FAIL without a diagram or
+  // without a feature class for the element class.
+  virtual HRESULT CreateFeature(ULONG id, IRowBuffer* buffer);
+  // Notified (`notify` exactly VARIANT_TRUE): the removal is announced and
+  // happens at the flush; S_OK whatever the announcement answered. Quiet: the
+  // feature row goes, the element is marked removed (change bit 0x1) and,
+  // with `releaseClass` exactly VARIANT_TRUE, lets go of its class and diagram.
+  virtual HRESULT RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL releaseClass);
+
+  // ISchematicObject
+  HRESULT get_Name(BSTR* name) override;
+  HRESULT get_SchematicObjectClass(IObjectClass** objectClass) override;
+
+  // IMireloObject (get_Name is ISchematicObject's)
+  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override;
+
+  // IMireloElement
+  HRESULT get_Modified(VARIANT_BOOL* modified) override;
+  HRESULT get_SchematicElement(IStoredElement** storedElement) override;
+  HRESULT get_SchematicDiagram(IStoredDiagram** storedDiagram) override;
+  HRESULT get_StoredElementClass(IStoredElementClass** storedClass) override;
+  HRESULT get_Diagram(IMireloDiagram** diagram) override;
+  HRESULT get_ElementClass(ISchematicElementClass** elementClass) override;
+  HRESULT get_InitialObject(IUnknown** object) override;
+  HRESULT GetAttributeValue(BSTR name, VARIANT* value) override;
+  HRESULT SetAttributeValue(BSTR name, VARIANT value) override;
+  HRESULT RemoveAttributeValue(BSTR name) override;
+  HRESULT get_InitialProperties(IPropertySet** properties) override;
+  // IMireloElement's putref_InitialProperties: change bit 0x20 unless both
+  // the set held and the one given are null.
+  HRESULT PutInitialPropertiesMarked(IPropertySet* properties) override;
+  HRESULT Remove() override;
+  HRESULT UpdateShapeFromStore() override;
+  HRESULT RestoreInitialGeometry() override { return E_NOTIMPL; }
+  HRESULT get_IsNew(VARIANT_BOOL* isNew) override;
+
+  // IMireloObjectImpl
+  HRESULT GetUserData(BSTR name, VARIANT* value) override;
+  HRESULT SetUserData(BSTR name, VARIANT value) override;
+  HRESULT RemoveUserData(BSTR name) override;
+
+  // IMireloElementImpl
+  HRESULT get_HasRelationTag(VARIANT_BOOL* hasTag) override;
+  HRESULT get_IsShapePending(VARIANT_BOOL* pending) override;
+  HRESULT ClearChangeFlags(ULONG mask) override;
+  HRESULT StoreToRow(IUnknown*, IFeature*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT Remove(VARIANT_BOOL notify) override;
+  HRESULT putref_Geometry(IGeometry* geometry) override;
+  HRESULT SetGeometry(IGeometry* geometry) override;
+  HRESULT get_Geometry(IUnknown* context, IGeometry** geometry) override;
+  HRESULT get_Rotation(double*) override { return S_OK; }
+  HRESULT put_Rotation(double) override { return S_OK; }
+  HRESULT AddAssociation(IMireloFeatureAssociation* association) override;
+  HRESULT UpdateAssociations(IMireloFeatureAssociation* association) override;
+  HRESULT AddAssociations(IEnumMireloFeatureAssociation* associations) override;
+  HRESULT putref_Associations(IUnknown* associations) override;
+  HRESULT get_Associations(IEnumMireloFeatureAssociation** associations) override;
+  HRESULT SetAssociation(VARIANT_BOOL primary, IMireloFeatureAssociation* association) override;
+  HRESULT PutRelation(VARIANT_BOOL which, BSTR text) override;
+  HRESULT PutRelationQuiet(VARIANT_BOOL which, BSTR text) override;
+  HRESULT SetRelationString(VARIANT_BOOL which, BSTR text) override;
+  HRESULT putref_InitialObject(IUnknown* object) override;
+  HRESULT GetRelation(VARIANT_BOOL which, BSTR* text) override;
+  HRESULT GetExtraValue(BSTR name, VARIANT* value) override;
+  HRESULT SetExtraValue(BSTR name, VARIANT value) override;
+  HRESULT RemoveExtraValue(BSTR name) override;
+  HRESULT get_AttributeValues(IPropertySet** values) override;
+  HRESULT get_ExtraValues(IPropertySet** values) override;
+  HRESULT putref_AttributeValues(IPropertySet* values) override;
+  HRESULT putref_ExtraValues(IPropertySet* values) override;
+  // IMireloElementImpl's putref_InitialProperties: no change bit.
+  HRESULT PutInitialPropertiesQuiet(IPropertySet* properties) override;
+  HRESULT get_Feature(IMireloFeature** feature) override;
+  HRESULT putref_Feature(IMireloFeature* feature) override;
+  HRESULT Nop() override { return S_OK; }
+  HRESULT FillFeatureRow(IMireloFeatureImpl*) override { return E_NOTIMPL; }
+  HRESULT put_ID(LONG id) override;
+  HRESULT get_ID(LONG* id) override;
+  HRESULT ApplyAttributes(IMireloFeature*, IEnumSchematicAttribute*, IUnknown*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT ApplyAttribute(IEnumSchematicAttribute*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT RemoveQuiet() override;
+  HRESULT EvaluateAttribute(ISchematicAttribute*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT PutFeatureValue(IMireloFeature* source, ULONG changeBits, ULONG fieldIndex,
+                          VARIANT value) override;
+  HRESULT SaveEndNodeNames() override { return S_OK; }
+  HRESULT RestoreEndNodes() override { return S_OK; }
+
+  // IMireloElementEditImpl: the base's pairs; the kinds' pairs answer E_NOTIMPL here.
+  HRESULT NotifyShapeChanged(VARIANT_BOOL unused) override;
+  HRESULT CommitShapeChanged(IUnknown* context) override;
+  HRESULT NotifyRotationChanged() override { return E_NOTIMPL; }
+  HRESULT CommitRotationChanged(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT NotifyDistanceChanged() override { return E_NOTIMPL; }
+  HRESULT CommitDistanceChanged(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT NotifyConnectionChanged(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT CommitConnectionChanged(IUnknown*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT NotifyAssociationsChanged() override;
+  HRESULT CommitAssociationsChanged(IUnknown* context) override;
+  HRESULT NotifyRelationChanged(VARIANT_BOOL which) override;
+  HRESULT CommitRelationChanged(IUnknown* context, VARIANT_BOOL which) override;
+  HRESULT NotifyValuesChanged(VARIANT_BOOL which) override;
+  HRESULT CommitValuesChanged(IUnknown* context, VARIANT_BOOL which) override;
+  HRESULT NotifyRemoved(VARIANT_BOOL noUndo) override;
+  HRESULT CommitRemoved(IUnknown* context) override;
+  HRESULT NotifyNodeFlagChanged(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT CommitNodeFlagChanged(IUnknown*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT AddChangeFlags(ULONG bits) override;
+  // Also MireloElementObject's: change bit 0x2. Kinds that write more override it.
+  HRESULT MarkShapeChanged() override;
+  HRESULT NotifyPositionChanged() override;
+  HRESULT CommitPositionChanged(IUnknown* context) override;
+  HRESULT NotifyReferenceLinkChanged() override { return E_NOTIMPL; }
+  HRESULT CommitReferenceLinkChanged(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT NotifyCreated(IMireloFeature* feature) override;
+  HRESULT CommitCreated(IUnknown* context) override;
+
+  // IMireloElementGeometryImpl
+  HRESULT MoveGeometry(IUnknown* context, ISpatialReference* reference, double dx,
+                       double dy) override;
+  HRESULT RotateGeometry(IUnknown* context, IPoint* point, double angle) override;
+
+  // IMireloElementHolding
+  HRESULT DropPendingChange(ULONG changeKind) override;
+  HRESULT ForgetDiagram(IMireloNetImpl* net) override;
+
+  // -------------------------------------------------------------------------
+  // What the kinds, the features and the attributes build on.
+
+  // The identifiers of the related element (both -2 when there is none):
+  // E_POINTER for a null out.
+  HRESULT GetRelationIds(LONG* classId, LONG* objectId);
+  // Puts the relation identifiers into the feature record; S_OK without a feature.
+  HRESULT UpdateRelationIds();
+  // The spatial reference the element's geometry lives in: the diagram's for a
+  // read-only diagram, else the feature class's, else the element class's.
+  HRESULT GetSpatialReference(ISpatialReference** reference);
+  // Projects the geometry into GetSpatialReference's; E_FAIL without either.
+  HRESULT ProjectGeometry();
+  // The diagram's 16-bit flag; 0 without a diagram or an answer.
+  USHORT GetDiagramFlag() const;
+  // A new cell {key, value} at the head of the list; E_OUTOFMEMORY when none
+  // can be had.
+  static HRESULT PushSymbolCell(SymbolCell** head, ULONGLONG key, ULONG value) noexcept;
+  // Frees every cell of the list and clears its head; S_OK.
+  static HRESULT FreeSymbolCells(SymbolCell** head) noexcept;
+
+  ULONG ChangeBits() const { return changeBits_; }
+  ULONG PendingBits() const { return pendingBits_; }
+  bool IsDeleted() const { return deleted_; }
+  IMireloNetImpl* Net() const { return net_; }
+
+ protected:
+  explicit MireloElement(IUnknown* outer = nullptr);
+  ~MireloElement() override;
+
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
+
+  // What the kinds' Initialize keeps: the name, the net (uncounted) and the
+  // class (counted).
+  HRESULT Attach(BSTR name, IMireloNetImpl* net, ISchematicElementClass* elementClass);
+  // The deleted test's refusal.
+  static HRESULT ReportDeleted();
+  // Sets `bit` and reports the change through `record` when it was clear:
+  // S_FALSE while it is set, else S_OK, or what the record answered with
+  // `passResult`. A record that fails leaves the bit clear. The test of a
+  // removed element comes first; without a diagram, E_FAIL.
+  template <class Record>
+  HRESULT Announce(ULONG bit, Record record, bool passResult = false);
+  // A commit: the pending bit cleared and the change bits added.
+  void Commit(ULONG pendingBit, ULONG changeBits) {
+    pendingBits_ &= ~pendingBit;
+    changeBits_ |= changeBits;
+  }
+  // The element as the diagram's record operations take it.
+  IMireloElementImpl* AsImpl() { return this; }
+
+  ComPtr<IGeometry>& Geometry() { return geometry_; }
+  ComPtr<IMireloFeature>& Feature() { return feature_; }
+  const ComPtr<ISchematicElementClass>& ElementClass() const { return elementClass_; }
+  const BString& Name() const { return name_; }
+
+ private:
+  // The value set of a group: created when missing (the creation's failure
+  // answered, E_FAIL when it still is).
+  static HRESULT EnsureSet(ComPtr<IPropertySet>* set);
+  // The feature row lost and the element marked removed.
+  void DropFeatureAndMarkDeleted();
+  // Lets go of the element class and the diagram.
+  void ReleaseClassAndDiagram();
+  // The new list of associations; E_FAIL when none can be made.
+  static HRESULT NewAssociationList(ComPtr<IEnumMireloFeatureAssociationImpl>* list);
+  // Adds to the list, made on first use.
+  HRESULT AppendAssociation(IMireloFeatureAssociation* association);
+  // The first element of the relation string's name in the diagram, by kind.
+  ComPtr<IMireloElement> FindRelatedElement() const;
+  // Projects `geometry` into `reference`, applies `transform` to it, and
+  // projects it back into its own spatial reference.
+  template <class Transform>
+  static HRESULT TransformIn(IGeometry* geometry, ISpatialReference* reference,
+                             Transform transform);
+
+  bool deleted_ = false;
+  ComPtr<IGeometry> geometry_;
+  ULONG changeBits_ = 0;
+  ULONG pendingBits_ = 0;
+  BString name_;
+  BString relation_;
+  BString relationTag_;
+  ComPtr<IUnknown> initialObject_;
+  ComPtr<IMireloFeatureAssociation> primaryAssociation_;
+  ComPtr<IEnumMireloFeatureAssociationImpl> associations_;
+  ComPtr<IPropertySet> initialProperties_;
+  ComPtr<IPropertySet> attributeValues_;
+  ComPtr<IPropertySet> extraValues_;
+  ComPtr<IPropertySet> userData_;
+  LONG storedId_ = -2;
+  ComPtr<IMireloFeature> feature_;
+  IMireloNetImpl* net_ = nullptr;  // not counted; null: no diagram
+  ComPtr<ISchematicElementClass> elementClass_;
+};
+
+}  // namespace orvo
