@@ -1,0 +1,175 @@
+// The element base: the refusals of a removed element, its value sets and
+// what they announce, its initial properties and change bits, its
+// associations and the identifiers of its related element.
+#include "framework/create_instance.h"
+#include "host/geodatabase/ids.h"
+#include "diagram_fixture.h"
+#include "interfaces/class_ids.h"
+#include "interfaces/error_codes.h"
+#include "support/features/association_doubles.h"
+
+namespace orvo::testing {
+namespace {
+
+using ElementBaseTest = DiagramTest;
+
+TEST_F(ElementBaseTest, AQuietRemovalMarksTheElementAndItsGuardedOperationsRefuse) {
+  ComPtr<IMireloElement> element = Add(1, u"N1");
+  ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+  ASSERT_EQ(impl->put_ID(7), S_OK);
+  ASSERT_EQ(impl->Remove(VARIANT_FALSE), S_OK);
+  EXPECT_TRUE(Base(element.Get())->IsDeleted());
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), changed::kNew);
+  BString name;
+  EXPECT_EQ(element->get_Name(name.Put()), SCH_E_OBJECT_DELETED);
+  ASSERT_FALSE(reporter_.Reports().empty());
+  EXPECT_EQ(reporter_.Reports().back().failing, IMireloElement::iid);
+  // Through another interface, the same refusal.
+  EXPECT_EQ(element.As<ISchematicObject>()->get_Name(name.Put()), SCH_E_OBJECT_DELETED);
+  EXPECT_EQ(reporter_.Reports().back().failing, IMireloElement::iid);
+  LONG id = 0;
+  EXPECT_EQ(impl->get_ID(&id), S_OK);
+  EXPECT_EQ(id, 7);
+  // A second removal is no removal.
+  EXPECT_EQ(element->Remove(), S_OK);
+  EXPECT_EQ(impl->Remove(VARIANT_TRUE), S_OK);
+}
+
+TEST_F(ElementBaseTest, ValueSetsAreMadeOnTheirFirstWriteAndAnnounceTheirChanges) {
+  ComPtr<IMireloElement> element = Add(1, u"N1");
+  ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+  Variant value;
+  EXPECT_EQ(element->GetAttributeValue(BString(u"A").Get(), value.Put()), E_FAIL);
+  EXPECT_EQ(impl->GetExtraValue(BString(u"E").Get(), value.Put()), S_FALSE);
+  EXPECT_EQ(element.As<IMireloObjectImpl>()->GetUserData(BString(u"U").Get(), value.Put()),
+            S_FALSE);
+  ASSERT_EQ(element->SetAttributeValue(BString(u"A").Get(), Variant(LONG{3}).Get()), S_OK);
+  EXPECT_EQ(Base(element.Get())->PendingBits(), pending::kAttributeValues);
+  ASSERT_EQ(element->GetAttributeValue(BString(u"A").Get(), value.Put()), S_OK);
+  EXPECT_EQ(value.Get().lVal, 3);
+  // A name the set does not hold: the set's answer.
+  EXPECT_EQ(element->GetAttributeValue(BString(u"B").Get(), value.Put()), E_FAIL);
+  // User data announces nothing.
+  ASSERT_EQ(element.As<IMireloObjectImpl>()->SetUserData(BString(u"U").Get(),
+                                                         Variant(LONG{1}).Get()),
+            S_OK);
+  EXPECT_EQ(Base(element.Get())->PendingBits(), pending::kAttributeValues);
+  // While the diagram loads, extra values are set without an announcement.
+  ASSERT_EQ(net_->put_LoadMode(3), S_OK);
+  ASSERT_EQ(impl->SetExtraValue(BString(u"E").Get(), Variant(LONG{5}).Get()), S_OK);
+  EXPECT_EQ(Base(element.Get())->PendingBits(), pending::kAttributeValues);
+  ASSERT_EQ(net_->put_LoadMode(0), S_OK);
+  ASSERT_EQ(impl->SetExtraValue(BString(u"E").Get(), Variant(LONG{6}).Get()), S_OK);
+  EXPECT_EQ(Base(element.Get())->PendingBits(),
+            pending::kAttributeValues | pending::kExtraValues);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  EXPECT_EQ(Base(element.Get())->PendingBits(), 0u);
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), 0u);  // values are written by their attributes
+}
+
+TEST_F(ElementBaseTest, InitialPropertiesMarkTheirChangeOnlyThroughThePublicSide) {
+  ComPtr<IMireloElement> element = Add(1, u"N1");
+  ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+  EXPECT_EQ(element->putref_InitialProperties(nullptr), S_OK);
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), 0u);
+  ComPtr<IPropertySet> properties;
+  ASSERT_EQ(QvCreateInstance(CLSID_PropertySet, &properties), S_OK);
+  ASSERT_EQ(impl->putref_InitialProperties(properties.Get()), S_OK);
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), 0u);
+  ASSERT_EQ(element->putref_InitialProperties(nullptr), S_OK);
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), changed::kInitialProperties);
+  ComPtr<IPropertySet> held;
+  ASSERT_EQ(element->get_InitialProperties(held.Put()), S_OK);
+  EXPECT_FALSE(held);
+}
+
+TEST_F(ElementBaseTest, ChangeBitsAreKeptByTheMaskAndNewnessByTheStoredId) {
+  ComPtr<IMireloElement> element = Add(1, u"N1");
+  ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+  Base(element.Get())->AddChangeFlags(changed::kShape | changed::kAssociations);
+  ASSERT_EQ(impl->ClearChangeFlags(0xFFFFFFFF), S_OK);
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), changed::kShape | changed::kAssociations);
+  ASSERT_EQ(impl->ClearChangeFlags(~changed::kShape), S_OK);
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), changed::kAssociations);
+  VARIANT_BOOL modified = VARIANT_FALSE;
+  ASSERT_EQ(element->get_Modified(&modified), S_OK);
+  EXPECT_EQ(modified, VARIANT_TRUE);
+  ASSERT_EQ(impl->ClearChangeFlags(0), S_OK);
+  ASSERT_EQ(element->get_Modified(&modified), S_OK);
+  EXPECT_EQ(modified, VARIANT_FALSE);
+  VARIANT_BOOL isNew = VARIANT_FALSE;
+  ASSERT_EQ(element->get_IsNew(&isNew), S_OK);
+  EXPECT_EQ(isNew, VARIANT_TRUE);
+  ASSERT_EQ(impl->put_ID(12), S_OK);
+  ASSERT_EQ(element->get_IsNew(&isNew), S_OK);
+  EXPECT_EQ(isNew, VARIANT_FALSE);
+}
+
+ComPtr<IMireloFeatureAssociation> Association(LONG dataSource, LONG objectClass, LONG object) {
+  ComPtr<features_test::AssociationDouble> made;
+  com::MakeObject(&made);
+  made->put_DataSourceID(dataSource);
+  made->put_ClassID(objectClass);
+  made->put_ObjectID(object);
+  return ComPtr<IMireloFeatureAssociation>(made.Get());
+}
+
+LONG CountOf(IMireloElementImpl* element) {
+  ComPtr<IEnumMireloFeatureAssociation> list;
+  element->get_Associations(list.Put());
+  LONG count = 0;
+  if (list) list->get_Count(&count);
+  return count;
+}
+
+TEST_F(ElementBaseTest, UpdatingAssociationsTakesOutEveryEntryOfTheSameSource) {
+  ComPtr<IMireloElement> element = Add(1, u"N1");
+  ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+  EXPECT_EQ(impl->UpdateAssociations(Association(1, 2, 3).Get()), S_OK);  // no list yet
+  ASSERT_EQ(impl->AddAssociation(Association(1, 2, 3).Get()), S_OK);
+  ASSERT_EQ(impl->AddAssociation(Association(1, 2, 4).Get()), S_OK);
+  ASSERT_EQ(impl->AddAssociation(Association(1, 2, 3).Get()), S_OK);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  EXPECT_EQ(CountOf(impl.Get()), 3);
+  ASSERT_EQ(impl->UpdateAssociations(Association(1, 2, 3).Get()), S_OK);
+  EXPECT_EQ(CountOf(impl.Get()), 1);
+  EXPECT_EQ(Base(element.Get())->PendingBits(), pending::kAssociations);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  ASSERT_EQ(impl->ClearChangeFlags(0), S_OK);
+  // The only entry left goes too, and the change is announced.
+  ASSERT_EQ(impl->UpdateAssociations(Association(1, 2, 4).Get()), S_OK);
+  EXPECT_EQ(CountOf(impl.Get()), 0);
+  EXPECT_EQ(Base(element.Get())->PendingBits(), pending::kAssociations);
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), changed::kAssociations);
+}
+
+TEST_F(ElementBaseTest, TheRelationStringNamesTheRelatedElementOfAnyKind) {
+  ComPtr<IMireloElement> element = Add(1, u"N1");
+  ComPtr<IMireloElement> related = Add(3, u"D1");
+  ASSERT_EQ(related.As<IMireloElementImpl>()->put_ID(41), S_OK);
+  MireloElement* base = Base(element.Get());
+  LONG classId = 0;
+  LONG objectId = 0;
+  EXPECT_EQ(base->GetRelationIds(nullptr, &objectId), E_POINTER);
+  EXPECT_EQ(base->GetRelationIds(&classId, nullptr), E_POINTER);
+  ASSERT_EQ(base->GetRelationIds(&classId, &objectId), S_OK);
+  EXPECT_EQ(objectId, -2);
+  ASSERT_EQ(element.As<IMireloElementImpl>()->PutRelation(VARIANT_TRUE, BString(u"D1").Get()),
+            S_OK);
+  EXPECT_EQ(base->ChangeBits(), changed::kRelationIds);
+  ASSERT_EQ(base->GetRelationIds(&classId, &objectId), S_OK);
+  EXPECT_EQ(objectId, 41);
+  EXPECT_EQ(classId, -2);  // an element of no class
+  // The tag is the other string.
+  ASSERT_EQ(element.As<IMireloElementImpl>()->PutRelation(1, BString(u"tag").Get()), S_OK);
+  BString text;
+  ASSERT_EQ(element.As<IMireloElementImpl>()->GetRelation(VARIANT_TRUE, text.Put()), S_OK);
+  EXPECT_EQ(text.View(), u"D1");
+  VARIANT_BOOL hasTag = VARIANT_FALSE;
+  ASSERT_EQ(element.As<IMireloElementImpl>()->get_HasRelationTag(&hasTag), S_OK);
+  EXPECT_EQ(hasTag, VARIANT_TRUE);
+  EXPECT_EQ(base->PendingBits(), pending::kRelation | pending::kRelationTag);
+}
+
+}  // namespace
+}  // namespace orvo::testing
