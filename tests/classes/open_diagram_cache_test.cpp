@@ -74,8 +74,13 @@ TEST_F(OpenDiagramCacheTest, ADiagramThatFailsToStartIsNotKept) {
     SCOPED_TRACE(c.name ? com::Utf16ToUtf8(c.name) : "null");
     Script().newDiagramAnswer = c.factory;
     Script().initializeAnswer = c.initialize;
+    Calls().clear();
     EXPECT_FALSE(Open(c.name, 3, c.expected));
     EXPECT_EQ(Script().diagramsAlive, 0);
+    // A diagram that took its template before failing is detached from it.
+    if (c.initialize != S_OK) {
+      EXPECT_EQ(Calls(), (std::vector<std::string>{"init D1 mode 3", "detach D1"}));
+    }
     EXPECT_FALSE(Cached(u"D1", S_FALSE));
   }
   EXPECT_FALSE(Cached(nullptr, S_FALSE));

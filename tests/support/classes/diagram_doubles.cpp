@@ -94,9 +94,10 @@ HRESULT DiagramDouble::Initialize(SchematicDiagramClass* diagramClass, BSTR name
   DiagramScript& script = DiagramScript::Current();
   script.calls.push_back("init " + Utf8(com::View(name)) + " mode " + std::to_string(loadMode));
   if (!diagramClass || SysStringLen(name) == 0) return E_UNEXPECTED;
-  if (FAILED(script.initializeAnswer)) return script.initializeAnswer;
+  // As a diagram does, the name and the template are kept before the load fails.
   name_ = BString(com::View(name));
   template_ = diagramClass;
+  if (FAILED(script.initializeAnswer)) return script.initializeAnswer;
   readOnly_ = script.readOnly;
   storedDiagram_ = script.storedDiagram;
   return S_OK;
