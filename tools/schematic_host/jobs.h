@@ -34,6 +34,10 @@ bool ShowDatasetFacade(const std::string& workFolder);
 // loaded from rows the storage side writes on the first run.
 bool ShowTemplates(const std::string& workFolder);
 
+// A stored diagram of the first of those templates, made on the first run and
+// read back after a reopen, then opened in memory through its template.
+bool ShowDiagrams(const std::string& workFolder);
+
 // A method of the host's own automation class, called through a user dispatch
 // of that dataset.
 bool ShowUserDispatch(const std::string& workFolder);

@@ -1,0 +1,148 @@
+// A stored diagram of the first template of the dataset "Network", made on the
+// first run through the template's table of stored diagrams and read back
+// after the dataset is opened again; then the same diagram opened in memory
+// through its template.
+#include "com/com_ptr.h"
+#include "console.h"
+#include "framework/bstring.h"
+#include "host/geodatabase/dataset_interfaces.h"
+#include "host/geometry/interfaces.h"
+#include "interfaces/dataset_containers.h"
+#include "interfaces/diagram.h"
+#include "interfaces/object_classes.h"
+#include "interfaces/schematic_dataset.h"
+#include "interfaces/schematic_objects.h"
+#include "jobs.h"
+#include "network_dataset.h"
+#include "storage/interfaces.h"
+
+namespace host {
+namespace {
+
+constexpr const char16_t* kDiagramName = u"Overview";
+
+// True when `hr` succeeded; otherwise the failure is told.
+bool Reached(HRESULT hr, std::string_view attempt) {
+  return SUCCEEDED(hr) || Reached(hr, attempt);
+}
+
+std::string YesNo(VARIANT_BOOL flag) {
+  return flag ? "yes" : "no";
+}
+
+// The dataset's first template and its table of stored diagrams.
+HRESULT FirstTemplate(ISchematicDataset* dataset, ComPtr<ISchematicDiagramClass>* diagramClass,
+                      ComPtr<IStoredDiagramTable>* table) {
+  ComPtr<IEnumSchematicDiagramClass> templates;
+  HRESULT hr = ComPtr<ISchematicDataset>(dataset)
+                   .As<ISchematicDiagramClassContainer>()
+                   ->get_SchematicDiagramClasses(templates.Put());
+  if (SUCCEEDED(hr) && (!templates || templates->Next(diagramClass->Put()) != S_OK)) hr = E_FAIL;
+  if (FAILED(hr) || !*diagramClass) return FAILED(hr) ? hr : E_FAIL;
+  ComPtr<ISchematicDiagramClassImpl> impl = diagramClass->As<ISchematicDiagramClassImpl>();
+  hr = impl ? impl->get_StoredDiagramTable(table->Put()) : E_NOINTERFACE;
+  return SUCCEEDED(hr) && !*table ? E_FAIL : hr;
+}
+
+// The stored diagram of that name in the table; S_FALSE and null when there is none.
+HRESULT FindStoredDiagram(IStoredDiagramTable* table, ComPtr<IStoredDiagram>* diagram) {
+  ComPtr<IUnknown> found;
+  const HRESULT hr = table->GetStoredDiagramByName(BString(kDiagramName).Get(), nullptr,
+                                                   found.Put());
+  if (FAILED(hr) || !found) return FAILED(hr) ? hr : S_FALSE;
+  return found.As(diagram);
+}
+
+bool CreateStoredDiagramOnce(const std::string& workFolder) {
+  ComPtr<ISchematicDataset> dataset;
+  if (FAILED(OpenNetworkDataset(workFolder, &dataset))) return false;
+  ComPtr<ISchematicDiagramClass> diagramClass;
+  ComPtr<IStoredDiagramTable> table;
+  HRESULT hr = FirstTemplate(dataset.Get(), &diagramClass, &table);
+  if (!Reached(hr, "reach the first template's stored diagrams")) return false;
+  ComPtr<IStoredDiagram> existing;
+  hr = FindStoredDiagram(table.Get(), &existing);
+  if (FAILED(hr)) return Reached(hr, "look for the stored diagram");
+  if (existing) return true;
+  ComPtr<IStoredDiagramCreation> creation = table.As<IStoredDiagramCreation>();
+  ComPtr<IStoredDiagram> created;
+  hr = creation ? creation->CreateStoredDiagram(BString(kDiagramName).Get(), created.Put())
+                : E_NOINTERFACE;
+  return Tell(hr, "created the stored diagram " + Utf8(kDiagramName) + " in its first template",
+              "create the stored diagram " + Utf8(kDiagramName));
+}
+
+void ShowStoredDiagram(IStoredDiagram* diagram) {
+  LONG id = -2;
+  diagram->get_ID(&id);
+  BString name;
+  if (ComPtr<IDataset> named = ComPtr<IStoredDiagram>(diagram).As<IDataset>()) {
+    named->get_Name(name.Put());
+  }
+  VARIANT_BOOL readOnly = VARIANT_FALSE;
+  if (ComPtr<IStoredDiagramImpl> impl = ComPtr<IStoredDiagram>(diagram).As<IStoredDiagramImpl>()) {
+    impl->get_IsReadOnly(&readOnly);
+  }
+  Line("stored diagram " + Utf8(name.View()) + ", ID " + std::to_string(id) + ", read-only: " +
+       YesNo(readOnly));
+}
+
+std::string SpatialReferenceText(IMireloDiagram* diagram) {
+  ComPtr<IGeoDataset> geo = ComPtr<IMireloDiagram>(diagram).As<IGeoDataset>();
+  ComPtr<ISpatialReference> reference;
+  if (!geo || FAILED(geo->get_SpatialReference(reference.Put())) || !reference) return "none";
+  BString name;
+  reference->get_Name(name.Put());
+  return name.Length() > 0 ? Utf8(name.View()) : "unnamed";
+}
+
+void ShowOpenDiagram(IMireloDiagram* diagram) {
+  BString name;
+  ComPtr<ISchematicObject> object = ComPtr<IMireloDiagram>(diagram).As<ISchematicObject>();
+  if (object) object->get_Name(name.Put());
+  ComPtr<IStoredDiagram> stored;
+  LONG id = -2;
+  if (SUCCEEDED(diagram->get_SchematicDiagram(stored.Put())) && stored) stored->get_ID(&id);
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  VARIANT_BOOL modified = VARIANT_FALSE;
+  VARIANT_BOOL readOnly = VARIANT_FALSE;
+  diagram->get_DiagramFlag(&flag);
+  diagram->get_IsModified(&modified);
+  if (ComPtr<IMireloDiagramImpl> impl = ComPtr<IMireloDiagram>(diagram).As<IMireloDiagramImpl>()) {
+    impl->get_IsReadOnly(&readOnly);
+  }
+  Line("opened diagram " + Utf8(name.View()) + " in memory: stored ID " + std::to_string(id) +
+       ", diagram flag " + std::to_string(static_cast<USHORT>(flag)) + ", modified: " +
+       YesNo(modified) + ", read-only: " + YesNo(readOnly) + ", spatial reference: " +
+       SpatialReferenceText(diagram));
+}
+
+}  // namespace
+
+bool ShowDiagrams(const std::string& workFolder) {
+  Section("diagrams");
+  if (!CreateStoredDiagramOnce(workFolder)) return false;
+  // A second opening reads back what the first wrote.
+  ComPtr<ISchematicDataset> dataset;
+  if (FAILED(OpenNetworkDataset(workFolder, &dataset))) return false;
+  ComPtr<ISchematicDiagramClass> diagramClass;
+  ComPtr<IStoredDiagramTable> table;
+  HRESULT hr = FirstTemplate(dataset.Get(), &diagramClass, &table);
+  if (!Reached(hr, "reach the first template's stored diagrams")) return false;
+  ComPtr<IStoredDiagram> stored;
+  hr = FindStoredDiagram(table.Get(), &stored);
+  if (hr == S_FALSE) hr = E_FAIL;
+  if (!Reached(hr, "find the stored diagram " + Utf8(kDiagramName))) return false;
+  ShowStoredDiagram(stored.Get());
+  ComPtr<IMireloDiagram> diagram;
+  hr = diagramClass.As<ISchematicDiagramClassImpl>()->GetMireloDiagram(
+      BString(kDiagramName).Get(), 1, diagram.Put());
+  if (!Reached(hr, "open the diagram " + Utf8(kDiagramName) + " through its template")) {
+    return false;
+  }
+  ShowOpenDiagram(diagram.Get());
+  // Closed again, so that the template keeps no diagram open.
+  return Reached(diagram.As<IMireloDiagramImpl>()->Detach(), "close the diagram");
+}
+
+}  // namespace host
