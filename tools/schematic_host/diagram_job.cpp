@@ -23,25 +23,32 @@ constexpr const char16_t* kDiagramName = u"Overview";
 
 // True when `hr` succeeded; otherwise the failure is told.
 bool Reached(HRESULT hr, std::string_view attempt) {
-  return SUCCEEDED(hr) || Reached(hr, attempt);
+  return SUCCEEDED(hr) || Tell(hr, "", attempt);
 }
 
 std::string YesNo(VARIANT_BOOL flag) {
   return flag ? "yes" : "no";
 }
 
-// The dataset's first template and its table of stored diagrams.
-HRESULT FirstTemplate(ISchematicDataset* dataset, ComPtr<ISchematicDiagramClass>* diagramClass,
-                      ComPtr<IStoredDiagramTable>* table) {
+// The dataset "Network" opened (again), its first template and that
+// template's table of stored diagrams; false, with the failure told, when one
+// of them cannot be had.
+bool OpenFirstTemplate(const std::string& workFolder, ComPtr<ISchematicDataset>* dataset,
+                       ComPtr<ISchematicDiagramClass>* diagramClass,
+                       ComPtr<IStoredDiagramTable>* table) {
+  if (FAILED(OpenNetworkDataset(workFolder, dataset))) return false;
   ComPtr<IEnumSchematicDiagramClass> templates;
-  HRESULT hr = ComPtr<ISchematicDataset>(dataset)
-                   .As<ISchematicDiagramClassContainer>()
-                   ->get_SchematicDiagramClasses(templates.Put());
-  if (SUCCEEDED(hr) && (!templates || templates->Next(diagramClass->Put()) != S_OK)) hr = E_FAIL;
-  if (FAILED(hr) || !*diagramClass) return FAILED(hr) ? hr : E_FAIL;
-  ComPtr<ISchematicDiagramClassImpl> impl = diagramClass->As<ISchematicDiagramClassImpl>();
-  hr = impl ? impl->get_StoredDiagramTable(table->Put()) : E_NOINTERFACE;
-  return SUCCEEDED(hr) && !*table ? E_FAIL : hr;
+  HRESULT hr = dataset->As<ISchematicDiagramClassContainer>()->get_SchematicDiagramClasses(
+      templates.Put());
+  if (SUCCEEDED(hr) && (!templates || templates->Next(diagramClass->Put()) != S_OK ||
+                        !*diagramClass)) {
+    hr = E_FAIL;
+  }
+  ComPtr<ISchematicDiagramClassImpl> impl;
+  if (SUCCEEDED(hr)) hr = diagramClass->As(&impl);
+  if (SUCCEEDED(hr)) hr = impl->get_StoredDiagramTable(table->Put());
+  if (SUCCEEDED(hr) && !*table) hr = E_FAIL;
+  return Reached(hr, "reach the first template's stored diagrams");
 }
 
 // The stored diagram of that name in the table; S_FALSE and null when there is none.
@@ -55,13 +62,11 @@ HRESULT FindStoredDiagram(IStoredDiagramTable* table, ComPtr<IStoredDiagram>* di
 
 bool CreateStoredDiagramOnce(const std::string& workFolder) {
   ComPtr<ISchematicDataset> dataset;
-  if (FAILED(OpenNetworkDataset(workFolder, &dataset))) return false;
   ComPtr<ISchematicDiagramClass> diagramClass;
   ComPtr<IStoredDiagramTable> table;
-  HRESULT hr = FirstTemplate(dataset.Get(), &diagramClass, &table);
-  if (!Reached(hr, "reach the first template's stored diagrams")) return false;
+  if (!OpenFirstTemplate(workFolder, &dataset, &diagramClass, &table)) return false;
   ComPtr<IStoredDiagram> existing;
-  hr = FindStoredDiagram(table.Get(), &existing);
+  HRESULT hr = FindStoredDiagram(table.Get(), &existing);
   if (FAILED(hr)) return Reached(hr, "look for the stored diagram");
   if (existing) return true;
   ComPtr<IStoredDiagramCreation> creation = table.As<IStoredDiagramCreation>();
@@ -124,13 +129,11 @@ bool ShowDiagrams(const std::string& workFolder) {
   if (!CreateStoredDiagramOnce(workFolder)) return false;
   // A second opening reads back what the first wrote.
   ComPtr<ISchematicDataset> dataset;
-  if (FAILED(OpenNetworkDataset(workFolder, &dataset))) return false;
   ComPtr<ISchematicDiagramClass> diagramClass;
   ComPtr<IStoredDiagramTable> table;
-  HRESULT hr = FirstTemplate(dataset.Get(), &diagramClass, &table);
-  if (!Reached(hr, "reach the first template's stored diagrams")) return false;
+  if (!OpenFirstTemplate(workFolder, &dataset, &diagramClass, &table)) return false;
   ComPtr<IStoredDiagram> stored;
-  hr = FindStoredDiagram(table.Get(), &stored);
+  HRESULT hr = FindStoredDiagram(table.Get(), &stored);
   if (hr == S_FALSE) hr = E_FAIL;
   if (!Reached(hr, "find the stored diagram " + Utf8(kDiagramName))) return false;
   ShowStoredDiagram(stored.Get());
