@@ -144,6 +144,24 @@ TEST_F(ChangeJournalTest, OnlyTheAttachedRecorderEndsTheSession) {
   EXPECT_EQ(Base(element.Get())->ChangeBits(), changed::kShape);
 }
 
+TEST_F(ChangeJournalTest, TheEndOfTheSessionTellsItsFlagSignExtended) {
+  const struct {
+    VARIANT_BOOL flag;
+    LONGLONG told;
+  } cases[] = {{VARIANT_TRUE, -1}, {VARIANT_FALSE, 0}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    ASSERT_EQ(edit_->StartEdit(Recorder()), S_OK);
+    tracker_.Log().calls.clear();
+    ASSERT_EQ(edit_->StopEdit(Recorder(), c.flag), S_OK);
+    std::vector<LONGLONG> told;
+    for (const TrackerCall& call : tracker_.Log().calls) {
+      if (call.operation == 14) told.push_back(call.value);
+    }
+    EXPECT_EQ(told, std::vector<LONGLONG>{c.told});
+  }
+}
+
 // An element whose shape commit announces a position change and asks for a
 // flush while the flush that called it runs.
 class ChainedElement final : public MireloElement {
