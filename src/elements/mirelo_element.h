@@ -92,10 +92,10 @@ class MireloElement : public Unknown,
 
   // The kinds with a rotation store it; the others answer E_FAIL.
   virtual HRESULT StoreRotationField() { return E_FAIL; }
-  // A new record in the diagram's feature class of the element's class, kept
-  // as the element's feature; change bit 0x1. E_FAIL without a diagram or
-  // without a feature class for the element class.
-  virtual HRESULT CreateFeature(ULONG id, IRowBuffer* buffer);
+  // Also IMireloElementImpl's: a new record in the diagram's feature class of
+  // the element's class, kept as the element's feature; change bit 0x1.
+  // E_FAIL without a diagram or without a feature class for the element class.
+  HRESULT CreateFeature(ULONG id, IRowBuffer* buffer) override;
   // Notified (`notify` exactly VARIANT_TRUE): the removal is announced and
   // happens at the flush; S_OK whatever the announcement answered. Quiet: the
   // feature row goes, the element is marked removed (change bit 0x1) and,
