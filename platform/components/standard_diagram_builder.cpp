@@ -1,6 +1,7 @@
 #include "components/standard_diagram_builder.h"
 
 #include "components/listed_class.h"
+#include "host/geodatabase/uid.h"
 
 namespace components {
 namespace {
@@ -25,6 +26,19 @@ HRESULT StandardDiagramBuilder::Detach() {
 HRESULT StandardDiagramBuilder::putref_PropertySet(IPropertySet* properties) {
   settings_.Assign(properties);
   return S_OK;
+}
+
+HRESULT StandardDiagramBuilder::get_StoredClassID(IUID** clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = nullptr;
+  ComPtr<IUID> made;
+  const HRESULT hr = host::geodatabase::MakeUid(CLSID_StandardDiagramBuilder, &made);
+  if (SUCCEEDED(hr)) *clsid = made.Detach();
+  return hr;
+}
+
+HRESULT StandardDiagramBuilder::get_StoredSettings(IPropertySet** properties) {
+  return settings_.CopyTo(properties);
 }
 
 HRESULT StandardDiagramBuilder::GenerateDiagram(BSTR, IUnknown*, IUnknown*, IUnknown*, IUnknown*,

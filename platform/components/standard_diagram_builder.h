@@ -1,7 +1,8 @@
 // StandardDiagramBuilder: the diagram builder every new template starts with.
 //
 // It keeps what its template gives it: the attachment and the builder's stored
-// settings, which the template's row carries. Building stored diagrams from
+// settings, which the template's row carries, and gives the row its class
+// identifier and those settings to keep. Building stored diagrams from
 // source objects belongs to no part of this system: its ISchematicBuilder
 // operations answer E_NOTIMPL.
 #pragma once
@@ -14,7 +15,8 @@
 namespace components {
 
 class StandardDiagramBuilder final
-    : public com::Object<StandardDiagramBuilder, IDiagramBuilder, ISchematicBuilder> {
+    : public com::Object<StandardDiagramBuilder, IDiagramBuilder, ISchematicBuilder,
+                         IDiagramBuilderClassID, IDiagramBuilderSettings> {
  public:
   bool IsAttached() const { return attached_ != nullptr; }
   IPropertySet* Settings() const { return settings_.Get(); }
@@ -24,6 +26,10 @@ class StandardDiagramBuilder final
   HRESULT AttachToTemplate(ISchematicDiagramClass* diagramClass) override;
   HRESULT Detach() override;
   HRESULT putref_PropertySet(IPropertySet* properties) override;
+
+  // IDiagramBuilderClassID, IDiagramBuilderSettings: the settings held, not a copy.
+  HRESULT get_StoredClassID(IUID** clsid) override;
+  HRESULT get_StoredSettings(IPropertySet** properties) override;
 
   // ISchematicBuilder
   HRESULT GenerateDiagram(BSTR name, IUnknown* sources, IUnknown* properties, IUnknown* progress,

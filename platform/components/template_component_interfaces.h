@@ -15,6 +15,7 @@
 
 struct IPropertySet;
 struct ISchematicDiagramClass;
+struct IUID;
 
 // The builder every new template starts with.
 inline constexpr CLSID CLSID_StandardDiagramBuilder = "{8ED485A9-8E59-4F29-AE6C-8F4116B4534A}"_guid;
@@ -42,6 +43,24 @@ struct IDiagramBuilder : IUnknown {
   ORVO_SLOT(2) virtual HRESULT Detach() = 0;
   // The builder's stored settings, as the template's row keeps them (null: none).
   ORVO_SLOT(3) virtual HRESULT putref_PropertySet(IPropertySet* properties) = 0;
+  ORVO_SLOTS_END();
+};
+
+// What a diagram builder gives its template's row to keep, each through an
+// interface of its own: the class identifier from which a later session creates
+// it again, and the settings that new builder is then given
+// (IDiagramBuilder::putref_PropertySet). A builder without them is kept as none.
+struct IDiagramBuilderClassID : IUnknown {
+  static constexpr IID iid = "{E698DE53-92EB-451F-A6F4-C3E7C16D0F98}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_StoredClassID(IUID** clsid) = 0;
+  ORVO_SLOTS_END();
+};
+struct IDiagramBuilderSettings : IUnknown {
+  static constexpr IID iid = "{0F8E37B2-BE31-4538-9355-6B9ECE93259F}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Null: none.
+  ORVO_SLOT(1) virtual HRESULT get_StoredSettings(IPropertySet** properties) = 0;
   ORVO_SLOTS_END();
 };
 

@@ -23,6 +23,9 @@ class ObjectClassOf : public SchematicObjectClass, public Delegating<Impl, IPubl
                 "the public interface begins with ISchematicObjectClass");
 
  public:
+  // The interface the deleted tests of the class's own operations report.
+  static constexpr IID kPublicInterface = IPublic::iid;
+
   ISchematicObjectClass* AsObjectClass() override { return static_cast<IPublic*>(this); }
 
   HRESULT get_Name(BSTR* name) override { return SchematicObjectClass::get_Name(name); }

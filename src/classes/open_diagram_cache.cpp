@@ -187,20 +187,7 @@ HRESULT SchematicDiagramClass::GetStoredDiagram(BSTR name, IUnknown** storedDiag
 
 HRESULT SchematicDiagramClass::get_DiagramTableName(BSTR* name) {
   if (IsDeleted()) return ReportDeleted(ISchematicDiagramClass::iid);
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  if (!Dataset()) return E_FAIL;
-  ComPtr<IStoredDataset> stored;
-  if (!Dataset()->Storage() || FAILED(QueryInterfaceAs(Dataset()->Storage(), &stored)) || !stored) {
-    return E_FAIL;
-  }
-  BString creationName;
-  HRESULT hr = get_CreationName(creationName.Put());
-  if (FAILED(hr)) return hr;
-  return Guarded([&] {
-    BString nameTemplate(std::u16string(kDiagramTablePrefix) + std::u16string(creationName.View()));
-    return stored->FormatTableName(nameTemplate.Get(), name);
-  });
+  return FormatOwnTableName(kDiagramTablePrefix, name);
 }
 
 HRESULT SchematicDiagramClass::get_DiagramNames(VARIANT* names) {

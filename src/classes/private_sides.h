@@ -39,13 +39,23 @@ class DiagramClassPrivateSide final : public MemberInterface<Owner, ISchematicDi
   HRESULT get_AlgorithmParameters(IPropertySet** parameters) override {
     return this->owner_.get_AlgorithmParameters(parameters);
   }
+  HRESULT get_StoredAttributes(IEnumSchematicAttribute** attributes) override {
+    return this->owner_.get_StoredAttributes(attributes);
+  }
+  HRESULT get_EventAttributes(LONG eventCode, IEnumSchematicAttribute** attributes) override {
+    return this->owner_.get_EventAttributes(eventCode, attributes);
+  }
+  HRESULT RenameElementClass(BSTR oldName, BSTR newName) override {
+    return this->owner_.RenameElementClass(oldName, newName);
+  }
+  HRESULT RemoveElementClass(BSTR name) override { return this->owner_.RemoveElementClass(name); }
+  HRESULT putref_ResolvedLayerTemplate(IUnknown* layer) override {
+    return this->owner_.putref_ResolvedLayerTemplate(layer);
+  }
+  HRESULT get_ResolvedLayerTemplate(ISchematicLayer** layer) override {
+    return this->owner_.get_ResolvedLayerTemplate(layer);
+  }
   // Later parts.
-  HRESULT get_StoredAttributes(IEnumSchematicAttribute**) override { return E_NOTIMPL; }
-  HRESULT get_EventAttributes(LONG, IEnumSchematicAttribute**) override { return E_NOTIMPL; }
-  HRESULT RenameElementClass(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT RemoveElementClass(BSTR) override { return E_NOTIMPL; }
-  HRESULT putref_ResolvedLayerTemplate(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT get_ResolvedLayerTemplate(ISchematicLayer**) override { return E_NOTIMPL; }
   HRESULT putref_AlgorithmParameters(IPropertySet*) override { return E_NOTIMPL; }
   HRESULT get_SchematicAlgorithmsCopy(IUnknown**) override { return E_NOTIMPL; }
   HRESULT get_AvailableSchematicAlgorithmsCopy(IUnknown**) override { return E_NOTIMPL; }
@@ -79,16 +89,33 @@ class ElementClassPrivateSide final : public MemberInterface<Owner, ISchematicEl
   HRESULT get_EvaluatedAttributes(IEnumSchematicAttribute** attributes) override {
     return this->owner_.get_EvaluatedAttributes(attributes);
   }
-  // Later parts.
-  HRESULT get_ElementTableName(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_AssociationTableName(BSTR*) override { return E_NOTIMPL; }
-  HRESULT putref_BuilderProperties(IPropertySet*) override { return E_NOTIMPL; }
-  HRESULT get_BuilderProperties(IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT get_SpatialReference(ISpatialReference**) override { return E_NOTIMPL; }
-  HRESULT get_StoredElementClass(IStoredElementClass**) override { return E_NOTIMPL; }
-  HRESULT SetAssociatedObjectClass(LONG, LONG) override { return E_NOTIMPL; }
-  HRESULT get_DisconnectedAssociatedClassName(BSTR*) override { return E_NOTIMPL; }
-  HRESULT put_DisconnectedAssociatedClassName(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_ElementTableName(BSTR* name) override {
+    return this->owner_.get_ElementTableName(name);
+  }
+  HRESULT get_AssociationTableName(BSTR* name) override {
+    return this->owner_.get_AssociationTableName(name);
+  }
+  HRESULT putref_BuilderProperties(IPropertySet* properties) override {
+    return this->owner_.putref_BuilderProperties(properties);
+  }
+  HRESULT get_BuilderProperties(IPropertySet** properties) override {
+    return this->owner_.get_BuilderProperties(properties);
+  }
+  HRESULT get_SpatialReference(ISpatialReference** reference) override {
+    return this->owner_.get_SpatialReference(reference);
+  }
+  HRESULT get_StoredElementClass(IStoredElementClass** storedClass) override {
+    return this->owner_.get_StoredElementClass(storedClass);
+  }
+  HRESULT SetAssociatedObjectClass(LONG dataSourceId, LONG objectClassId) override {
+    return this->owner_.SetAssociatedObjectClass(dataSourceId, objectClassId);
+  }
+  HRESULT get_DisconnectedAssociatedClassName(BSTR* name) override {
+    return this->owner_.get_DisconnectedAssociatedClassName(name);
+  }
+  HRESULT put_DisconnectedAssociatedClassName(BSTR name) override {
+    return this->owner_.put_DisconnectedAssociatedClassName(name);
+  }
 };
 
 }  // namespace orvo

@@ -71,13 +71,32 @@ HRESULT SchematicDiagramClass::GetClassID(CLSID* clsid) {
 }
 
 HRESULT SchematicDiagramClass::InternalQueryInterface(REFIID riid, void** out) {
+  // A template stands for a table only once it is stored, and for a geographic
+  // dataset only in a dataset of the current release.
+  LONG id = -2;
+  get_ID(&id);
+  if (id != -2 && FindInterface<IDataset>(this, riid, out)) return S_OK;
+  if (riid == IGeoDataset::iid) {
+    if (IsStorageOlderRelease()) return E_NOINTERFACE;
+    return FindInterface<IGeoDataset>(this, riid, out) ? S_OK : E_NOINTERFACE;
+  }
   if (privateSide_.Answer(riid, out) ||
-      FindInterface<IMireloDiagramContainer, ISchematicDiagramClassContainer,
-                    ISchematicBuilderRuleContainer, ISchematicBuilderRuleContainerEdit,
-                    ISchematicBuilder, IGPSchematicBuilder>(this, riid, out)) {
+      FindInterface<IGeoDatasetSchemaEdit, IMireloDiagramContainer,
+                    ISchematicDiagramClassContainer, ISchematicBuilderRuleContainer,
+                    ISchematicBuilderRuleContainerEdit, ISchematicBuilder, IGPSchematicBuilder>(
+          this, riid, out)) {
     return S_OK;
   }
   return ObjectClassOf::InternalQueryInterface(riid, out);
+}
+
+bool SchematicDiagramClass::IsStorageOlderRelease() const {
+  ComPtr<IStoredDataset> stored;
+  if (!Dataset() || FAILED(QueryInterfaceAs(Dataset()->Storage(), &stored)) || !stored) {
+    return true;
+  }
+  VARIANT_BOOL older = VARIANT_TRUE;
+  return FAILED(stored->get_IsOlderRelease(&older)) || older != VARIANT_FALSE;
 }
 
 // ---------------------------------------------------------------------------

@@ -22,8 +22,13 @@
 // the class identifiers of the row; only classes registered in their category
 // (components/template_component_interfaces.h), and the standard builder, are
 // created.
+//
+// Toward the host a stored template stands for the table of its stored
+// diagrams (IDataset, class_dataset_part.h); its spatial reference and extent
+// are its own (IGeoDataset, IGeoDatasetSchemaEdit).
 #pragma once
 
+#include "classes/class_dataset_part.h"
 #include "classes/object_class_of.h"
 #include "classes/private_sides.h"
 #include "components/template_component_interfaces.h"
@@ -41,7 +46,10 @@ class SchematicDiagramClass final
       public Delegating<SchematicDiagramClass, ISchematicBuilderRuleContainer>,
       public Delegating<SchematicDiagramClass, ISchematicBuilderRuleContainerEdit>,
       public Delegating<SchematicDiagramClass, ISchematicBuilder>,
-      public Delegating<SchematicDiagramClass, IGPSchematicBuilder> {
+      public Delegating<SchematicDiagramClass, IGPSchematicBuilder>,
+      public ClassDatasetPart<SchematicDiagramClass>,
+      public Delegating<SchematicDiagramClass, IGeoDataset>,
+      public Delegating<SchematicDiagramClass, IGeoDatasetSchemaEdit> {
  public:
   explicit SchematicDiagramClass(IUnknown* outer = nullptr);
   ~SchematicDiagramClass() override;
@@ -69,15 +77,29 @@ class SchematicDiagramClass final
   // State the loaders and tests read.
   std::u16string_view DefaultNodeClassName() const { return defaultNodeClassName_.View(); }
 
+  // Points the sublayers of `layerTemplate` at the database the template is
+  // stored in (layer_templates.cpp): false when at least one sublayer was
+  // connected again, true when none was (or nothing could be looked at).
+  bool RelinkLayerTemplate(ISchematicLayer* layerTemplate);
+
+  // Where IDataset goes: the stored diagram table.
+  ComPtr<IUnknown> ForwardingTarget();
+
   // -------------------------------------------------------------------------
   // SchematicObjectClass
   bool IsAttributeClassAllowed(IUID* kind) override;
   HRESULT ExecuteQuery(ISchematicObject* subject, IUnknown** result) override;
 
-  // ISchematicObjectClass: the three of the derived classes. Later parts.
-  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
-  HRESULT Delete(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT get_ReservedAttributeNames(VARIANT*) override { return E_NOTIMPL; }
+  // ISchematicObjectClassImpl: a diagram's value is read from its stored row
+  // while the query is evaluated on demand (mode 0).
+  HRESULT GetQueryFieldValue(ISchematicObject* object, BSTR field, VARIANT* value) override;
+
+  // ISchematicObjectClass: the three of the derived classes. Delete passes its
+  // flag on to the private Delete: with children the whole subtree goes, else
+  // the children move up to this template's parent.
+  HRESULT put_Name(BSTR name) override;
+  HRESULT Delete(VARIANT_BOOL withChildren) override;
+  HRESULT get_ReservedAttributeNames(VARIANT* names) override;
 
   // ISchematicDiagramClass
   HRESULT get_ParentSchematicDiagramClass(ISchematicDiagramClass** parent) override;
@@ -90,18 +112,23 @@ class SchematicDiagramClass final
   HRESULT GetStoredDiagram(BSTR name, IUnknown** storedDiagram) override;
   HRESULT get_SchematicAlgorithm(ILayoutAlgorithm** algorithm) override;
   HRESULT get_SchematicBuilder(ISchematicBuilder** builder) override;
+  // The parent may be neither this template nor one of its descendants.
+  HRESULT putref_ParentSchematicDiagramClass(ISchematicDiagramClass* parent) override;
+  // The element classes of the template's class entries, in the entries' order.
+  HRESULT get_AssociatedSchematicElementClasses(IEnumSchematicElementClass** classes) override;
+  HRESULT AssociateSchematicElementClass(ISchematicElementClass* elementClass) override;
+  HRESULT DissociateSchematicElementClass(ISchematicElementClass* elementClass) override;
+  HRESULT IsAssociated(ISchematicElementClass* elementClass, VARIANT_BOOL* associated) override;
+  // Kept in memory; the next schema save writes it.
+  HRESULT put_AlwaysLoadDiagrams(VARIANT_BOOL alwaysLoad) override;
+  // A copy of the layer is kept; outside design mode it is also written to
+  // the stored diagram table at once.
+  HRESULT putref_LayerTemplate(IUnknown* layer) override;
+  // Kept by name, for an associated class only; the next schema save writes it.
+  HRESULT putref_DefaultSchematicNodeClass(ISchematicElementClass* elementClass) override;
+  // A class no longer associated is forgotten.
+  HRESULT get_DefaultSchematicNodeClass(ISchematicElementClass** elementClass) override;
   // Later parts.
-  HRESULT putref_ParentSchematicDiagramClass(ISchematicDiagramClass*) override { return E_NOTIMPL; }
-  HRESULT get_AssociatedSchematicElementClasses(IEnumSchematicElementClass**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT AssociateSchematicElementClass(ISchematicElementClass*) override { return E_NOTIMPL; }
-  HRESULT DissociateSchematicElementClass(ISchematicElementClass*) override { return E_NOTIMPL; }
-  HRESULT IsAssociated(ISchematicElementClass*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_AlwaysLoadDiagrams(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT putref_LayerTemplate(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT putref_DefaultSchematicNodeClass(ISchematicElementClass*) override { return E_NOTIMPL; }
-  HRESULT get_DefaultSchematicNodeClass(ISchematicElementClass**) override { return E_NOTIMPL; }
   HRESULT putref_SchematicAlgorithm(ILayoutAlgorithm*) override { return E_NOTIMPL; }
   HRESULT get_SchematicAlgorithms(IUnknown**) override { return E_NOTIMPL; }
   HRESULT putref_SchematicAlgorithms(IUnknown*) override { return E_NOTIMPL; }
@@ -121,6 +148,19 @@ class SchematicDiagramClass final
   HRESULT NotifyMireloDiagrams(ISchematicElementClass* elementClass);
   HRESULT get_StoredDiagramTable(IStoredDiagramTable** table);
   HRESULT get_AlgorithmParameters(IPropertySet** parameters);
+  // The attributes whose values are stored, then the parent's.
+  HRESULT get_StoredAttributes(IEnumSchematicAttribute** attributes);
+  // Evaluated on every event (mode 2), and on events (mode 1) for any occasion
+  // but the load (code 1); then the parent's for the same occasion.
+  HRESULT get_EventAttributes(LONG eventCode, IEnumSchematicAttribute** attributes);
+  // An element class took a new name or went: the default node class name and
+  // both layer templates follow.
+  HRESULT RenameElementClass(BSTR oldName, BSTR newName);
+  HRESULT RemoveElementClass(BSTR name);
+  HRESULT putref_ResolvedLayerTemplate(IUnknown* layer);
+  // The layer template pointed at the template's own database; kept once a
+  // sublayer had to be connected again.
+  HRESULT get_ResolvedLayerTemplate(ISchematicLayer** layer);
 
   // IMireloDiagramContainer
   HRESULT get_MireloDiagrams(IEnumMireloDiagram** diagrams) override;
@@ -129,6 +169,15 @@ class SchematicDiagramClass final
   // ISchematicDiagramClassContainer: the child templates, as the dataset knows them.
   HRESULT get_SchematicDiagramClasses(IEnumSchematicDiagramClass** templates) override;
   HRESULT GetSchematicDiagramClass(BSTR name, ISchematicDiagramClass** diagramClass) override;
+
+  // IGeoDataset: the spatial reference of the row, or a new one of the unknown
+  // coordinate system; the unit square as extent, whatever the diagrams hold.
+  HRESULT get_SpatialReference(ISpatialReference** reference) override;
+  HRESULT get_Extent(IEnvelope** extent) override;
+  // IGeoDatasetSchemaEdit: a copy of the reference is kept, and the stored
+  // diagram table takes the reference too. Not marked: the schema save writes it.
+  HRESULT get_CanAlterSpatialReference(VARIANT_BOOL* canAlter) override;
+  HRESULT AlterSpatialReference(ISpatialReference* reference) override;
 
   // ISchematicBuilderRuleContainer, ISchematicBuilderRuleContainerEdit,
   // ISchematicBuilder, IGPSchematicBuilder: later parts.
@@ -167,6 +216,12 @@ class SchematicDiagramClass final
   // The stored diagram table's answer to `call`, or E_FAIL without a table.
   template <class Call>
   HRESULT WithStoredDiagramTable(Call call);
+  // A copy of `layer`, readied as a layer template: E_FAIL when it cannot be
+  // copied or the copy is no ISchematicLayer.
+  static HRESULT CopyLayerTemplate(IUnknown* layer, ComPtr<ISchematicLayer>* copy);
+  // Whether the dataset's storage is of an older release: true without a
+  // dataset, without a storage object or without IStoredDataset.
+  bool IsStorageOlderRelease() const;
 
   DiagramClassPrivateSide<SchematicDiagramClass> privateSide_{*this};
   String defaultNodeClassName_;

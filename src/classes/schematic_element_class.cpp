@@ -128,6 +128,10 @@ HRESULT SchematicElementClass::InitNew(SchematicDataset* dataset, BSTR name, LON
 HRESULT SchematicElementClass::put_ID(LONG id) {
   // Computed again on demand, from the stored table from now on.
   geometryType_ = 0;
+  LONG present = -2;
+  get_ID(&present);
+  // A stored element class fetched under another ID is another class's.
+  if (id != present) storedElementClass_.Reset();
   return SchematicObjectClass::put_ID(id);
 }
 

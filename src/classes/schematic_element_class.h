@@ -16,6 +16,7 @@
 
 #include "classes/object_class_of.h"
 #include "classes/private_sides.h"
+#include "dataset/child_hold.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "interfaces/dataset_containers.h"
 #include "interfaces/diagram.h"
@@ -63,36 +64,53 @@ class SchematicElementClass final
   bool IsAttributeClassAllowed(IUID* kind) override;
   HRESULT ExecuteQuery(ISchematicObject* subject, IUnknown** result) override;
 
-  // ISchematicObjectClassImpl: a new ID makes the geometry type be computed again.
+  // ISchematicObjectClassImpl: a new ID makes the geometry type be computed
+  // again, and the stored element class be looked up again by it.
   HRESULT put_ID(LONG id) override;
 
-  // ISchematicObjectClass: the three of the derived classes. Later parts.
-  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
-  HRESULT Delete(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT get_ReservedAttributeNames(VARIANT*) override { return E_NOTIMPL; }
+  // ISchematicObjectClass: the three of the derived classes. Delete passes its
+  // flag on to the private Delete.
+  HRESULT put_Name(BSTR name) override;
+  HRESULT Delete(VARIANT_BOOL withChildren) override;
+  // The predefined attribute names of the element type, then the five reserved
+  // field names, as a VT_ARRAY | VT_BSTR.
+  HRESULT get_ReservedAttributeNames(VARIANT* names) override;
 
   // ISchematicElementClass
   HRESULT get_ElementType(LONG* elementType) override;
   HRESULT get_Parent(ISchematicElementClass** parent) override;
-  // Later parts.
-  HRESULT StoredElementOperation1(IUnknown*, IUnknown*, IUnknown*, IUnknown**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT StoredElementOperation2(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT StoredElementOperation3(LONG, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT StoredElementOperation4(IUnknown*, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT get_GeometryType(LONG*) override { return E_NOTIMPL; }
-  HRESULT put_GeometryType(LONG) override { return E_NOTIMPL; }
-  HRESULT get_ShapeField(IField**) override { return E_NOTIMPL; }
-  HRESULT putref_ShapeField(IField*) override { return E_NOTIMPL; }
-  HRESULT putref_Parent(ISchematicElementClass*) override { return E_NOTIMPL; }
-  HRESULT get_SchematicDiagramClasses(IEnumSchematicDiagramClass**) override { return E_NOTIMPL; }
-  HRESULT get_RelationManagerCLSID(IUID**) override { return E_NOTIMPL; }
-  HRESULT putref_RelationManagerCLSID(IUID*) override { return E_NOTIMPL; }
-  HRESULT get_AssociatedObjectClassID(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_AssociatedDataSourceID(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_AssociatedDataSource(ISchematicDataSource**) override { return E_NOTIMPL; }
-  HRESULT putref_AssociatedDataSource(ISchematicDataSource*, LONG) override { return E_NOTIMPL; }
+  // The four operations of the stored element class, arguments passed as given.
+  HRESULT StoredElementOperation1(IUnknown* first, IUnknown* second, IUnknown* third,
+                                  IUnknown** result) override;
+  HRESULT StoredElementOperation2(IUnknown* argument, IUnknown** result) override;
+  HRESULT StoredElementOperation3(LONG value, IUnknown* argument, IUnknown** result) override;
+  HRESULT StoredElementOperation4(IUnknown* first, IUnknown* second, IUnknown** result) override;
+  // Computed while not known (0): by element type, from the stored table, or
+  // from a "ContainerMark" attribute.
+  HRESULT get_GeometryType(LONG* geometryType) override;
+  // Only for a class not stored yet, or while an older release is imported
+  // (S_FALSE otherwise, nothing changed); a type the element type refuses is
+  // E_FAIL. Kept in memory; the next schema save writes it.
+  HRESULT put_GeometryType(LONG geometryType) override;
+  HRESULT get_ShapeField(IField** field) override;
+  // Keeps a copy named "SHAPE" (S_FALSE for a stored class, nothing changed).
+  HRESULT putref_ShapeField(IField* field) override;
+  // The parent may be neither this class nor one of its descendants, and has
+  // this class's element type.
+  HRESULT putref_Parent(ISchematicElementClass* parent) override;
+  // The templates of the class's class entries, in the entries' order.
+  HRESULT get_SchematicDiagramClasses(IEnumSchematicDiagramClass** templates) override;
+  // Kept in memory only: no part of the library writes it.
+  HRESULT get_RelationManagerCLSID(IUID** clsid) override;
+  HRESULT putref_RelationManagerCLSID(IUID* clsid) override;
+  HRESULT get_AssociatedObjectClassID(LONG* id) override;
+  // The stored ID, or the ID of a data source given before it was stored.
+  HRESULT get_AssociatedDataSourceID(LONG* id) override;
+  HRESULT get_AssociatedDataSource(ISchematicDataSource** dataSource) override;
+  // The source object class of the elements, in `dataSource` (null: the
+  // dataset's own workspace when `objectClassId` is positive).
+  HRESULT putref_AssociatedDataSource(ISchematicDataSource* dataSource,
+                                      LONG objectClassId) override;
 
   // ISchematicElementClassImpl, answered by a member (its Delete and
   // putref_Parent share the public ones' names and arguments); these are its
@@ -106,6 +124,24 @@ class SchematicElementClass final
   HRESULT get_PredefinedAttributes(LONG eventCode, IEnumSchematicAttribute** attributes);
   HRESULT CreateMireloElementsFromQuery(LONG loadMode, IMireloDiagram* diagram);
   HRESULT CreateMireloElement(BSTR name, IUnknown* diagram, IMireloElement** element);
+  // The names of the element table and the association table
+  // (element_tables.cpp): "SCH%dE_" and "SCH%dA_" followed by the creation
+  // name, or without one the stored element class's tables' names.
+  HRESULT get_ElementTableName(BSTR* name);
+  HRESULT get_AssociationTableName(BSTR* name);
+  // A copy of the set is kept; a set that cannot be copied is refused and the
+  // previous one stays. Kept in memory; the next schema save writes it.
+  HRESULT putref_BuilderProperties(IPropertySet* properties);
+  // The kept set itself: a change to it changes the class's.
+  HRESULT get_BuilderProperties(IPropertySet** properties);
+  // The stored element class's spatial reference, fetched once it has one.
+  HRESULT get_SpatialReference(ISpatialReference** reference);
+  // Fetched from the storage by the class's ID once it gives one.
+  HRESULT get_StoredElementClass(IStoredElementClass** storedClass);
+  HRESULT SetAssociatedObjectClass(LONG dataSourceId, LONG objectClassId);
+  HRESULT get_DisconnectedAssociatedClassName(BSTR* name);
+  // Kept, and written to the stored element class at once when there is one.
+  HRESULT put_DisconnectedAssociatedClassName(BSTR name);
 
   // ISchematicElementClassContainer: the child classes, as the dataset knows them.
   HRESULT get_SchematicElementClasses(IEnumSchematicElementClass** classes) override;
@@ -134,13 +170,24 @@ class SchematicElementClass final
   HRESULT NewElement(MireloElementObject** made);
   // The selection code of the attributes of elements made for `diagram`.
   LONG SelectionCode(LONG loadMode, IMireloDiagram* diagram);
+  // The geometry type a class has while none was given (element_class_shape.cpp).
+  LONG DefaultGeometryType();
+  // The answer of the stored element class to `call`, or E_FAIL without one.
+  template <class Call>
+  HRESULT WithStoredElementClass(Call call);
+  // A table name of the element class: `nameTemplate` with the creation name,
+  // else the name of the stored element class's table that `table` gives.
+  HRESULT GetTableName(const OLECHAR* nameTemplate,
+                       HRESULT (IStoredElementClass::*table)(ITable**), BSTR* name);
 
   ElementClassPrivateSide<SchematicElementClass> privateSide_{*this};
   String disconnectedAssociatedClassName_;
   LONG associatedObjectClassId_ = -2;
   LONG associatedDataSourceId_ = -2;
   ComPtr<IStoredElementClass> storedElementClass_;
-  ComPtr<ISchematicDataSourceImpl> pendingAssociatedDataSource_;
+  // A data source not stored yet, held without a count on the dataset: the
+  // class would otherwise keep its own dataset alive.
+  ChildHold pendingAssociatedDataSource_;
   ComPtr<IUID> relationManagerClsid_;
   ComPtr<IPropertySet> builderProperties_;
   ComPtr<IField> shapeField_;

@@ -10,6 +10,7 @@
 #include "host/geodatabase/dataset_interfaces.h"
 #include "interfaces/enumerators.h"
 #include "interfaces/error_codes.h"
+#include "storage/interfaces.h"
 
 namespace orvo {
 namespace {
@@ -315,6 +316,19 @@ HRESULT SchematicObjectClass::ValidateName(BSTR name, BSTR* valid) {
     return E_FAIL;
   }
   return MakeValidName(workspace.Get(), name, valid);
+}
+
+HRESULT SchematicObjectClass::FormatOwnTableName(const OLECHAR* nameTemplate, BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  ComPtr<IStoredDataset> stored;
+  if (!dataset_ || FAILED(QueryInterfaceAs(dataset_->Storage(), &stored)) || !stored) {
+    return E_FAIL;
+  }
+  return Guarded([&] {
+    BString text(std::u16string(nameTemplate) + std::u16string(creationName_.View()));
+    return stored->FormatTableName(text.Get(), name);
+  });
 }
 
 void SchematicObjectClass::ReleaseClassResources() {

@@ -167,6 +167,10 @@ class SchematicObjectClass
   HRESULT put_ComponentCheck(BYTE check);
   // A name made valid for the dataset's workspace.
   HRESULT ValidateName(BSTR name, BSTR* valid);
+  // The name of one of the class's own tables: `nameTemplate` ("SCH%dD_", ...)
+  // followed by the creation name, with the dataset's number put in by the
+  // storage object. E_FAIL without a dataset or a storage object that formats.
+  HRESULT FormatOwnTableName(const OLECHAR* nameTemplate, BSTR* name);
   // Closes and drops the query cursor and the positioned object.
   HRESULT ReleaseQueryCache();
   // Whether `parent` may be this class's parent: S_OK for none, or for a class

@@ -52,6 +52,10 @@ bool IsOneOf(std::u16string_view name, std::span<const OLECHAR* const> names) {
 
 }  // namespace
 
+std::span<const OLECHAR* const> ReservedFieldNames() {
+  return kReservedFieldNames;
+}
+
 std::span<const OLECHAR* const> PredefinedAttributeNames(LONG elementType) {
   switch (elementType) {
     case orvoSchematicNodeType:

@@ -44,6 +44,9 @@ bool IsReservedDiagramAttributeName(std::u16string_view name);
 // The predefined attribute names of `elementType`, in their fixed order (none
 // for a type outside 1 to 5).
 std::span<const OLECHAR* const> PredefinedAttributeNames(LONG elementType);
+// The five names reserved for the fields of every element table's source:
+// "FOID", "FCN", "FDSN", "PEN", "PTN".
+std::span<const OLECHAR* const> ReservedFieldNames();
 // One of the predefined attribute names of `elementType` (none for a type
 // outside 1 to 5).
 bool IsPredefinedAttributeName(std::u16string_view name, LONG elementType);

@@ -1,6 +1,7 @@
 #include "dataset/schema_steps.h"
 
 #include "dataset/class_entries.h"
+#include "dataset/class_saves.h"
 #include "dataset/data_source_rows.h"
 #include "dataset/schematic_user_dispatch.h"
 
@@ -9,9 +10,6 @@ namespace {
 
 // Stand-ins for the steps of the classes that are not part of the library yet.
 HRESULT NothingLoaded(SchematicDataset&) {
-  return S_OK;
-}
-HRESULT NothingSavedForced(SchematicDataset&, bool) {
   return S_OK;
 }
 HRESULT NoDiagramClass(SchematicDataset&, BSTR, ChildHold*) {
@@ -47,8 +45,8 @@ constexpr SchemaSteps kLibrarySteps = {
     .newDataSource = NewDataSource,
     .newUserDispatch = NewUserDispatch,
     .saveDataSources = SaveDataSources,
-    .saveElementClasses = NothingSavedForced,
-    .saveDiagramClasses = NothingSavedForced,
+    .saveElementClasses = SaveElementClasses,
+    .saveDiagramClasses = SaveDiagramClasses,
 };
 
 }  // namespace

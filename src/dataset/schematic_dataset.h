@@ -93,6 +93,8 @@ class SchematicDataset final
   // For the children and the schema steps
 
   ISchematicDBDataset* Storage() const { return storage_.Get(); }
+  // Where the geodatabase interfaces go (storage_facade.h): the storage object.
+  ComPtr<IUnknown> ForwardingTarget() const { return ComPtr<IUnknown>(storage_.Get()); }
   // IDataset::Delete: the stored dataset deletes itself when it may (see
   // CheckStoredDatasetDeletable), and the dataset then lets go of it.
   HRESULT DeleteStoredDataset();

@@ -12,8 +12,9 @@
 // interfaces, Reserved2 of ISQLPrivilege and IDatasetComponent, get_Workspace
 // of IDataset and ISchematicDataset) each reach their own interface.
 //
-// Impl gives the storage object (ISchematicDBDataset* Storage()) and deletes
-// it (HRESULT DeleteStoredDataset()).
+// Impl gives the object its operations go to (ComPtr<IUnknown>
+// ForwardingTarget(), null when there is none) and deletes the stored dataset
+// (HRESULT DeleteStoredDataset()).
 #pragma once
 
 #include "com/com_ptr.h"
@@ -22,13 +23,14 @@
 
 namespace orvo {
 
-// One interface of the storage object.
+// One interface of a storage object: each operation goes to the same one of
+// the object Impl's ForwardingTarget() gives, held for the call.
 template <class Impl, class I>
 class StorageInterfacePart : public Delegating<Impl, I> {
  protected:
   template <class... Parameters, class... Arguments>
   HRESULT Forward(HRESULT (I::*operation)(Parameters...), Arguments... arguments) {
-    ISchematicDBDataset* storage = static_cast<Impl*>(this)->Storage();
+    const ComPtr<IUnknown> storage = static_cast<Impl*>(this)->ForwardingTarget();
     ComPtr<I> target;
     if (!storage || FAILED(storage->QueryInterface(I::iid, target.PutVoid())) || !target) {
       return E_FAIL;

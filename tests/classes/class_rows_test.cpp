@@ -474,7 +474,8 @@ TEST_F(ClassRowsTest, TheDatasetMakesTheLibrarysClasses) {
   LONG elementType = 0;
   ASSERT_EQ(pipes->get_ElementType(&elementType), S_OK);
   EXPECT_EQ(elementType, orvoSchematicLinkType);
-  EXPECT_EQ(IdOf(pipes.Get()), -2);
+  // Outside design mode the new class is saved at once.
+  EXPECT_GT(IdOf(pipes.Get()), 0);
   EXPECT_EQ(Class(u"PIPES").Get(), pipes.Get());
 }
 

@@ -1,0 +1,226 @@
+// The schema save of the templates (class_saves.h): each written into its
+// stored diagram table, made with its tables for a new template, with its
+// builder, layer template, flags, algorithm, query and attributes.
+#include "com/class_table.h"
+#include "components/template_component_interfaces.h"
+#include "dataset/attribute_fields.h"
+#include "dataset/class_saves.h"
+#include "dataset/stored_class_save.h"
+#include "framework/create_instance.h"
+#include "helpers/schema.h"
+#include "host/carto/interfaces.h"
+#include "host/geodatabase/ids.h"
+
+namespace orvo {
+namespace {
+
+using Registry = SchematicDataset::Registry;
+using TemplateSave = StoredClassSave<DiagramClassKind>;
+
+// The two values the builder gives for storage, each through an interface of
+// its own: none where it lacks the interface.
+HRESULT WriteBuilder(ISchematicDiagramClass* diagramClass, IStoredDiagramTable* stored) {
+  ComPtr<ISchematicBuilder> builder;
+  HRESULT hr = diagramClass->get_SchematicBuilder(builder.Put());
+  if (FAILED(hr)) return hr;
+  ComPtr<IUID> clsid;
+  ComPtr<IPropertySet> settings;
+  ComPtr<IDiagramBuilderClassID> identity;
+  ComPtr<IDiagramBuilderSettings> storedSettings;
+  if (builder && SUCCEEDED(builder.As(&identity)) && identity) {
+    hr = identity->get_StoredClassID(clsid.Put());
+    if (FAILED(hr)) return hr;
+  }
+  if (builder && SUCCEEDED(builder.As(&storedSettings)) && storedSettings) {
+    hr = storedSettings->get_StoredSettings(settings.Put());
+    if (FAILED(hr)) return hr;
+  }
+  return stored->PutBuilder(clsid.Get(), settings.Get());
+}
+
+// The current algorithm's class identifier and settings (both none without one).
+HRESULT WriteAlgorithm(ISchematicDiagramClass* diagramClass, IStoredDiagramTable* stored,
+                       KeptFailure& failure) {
+  ComPtr<ILayoutAlgorithm> algorithm;
+  HRESULT hr = diagramClass->get_SchematicAlgorithm(algorithm.Put());
+  if (FAILED(hr)) return hr;
+  ComPtr<IUID> clsid;
+  ComPtr<IPropertySet> settings;
+  if (algorithm) {
+    BString text;
+    CLSID id{};
+    hr = algorithm->get_ClassIDText(text.Put());
+    if (SUCCEEDED(hr)) hr = CLSIDFromString(text.Get(), &id);
+    ComPtr<IUIDGuid> uid;
+    if (SUCCEEDED(hr)) hr = QvCreateInstance(CLSID_UID, &uid, CLSCTX_INPROC_SERVER);
+    if (SUCCEEDED(hr)) hr = uid->SetGuid(&id);
+    if (SUCCEEDED(hr)) hr = uid.As(&clsid);
+    // An identifier that cannot be read is written as none.
+    if (FAILED(hr)) clsid.Reset();
+    failure.Record(hr);
+    algorithm->get_PropertySet(settings.Put());
+  }
+  return stored->PutAlgorithm(clsid.Get(), settings.Get());
+}
+
+void WriteProperties(ISchematicDiagramClass* diagramClass, IStoredDiagramTable* stored,
+                     KeptFailure& failure) {
+  failure.Record(WriteBuilder(diagramClass, stored));
+  // The builder rules are not part of the library yet: their rows stay as they are.
+  ComPtr<ISchematicLayer> layer;
+  diagramClass->get_LayerTemplate(layer.Put());
+  failure.Record(stored->putref_LayerTemplate(layer.Get()));
+  VARIANT_BOOL alwaysLoad = VARIANT_FALSE;
+  diagramClass->get_AlwaysLoadDiagrams(&alwaysLoad);
+  failure.Record(stored->put_AlwaysLoadDiagrams(alwaysLoad));
+  ComPtr<ISchematicElementClass> defaultNodeClass;
+  diagramClass->get_DefaultSchematicNodeClass(defaultNodeClass.Put());
+  BString defaultNodeClassName(u"");
+  if (defaultNodeClass) defaultNodeClass->get_Name(defaultNodeClassName.Put());
+  failure.Record(stored->put_DefaultNodeClassName(defaultNodeClassName.Get()));
+  failure.Record(WriteAlgorithm(diagramClass, stored, failure));
+  ComPtr<ISchematicDiagramClassImpl> impl;
+  ComPtr<IStoredAlgorithmParameters> storedParameters;
+  if (SUCCEEDED(QueryInterfaceAs(diagramClass, &impl)) && impl &&
+      SUCCEEDED(QueryInterfaceAs(stored, &storedParameters)) && storedParameters) {
+    ComPtr<IPropertySet> parameters;
+    impl->get_AlgorithmParameters(parameters.Put());
+    failure.Record(storedParameters->putref_AlgorithmParameters(parameters.Get()));
+  }
+  ComPtr<ISchematicObjectClassImpl> objectClass;
+  if (FAILED(QueryInterfaceAs(diagramClass, &objectClass)) || !objectClass) {
+    return failure.Record(E_NOINTERFACE);
+  }
+  LONG dataSourceId = -2;
+  ComPtr<IPropertySet> query, attributes;
+  HRESULT hr = objectClass->get_DataSourceID(&dataSourceId);
+  if (SUCCEEDED(hr)) hr = objectClass->get_QueryPropertySet(query.Put());
+  if (SUCCEEDED(hr)) hr = stored->PutQuery(dataSourceId, query.Get());
+  failure.Record(hr);
+  hr = objectClass->get_AttributesPropertySet(attributes.Put());
+  if (SUCCEEDED(hr)) hr = stored->putref_AttributesPropertySet(attributes.Get());
+  failure.Record(hr);
+}
+
+// A new template's stored diagram table with its attribute fields, or null
+// when it cannot be made (the failure kept).
+ComPtr<IStoredDiagramTable> CreateStored(TemplateSave& save, ISchematicDiagramClass* diagramClass,
+                                         BSTR name, IWorkspace* workspace) {
+  KeptFailure& failure = save.Failure();
+  ISchematicDBDataset* storage = save.Dataset().Storage();
+  BString valid;
+  ComPtr<IFieldsEdit> fields;
+  HRESULT hr = MakeValidName(workspace, name, valid.Put());
+  if (SUCCEEDED(hr)) hr = QvCreateInstance(CLSID_Fields, &fields, CLSCTX_INPROC_SERVER);
+  if (FAILED(hr)) {
+    failure.Record(hr);
+    return nullptr;
+  }
+  failure.Record(AddAttributeFields(fields.Get(), diagramClass));
+  const ComPtr<IFields> set = fields.As<IFields>();
+  BString noKeyword(u"");
+  ComPtr<IStoredDiagramTable> stored;
+  BString createdName;
+  hr = CreateWithProposal(
+      storage, valid.Get(), DiagramClassKind::kElementTable,
+      [&](BSTR tableName, ComPtr<IStoredDiagramTable>* made) {
+        return storage->CreateDiagramClassTable(tableName, set.Get(), nullptr, nullptr,
+                                                noKeyword.Get(), made->Put());
+      },
+      &stored, &createdName);
+  failure.Record(hr);
+  if (FAILED(hr)) return nullptr;
+  save.TakeCreated(diagramClass, name, stored.Get(), createdName);
+  return stored;
+}
+
+void WriteTemplate(TemplateSave& save, ISchematicDiagramClass* diagramClass,
+                   IWorkspace* workspace) {
+  KeptFailure& failure = save.Failure();
+  BString name;
+  HRESULT hr = diagramClass->get_Name(name.Put());
+  if (FAILED(hr)) return failure.Record(hr);
+  ComPtr<IStoredDiagramTable> stored = save.Find(diagramClass, name.Get());
+  const bool created = !stored;
+  if (stored) {
+    ComPtr<IClass> table;
+    QueryInterfaceAs(stored.Get(), &table);
+    failure.Record(AddMissingAttributeFields(table.Get(), diagramClass));
+    save.TakeStored(diagramClass, stored.Get());
+  } else {
+    stored = CreateStored(save, diagramClass, name.Get(), workspace);
+    if (!stored) return;  // tried again at the next save
+  }
+  ComPtr<IGeoDataset> geography;
+  ComPtr<IGeoDatasetSchemaEdit> storedGeography;
+  ComPtr<ISpatialReference> reference;
+  if (SUCCEEDED(QueryInterfaceAs(diagramClass, &geography)) && geography &&
+      SUCCEEDED(QueryInterfaceAs(stored.Get(), &storedGeography)) && storedGeography &&
+      SUCCEEDED(geography->get_SpatialReference(reference.Put()))) {
+    storedGeography->AlterSpatialReference(reference.Get());
+  }
+  WriteProperties(diagramClass, stored.Get(), failure);
+  if (created) {
+    ComPtr<ITable> diagrams;
+    hr = stored->get_DiagramTable(diagrams.Put());
+    if (SUCCEEDED(hr)) hr = GrantPrivileges(save.Dataset().Storage(), {diagrams});
+    failure.Record(hr);
+  }
+}
+
+ComPtr<IStoredDiagramTable> StoredParentOf(ISchematicDiagramClass* diagramClass) {
+  ComPtr<ISchematicDiagramClass> parent;
+  ComPtr<ISchematicDiagramClassImpl> impl;
+  ComPtr<IStoredDiagramTable> stored;
+  diagramClass->get_ParentSchematicDiagramClass(parent.Put());
+  if (SUCCEEDED(QueryInterfaceAs(parent.Get(), &impl)) && impl) {
+    impl->get_StoredDiagramTable(stored.Put());
+  }
+  return stored;
+}
+
+}  // namespace
+
+HRESULT SaveDiagramClasses(SchematicDataset& dataset, bool force) {
+  ComPtr<ISchematicDBDiagramClassContainer> container;
+  if (FAILED(QueryInterfaceAs(dataset.Storage(), &container)) || !container) return E_FAIL;
+  KeptFailure failure;
+  failure.Record(dataset.EnsureLoaded());
+  TemplateSave save(dataset, container.Get(), failure);
+  ComPtr<IWorkspace> workspace;
+  dataset.Storage()->get_Workspace(workspace.Put());
+  failure.Record(Guarded([&] {
+    save.WriteNames();
+    return S_OK;
+  }));
+  failure.Record(Guarded([&] {
+    save.DeleteOrphans(force, [&](IStoredDiagramTable*, const BString& name) {
+      return !dataset.FindChild(Registry::kDiagramClasses,
+                                dataset.KeyOf(Registry::kDiagramClasses, name.View()));
+    });
+    return S_OK;
+  }));
+  failure.Record(Guarded([&] { return dataset.SaveClassEntries(); }));
+  failure.Record(Guarded([&] {
+    if (!workspace) return E_UNEXPECTED;
+    for (const ComPtr<ISchematicDiagramClass>& diagramClass : save.Classes())
+      WriteTemplate(save, diagramClass.Get(), workspace.Get());
+    return S_OK;
+  }));
+  failure.Record(Guarded([&] {
+    save.WriteParents(StoredParentOf,
+                      [](IStoredDiagramTable* stored) {
+                        ComPtr<IStoredDiagramTable> parent;
+                        stored->get_Parent(parent.Put());
+                        return parent;
+                      },
+                      [](IStoredDiagramTable* stored, IStoredDiagramTable* parent) {
+                        return stored->putref_Parent(parent);
+                      });
+    return S_OK;
+  }));
+  failure.Record(Guarded([&] { return dataset.WriteClassEntries(); }));
+  return failure.Raise();
+}
+
+}  // namespace orvo
