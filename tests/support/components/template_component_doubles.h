@@ -96,7 +96,12 @@ class AlgorithmDouble final : public com::Object<AlgorithmDouble, ILayoutAlgorit
                                                            : "no algorithm settings");
     return ComponentJournal::Current().algorithmSettingsAnswer;
   }
-  HRESULT get_ClassIDText(BSTR*) override { return E_NOTIMPL; }
+  // The identifier it is listed under, which a schema save writes.
+  HRESULT get_ClassIDText(BSTR* text) override {
+    if (!text) return E_POINTER;
+    *text = SysAllocString(u"{5D2A7C61-0B8E-4F3A-9C11-6E2B4A7D9F04}");
+    return *text ? S_OK : E_OUTOFMEMORY;
+  }
 };
 
 class TemplateComponentDoubles {

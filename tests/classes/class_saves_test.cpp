@@ -1,0 +1,449 @@
+// The schema save of templates and element classes on the real storage side:
+// what one session edits and saves, a new session on the file finds again;
+// what the save creates and deletes, and what it leaves alone.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <optional>
+#include <string>
+
+#include "classes/query_test_support.h"
+#include "classes/schematic_diagram_class.h"
+#include "classes/schematic_element_class.h"
+#include "components/standard_diagram_builder.h"
+#include "dataset/dataset_helpers.h"
+#include "dataset/stored_dataset_fixture.h"
+#include "host/carto/interfaces.h"
+#include "host/geodatabase/uid.h"
+#include "interfaces/class_ids.h"
+#include "interfaces/element_types.h"
+#include "interfaces/error_codes.h"
+#include "support/classes/test_object_class.h"
+#include "support/components/template_component_doubles.h"
+
+namespace orvo::testing {
+namespace {
+
+using Registry = SchematicDataset::Registry;
+using components_test::CLSID_AlgorithmDouble;
+using components_test::TemplateComponentDoubles;
+
+constexpr const char16_t* kRelationManager = u"{5A0C1E2B-7D4F-4E61-9B3A-2C8D7E6F1A05}";
+
+std::u16string NameOf(ISchematicObjectClass* objectClass) {
+  BString name;
+  if (objectClass) objectClass->get_Name(name.Put());
+  return std::u16string(name.View());
+}
+
+LONG IdOf(IUnknown* objectClass) {
+  ComPtr<ISchematicObjectClassImpl> impl;
+  QueryInterfaceAs(objectClass, &impl);
+  return impl ? StoredIdOf(impl.Get()) : -3;
+}
+
+std::u16string SqlOf(ISchematicObjectClass* objectClass) {
+  BString sql;
+  objectClass->get_QuerySQLRequest(sql.Put());
+  return std::u16string(sql.View());
+}
+
+// Every row of a table, every column as text (blobs in hex), in ID order.
+std::string DumpTable(const std::u16string& path, const std::u16string& table) {
+  sqlite3* db = nullptr;
+  std::string dump;
+  if (sqlite3_open_v2(com::Utf16ToUtf8(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return "unreadable";
+  }
+  const std::string sql = "SELECT * FROM \"" + com::Utf16ToUtf8(table) + "\" ORDER BY ID";
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+        if (sqlite3_column_type(statement, column) == SQLITE_BLOB) {
+          const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
+          static const char kHex[] = "0123456789ABCDEF";
+          for (int i = 0; i < sqlite3_column_bytes(statement, column); ++i) {
+            dump += kHex[bytes[i] >> 4];
+            dump += kHex[bytes[i] & 15];
+          }
+        } else if (const unsigned char* text = sqlite3_column_text(statement, column)) {
+          dump += reinterpret_cast<const char*>(text);
+        } else {
+          dump += "NULL";
+        }
+        dump += '|';
+      }
+      dump += '\n';
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close_v2(db);
+  return dump;
+}
+
+class ClassSavesTest : public StoredDatasetFixture {
+ protected:
+  void SetUp() override {
+    StoredDatasetFixture::SetUp();
+    // After the module is attached, whose attribute kinds these take the place of.
+    kinds_.emplace();
+  }
+  void TearDown() override {
+    Close();
+    kinds_.reset();
+    StoredDatasetFixture::TearDown();
+  }
+  template <class I>
+  ComPtr<I> Registered(Registry registry, std::u16string_view name) {
+    ComPtr<I> found;
+    EXPECT_EQ(Object().EnsureLoaded(), S_OK);
+    if (ISchematicChildReference* child =
+            Object().FindChild(registry, Object().KeyOf(registry, name))) {
+      child->QueryInterface(I::iid, found.PutVoid());
+    }
+    return found;
+  }
+  ComPtr<ISchematicDiagramClass> Template(std::u16string_view name) {
+    return Registered<ISchematicDiagramClass>(Registry::kDiagramClasses, name);
+  }
+  ComPtr<ISchematicElementClass> Class(std::u16string_view name) {
+    return Registered<ISchematicElementClass>(Registry::kElementClasses, name);
+  }
+  ComPtr<ISchematicDiagramClass> NewTemplate(std::u16string_view name) {
+    ComPtr<ISchematicDiagramClass> made;
+    EXPECT_EQ(dataset_->CreateSchematicDiagramClass(BString(name).Get(), made.Put()), S_OK)
+        << com::Utf16ToUtf8(LastErrorDescription());
+    return made;
+  }
+  ComPtr<ISchematicElementClass> NewClass(std::u16string_view name, LONG elementType) {
+    ComPtr<ISchematicElementClass> made;
+    EXPECT_EQ(dataset_->CreateSchematicElementClass(BString(name).Get(), elementType, made.Put()),
+              S_OK)
+        << com::Utf16ToUtf8(LastErrorDescription());
+    return made;
+  }
+  HRESULT Save(bool force = false) {
+    return dataset_->SaveSchema(0, force ? VARIANT_TRUE : VARIANT_FALSE);
+  }
+  bool TableExists(std::u16string_view name) {
+    return storage_test::HostTableExists(host_.Get(), name);
+  }
+  template <class Stored>
+  LONG StoredId(Stored* stored) {
+    LONG id = -2;
+    if (stored) stored->get_ID(&id);
+    return id;
+  }
+  // A stored diagram in the template's table, as the storage makes it.
+  void AddStoredDiagram(ISchematicDiagramClass* diagramClass) {
+    ComPtr<IStoredDiagramTable> table;
+    ASSERT_EQ(As<ISchematicDiagramClassImpl>(diagramClass)->get_StoredDiagramTable(table.Put()),
+              S_OK);
+    ASSERT_TRUE(table);
+    ComPtr<IStoredDiagram> diagram;
+    ASSERT_EQ(As<IStoredDiagramCreation>(table.Get())
+                  ->CreateStoredDiagram(BString(u"Kept").Get(), diagram.Put()),
+              S_OK);
+  }
+  std::string Rows() {
+    std::string rows;
+    for (const OLECHAR* table :
+         {kDiagramClassTableTemplate, kElementClassTableTemplate, kClassEntryTableTemplate}) {
+      rows += DumpTable(path_, TableName(table));
+    }
+    return rows;
+  }
+
+  TemplateComponentDoubles components_;
+  std::optional<ScopedTestAttributeKinds> kinds_;
+};
+
+// Everything the schema writes of a template and an element class, edited in
+// design mode and saved, comes back in a new session; a second save then
+// changes nothing in the stored rows.
+TEST_F(ClassSavesTest, WhatASessionSavedTheNextOneFinds) {
+  DesignMode(true);
+  ComPtr<ISchematicElementClass> stations = NewClass(u"Stations", orvoSchematicNodeType);
+  ComPtr<ISchematicElementClass> substations = NewClass(u"Substations", orvoSchematicNodeType);
+  ComPtr<ISchematicElementClass> lines = NewClass(u"Lines", orvoSchematicLinkType);
+  ASSERT_TRUE(stations && substations && lines);
+  ASSERT_EQ(substations->putref_Parent(stations.Get()), S_OK);
+  ASSERT_EQ(stations->put_GeometryType(orvoGeometryPolygon), S_OK);
+  ASSERT_EQ(stations->put_QuerySQLRequest(BString(u"SELECT NAME FROM Stations").Get()), S_OK);
+  ASSERT_EQ(As<ISchematicElementClassImpl>(lines.Get())
+                ->putref_BuilderProperties(
+                    NewPropertySet({{u"STANDARDBUILDER", Variant(LONG{3})}}).Get()),
+            S_OK);
+  ASSERT_EQ(lines->putref_AssociatedDataSource(nullptr, 7), S_OK);
+  ComPtr<ISchematicAttribute> attribute;
+  ASSERT_EQ(stations->CreateSchematicAttribute(
+                BString(u"Label").Get(),
+                KindUid(CLSID_SchematicAttributeConstant).Get(), attribute.Put()),
+            S_OK);
+
+  ComPtr<ISchematicDiagramClass> overview = NewTemplate(u"Overview");
+  ComPtr<ISchematicDiagramClass> detail = NewTemplate(u"Detail");
+  ASSERT_TRUE(overview && detail);
+  ASSERT_EQ(detail->putref_ParentSchematicDiagramClass(overview.Get()), S_OK);
+  ASSERT_EQ(overview->put_QuerySQLRequest(BString(u"SELECT NAME FROM Areas").Get()), S_OK);
+  for (ISchematicElementClass* used : {stations.Get(), lines.Get()}) {
+    ASSERT_EQ(overview->AssociateSchematicElementClass(used), S_OK);
+  }
+  ASSERT_EQ(overview->putref_DefaultSchematicNodeClass(stations.Get()), S_OK);
+  ASSERT_EQ(overview->put_AlwaysLoadDiagrams(VARIANT_TRUE), S_OK);
+  ComPtr<ISchematicLayer> layer;
+  ASSERT_EQ(CoCreateInstance(CLSID_SchematicLayerTemplate, nullptr, CLSCTX_INPROC_SERVER,
+                             ISchematicLayer::iid, layer.PutVoid()),
+            S_OK);
+  ASSERT_EQ(As<ILayer>(layer.Get())->put_Name(BString(u"Overview layers").Get()), S_OK);
+  ASSERT_EQ(overview->putref_LayerTemplate(layer.Get()), S_OK);
+  ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  const LONG stationsId = IdOf(stations.Get());
+  const LONG overviewId = IdOf(overview.Get());
+  EXPECT_GT(stationsId, 0);
+  EXPECT_GT(overviewId, 0);
+  stations = substations = lines = nullptr;
+  overview = detail = nullptr;
+  attribute = nullptr;
+  layer = nullptr;
+
+  // Another session adds what only rows give today (an algorithm with its
+  // parameters, a relation manager), then edits and saves through the library.
+  Reopen();
+  {
+    ComPtr<IStoredDiagramTable> table;
+    ASSERT_EQ(As<ISchematicDBDiagramClassContainer>(Storage().Get())
+                  ->GetStoredDiagramTable(overviewId, table.Put()),
+              S_OK);
+    ComPtr<IUID> algorithm;
+    ASSERT_EQ(host::geodatabase::MakeUid(CLSID_AlgorithmDouble, &algorithm), S_OK);
+    ASSERT_EQ(table->PutAlgorithm(algorithm.Get(), NewPropertySet().Get()), S_OK);
+    ASSERT_EQ(As<IStoredAlgorithmParameters>(table.Get())
+                  ->putref_AlgorithmParameters(
+                      NewPropertySet({{u"Spacing", Variant(LONG{12})}}).Get()),
+              S_OK);
+  }
+  Execute(u"UPDATE " + TableName(kElementClassTableTemplate) + u" SET RELATIONCLSID = '" +
+          kRelationManager + u"' WHERE NAME = 'Lines'");
+  Reopen();
+  DesignMode(true);
+  ASSERT_EQ(Template(u"Detail")->put_QuerySQLRequest(BString(u"SELECT NAME FROM Zones").Get()),
+            S_OK);
+  ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  Reopen();
+
+  ComPtr<ISchematicElementClass> storedStations = Class(u"Stations");
+  ASSERT_TRUE(storedStations);
+  EXPECT_EQ(IdOf(storedStations.Get()), stationsId);
+  LONG geometryType = 0;
+  EXPECT_EQ(storedStations->get_GeometryType(&geometryType), S_OK);
+  EXPECT_EQ(geometryType, orvoGeometryPolygon);
+  ComPtr<IField> shape;
+  EXPECT_EQ(storedStations->get_ShapeField(shape.Put()), S_OK);
+  EXPECT_TRUE(shape);
+  EXPECT_EQ(SqlOf(storedStations.Get()), u"SELECT NAME FROM Stations");
+  ComPtr<ISchematicAttribute> label;
+  EXPECT_EQ(As<ISchematicAttributeContainer>(storedStations.Get())
+                ->GetSchematicAttribute(BString(u"Label").Get(), VARIANT_FALSE, label.Put()),
+            S_OK);
+  EXPECT_TRUE(label);
+  ComPtr<ISchematicElementClass> parent;
+  EXPECT_EQ(Class(u"Substations")->get_Parent(parent.Put()), S_OK);
+  EXPECT_EQ(NameOf(parent.Get()), u"Stations");
+
+  ComPtr<ISchematicElementClass> storedLines = Class(u"Lines");
+  ASSERT_TRUE(storedLines);
+  LONG elementType = 0, dataSourceId = -3, objectClassId = -3;
+  EXPECT_EQ(storedLines->get_ElementType(&elementType), S_OK);
+  EXPECT_EQ(elementType, orvoSchematicLinkType);
+  EXPECT_EQ(storedLines->get_AssociatedDataSourceID(&dataSourceId), S_OK);
+  EXPECT_EQ(storedLines->get_AssociatedObjectClassID(&objectClassId), S_OK);
+  EXPECT_EQ(dataSourceId, 0);
+  EXPECT_EQ(objectClassId, 7);
+  ComPtr<IPropertySet> builderProperties;
+  EXPECT_EQ(As<ISchematicElementClassImpl>(storedLines.Get())
+                ->get_BuilderProperties(builderProperties.Put()),
+            S_OK);
+  ASSERT_TRUE(builderProperties);
+  EXPECT_EQ(KeyOf(builderProperties.Get(), u"STANDARDBUILDER").Get().lVal, 3);
+  ComPtr<IUID> relationManager;
+  EXPECT_EQ(storedLines->get_RelationManagerCLSID(relationManager.Put()), S_OK);
+  ASSERT_TRUE(relationManager);
+  Variant relationText;
+  relationManager->get_Value(relationText.Put());
+  ASSERT_EQ(relationText.Type(), VT_BSTR);
+  EXPECT_EQ(TextOf(relationText.Get().bstrVal), kRelationManager);
+  BString elementTable, associationTable;
+  EXPECT_EQ(As<ISchematicElementClassImpl>(storedLines.Get())->get_ElementTableName(elementTable.Put()),
+            S_OK);
+  EXPECT_EQ(As<ISchematicElementClassImpl>(storedLines.Get())
+                ->get_AssociationTableName(associationTable.Put()),
+            S_OK);
+  EXPECT_TRUE(TableExists(elementTable.View()));
+  EXPECT_TRUE(TableExists(associationTable.View()));
+
+  ComPtr<ISchematicDiagramClass> storedOverview = Template(u"Overview");
+  ASSERT_TRUE(storedOverview);
+  EXPECT_EQ(IdOf(storedOverview.Get()), overviewId);
+  EXPECT_EQ(SqlOf(storedOverview.Get()), u"SELECT NAME FROM Areas");
+  EXPECT_EQ(SqlOf(Template(u"Detail").Get()), u"SELECT NAME FROM Zones");
+  ComPtr<ISchematicDiagramClass> parentTemplate;
+  EXPECT_EQ(Template(u"Detail")->get_ParentSchematicDiagramClass(parentTemplate.Put()), S_OK);
+  EXPECT_EQ(NameOf(parentTemplate.Get()), u"Overview");
+  VARIANT_BOOL alwaysLoad = VARIANT_FALSE, associated = VARIANT_FALSE;
+  EXPECT_EQ(storedOverview->get_AlwaysLoadDiagrams(&alwaysLoad), S_OK);
+  EXPECT_EQ(alwaysLoad, VARIANT_TRUE);
+  EXPECT_EQ(storedOverview->IsAssociated(storedLines.Get(), &associated), S_OK);
+  EXPECT_EQ(associated, VARIANT_TRUE);
+  ComPtr<ISchematicElementClass> defaultNode;
+  EXPECT_EQ(storedOverview->get_DefaultSchematicNodeClass(defaultNode.Put()), S_OK);
+  EXPECT_EQ(NameOf(defaultNode.Get()), u"Stations");
+  ComPtr<ISchematicLayer> storedLayer;
+  EXPECT_EQ(storedOverview->get_LayerTemplate(storedLayer.Put()), S_OK);
+  ASSERT_TRUE(storedLayer);
+  BString layerName;
+  As<ILayer>(storedLayer.Get())->get_Name(layerName.Put());
+  EXPECT_EQ(layerName.View(), u"Overview layers");
+  ComPtr<ISchematicBuilder> builder;
+  EXPECT_EQ(storedOverview->get_SchematicBuilder(builder.Put()), S_OK);
+  EXPECT_TRUE(dynamic_cast<components::StandardDiagramBuilder*>(builder.Get()));
+  ComPtr<ILayoutAlgorithm> algorithm;
+  EXPECT_EQ(storedOverview->get_SchematicAlgorithm(algorithm.Put()), S_OK);
+  EXPECT_TRUE(algorithm);
+  ComPtr<IPropertySet> parameters;
+  EXPECT_EQ(As<ISchematicDiagramClassImpl>(storedOverview.Get())
+                ->get_AlgorithmParameters(parameters.Put()),
+            S_OK);
+  ASSERT_TRUE(parameters);
+  EXPECT_EQ(KeyOf(parameters.Get(), u"Spacing").Get().lVal, 12);
+
+  const std::string before = Rows();
+  EXPECT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_EQ(Rows(), before);
+}
+
+// Outside design mode a new class is saved at once: one element table, one
+// association table, one row, and a new session finds it with the same ID.
+TEST_F(ClassSavesTest, ANewClassIsStoredOnceOutsideDesignMode) {
+  ComPtr<ISchematicElementClass> pipes = NewClass(u"Pipes", orvoSchematicLinkType);
+  ASSERT_TRUE(pipes);
+  const LONG id = IdOf(pipes.Get());
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 1);
+  BString elementTable, associationTable;
+  ASSERT_EQ(As<ISchematicElementClassImpl>(pipes.Get())->get_ElementTableName(elementTable.Put()),
+            S_OK);
+  ASSERT_EQ(
+      As<ISchematicElementClassImpl>(pipes.Get())->get_AssociationTableName(associationTable.Put()),
+      S_OK);
+  EXPECT_TRUE(TableExists(elementTable.View()));
+  EXPECT_TRUE(TableExists(associationTable.View()));
+  EXPECT_EQ(Count(u"sqlite_master", u"type = 'table' AND name LIKE '%Pipes%'"), 2);
+  pipes = nullptr;
+  Reopen();
+  EXPECT_EQ(IdOf(Class(u"Pipes").Get()), id);
+  EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 1);
+}
+
+// A stored template no registered one has any more goes when it holds no
+// diagram, or when the save is forced; a row that failed to load never goes.
+TEST_F(ClassSavesTest, OrphansGoOnlyWhenTheSaveMayDeleteThem) {
+  DesignMode(true);
+  ComPtr<ISchematicDiagramClass> kept = NewTemplate(u"Kept");
+  ComPtr<ISchematicDiagramClass> empty = NewTemplate(u"Empty");
+  ComPtr<ISchematicDiagramClass> damaged = NewTemplate(u"Damaged");
+  ComPtr<ISchematicElementClass> pipes = NewClass(u"Pipes", orvoSchematicLinkType);
+  ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  AddStoredDiagram(kept.Get());
+  const LONG damagedId = IdOf(damaged.Get());
+  const LONG pipesId = IdOf(pipes.Get());
+  kept = empty = damaged = nullptr;
+  pipes = nullptr;
+  Execute(u"UPDATE " + TableName(kDiagramClassTableTemplate) +
+          u" SET BLOBS = x'0102' WHERE ID = " + com::Utf8ToUtf16(std::to_string(damagedId)));
+  Execute(u"UPDATE " + TableName(kElementClassTableTemplate) +
+          u" SET BLOBS = x'0102' WHERE ID = " + com::Utf8ToUtf16(std::to_string(pipesId)));
+  Reopen();
+  DesignMode(true);
+  EXPECT_FALSE(Template(u"Damaged"));
+  EXPECT_FALSE(Class(u"Pipes"));
+  for (const char16_t* name : {u"Kept", u"Empty"}) {
+    ASSERT_EQ(Template(name)->Delete(VARIANT_FALSE), S_OK);
+  }
+  auto storedTemplates = [&] { return Count(TableName(kDiagramClassTableTemplate)); };
+  struct Step {
+    bool force;
+    LONG templatesLeft;
+  };
+  // Unforced: the empty one goes; forced: the one with a diagram goes too.
+  for (const Step& step : {Step{false, 2}, Step{true, 1}, Step{true, 1}}) {
+    SCOPED_TRACE(step.force ? "forced" : "unforced");
+    Save(step.force);
+    EXPECT_EQ(storedTemplates(), step.templatesLeft);
+    EXPECT_EQ(Count(TableName(kDiagramClassTableTemplate),
+                    u"ID = " + com::Utf8ToUtf16(std::to_string(damagedId))),
+              1);
+    EXPECT_EQ(Count(TableName(kElementClassTableTemplate),
+                    u"ID = " + com::Utf8ToUtf16(std::to_string(pipesId))),
+              1);
+  }
+}
+
+// A new class whose name is held by a stored row the dataset did not load
+// gets a table under the name the storage proposes.
+TEST_F(ClassSavesTest, ANameHeldByARowThatFailedGetsTheProposedTable) {
+  ComPtr<ISchematicElementClass> pipes = NewClass(u"Pipes", orvoSchematicLinkType);
+  const LONG pipesId = IdOf(pipes.Get());
+  pipes = nullptr;
+  Execute(u"UPDATE " + TableName(kElementClassTableTemplate) +
+          u" SET BLOBS = x'0102' WHERE ID = " + com::Utf8ToUtf16(std::to_string(pipesId)));
+  Reopen();
+  EXPECT_FALSE(Class(u"Pipes"));
+  ComPtr<ISchematicElementClass> again = NewClass(u"Pipes", orvoSchematicNodeType);
+  ASSERT_TRUE(again);
+  EXPECT_GT(IdOf(again.Get()), 0);
+  EXPECT_NE(IdOf(again.Get()), pipesId);
+  EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 2);
+  BString elementTable;
+  ASSERT_EQ(As<ISchematicElementClassImpl>(again.Get())->get_ElementTableName(elementTable.Put()),
+            S_OK);
+  EXPECT_TRUE(TableExists(elementTable.View()));
+}
+
+// The class entries follow the associations: one removed in memory is removed
+// from storage by the next save; those of a class whose row failed stay.
+TEST_F(ClassSavesTest, TheNextSaveDissociatesInStorage) {
+  DesignMode(true);
+  ComPtr<ISchematicDiagramClass> overview = NewTemplate(u"Overview");
+  ComPtr<ISchematicElementClass> pipes = NewClass(u"Pipes", orvoSchematicLinkType);
+  ComPtr<ISchematicElementClass> valves = NewClass(u"Valves", orvoSchematicNodeType);
+  ASSERT_EQ(overview->AssociateSchematicElementClass(pipes.Get()), S_OK);
+  ASSERT_EQ(overview->AssociateSchematicElementClass(valves.Get()), S_OK);
+  ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_EQ(Count(TableName(kClassEntryTableTemplate)), 2);
+  ASSERT_EQ(overview->DissociateSchematicElementClass(pipes.Get()), S_OK);
+  ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_EQ(Count(TableName(kClassEntryTableTemplate)), 1);
+  const LONG valvesId = IdOf(valves.Get());
+  overview = nullptr;
+  pipes = valves = nullptr;
+
+  Execute(u"UPDATE " + TableName(kElementClassTableTemplate) +
+          u" SET BLOBS = x'0102' WHERE ID = " + com::Utf8ToUtf16(std::to_string(valvesId)));
+  Reopen();
+  DesignMode(true);
+  ComPtr<IEnumSchematicElementClass> associated;
+  ASSERT_EQ(Template(u"Overview")->get_AssociatedSchematicElementClasses(associated.Put()), S_OK);
+  LONG count = -1;
+  associated->get_Count(&count);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(Template(u"Overview")->put_QuerySQLRequest(BString(u"SELECT 1").Get()), S_OK);
+  Save();
+  EXPECT_EQ(Count(TableName(kClassEntryTableTemplate)), 1);
+}
+
+}  // namespace
+}  // namespace orvo::testing
