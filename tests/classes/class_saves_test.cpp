@@ -348,6 +348,27 @@ TEST_F(ClassSavesTest, ANewClassIsStoredOnceOutsideDesignMode) {
   EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 1);
 }
 
+// A renamed class keeps its stored object, which the save renames.
+TEST_F(ClassSavesTest, ARenamedClassKeepsItsStoredObject) {
+  ComPtr<ISchematicDiagramClass> overview = NewTemplate(u"Overview");
+  ComPtr<ISchematicElementClass> pipes = NewClass(u"Pipes", orvoSchematicLinkType);
+  const LONG templateId = IdOf(overview.Get());
+  const LONG classId = IdOf(pipes.Get());
+  // Outside design mode the rename is saved at once.
+  ASSERT_EQ(overview->put_Name(BString(u"Summary").Get()), S_OK);
+  ASSERT_EQ(pipes->put_Name(BString(u"Mains").Get()), S_OK);
+  EXPECT_EQ(IdOf(overview.Get()), templateId);
+  overview = nullptr;
+  pipes = nullptr;
+  Reopen();
+  EXPECT_FALSE(Template(u"Overview"));
+  EXPECT_FALSE(Class(u"Pipes"));
+  EXPECT_EQ(IdOf(Template(u"Summary").Get()), templateId);
+  EXPECT_EQ(IdOf(Class(u"Mains").Get()), classId);
+  EXPECT_EQ(Count(TableName(kDiagramClassTableTemplate)), 1);
+  EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 1);
+}
+
 // A stored template no registered one has any more goes when it holds no
 // diagram, or when the save is forced; a row that failed to load never goes.
 TEST_F(ClassSavesTest, OrphansGoOnlyWhenTheSaveMayDeleteThem) {
