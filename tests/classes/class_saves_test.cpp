@@ -466,5 +466,157 @@ TEST_F(ClassSavesTest, TheNextSaveDissociatesInStorage) {
   EXPECT_EQ(Count(TableName(kClassEntryTableTemplate)), 1);
 }
 
+// The columns of the attributes stored in a field, in a new element table and
+// in one that exists: by storage mode, never over a layout column or a
+// reserved name, the class's own before its parent's of the same name.
+TEST_F(ClassSavesTest, AttributesStoredInAFieldGetAColumn) {
+  struct Attribute {
+    const char16_t* name;
+    LONG storageMode;
+    const char16_t* field;  // none: the attribute gives no storage field
+    bool onParent;
+  };
+  struct Case {
+    const char* name;
+    bool existingTable;
+    std::vector<Attribute> attributes;
+    std::vector<const char16_t*> columns;
+    std::vector<const char16_t*> absent;
+    HRESULT saved;
+  };
+  const Case cases[] = {
+      {"by storage mode",
+       false,
+       {{u"Rating", AttributeStorageField, u"RATING", false},
+        {u"Comment", AttributeStorageProperty, u"COMMENT", false},
+        {u"Note", AttributeStorageNone, u"NOTE", false}},
+       {u"RATING"},
+       {u"COMMENT", u"NOTE"},
+       S_OK},
+      {"never a layout column nor a reserved name",
+       false,
+       {{u"Outline", AttributeStorageField, u"shape", false},
+        {u"FOID", AttributeStorageField, u"FOIDCOPY", false},
+        {u"InitialXPosition", AttributeStorageField, u"XCOPY", false}},
+       {},
+       {u"FOIDCOPY", u"XCOPY"},
+       S_OK},
+      {"the class's own first",
+       false,
+       {{u"Rating", AttributeStorageField, u"OWNRATING", false},
+        {u"Rating", AttributeStorageField, u"PARENTRATING", true},
+        {u"Voltage", AttributeStorageField, u"VOLTAGE", true}},
+       {u"OWNRATING", u"VOLTAGE"},
+       {u"PARENTRATING"},
+       S_OK},
+      {"a new table without a field the attribute lacks",
+       false,
+       {{u"Missing", AttributeStorageField, nullptr, false},
+        {u"Rating", AttributeStorageField, u"RATING", false}},
+       {u"RATING"},
+       {u"MISSING"},
+       S_OK},
+      {"an existing table",
+       true,
+       {{u"Rating", AttributeStorageField, u"RATING", false},
+        {u"Comment", AttributeStorageProperty, u"COMMENT", false},
+        {u"Outline", AttributeStorageField, u"Shape", false}},
+       {u"RATING"},
+       {u"COMMENT"},
+       S_OK},
+      {"an existing table with an attribute that gives no field",
+       true,
+       {{u"Missing", AttributeStorageField, nullptr, false},
+        {u"Rating", AttributeStorageField, u"RATING", false}},
+       {u"RATING"},
+       {u"MISSING"},
+       SCH_E_RESERVED_FIELD_NAME},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesignMode(true);
+    const std::u16string suffix = com::Utf8ToUtf16(std::to_string(++round));
+    ComPtr<ISchematicElementClass> parent = NewClass(u"Parent" + suffix, orvoSchematicNodeType);
+    ComPtr<ISchematicElementClass> stations = NewClass(u"Stations" + suffix, orvoSchematicNodeType);
+    ASSERT_EQ(stations->putref_Parent(parent.Get()), S_OK);
+    if (c.existingTable) {
+      ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+    }
+    for (const Attribute& a : c.attributes) {
+      ComPtr<ISchematicAttribute> made;
+      ASSERT_EQ((a.onParent ? parent : stations)
+                    ->CreateSchematicAttribute(BString(a.name).Get(),
+                                               KindUid(CLSID_SchematicAttributeField).Get(),
+                                               made.Put()),
+                S_OK);
+      ASSERT_EQ(made.As<ISchematicAttributeManagement>()->put_StorageMode(a.storageMode), S_OK);
+      auto* attribute = dynamic_cast<TestAttribute*>(made.Get());
+      ASSERT_TRUE(attribute);
+      if (a.field) {
+        attribute->storageField = storage_test::MakeField(a.field, kFieldInteger);
+        // Not nullable: an existing table takes it as nullable.
+        As<IFieldEdit>(attribute->storageField.Get())->put_IsNullable(VARIANT_FALSE);
+      }
+    }
+    EXPECT_EQ(Save(), c.saved) << com::Utf16ToUtf8(LastErrorDescription());
+    BString table;
+    ASSERT_EQ(As<ISchematicElementClassImpl>(stations.Get())->get_ElementTableName(table.Put()),
+              S_OK);
+    const std::u16string columns = u"pragma_table_info('" + std::u16string(table.View()) + u"')";
+    for (const char16_t* column : c.columns) {
+      EXPECT_EQ(Count(columns, u"name = '" + std::u16string(column) + u"'"), 1)
+          << com::Utf16ToUtf8(column);
+    }
+    for (const char16_t* column : c.absent) {
+      EXPECT_EQ(Count(columns, u"name = '" + std::u16string(column) + u"'"), 0)
+          << com::Utf16ToUtf8(column);
+    }
+    // The layout's own shape column stays the only one.
+    EXPECT_EQ(Count(columns, u"name = 'SHAPE' COLLATE NOCASE"), 1);
+    // The next round saves classes of its own only.
+    ASSERT_EQ(stations->Delete(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(parent->Delete(VARIANT_FALSE), S_OK);
+    EXPECT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  }
+}
+
+// A template's attribute stored in a field gets a column in its diagram table;
+// one that gives no field is reported once the table exists.
+TEST_F(ClassSavesTest, TemplateAttributesStoredInAFieldGetAColumn) {
+  DesignMode(true);
+  ComPtr<ISchematicDiagramClass> overview = NewTemplate(u"Overview");
+  auto add = [&](const char16_t* name, const char16_t* field) {
+    ComPtr<ISchematicAttribute> made;
+    ASSERT_EQ(overview->CreateSchematicAttribute(
+                  BString(name).Get(), KindUid(CLSID_SchematicAttributeConstant).Get(),
+                  made.Put()),
+              S_OK);
+    ASSERT_EQ(made.As<ISchematicAttributeManagement>()->put_StorageMode(AttributeStorageField),
+              S_OK);
+    if (field) {
+      dynamic_cast<TestAttribute*>(made.Get())->storageField =
+          storage_test::MakeField(field, kFieldString, 40);
+    }
+  };
+  add(u"Area", u"AREA");
+  add(u"Missing", nullptr);
+  ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  ComPtr<IStoredDiagramTable> stored;
+  ASSERT_EQ(As<ISchematicDiagramClassImpl>(overview.Get())->get_StoredDiagramTable(stored.Put()),
+            S_OK);
+  ComPtr<ITable> diagrams;
+  ASSERT_EQ(stored->get_DiagramTable(diagrams.Put()), S_OK);
+  BString table;
+  ASSERT_EQ(As<IDataset>(diagrams.Get())->get_Name(table.Put()), S_OK);
+  const std::u16string columns = u"pragma_table_info('" + std::u16string(table.View()) + u"')";
+  EXPECT_EQ(Count(columns, u"name = 'AREA'"), 1);
+  add(u"Zone", u"ZONE");
+  EXPECT_EQ(Save(), SCH_E_RESERVED_FIELD_NAME);
+  EXPECT_EQ(LastErrorDescription().find(u"Missing") != std::u16string::npos, true)
+      << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_EQ(Count(columns, u"name = 'ZONE'"), 1);
+}
+
 }  // namespace
 }  // namespace orvo::testing

@@ -129,6 +129,12 @@ class TestAttribute final : public SchematicAttribute,
     return SchematicAttribute::GetValue(object, value);
   }
 
+  // ISchematicAttributeManagement: the storage field the test gives, if any.
+  HRESULT get_StorageField(IField** field) override {
+    if (!storageField) return SchematicAttribute::get_StorageField(field);
+    return storageField.CopyTo(field);
+  }
+
   // ISchematicAttributeQuery: a test attribute of the query kind only tells its
   // kind; its operations are not doubled here (see AttributeKindDouble).
   HRESULT get_QueryParameters(IEnumSchematicQueryParameter**) override { return E_NOTIMPL; }
@@ -148,6 +154,8 @@ class TestAttribute final : public SchematicAttribute,
 
   // The kind's member; the text is written from it.
   std::u16string member;
+  // The field the attribute's values are stored in (storage mode 1).
+  ComPtr<IField> storageField;
   // What ReloadInitString answers once it has logged the call, when a failure.
   HRESULT reloadFailure = S_OK;
 
