@@ -8,6 +8,7 @@
 #include "console.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
+#include "host/carto/interfaces.h"
 #include "host/geodatabase/field_interfaces.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/uid.h"
@@ -61,6 +62,24 @@ bool HasStoredTemplates(ISchematicDBDataset* storage) {
          SUCCEEDED(all->get_Count(&count)) && count > 0;
 }
 
+// A layer template named after the template, with a sublayer per element class.
+HRESULT WriteLayerTemplate(IStoredDiagramTable* table) {
+  ComPtr<ILayer> layerTemplate;
+  HRESULT hr = QvCreateInstance(CLSID_SchematicLayerTemplate, &layerTemplate, CLSCTX_INPROC_SERVER);
+  BString name(kTemplateName);
+  if (SUCCEEDED(hr)) hr = layerTemplate->put_Name(name.Get());
+  ComPtr<IGroupLayer> group = layerTemplate.As<IGroupLayer>();
+  if (SUCCEEDED(hr) && !group) hr = E_NOINTERFACE;
+  for (const StoredClass& stored : kStoredClasses) {
+    ComPtr<ILayer> sublayer;
+    BString sublayerName(stored.name);
+    if (SUCCEEDED(hr)) hr = QvCreateInstance(CLSID_FeatureLayer, &sublayer, CLSCTX_INPROC_SERVER);
+    if (SUCCEEDED(hr)) hr = sublayer->put_Name(sublayerName.Get());
+    if (SUCCEEDED(hr)) hr = group->Add(sublayer.Get());
+  }
+  return SUCCEEDED(hr) ? table->putref_LayerTemplate(layerTemplate.Get()) : hr;
+}
+
 // The template's row and tables, its element classes' rows and tables, and the
 // class entries between them.
 HRESULT WriteTemplate(ISchematicDBDataset* storage) {
@@ -71,6 +90,7 @@ HRESULT WriteTemplate(ISchematicDBDataset* storage) {
   ComPtr<IUID> builder;
   if (SUCCEEDED(hr)) hr = host::geodatabase::MakeUid(CLSID_StandardDiagramBuilder, &builder);
   if (SUCCEEDED(hr)) hr = table->PutBuilder(builder.Get(), nullptr);
+  if (SUCCEEDED(hr)) hr = WriteLayerTemplate(table.Get());
   if (!Tell(hr, "the storage side wrote the template " + Utf8(kTemplateName),
             "write the template " + Utf8(kTemplateName))) {
     return hr;
@@ -93,6 +113,30 @@ HRESULT WriteTemplate(ISchematicDBDataset* storage) {
   return S_OK;
 }
 
+// "Stations (node, point, in SCH1E_Stations and SCH1A_Stations)".
+std::string DescribeElementClass(ISchematicElementClass* elementClass) {
+  static constexpr const char* kKinds[] = {"?",       "node",         "link",
+                                           "drawing", "node on link", "sublink"};
+  BString name, elements, associations;
+  LONG elementType = 0, geometryType = 0;
+  elementClass->get_Name(name.Put());
+  elementClass->get_ElementType(&elementType);
+  elementClass->get_GeometryType(&geometryType);
+  const char* geometry = geometryType == orvoGeometryPoint      ? "point"
+                         : geometryType == orvoGeometryPolyline ? "polyline"
+                         : geometryType == orvoGeometryPolygon  ? "polygon"
+                                                                : "no geometry";
+  ComPtr<ISchematicElementClassImpl> impl =
+      ComPtr<ISchematicElementClass>(elementClass).As<ISchematicElementClassImpl>();
+  const HRESULT hr = impl ? impl->get_ElementTableName(elements.Put()) : E_NOINTERFACE;
+  if (SUCCEEDED(hr)) impl->get_AssociationTableName(associations.Put());
+  const std::string tables = SUCCEEDED(hr) ? "in " + Utf8(elements.View()) + " and " +
+                                                 Utf8(associations.View())
+                                           : "tables not known: " + FailureText(hr);
+  return Utf8(name.View()) + " (" + kKinds[elementType >= 1 && elementType <= 5 ? elementType : 0] +
+         ", " + geometry + ", " + tables + ")";
+}
+
 std::string ElementClassesOf(ISchematicDataset* dataset, ISchematicDiagramClass* diagramClass) {
   ComPtr<ISchematicDiagramClassEntryContainer> container =
       ComPtr<ISchematicDataset>(dataset).As<ISchematicDiagramClassEntryContainer>();
@@ -101,22 +145,28 @@ std::string ElementClassesOf(ISchematicDataset* dataset, ISchematicDiagramClass*
                          ? container->get_SchematicDiagramClassEntries(diagramClass, entries.Put())
                          : E_NOINTERFACE;
   if (FAILED(hr)) return "its element classes cannot be listed: " + FailureText(hr);
-  static constexpr const char* kKinds[] = {"?",       "node",         "link",
-                                           "drawing", "node on link", "sublink"};
   std::string listed;
   ComPtr<ISchematicDiagramClassEntry> entry;
   while (entries && entries->Next(entry.Put()) == S_OK && entry) {
     ComPtr<ISchematicElementClass> elementClass;
     entry->get_SchematicElementClass(elementClass.Put());
     if (!elementClass) continue;
-    BString name;
-    LONG elementType = 0;
-    elementClass->get_Name(name.Put());
-    elementClass->get_ElementType(&elementType);
-    listed += (listed.empty() ? "" : ", ") + Utf8(name.View()) + " (" +
-              kKinds[elementType >= 1 && elementType <= 5 ? elementType : 0] + ")";
+    listed += (listed.empty() ? "" : ", ") + DescribeElementClass(elementClass.Get());
   }
   return listed.empty() ? "it holds no element class" : "it holds " + listed;
+}
+
+// "layer template NetworkMap of 2 sublayers", or "no layer template".
+std::string LayerTemplateOf(ISchematicDiagramClass* diagramClass) {
+  ComPtr<ISchematicLayer> layerTemplate;
+  diagramClass->get_LayerTemplate(layerTemplate.Put());
+  ComPtr<ILayer> layer = layerTemplate.As<ILayer>();
+  if (!layer) return "no layer template";
+  BString name;
+  LONG count = 0;
+  layer->get_Name(name.Put());
+  if (ComPtr<ICompositeLayer> group = layerTemplate.As<ICompositeLayer>()) group->get_Count(&count);
+  return "layer template " + Utf8(name.View()) + " of " + std::to_string(count) + " sublayers";
 }
 
 }  // namespace
@@ -152,8 +202,8 @@ bool ShowTemplates(const std::string& workFolder) {
     ComPtr<ISchematicBuilder> builder;
     diagramClass->get_SchematicBuilder(builder.Put());
     Line("template " + Utf8(name.View()) + ", stored with ID " + std::to_string(id) + ", " +
-         (builder ? "with" : "without") + " a builder; " +
-         ElementClassesOf(dataset.Get(), diagramClass.Get()));
+         (builder ? "with" : "without") + " a builder and " + LayerTemplateOf(diagramClass.Get()) +
+         "; " + ElementClassesOf(dataset.Get(), diagramClass.Get()));
   }
   return true;
 }
