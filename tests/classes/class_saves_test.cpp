@@ -413,25 +413,99 @@ TEST_F(ClassSavesTest, OrphansGoOnlyWhenTheSaveMayDeleteThem) {
   }
 }
 
-// A new class whose name is held by a stored row the dataset did not load
-// gets a table under the name the storage proposes.
-TEST_F(ClassSavesTest, ANameHeldByARowThatFailedGetsTheProposedTable) {
-  ComPtr<ISchematicElementClass> pipes = NewClass(u"Pipes", orvoSchematicLinkType);
-  const LONG pipesId = IdOf(pipes.Get());
-  pipes = nullptr;
-  Execute(u"UPDATE " + TableName(kElementClassTableTemplate) +
-          u" SET BLOBS = x'0102' WHERE ID = " + com::Utf8ToUtf16(std::to_string(pipesId)));
+// Names the storage takes as they are, or not: each class gets its tables,
+// under a name of its own, and a new session finds it under the name it has.
+TEST_F(ClassSavesTest, EveryNameGetsTablesOfItsOwn) {
+  const std::u16string longName(200, u'a');
+  const char16_t* names[] = {u"%s%n", u"it's \"quoted\"", u"two  words ", longName.c_str(),
+                             u"Pipes"};
+  std::vector<std::pair<std::u16string, LONG>> made;
+  for (const char16_t* name : names) {
+    SCOPED_TRACE(com::Utf16ToUtf8(name));
+    for (bool templates : {false, true}) {
+      ComPtr<ISchematicObjectClass> created;
+      if (templates) {
+        created.Assign(NewTemplate(name).Get());
+      } else {
+        created.Assign(NewClass(name, orvoSchematicLinkType).Get());
+      }
+      ASSERT_TRUE(created);
+      EXPECT_GT(IdOf(created.Get()), 0);
+      made.emplace_back(NameOf(created.Get()), IdOf(created.Get()));
+      if (templates) continue;
+      BString elements, associations;
+      ComPtr<ISchematicElementClassImpl> impl = As<ISchematicElementClassImpl>(created.Get());
+      ASSERT_EQ(impl->get_ElementTableName(elements.Put()), S_OK);
+      ASSERT_EQ(impl->get_AssociationTableName(associations.Put()), S_OK);
+      EXPECT_TRUE(TableExists(elements.View())) << com::Utf16ToUtf8(elements.View());
+      EXPECT_TRUE(TableExists(associations.View())) << com::Utf16ToUtf8(associations.View());
+    }
+  }
   Reopen();
-  EXPECT_FALSE(Class(u"Pipes"));
-  ComPtr<ISchematicElementClass> again = NewClass(u"Pipes", orvoSchematicNodeType);
-  ASSERT_TRUE(again);
-  EXPECT_GT(IdOf(again.Get()), 0);
-  EXPECT_NE(IdOf(again.Get()), pipesId);
-  EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 2);
-  BString elementTable;
-  ASSERT_EQ(As<ISchematicElementClassImpl>(again.Get())->get_ElementTableName(elementTable.Put()),
-            S_OK);
-  EXPECT_TRUE(TableExists(elementTable.View()));
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(com::Utf16ToUtf8(made[i].first));
+    const LONG found = i % 2 ? IdOf(Template(made[i].first).Get()) : IdOf(Class(made[i].first).Get());
+    EXPECT_EQ(found, made[i].second);
+  }
+}
+
+// A new class whose name is held by a stored row the dataset did not load, in
+// the same case or another, gets a table under the name the storage proposes.
+TEST_F(ClassSavesTest, ANameHeldByARowThatFailedGetsTheProposedTable) {
+  struct Case {
+    const char16_t* stored;
+    const char16_t* again;
+  };
+  for (const Case& c : {Case{u"Pipes", u"Pipes"}, Case{u"Mains", u"MAINS"}}) {
+    SCOPED_TRACE(com::Utf16ToUtf8(c.again));
+    ComPtr<ISchematicElementClass> pipes = NewClass(c.stored, orvoSchematicLinkType);
+    const LONG pipesId = IdOf(pipes.Get());
+    pipes = nullptr;
+    Execute(u"UPDATE " + TableName(kElementClassTableTemplate) +
+            u" SET BLOBS = x'0102' WHERE ID = " + com::Utf8ToUtf16(std::to_string(pipesId)));
+    Reopen();
+    EXPECT_FALSE(Class(c.stored));
+    const LONG before = Count(TableName(kElementClassTableTemplate));
+    ComPtr<ISchematicElementClass> again = NewClass(c.again, orvoSchematicNodeType);
+    ASSERT_TRUE(again);
+    EXPECT_GT(IdOf(again.Get()), 0);
+    EXPECT_NE(IdOf(again.Get()), pipesId);
+    EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), before + 1);
+    BString elementTable;
+    ASSERT_EQ(As<ISchematicElementClassImpl>(again.Get())->get_ElementTableName(elementTable.Put()),
+              S_OK);
+    EXPECT_TRUE(TableExists(elementTable.View()));
+    // The stored row of the name cannot be renamed to it: the class takes the
+    // name its tables were made under.
+    EXPECT_EQ(NameOf(again.Get()), std::u16string(c.again) + u"_1");
+    // The row that failed is still there, untouched.
+    EXPECT_EQ(Count(TableName(kElementClassTableTemplate),
+                    u"ID = " + com::Utf8ToUtf16(std::to_string(pipesId)) + u" AND NAME = '" +
+                        c.stored + u"'"),
+              1);
+    again = nullptr;
+    Reopen();
+  }
+}
+
+// A class whose element type is not its stored class's gets a table of its
+// own layout; the old stored class goes when it is empty, or with a force.
+TEST_F(ClassSavesTest, AnotherElementTypeGetsATableOfItsLayout) {
+  DesignMode(true);
+  ComPtr<ISchematicElementClass> pipes = NewClass(u"Pipes", orvoSchematicLinkType);
+  ASSERT_EQ(Save(), S_OK);
+  const LONG linkId = IdOf(pipes.Get());
+  ASSERT_EQ(pipes->Delete(VARIANT_FALSE), S_OK);
+  pipes = NewClass(u"Pipes", orvoSchematicNodeType);
+  ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 1);
+  EXPECT_EQ(Count(TableName(kElementClassTableTemplate),
+                  u"ELEMENTTYPE = " + com::Utf8ToUtf16(std::to_string(orvoSchematicNodeType))),
+            1);
+  EXPECT_NE(IdOf(pipes.Get()), linkId);
+  LONG geometryType = 0;
+  EXPECT_EQ(pipes->get_GeometryType(&geometryType), S_OK);
+  EXPECT_EQ(geometryType, orvoGeometryPoint);
 }
 
 // The class entries follow the associations: one removed in memory is removed
