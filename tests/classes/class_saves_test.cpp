@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -506,6 +507,64 @@ TEST_F(ClassSavesTest, AnotherElementTypeGetsATableOfItsLayout) {
   LONG geometryType = 0;
   EXPECT_EQ(pipes->get_GeometryType(&geometryType), S_OK);
   EXPECT_EQ(geometryType, orvoGeometryPoint);
+}
+
+// A layer template whose stream is cut short, or names a sublayer class that
+// is not known, fails its row; the other rows load and the save goes on
+// without touching it.
+TEST_F(ClassSavesTest, ALayerTemplateThatCannotBeReadFailsItsRowAlone) {
+  // CLSID_FeatureLayer as its bytes are streamed, and another class's.
+  const std::u16string featureLayer = u"51A663E6AD8AD011BEC700805F7C4268";
+  const std::u16string unknown = u"0123456789ABCDEF0123456789ABCDEF";
+  struct Case {
+    const char* name;
+    std::function<std::u16string(const std::u16string&)> damage;
+  };
+  const Case cases[] = {
+      {"cut short", [](const std::u16string& hex) { return hex.substr(0, hex.size() / 2 & ~size_t{1}); }},
+      {"unknown sublayer class",
+       [&](const std::u16string& hex) {
+         std::u16string damaged = hex;
+         const size_t at = damaged.find(featureLayer);
+         if (at != std::u16string::npos) damaged.replace(at, featureLayer.size(), unknown);
+         return damaged;
+       }},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string suffix = com::Utf8ToUtf16(std::to_string(++round));
+    ComPtr<ISchematicDiagramClass> layered = NewTemplate(u"Layered" + suffix);
+    ComPtr<ISchematicDiagramClass> plain = NewTemplate(u"Plain" + suffix);
+    ComPtr<ISchematicLayer> layer;
+    ASSERT_EQ(CoCreateInstance(CLSID_SchematicLayerTemplate, nullptr, CLSCTX_INPROC_SERVER,
+                               ISchematicLayer::iid, layer.PutVoid()),
+              S_OK);
+    ComPtr<ILayer> sublayer;
+    ASSERT_EQ(CoCreateInstance(CLSID_FeatureLayer, nullptr, CLSCTX_INPROC_SERVER, ILayer::iid,
+                               sublayer.PutVoid()),
+              S_OK);
+    ASSERT_EQ(sublayer->put_Name(BString(u"Stations").Get()), S_OK);
+    ASSERT_EQ(As<IGroupLayer>(layer.Get())->Add(sublayer.Get()), S_OK);
+    ASSERT_EQ(layered->putref_LayerTemplate(layer.Get()), S_OK);
+    const std::u16string id = com::Utf8ToUtf16(std::to_string(IdOf(layered.Get())));
+    layered = plain = nullptr;
+    const std::u16string row = TableName(kDiagramClassTableTemplate) + u" WHERE ID = " + id;
+    const Variant hex = SelectOne(u"SELECT hex(BLOBS) FROM " + row);
+    ASSERT_EQ(hex.Type(), VT_BSTR);
+    const std::u16string blob(TextOf(hex.Get().bstrVal));
+    const std::u16string damaged = c.damage(blob);
+    ASSERT_NE(damaged, blob);
+    Execute(u"UPDATE " + TableName(kDiagramClassTableTemplate) + u" SET BLOBS = x'" + damaged +
+            u"' WHERE ID = " + id);
+    Reopen();
+    EXPECT_FALSE(Template(u"Layered" + suffix));
+    ComPtr<ISchematicDiagramClass> loaded = Template(u"Plain" + suffix);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->put_QuerySQLRequest(BString(u"SELECT 1").Get()), S_OK);
+    EXPECT_EQ(SelectOne(u"SELECT hex(BLOBS) FROM " + row).Get().bstrVal, damaged);
+    loaded = nullptr;
+  }
 }
 
 // The class entries follow the associations: one removed in memory is removed
