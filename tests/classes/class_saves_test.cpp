@@ -567,6 +567,57 @@ TEST_F(ClassSavesTest, ALayerTemplateThatCannotBeReadFailsItsRowAlone) {
   }
 }
 
+std::u16string ReferenceName(ISpatialReference* reference) {
+  BString name;
+  if (reference) reference->get_Name(name.Put());
+  return std::u16string(name.View());
+}
+
+// A template's spatial reference is its own until it is given one; the save
+// stores it, and a new element class's shape field takes it from the first
+// template that uses the class.
+TEST_F(ClassSavesTest, ATemplatesSpatialReferenceReachesTheTablesOfItsClasses) {
+  DesignMode(true);
+  ComPtr<ISchematicDiagramClass> overview = NewTemplate(u"Overview");
+  ComPtr<ISchematicElementClass> stations = NewClass(u"Stations", orvoSchematicNodeType);
+  ASSERT_EQ(overview->AssociateSchematicElementClass(stations.Get()), S_OK);
+  ComPtr<ISpatialReference> unknown;
+  ASSERT_EQ(As<IGeoDataset>(overview.Get())->get_SpatialReference(unknown.Put()), S_OK);
+  EXPECT_TRUE(As<IUnknownCoordinateSystem>(unknown.Get()));
+  ComPtr<IAffineCoordinateSystem> grid;
+  ASSERT_EQ(CoCreateInstance(CLSID_AffineCoordinateSystem, nullptr, CLSCTX_INPROC_SERVER,
+                             IAffineCoordinateSystem::iid, grid.PutVoid()),
+            S_OK);
+  const double identity[] = {1, 0, 0, 0, 1, 0};
+  ASSERT_EQ(grid->Define(BString(u"Site grid").Get(), identity), S_OK);
+  ComPtr<ISpatialReference> reference = As<ISpatialReference>(grid.Get());
+  ASSERT_EQ(As<IGeoDatasetSchemaEdit>(overview.Get())->AlterSpatialReference(reference.Get()),
+            S_OK);
+  ComPtr<ISpatialReference> held;
+  ASSERT_EQ(As<IGeoDataset>(overview.Get())->get_SpatialReference(held.Put()), S_OK);
+  EXPECT_NE(held.Get(), reference.Get());
+  EXPECT_EQ(ReferenceName(held.Get()), u"Site grid");
+  ComPtr<IEnvelope> extent;
+  ASSERT_EQ(As<IGeoDataset>(overview.Get())->get_Extent(extent.Put()), S_OK);
+  double xMin = -1, yMin = -1, xMax = -1, yMax = -1;
+  extent->QueryCoords(&xMin, &yMin, &xMax, &yMax);
+  EXPECT_EQ((std::vector<double>{xMin, yMin, xMax, yMax}), (std::vector<double>{0, 0, 1, 1}));
+  ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  overview = nullptr;
+  stations = nullptr;
+  held = nullptr;
+
+  Reopen();
+  held = nullptr;
+  ASSERT_EQ(As<IGeoDataset>(Template(u"Overview").Get())->get_SpatialReference(held.Put()), S_OK);
+  EXPECT_EQ(ReferenceName(held.Get()), u"Site grid");
+  ComPtr<ISpatialReference> classReference;
+  ASSERT_EQ(As<ISchematicElementClassImpl>(Class(u"Stations").Get())
+                ->get_SpatialReference(classReference.Put()),
+            S_OK);
+  EXPECT_EQ(ReferenceName(classReference.Get()), u"Site grid");
+}
+
 // The class entries follow the associations: one removed in memory is removed
 // from storage by the next save; those of a class whose row failed stay.
 TEST_F(ClassSavesTest, TheNextSaveDissociatesInStorage) {
