@@ -19,27 +19,9 @@
 namespace orvo {
 
 template <class Impl>
-class ClassDatasetPart : public StorageInterfacePart<Impl, IDataset> {
+class ClassDatasetPart : public DatasetDescriptionPart<Impl> {
  public:
   HRESULT get_Name(BSTR* name) final { return Self().AsObjectClass()->get_Name(name); }
-  HRESULT get_FullName(IName** name) final { return this->Forward(&IDataset::get_FullName, name); }
-  HRESULT get_BrowseName(BSTR* name) final {
-    return this->Forward(&IDataset::get_BrowseName, name);
-  }
-  HRESULT put_BrowseName(BSTR name) final { return this->Forward(&IDataset::put_BrowseName, name); }
-  HRESULT get_Type(LONG* type) final { return this->Forward(&IDataset::get_Type, type); }
-  HRESULT get_Category(BSTR* category) final {
-    return this->Forward(&IDataset::get_Category, category);
-  }
-  HRESULT get_Subsets(IEnumDataset** subsets) final {
-    return this->Forward(&IDataset::get_Subsets, subsets);
-  }
-  HRESULT get_Workspace(IWorkspace** workspace) final {
-    return this->Forward(&IDataset::get_Workspace, workspace);
-  }
-  HRESULT get_PropertySet(IPropertySet** properties) final {
-    return this->Forward(&IDataset::get_PropertySet, properties);
-  }
   HRESULT CanCopy(VARIANT_BOOL* canCopy) final { return Answer(canCopy, VARIANT_FALSE); }
   // Nothing is copied: S_OK with no copy.
   HRESULT Copy(BSTR, IWorkspace* workspace, IDataset** copy) final {

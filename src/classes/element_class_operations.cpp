@@ -19,18 +19,7 @@ namespace orvo {
 
 HRESULT SchematicElementClass::put_Name(BSTR name) {
   if (IsDeleted()) return ReportDeleted(ISchematicElementClass::iid);
-  // A class made by its class identifier has no registry to be renamed in.
-  if (!Dataset()) return E_UNEXPECTED;
-  BString valid;
-  ValidateName(name, valid.Put());  // an invalid name stays null and is refused below
-  HRESULT hr = Dataset()->RenameElementClass(this, valid.Get());
-  if (FAILED(hr)) return hr;
-  hr = Guarded([&] {
-    SetName(valid.View());
-    return S_OK;
-  });
-  if (FAILED(hr)) return hr;
-  return Dataset()->put_SchemaModified(VARIANT_TRUE);
+  return RenameInDataset(name, [&](BSTR valid) { return Dataset()->RenameElementClass(this, valid); });
 }
 
 HRESULT SchematicElementClass::Delete(VARIANT_BOOL withChildren) {

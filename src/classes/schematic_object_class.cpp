@@ -66,6 +66,20 @@ HRESULT SchematicObjectClass::ReportDeleted(REFIID failing) {
   return ReportError(SCH_E_OBJECT_DELETED, failing);
 }
 
+HRESULT SchematicObjectClass::RenameInDataset(BSTR name,
+                                             const std::function<HRESULT(BSTR valid)>& rekey) {
+  if (!dataset_) return E_UNEXPECTED;
+  BString valid;
+  ValidateName(name, valid.Put());
+  HRESULT hr = rekey(valid.Get());
+  if (FAILED(hr)) return hr;
+  hr = Guarded([&] {
+    SetName(valid.View());
+    return S_OK;
+  });
+  return FAILED(hr) ? hr : MarkModified();
+}
+
 HRESULT SchematicObjectClass::MarkModified() {
   return dataset_->put_SchemaModified(VARIANT_TRUE);
 }

@@ -24,6 +24,7 @@
 // when they are made or loaded.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -167,6 +168,12 @@ class SchematicObjectClass
   HRESULT put_ComponentCheck(BYTE check);
   // A name made valid for the dataset's workspace.
   HRESULT ValidateName(BSTR name, BSTR* valid);
+  // put_Name of a template or an element class: the name made valid (an
+  // invalid one stays null, which the registry refuses), the dataset's
+  // registry re-keyed by `rekey(valid)`, then the class takes the name and the
+  // dataset is marked modified. E_UNEXPECTED without a dataset, which would
+  // have no registry to re-key.
+  HRESULT RenameInDataset(BSTR name, const std::function<HRESULT(BSTR valid)>& rekey);
   // The name of one of the class's own tables: `nameTemplate` ("SCH%dD_", ...)
   // followed by the creation name, with the dataset's number put in by the
   // storage object. E_FAIL without a dataset or a storage object that formats.

@@ -168,17 +168,6 @@ void WriteTemplate(TemplateSave& save, ISchematicDiagramClass* diagramClass,
   }
 }
 
-ComPtr<IStoredDiagramTable> StoredParentOf(ISchematicDiagramClass* diagramClass) {
-  ComPtr<ISchematicDiagramClass> parent;
-  ComPtr<ISchematicDiagramClassImpl> impl;
-  ComPtr<IStoredDiagramTable> stored;
-  diagramClass->get_ParentSchematicDiagramClass(parent.Put());
-  if (SUCCEEDED(QueryInterfaceAs(parent.Get(), &impl)) && impl) {
-    impl->get_StoredDiagramTable(stored.Put());
-  }
-  return stored;
-}
-
 }  // namespace
 
 HRESULT SaveDiagramClasses(SchematicDataset& dataset, bool force) {
@@ -189,37 +178,17 @@ HRESULT SaveDiagramClasses(SchematicDataset& dataset, bool force) {
   TemplateSave save(dataset, container.Get(), failure);
   ComPtr<IWorkspace> workspace;
   dataset.Storage()->get_Workspace(workspace.Put());
-  failure.Record(Guarded([&] {
-    save.WriteNames();
-    return S_OK;
-  }));
-  failure.Record(Guarded([&] {
-    save.DeleteOrphans(force, [&](IStoredDiagramTable*, const BString& name) {
+  save.Run([&] { return save.WriteNames(); });
+  save.Run([&] {
+    return save.DeleteOrphans(force, [&](IStoredDiagramTable*, const BString& name) {
       return !dataset.FindChild(Registry::kDiagramClasses,
                                 dataset.KeyOf(Registry::kDiagramClasses, name.View()));
     });
-    return S_OK;
-  }));
-  failure.Record(Guarded([&] { return dataset.SaveClassEntries(); }));
-  failure.Record(Guarded([&] {
-    if (!workspace) return E_UNEXPECTED;
-    for (const ComPtr<ISchematicDiagramClass>& diagramClass : save.Classes())
-      WriteTemplate(save, diagramClass.Get(), workspace.Get());
-    return S_OK;
-  }));
-  failure.Record(Guarded([&] {
-    save.WriteParents(StoredParentOf,
-                      [](IStoredDiagramTable* stored) {
-                        ComPtr<IStoredDiagramTable> parent;
-                        stored->get_Parent(parent.Put());
-                        return parent;
-                      },
-                      [](IStoredDiagramTable* stored, IStoredDiagramTable* parent) {
-                        return stored->putref_Parent(parent);
-                      });
-    return S_OK;
-  }));
-  failure.Record(Guarded([&] { return dataset.WriteClassEntries(); }));
+  });
+  save.Run([&] { return dataset.SaveClassEntries(); });
+  save.Run([&] { return save.WriteEach(workspace.Get(), WriteTemplate); });
+  save.Run([&] { return save.WriteParents(); });
+  save.Run([&] { return dataset.WriteClassEntries(); });
   return failure.Raise();
 }
 

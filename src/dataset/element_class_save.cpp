@@ -251,17 +251,6 @@ bool IsOrphan(SchematicDataset& dataset, IStoredElementClass* stored, const BStr
   return elementType != storedType || geometryType != shapeType;
 }
 
-ComPtr<IStoredElementClass> StoredParentOf(ISchematicElementClass* elementClass) {
-  ComPtr<ISchematicElementClass> parent;
-  ComPtr<ISchematicElementClassImpl> impl;
-  ComPtr<IStoredElementClass> stored;
-  elementClass->get_Parent(parent.Put());
-  if (SUCCEEDED(QueryInterfaceAs(parent.Get(), &impl)) && impl) {
-    impl->get_StoredElementClass(stored.Put());
-  }
-  return stored;
-}
-
 }  // namespace
 
 HRESULT SaveElementClasses(SchematicDataset& dataset, bool force) {
@@ -272,34 +261,14 @@ HRESULT SaveElementClasses(SchematicDataset& dataset, bool force) {
   ClassSave save(dataset, container.Get(), failure);
   ComPtr<IWorkspace> workspace;
   dataset.Storage()->get_Workspace(workspace.Put());
-  failure.Record(Guarded([&] {
-    save.WriteNames();
-    return S_OK;
-  }));
-  failure.Record(Guarded([&] {
-    save.DeleteOrphans(force, [&](IStoredElementClass* stored, const BString& name) {
+  save.Run([&] { return save.WriteNames(); });
+  save.Run([&] {
+    return save.DeleteOrphans(force, [&](IStoredElementClass* stored, const BString& name) {
       return IsOrphan(dataset, stored, name);
     });
-    return S_OK;
-  }));
-  failure.Record(Guarded([&] {
-    if (!workspace) return E_UNEXPECTED;
-    for (const ComPtr<ISchematicElementClass>& elementClass : save.Classes())
-      WriteClass(save, elementClass.Get(), workspace.Get());
-    return S_OK;
-  }));
-  failure.Record(Guarded([&] {
-    save.WriteParents(StoredParentOf,
-                      [](IStoredElementClass* stored) {
-                        ComPtr<IStoredElementClass> parent;
-                        stored->get_Parent(parent.Put());
-                        return parent;
-                      },
-                      [](IStoredElementClass* stored, IStoredElementClass* parent) {
-                        return stored->putref_Parent(parent);
-                      });
-    return S_OK;
-  }));
+  });
+  save.Run([&] { return save.WriteEach(workspace.Get(), WriteClass); });
+  save.Run([&] { return save.WriteParents(); });
   return failure.Raise();
 }
 

@@ -39,10 +39,10 @@ class StorageInterfacePart : public Delegating<Impl, I> {
   }
 };
 
+// The operations of IDataset that describe the stored object: all forwarded.
 template <class Impl>
-class DatasetPart : public StorageInterfacePart<Impl, IDataset> {
+class DatasetDescriptionPart : public StorageInterfacePart<Impl, IDataset> {
  public:
-  HRESULT get_Name(BSTR* name) final { return this->Forward(&IDataset::get_Name, name); }
   HRESULT get_FullName(IName** name) final { return this->Forward(&IDataset::get_FullName, name); }
   HRESULT get_BrowseName(BSTR* name) final {
     return this->Forward(&IDataset::get_BrowseName, name);
@@ -61,6 +61,12 @@ class DatasetPart : public StorageInterfacePart<Impl, IDataset> {
   HRESULT get_PropertySet(IPropertySet** properties) final {
     return this->Forward(&IDataset::get_PropertySet, properties);
   }
+};
+
+template <class Impl>
+class DatasetPart : public DatasetDescriptionPart<Impl> {
+ public:
+  HRESULT get_Name(BSTR* name) final { return this->Forward(&IDataset::get_Name, name); }
   HRESULT CanCopy(VARIANT_BOOL* canCopy) final {
     if (!canCopy) return E_POINTER;
     *canCopy = VARIANT_FALSE;

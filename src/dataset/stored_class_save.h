@@ -34,6 +34,17 @@ struct DiagramClassKind {
   static HRESULT ByName(Container* container, BSTR name, Stored** stored) {
     return container->GetStoredDiagramTableByName(name, stored);
   }
+  // The stored object of the class's parent, or null.
+  static ComPtr<Stored> StoredParentOf(Class* diagramClass) {
+    ComPtr<ISchematicDiagramClass> parent;
+    ComPtr<ISchematicDiagramClassImpl> impl;
+    ComPtr<Stored> stored;
+    diagramClass->get_ParentSchematicDiagramClass(parent.Put());
+    if (SUCCEEDED(QueryInterfaceAs(parent.Get(), &impl)) && impl) {
+      impl->get_StoredDiagramTable(stored.Put());
+    }
+    return stored;
+  }
 };
 
 // The traits of the element classes.
@@ -52,6 +63,16 @@ struct ElementClassKind {
   }
   static HRESULT ByName(Container* container, BSTR name, Stored** stored) {
     return container->GetStoredElementClassByName(name, stored);
+  }
+  static ComPtr<Stored> StoredParentOf(Class* elementClass) {
+    ComPtr<ISchematicElementClass> parent;
+    ComPtr<ISchematicElementClassImpl> impl;
+    ComPtr<Stored> stored;
+    elementClass->get_Parent(parent.Put());
+    if (SUCCEEDED(QueryInterfaceAs(parent.Get(), &impl)) && impl) {
+      impl->get_StoredElementClass(stored.Put());
+    }
+    return stored;
   }
 };
 
@@ -87,13 +108,30 @@ class StoredClassSave {
                   KeptFailure& failure)
       : dataset_(dataset), container_(container), failure_(failure) {}
 
+  // Runs one step of the save: its failure is kept, and so is an exception.
+  template <class Step>
+  void Run(Step step) {
+    failure_.Record(Guarded(step));
+  }
+
+  // Writes each registered class, in the registry's order, through
+  // `write(StoredClassSave&, Class*, IWorkspace*)`; E_UNEXPECTED without the
+  // storage's workspace.
+  template <class Write>
+  HRESULT WriteEach(IWorkspace* workspace, Write write) {
+    if (!workspace) return E_UNEXPECTED;
+    for (const ComPtr<Class>& klass : Classes())
+      write(*this, klass.Get(), workspace);
+    return S_OK;
+  }
+
   // The registered classes, in the registry's order. Raises std::bad_alloc.
   std::vector<ComPtr<Class>> Classes() const {
     return dataset_.ChildrenAs<Class>(Kind::kRegistry);
   }
 
   // A stored object found by ID whose name is not the class's takes the class's.
-  void WriteNames() {
+  HRESULT WriteNames() {
     for (const ComPtr<Class>& klass : Classes()) {
       const LONG id = IdOf(klass.Get());
       if (id == -2) continue;
@@ -107,19 +145,20 @@ class StoredClassSave {
       if (SUCCEEDED(hr) && !(storedName == name)) hr = named->Rename(name.Get());
       failure_.Record(hr);
     }
+    return S_OK;
   }
 
   // Deletes the stored objects that `isOrphan(Stored*, const BString& name)`
   // finds orphaned, that this dataset knows and that no registered class has
   // by ID.
   template <class IsOrphan>
-  void DeleteOrphans(bool force, IsOrphan isOrphan) {
+  HRESULT DeleteOrphans(bool force, IsOrphan isOrphan) {
     std::unordered_set<LONG> registered;
     for (const ComPtr<Class>& klass : Classes())
       registered.insert(IdOf(klass.Get()));
     ComPtr<typename Kind::Enum> all;
     HRESULT hr = Kind::All(container_, all.Put());
-    if (FAILED(hr) || !all) return failure_.Record(FAILED(hr) ? hr : E_UNEXPECTED);
+    if (FAILED(hr) || !all) return FAILED(hr) ? hr : E_UNEXPECTED;
     // Listed first: a deletion changes what the storage lists.
     std::vector<ComPtr<Stored>> listed;
     all->Reset();
@@ -134,6 +173,7 @@ class StoredClassSave {
       failure_.Record(DeleteOrphan(candidate.Get(), force, &deleted));
       if (deleted) dataset_.ForgetStoredRow(Kind::kRegistry, id);
     }
+    return S_OK;
   }
 
   // The stored object of a class: by its ID, else by its name when this
@@ -161,20 +201,20 @@ class StoredClassSave {
   void TakeCreated(Class* klass, BSTR name, Stored* stored, const BString& createdName);
 
   // Gives each stored object found by its class's ID the stored object of the
-  // class's parent: `parentOf(Class*)` gives the parent's stored object (or
-  // null), `storedParentOf(Stored*)` the one it holds.
-  template <class ParentOf, class StoredParentOf, class PutParent>
-  void WriteParents(ParentOf parentOf, StoredParentOf storedParentOf, PutParent putParent) {
+  // class's parent, when it holds another.
+  HRESULT WriteParents() {
     for (const ComPtr<Class>& klass : Classes()) {
       const LONG id = IdOf(klass.Get());
       if (id == -2) continue;
       ComPtr<Stored> stored;
       Kind::ById(container_, id, stored.Put());
       if (!stored) continue;
-      const ComPtr<Stored> parent = parentOf(klass.Get());
-      const ComPtr<Stored> present = storedParentOf(stored.Get());
-      if (!IsSameObject(parent.Get(), present.Get())) failure_.Record(putParent(stored.Get(), parent.Get()));
+      const ComPtr<Stored> parent = Kind::StoredParentOf(klass.Get());
+      ComPtr<Stored> present;
+      stored->get_Parent(present.Put());
+      if (!IsSameObject(parent.Get(), present.Get())) failure_.Record(stored->putref_Parent(parent.Get()));
     }
+    return S_OK;
   }
 
   KeptFailure& Failure() { return failure_; }

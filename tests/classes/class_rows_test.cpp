@@ -10,7 +10,7 @@
 #include "components/ids.h"
 #include "components/standard_diagram_builder.h"
 #include "dataset/dataset_helpers.h"
-#include "dataset/stored_dataset_fixture.h"
+#include "classes/stored_class_fixture.h"
 #include "host/carto/interfaces.h"
 #include "host/geodatabase/uid.h"
 #include "interfaces/element_types.h"
@@ -48,32 +48,7 @@ ComPtr<IPropertySet> StoredQuery(const char16_t* sql, const char16_t* parameters
                          {u"QueryFieldIds", Variant(fieldIds)}});
 }
 
-template <class Stored>
-LONG StoredId(Stored* stored) {
-  LONG id = -2;
-  stored->get_ID(&id);
-  return id;
-}
-
-std::u16string NameOf(ISchematicObjectClass* objectClass) {
-  BString name;
-  if (objectClass) objectClass->get_Name(name.Put());
-  return std::u16string(name.View());
-}
-
-LONG IdOf(IUnknown* objectClass) {
-  ComPtr<ISchematicObjectClassImpl> impl;
-  QueryInterfaceAs(objectClass, &impl);
-  return impl ? StoredIdOf(impl.Get()) : -3;
-}
-
-std::u16string SqlOf(ISchematicObjectClass* objectClass) {
-  BString sql;
-  objectClass->get_QuerySQLRequest(sql.Put());
-  return std::u16string(sql.View());
-}
-
-class ClassRowsTest : public StoredDatasetFixture {
+class ClassRowsTest : public StoredClassFixture {
  protected:
   ComPtr<IStoredDiagramTable> WriteTemplate(std::u16string_view name) {
     return storage_test::CreateTemplateTable(Storage().Get(), name);
@@ -87,22 +62,6 @@ class ClassRowsTest : public StoredDatasetFixture {
             com::Utf8ToUtf16(std::to_string(id)));
   }
 
-  template <class I>
-  ComPtr<I> Registered(Registry registry, std::u16string_view name) {
-    ComPtr<I> found;
-    EXPECT_EQ(Object().EnsureLoaded(), S_OK);
-    if (ISchematicChildReference* child =
-            Object().FindChild(registry, Object().KeyOf(registry, name))) {
-      child->QueryInterface(I::iid, found.PutVoid());
-    }
-    return found;
-  }
-  ComPtr<ISchematicDiagramClass> Template(std::u16string_view name) {
-    return Registered<ISchematicDiagramClass>(Registry::kDiagramClasses, name);
-  }
-  ComPtr<ISchematicElementClass> Class(std::u16string_view name) {
-    return Registered<ISchematicElementClass>(Registry::kElementClasses, name);
-  }
   bool Knows(Registry registry, LONG id) { return Object().KnowsStoredRow(registry, id); }
 
   TemplateComponentDoubles components_;

@@ -13,7 +13,7 @@
 #include "classes/schematic_element_class.h"
 #include "components/standard_diagram_builder.h"
 #include "dataset/dataset_helpers.h"
-#include "dataset/stored_dataset_fixture.h"
+#include "classes/stored_class_fixture.h"
 #include "host/carto/interfaces.h"
 #include "host/geodatabase/uid.h"
 #include "interfaces/class_ids.h"
@@ -25,29 +25,10 @@
 namespace orvo::testing {
 namespace {
 
-using Registry = SchematicDataset::Registry;
 using components_test::CLSID_AlgorithmDouble;
 using components_test::TemplateComponentDoubles;
 
 constexpr const char16_t* kRelationManager = u"{5A0C1E2B-7D4F-4E61-9B3A-2C8D7E6F1A05}";
-
-std::u16string NameOf(ISchematicObjectClass* objectClass) {
-  BString name;
-  if (objectClass) objectClass->get_Name(name.Put());
-  return std::u16string(name.View());
-}
-
-LONG IdOf(IUnknown* objectClass) {
-  ComPtr<ISchematicObjectClassImpl> impl;
-  QueryInterfaceAs(objectClass, &impl);
-  return impl ? StoredIdOf(impl.Get()) : -3;
-}
-
-std::u16string SqlOf(ISchematicObjectClass* objectClass) {
-  BString sql;
-  objectClass->get_QuerySQLRequest(sql.Put());
-  return std::u16string(sql.View());
-}
 
 // Every row of a table, every column as text (blobs in hex), in ID order.
 std::string DumpTable(const std::u16string& path, const std::u16string& table) {
@@ -85,33 +66,17 @@ std::string DumpTable(const std::u16string& path, const std::u16string& table) {
   return dump;
 }
 
-class ClassSavesTest : public StoredDatasetFixture {
+class ClassSavesTest : public StoredClassFixture {
  protected:
   void SetUp() override {
-    StoredDatasetFixture::SetUp();
+    StoredClassFixture::SetUp();
     // After the module is attached, whose attribute kinds these take the place of.
     kinds_.emplace();
   }
   void TearDown() override {
     Close();
     kinds_.reset();
-    StoredDatasetFixture::TearDown();
-  }
-  template <class I>
-  ComPtr<I> Registered(Registry registry, std::u16string_view name) {
-    ComPtr<I> found;
-    EXPECT_EQ(Object().EnsureLoaded(), S_OK);
-    if (ISchematicChildReference* child =
-            Object().FindChild(registry, Object().KeyOf(registry, name))) {
-      child->QueryInterface(I::iid, found.PutVoid());
-    }
-    return found;
-  }
-  ComPtr<ISchematicDiagramClass> Template(std::u16string_view name) {
-    return Registered<ISchematicDiagramClass>(Registry::kDiagramClasses, name);
-  }
-  ComPtr<ISchematicElementClass> Class(std::u16string_view name) {
-    return Registered<ISchematicElementClass>(Registry::kElementClasses, name);
+    StoredClassFixture::TearDown();
   }
   ComPtr<ISchematicDiagramClass> NewTemplate(std::u16string_view name) {
     ComPtr<ISchematicDiagramClass> made;
@@ -131,12 +96,6 @@ class ClassSavesTest : public StoredDatasetFixture {
   }
   bool TableExists(std::u16string_view name) {
     return storage_test::HostTableExists(host_.Get(), name);
-  }
-  template <class Stored>
-  LONG StoredId(Stored* stored) {
-    LONG id = -2;
-    if (stored) stored->get_ID(&id);
-    return id;
   }
   // A stored diagram in the template's table, as the storage makes it.
   void AddStoredDiagram(ISchematicDiagramClass* diagramClass) {
@@ -565,6 +524,39 @@ TEST_F(ClassSavesTest, ALayerTemplateThatCannotBeReadFailsItsRowAlone) {
     EXPECT_EQ(SelectOne(u"SELECT hex(BLOBS) FROM " + row).Get().bstrVal, damaged);
     loaded = nullptr;
   }
+}
+
+// Toward the host a template is its stored diagram table, with its own name;
+// deleting and renaming it are the template's own.
+TEST_F(ClassSavesTest, ATemplateStandsForItsStoredDiagramTable) {
+  ComPtr<ISchematicDiagramClass> overview = NewTemplate(u"Overview");
+  ComPtr<ISchematicDiagramClass> detail = NewTemplate(u"Detail");
+  ComPtr<IDataset> facade = As<IDataset>(overview.Get());
+  ASSERT_TRUE(facade);
+  BString name;
+  EXPECT_EQ(facade->get_Name(name.Put()), S_OK);
+  EXPECT_EQ(name.View(), u"Overview");
+  ComPtr<IWorkspace> workspace;
+  ASSERT_EQ(facade->get_Workspace(workspace.Put()), S_OK);
+  BString path, expected;
+  workspace->get_PathName(path.Put());
+  host_->get_PathName(expected.Put());
+  EXPECT_EQ(path.View(), expected.View());
+  VARIANT_BOOL can = VARIANT_TRUE;
+  EXPECT_EQ(facade->CanCopy(&can), S_OK);
+  EXPECT_EQ(can, VARIANT_FALSE);
+  EXPECT_EQ(facade->CanRename(&can), S_OK);
+  EXPECT_EQ(can, VARIANT_TRUE);
+  ComPtr<IDataset> copy;
+  EXPECT_EQ(facade->Copy(BString(u"Copy").Get(), workspace.Get(), copy.Put()), S_OK);
+  EXPECT_FALSE(copy);
+  EXPECT_EQ(facade->Rename(BString(u"DETAIL").Get()), SCH_E_DIAGRAMCLASS_EXISTS);
+  EXPECT_EQ(NameOf(overview.Get()), u"Overview");
+  EXPECT_EQ(facade->Delete(), S_OK);
+  EXPECT_EQ(facade->CanCopy(&can), SCH_E_OBJECT_DELETED);
+  ComPtr<IName> fullName;
+  EXPECT_EQ(facade->get_FullName(fullName.Put()), E_FAIL);
+  EXPECT_EQ(Count(TableName(kDiagramClassTableTemplate)), 1);
 }
 
 std::u16string ReferenceName(ISpatialReference* reference) {
