@@ -99,6 +99,8 @@ class SchematicDiagramClass final
   // the children move up to this template's parent.
   HRESULT put_Name(BSTR name) override;
   HRESULT Delete(VARIANT_BOOL withChildren) override;
+  // IDataset::Delete, the same Delete without children.
+  using ClassDatasetPart::Delete;
   HRESULT get_ReservedAttributeNames(VARIANT* names) override;
 
   // ISchematicDiagramClass
