@@ -29,6 +29,11 @@ class ChangeJournalTest : public DiagramTest {
     DiagramTest::TearDown();
   }
   IOperationRecorder* Recorder() { return recorder_.Get(); }
+  VARIANT_BOOL IsModified() {
+    VARIANT_BOOL modified = 0;
+    EXPECT_EQ(diagram_->get_IsModified(&modified), S_OK);
+    return modified;
+  }
 
   std::shared_ptr<EditJournal> recorderJournal_;
   ComPtr<RecordingOperationRecorder> recorder_;
@@ -41,6 +46,8 @@ struct ChangeCase {
   const char* undoRecord;  // null: none
   ULONG pendingBit;
   ULONG changeBits;  // after the commit
+  // Whether the change counts as unrecorded though a session is open.
+  bool unrecordedInSession = false;
 };
 
 const ChangeCase kChangeCases[] = {
@@ -66,7 +73,7 @@ const ChangeCase kChangeCases[] = {
      "remove N1", pending::kRemoved, 0},
     {"removal without undo",
      [](IMireloElementEditImpl* e) { return e->NotifyRemoved(VARIANT_TRUE); }, nullptr,
-     pending::kRemoved, 0},
+     pending::kRemoved, 0, true},
 };
 
 TEST_F(ChangeJournalTest, EachKindIsJournaledOnceAndCommittedWhenTheSessionStops) {
@@ -77,9 +84,11 @@ TEST_F(ChangeJournalTest, EachKindIsJournaledOnceAndCommittedWhenTheSessionStops
     ASSERT_EQ(net_->RemoveNode(element.Get()), S_OK);
     ComPtr<IMireloElementEditImpl> edit = element.As<IMireloElementEditImpl>();
     UndoJournal().calls.clear();
+    ASSERT_EQ(diagram_->put_IsModified(VARIANT_FALSE), S_OK);
     ASSERT_EQ(edit_->StartEdit(Recorder()), S_OK);
     EXPECT_EQ(c.notify(edit.Get()), S_OK);
     EXPECT_EQ(c.notify(edit.Get()), S_FALSE);  // pending: not journaled again
+    EXPECT_EQ(IsModified(), c.unrecordedInSession ? VARIANT_TRUE : VARIANT_FALSE);
     EXPECT_EQ(UndoJournal().calls, c.undoRecord ? Calls{std::string("made ") + c.undoRecord}
                                                 : Calls{});
     EXPECT_EQ(Base(element.Get())->PendingBits(), c.pendingBit);
@@ -95,6 +104,8 @@ TEST_F(ChangeJournalTest, EachKindIsJournaledOnceAndCommittedWhenTheSessionStops
       EXPECT_EQ(c.notify(edit.Get()), S_OK);
       EXPECT_EQ(net_->FlushChanges(nullptr), S_OK);
       EXPECT_EQ(Base(element.Get())->PendingBits(), 0u);
+      // Outside a session every change is unrecorded.
+      EXPECT_EQ(IsModified(), VARIANT_TRUE);
     }
   }
 }
@@ -215,6 +226,40 @@ TEST_F(ChangeJournalTest, AnEndWithoutABeginChangesNoElement) {
   EXPECT_EQ(Base(element.Get())->ChangeBits(), changed::kShape);
   ASSERT_EQ(impl->EndUpdate(), S_OK);
   EXPECT_EQ(Base(element.Get())->ChangeBits(), 0u);
+}
+
+TEST_F(ChangeJournalTest, AnUpdateBracketMarksTheDiagramModifiedAndResetsOnlyRecordedChanges) {
+  const struct {
+    const char* label;
+    bool unrecordedChange;  // a change made outside a session first
+    int begins;
+    int ends;
+    ULONG changeBits;  // after the ends
+    VARIANT_BOOL modified;
+  } cases[] = {
+      {"an end without a begin", false, 0, 1, changed::kShape, VARIANT_TRUE},
+      {"a bracket that closes", false, 1, 1, 0, VARIANT_FALSE},
+      {"a bracket that closes after an unrecorded change", true, 1, 1, changed::kShape,
+       VARIANT_TRUE},
+      {"a bracket left open", false, 2, 1, changed::kShape, VARIANT_TRUE},
+  };
+  ComPtr<IMireloElement> element = Add(1, u"N1");
+  ComPtr<IMireloDiagramImpl> impl = diagram_.As<IMireloDiagramImpl>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(diagram_->put_IsModified(VARIANT_FALSE), S_OK);
+    if (c.unrecordedChange) {
+      ASSERT_EQ(element.As<IMireloElementEditImpl>()->NotifyShapeChanged(VARIANT_TRUE), S_OK);
+      ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+    }
+    Base(element.Get())->AddChangeFlags(changed::kShape);
+    for (int i = 0; i < c.begins; ++i)
+      ASSERT_EQ(impl->BeginUpdate(), S_OK);
+    for (int i = 0; i < c.ends; ++i)
+      ASSERT_EQ(impl->EndUpdate(), S_OK);
+    EXPECT_EQ(Base(element.Get())->ChangeBits(), c.changeBits);
+    EXPECT_EQ(IsModified(), c.modified);
+  }
 }
 
 TEST_F(ChangeJournalTest, ARecordThatCannotBeAllocatedJournalsNothing) {
