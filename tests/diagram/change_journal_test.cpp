@@ -173,6 +173,25 @@ TEST_F(ChangeJournalTest, TheEndOfTheSessionTellsItsFlagSignExtended) {
   }
 }
 
+TEST_F(ChangeJournalTest, ChangesMadeByTheReceiversOfTheEndOfTheSessionAreApplied) {
+  ComPtr<IMireloElement> element = Add(1, u"N1");
+  ComPtr<IMireloElementEditImpl> edit = element.As<IMireloElementEditImpl>();
+  ASSERT_EQ(edit_->StartEdit(Recorder()), S_OK);
+  ASSERT_EQ(edit->NotifyShapeChanged(VARIANT_TRUE), S_OK);
+  ULONG changeBitsWhenTold = 0;
+  tracker_.Log().onTold = [&](const TrackerCall& call) {
+    if (call.operation != 14) return;
+    changeBitsWhenTold = Base(element.Get())->ChangeBits();
+    edit->NotifyPositionChanged();
+  };
+  ASSERT_EQ(edit_->StopEdit(Recorder(), VARIANT_TRUE), S_OK);
+  tracker_.Log().onTold = nullptr;
+  // The session's changes were applied before the event, the receiver's after it.
+  EXPECT_EQ(changeBitsWhenTold, changed::kShape);
+  EXPECT_EQ(Base(element.Get())->PendingBits(), 0u);
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), changed::kShape | changed::kPosition);
+}
+
 // An element whose shape commit announces a position change and asks for a
 // flush while the flush that called it runs.
 class ChainedElement final : public MireloElement {

@@ -5,6 +5,7 @@
 //   ScopedRecordingListenerTracker tracker;  // serves CLSID_ListenerTracker
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "com/com_object.h"
@@ -28,6 +29,8 @@ struct TrackerLog {
   HRESULT answer = S_OK;
   // Set by FireBeforeRemoveElement and FireBeforeReduce from the allow flag they see.
   VARIANT_BOOL allowSeen = VARIANT_FALSE;
+  // Run on every call once it is recorded, as a receiver of the event would be.
+  std::function<void(const TrackerCall&)> onTold;
 
   static TrackerLog& Current() {
     static TrackerLog log;
@@ -41,6 +44,7 @@ inline HRESULT Told(REFIID trigger, LONG operation, IUnknown* object = nullptr,
                     LONGLONG value = 0) {
   TrackerLog& log = TrackerLog::Current();
   log.calls.push_back({trigger, operation, object, value});
+  if (log.onTold) log.onTold(log.calls.back());
   return log.answer;
 }
 
