@@ -86,6 +86,18 @@ TEST_F(OpenDiagramCacheTest, ADiagramThatFailsToStartIsNotKept) {
   EXPECT_FALSE(Cached(nullptr, S_FALSE));
 }
 
+TEST_F(OpenDiagramCacheTest, ADiagramHeldElsewhereWhenItFailsToStartIsDetachedAtOnce) {
+  Script().initializeAnswer = E_ACCESSDENIED;
+  Script().holdFailedDiagram = true;
+  EXPECT_FALSE(Open(u"D1", 3, E_ACCESSDENIED));
+  // The template let go of it, detached, though another holder keeps it alive.
+  EXPECT_EQ(Script().diagramsAlive, 1);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"init D1 mode 3", "detach D1"}));
+  Script().heldDiagram = nullptr;
+  EXPECT_EQ(Script().diagramsAlive, 0);
+  EXPECT_EQ(Calls().size(), 2u);
+}
+
 TEST_F(OpenDiagramCacheTest, ARenameMovesTheDiagramUnlessTheNameIsTaken) {
   ComPtr<IMireloDiagram> first = Open(u"D1");
   ComPtr<IMireloDiagram> second = Open(u"D2");

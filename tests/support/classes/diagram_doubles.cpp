@@ -97,7 +97,10 @@ HRESULT DiagramDouble::Initialize(SchematicDiagramClass* diagramClass, BSTR name
   // As a diagram does, the name and the template are kept before the load fails.
   name_ = BString(com::View(name));
   template_ = diagramClass;
-  if (FAILED(script.initializeAnswer)) return script.initializeAnswer;
+  if (FAILED(script.initializeAnswer)) {
+    if (script.holdFailedDiagram) script.heldDiagram.Assign(NonDelegatingUnknown());
+    return script.initializeAnswer;
+  }
   readOnly_ = script.readOnly;
   storedDiagram_ = script.storedDiagram;
   return S_OK;

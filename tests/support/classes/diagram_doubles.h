@@ -41,6 +41,10 @@ struct DiagramScript {
   // What a new diagram reports of itself.
   VARIANT_BOOL readOnly = VARIANT_FALSE;
   ComPtr<IStoredDiagram> storedDiagram;
+  // When set, an Initialize that fails leaves a reference on its diagram in
+  // `heldDiagram`, as a component the diagram was handed to while it loaded.
+  bool holdFailedDiagram = false;
+  ComPtr<IUnknown> heldDiagram;
   // How many doubles live.
   int diagramsAlive = 0;
   int elementsAlive = 0;
