@@ -110,6 +110,15 @@ TEST_F(SymbologyCacheTest, ARemovedContextLeavesNothingRememberedForItsMemory) {
   ASSERT_EQ(symbology_->SetCellBounds(context_.Get(), 0, 1, 2, 3, 4), S_OK);
   EXPECT_EQ(Find(context_.Get(), 1.0, S_OK), 0);  // remembered
   ASSERT_EQ(symbology_->RemoveContext(context_.Get()), S_OK);
+  // The same address given again stands for a new context that has no cells,
+  // whether or not the allocator hands the address out again below.
+  {
+    EXPECT_EQ(Find(context_.Get(), 1.0, E_FAIL), -1);
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+    ComPtr<IUnknown> entry;
+    EXPECT_EQ(symbology_->GetCellBounds(context_.Get(), 0, &b0, &b1, &b2, &b3, entry.Put()),
+              E_FAIL);
+  }
   // The context's memory goes and comes back as new contexts.
   IUnknown* removedAt = context_.Get();
   context_ = nullptr;
