@@ -305,5 +305,33 @@ TEST_F(ChangeJournalTest, ARecordThatCannotBeAllocatedJournalsNothing) {
   EXPECT_EQ(Base(element.Get())->ChangeBits(), changed::kShape);
 }
 
+TEST_F(ChangeJournalTest, ARecordWhosePageCannotBeAllocatedJournalsNothing) {
+  // The first page, inside the journal, filled with records of no element.
+  for (int i = 0; i < 4096; ++i)
+    ASSERT_EQ(net_->RecordPositionChange(nullptr), S_OK);
+  ComPtr<IMireloElement> element = Add(1, u"N1");
+  ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+  struct Case {
+    const char* label;
+    uint64_t failing;  // the allocation that fails: the record's, then the page's
+  };
+  const Case cases[] = {{"the page", 2}, {"the page table", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    HRESULT recorded = S_OK;
+    {
+      com::testing::ScopedHeapFailure failure(c.failing);
+      recorded = net_->RecordShapeChange(impl.Get());
+    }
+    EXPECT_EQ(recorded, E_OUTOFMEMORY);
+  }
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), 0u);
+  // The journal grows once memory is back.
+  ASSERT_EQ(net_->RecordShapeChange(impl.Get()), S_OK);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  EXPECT_EQ(Base(element.Get())->ChangeBits(), changed::kShape);
+}
+
 }  // namespace
 }  // namespace orvo::testing
