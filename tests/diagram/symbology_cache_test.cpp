@@ -2,6 +2,7 @@
 // and value, ports and their bound, contexts removed and their memory reused,
 // null contexts, and the context handed out for a display.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "com/com_object.h"
@@ -139,6 +140,39 @@ TEST_F(SymbologyCacheTest, ARemovedContextLeavesNothingRememberedForItsMemory) {
   ComPtr<IUnknown> keyed;
   ASSERT_EQ(symbology_->GetKeyObject(display_.Get(), keyed.Put()), S_OK);
   EXPECT_EQ(keyed.Get(), removedAt);
+}
+
+TEST_F(SymbologyCacheTest, NothingRememberedOutlivesTheCellsItPointsAt) {
+  const struct {
+    const char* label;
+    std::function<void(IMireloDiagram*, IUnknown*)> forget;
+  } cases[] = {
+      {"the context removed",
+       [](IMireloDiagram* diagram, IUnknown* context) {
+         ComPtr<IMireloDiagram>(diagram).As<IMireloDiagramSymbologyImpl>()->RemoveContext(context);
+       }},
+      // Last: the diagram stays detached.
+      {"the cache emptied by the detachment",
+       [](IMireloDiagram* diagram, IUnknown*) {
+         ComPtr<IMireloDiagram>(diagram).As<IMireloDiagramImpl>()->Detach();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(symbology_->RegisterContext(display_.Get(), context_.Get(), VARIANT_FALSE), S_OK);
+    ULONG cell = 0;
+    ASSERT_EQ(symbology_->AddCell(context_.Get(), object_.Get(), 1.0, &cell), S_OK);
+    ASSERT_EQ(symbology_->SetCellBounds(context_.Get(), 0, 1, 2, 3, 4), S_OK);
+    ASSERT_EQ(symbology_->SetPortOffset(context_.Get(), 0, 1, 1.0, 2.0), S_OK);
+    EXPECT_EQ(Find(context_.Get(), 1.0, S_OK), 0);  // remembered
+    c.forget(diagram_.Get(), context_.Get());
+    EXPECT_EQ(Find(context_.Get(), 1.0, E_FAIL), -1);
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+    ComPtr<IUnknown> entry;
+    EXPECT_EQ(symbology_->GetCellBounds(context_.Get(), 0, &b0, &b1, &b2, &b3, entry.Put()),
+              E_FAIL);
+    EXPECT_EQ(symbology_->GetPortOffset(context_.Get(), 0, 1, &b0, &b1, entry.Put()), E_FAIL);
+  }
 }
 
 TEST_F(SymbologyCacheTest, AnUnregisteredDisplayGetsTheContextHandedOutLast) {
