@@ -53,17 +53,20 @@ HRESULT QueryResult::NeedNameColumn() const {
 }
 
 HRESULT QueryResult::NameOf(size_t row, std::u16string* name) const {
-  const VARIANT& value = rows_->Cell(row, nameColumn_).Get();
-  if (value.vt == VT_EMPTY || value.vt == VT_NULL) {
+  const QueryRows::Cell& cell = rows_->CellAt(row, nameColumn_);
+  if (cell.Type() == VT_EMPTY || cell.Type() == VT_NULL) {
     name->clear();
     return S_OK;
   }
-  if (value.vt == VT_BSTR) {
-    name->assign(com::View(value.bstrVal));
+  if (cell.IsText()) {
+    // Up to its first zero, as the text of a BSTR reads where it is named.
+    const std::u16string_view text = cell.Text();
+    name->assign(text.substr(0, text.find(u'\0')));
     return S_OK;
   }
-  Variant text;
-  const HRESULT hr = text.ChangeType(VT_BSTR, &value);
+  Variant value, text;
+  HRESULT hr = rows_->CopyValue(row, nameColumn_, value.GetAddress());
+  if (SUCCEEDED(hr)) hr = text.ChangeType(VT_BSTR, &value.Get());
   if (SUCCEEDED(hr)) name->assign(com::View(text.Get().bstrVal));
   return hr;
 }
@@ -163,7 +166,7 @@ HRESULT QueryResult::ReadValue(BSTR field, VARIANT* value) {
       return ReportError(SCHCMP_E_FIELD_NOT_FOUND,
                          u"The query gives no column " + std::u16string(name));
     }
-    return VariantCopy(value, &rows_->Cell(row, column).Get());
+    return rows_->CopyValue(row, column, value);
   });
 }
 

@@ -1,10 +1,48 @@
 #include "components/query_rows.h"
 
+#include <cstring>
+
+#include "com/bstr.h"
 #include "com/guarded.h"
 #include "com/text.h"
 #include "components/report.h"
 
 namespace components {
+
+namespace {
+
+// The types whose whole value is the first eight bytes of the VARIANT's value,
+// owning nothing.
+bool HoldsOnlyBits(VARTYPE type) {
+  switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_ERROR:
+    case VT_R4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Where every empty text points: a null BSTR and an empty one stay apart.
+constexpr char16_t kNoCharacters[1] = {};
+
+}  // namespace
 
 HRESULT QueryRows::TakeColumns(ULONG count, const BSTR* names) {
   if (count && !names) return E_POINTER;
@@ -22,24 +60,101 @@ HRESULT QueryRows::TakeRow(ULONG count, VARIANT* values) {
   }
   if (count && !values) return E_POINTER;
   return com::Guarded([&] {
-    // Room for the whole row first: a row that cannot be kept leaves nothing.
     while (pages_.size() * kPageSize < cells_ + count)
-      pages_.push_back(std::make_unique<Variant[]>(kPageSize));
-    for (ULONG i = 0; i < count; ++i, ++cells_) {
-      // The slot is new and holds nothing: the value's bits move in.
-      *pages_[cells_ >> kPageBits][cells_ & (kPageSize - 1)].GetAddress() = values[i];
-      VariantInit(&values[i]);
+      pages_.push_back(std::make_unique_for_overwrite<Cell[]>(kPageSize));
+    // The row counts only once every value is kept: a row that cannot be kept
+    // leaves no row behind.
+    for (ULONG i = 0; i < count; ++i) {
+      const size_t cell = cells_ + i;
+      Keep(values[i], &pages_[cell >> kPageBits][cell & (kPageSize - 1)]);
     }
+    cells_ += count;
     ++rows_;
     return S_OK;
   });
+}
+
+void QueryRows::Keep(VARIANT& value, Cell* cell) {
+  cell->type_ = value.vt;
+  if (HoldsOnlyBits(value.vt)) {
+    cell->holds_ = Cell::Holds::kBits;
+    cell->bits_ = value.llVal;
+    VariantInit(&value);
+    return;
+  }
+  if (value.vt == VT_BSTR) {
+    const UINT bytes = SysStringByteLen(value.bstrVal);
+    const size_t units = (bytes + sizeof(char16_t) - 1) / sizeof(char16_t);
+    const char16_t* text = nullptr;
+    if (value.bstrVal) {
+      char16_t* room = units ? TextRoom(units) : nullptr;
+      if (room) std::memcpy(room, value.bstrVal, bytes);
+      text = room ? room : kNoCharacters;
+    }
+    cell->holds_ = Cell::Holds::kText;
+    cell->bytes_ = bytes;
+    cell->text_ = text;
+    return;
+  }
+  owned_.emplace_back();
+  // The new slot holds nothing: the value's bits move in.
+  *owned_.back().GetAddress() = value;
+  VariantInit(&value);
+  cell->holds_ = Cell::Holds::kOwned;
+  cell->owned_ = owned_.size() - 1;
+}
+
+char16_t* QueryRows::TextRoom(size_t units) {
+  if (units > kTextPageSize / 8) {
+    // Before the page in use, which goes on taking texts.
+    auto block = std::make_unique_for_overwrite<char16_t[]>(units);
+    char16_t* room = block.get();
+    texts_.insert(texts_.empty() ? texts_.end() : texts_.end() - 1, std::move(block));
+    return room;
+  }
+  if (textUsed_ + units > kTextPageSize) {
+    texts_.push_back(std::make_unique_for_overwrite<char16_t[]>(kTextPageSize));
+    textUsed_ = 0;
+  }
+  char16_t* room = texts_.back().get() + textUsed_;
+  textUsed_ += units;
+  return room;
+}
+
+HRESULT QueryRows::CopyValue(size_t row, size_t column, VARIANT* value) const {
+  const Cell& cell = CellAt(row, column);
+  switch (cell.holds_) {
+    case Cell::Holds::kBits:
+      VariantInit(value);
+      value->vt = cell.type_;
+      value->llVal = cell.bits_;
+      return S_OK;
+    case Cell::Holds::kText:
+      VariantInit(value);
+      if (cell.text_) {
+        value->bstrVal =
+            SysAllocStringByteLen(reinterpret_cast<const char*>(cell.text_), cell.bytes_);
+        if (!value->bstrVal) return E_OUTOFMEMORY;
+      }
+      value->vt = VT_BSTR;
+      return S_OK;
+    default:
+      return VariantCopy(value, &owned_[cell.owned_].Get());
+  }
 }
 
 size_t QueryRows::ColumnOf(std::u16string_view name) const {
   // Callers mostly name a column as the query does: the exact name is tried
   // first, on every read of a value.
   for (size_t i = 0; i < columns_.size(); ++i) {
-    if (columns_[i] == name) return i;
+    const std::u16string& column = columns_[i];
+    // Compared as bytes: the character-wise comparison of std::u16string
+    // weighs on a read of every value.
+    if (column.size() == name.size() &&
+        (name.empty() ||
+         std::memcmp(column.data(), name.data(), name.size() * sizeof(char16_t)) == 0)) {
+      return i;
+    }
   }
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (com::EqualsNoCase(columns_[i], name)) return i;

@@ -55,7 +55,12 @@ Database::~Database() {
 
 HRESULT Database::Connect(const std::string& location, int flags, sqlite3** db) {
   *db = nullptr;
-  const int rc = sqlite3_open_v2(location.c_str(), db, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+  // A connection is used from one thread at a time, as is the rest of the
+  // database's state (its cores, its transactions), which no lock guards
+  // either: SQLite's own lock around every call on the connection would only
+  // weigh on each step and each value read.
+  const int rc = sqlite3_open_v2(location.c_str(), db,
+                                 flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const HRESULT hr = ReportSqliteError(*db, rc, u"The database cannot be opened");
     sqlite3_close_v2(*db);

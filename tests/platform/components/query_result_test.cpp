@@ -10,6 +10,7 @@
 #include "components/ids.h"
 #include "components/query_result.h"
 #include "components/query_result_interfaces.h"
+#include "host/geodatabase/memory_blob_stream.h"
 #include "host/geodatabase/sql_interfaces.h"
 #include "host/geodatabase/sql_text.h"
 #include "interfaces/error_codes.h"
@@ -200,6 +201,81 @@ TEST_F(QueryResultTest, ManyRowsKeepEachValueInItsRowAndColumn) {
   EXPECT_EQ(row, kRows);
   EXPECT_EQ(result->Locate(Text(u"r4999").Get()), S_OK);
   EXPECT_EQ(ValueOf(result.Get(), u"K").Get().lVal, 4999);
+}
+
+// Every form a query's value can take reads back as the workspace gave it, on
+// every read, each read a copy of its own.
+TEST_F(QueryResultTest, EveryValueReadsBackInTheFormTheWorkspaceGaveIt) {
+  ComPtr<IQueryResult> result =
+      Run(u"SELECT 'a' || char(0) || 'b' AS ZERO, NULL AS NONE, 7 AS SMALL, "
+          u"12345678901 AS LARGE, 2.5 AS HALF, '' AS EMPTY, x'0102' AS BYTES",
+          u"ZERO");
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->MoveFirst(), S_OK);
+  struct Expected {
+    const char16_t* field;
+    VARTYPE type;
+  };
+  for (const Expected& e : {Expected{u"ZERO", VT_BSTR}, Expected{u"NONE", VT_NULL},
+                            Expected{u"SMALL", VT_I4}, Expected{u"LARGE", VT_R8},
+                            Expected{u"HALF", VT_R8}, Expected{u"EMPTY", VT_BSTR},
+                            Expected{u"BYTES", VT_UNKNOWN}}) {
+    SCOPED_TRACE(com::Utf16ToUtf8(e.field));
+    EXPECT_EQ(ValueOf(result.Get(), e.field).Get().vt, e.type);
+  }
+  EXPECT_EQ(ValueOf(result.Get(), u"SMALL").Get().lVal, 7);
+  EXPECT_EQ(ValueOf(result.Get(), u"LARGE").Get().dblVal, 12345678901.0);
+  EXPECT_EQ(ValueOf(result.Get(), u"HALF").Get().dblVal, 2.5);
+
+  // A text keeps what follows a zero; the object name reads up to it.
+  const Variant zero = ValueOf(result.Get(), u"ZERO");
+  EXPECT_EQ(std::u16string(zero.Get().bstrVal, SysStringLen(zero.Get().bstrVal)),
+            std::u16string(u"a\0b", 3));
+  EXPECT_EQ(NameOf(result.Get()), u"a");
+  EXPECT_EQ(result->Locate(Text(u"a").Get()), S_OK);
+
+  // An empty text is a text, not a missing one.
+  const Variant empty = ValueOf(result.Get(), u"EMPTY");
+  ASSERT_NE(empty.Get().bstrVal, nullptr);
+  EXPECT_EQ(SysStringLen(empty.Get().bstrVal), 0u);
+
+  // Each read of a blob is an object of its own holding the bytes.
+  Variant first = ValueOf(result.Get(), u"BYTES");
+  const Variant second = ValueOf(result.Get(), u"BYTES");
+  first.Clear();
+  std::vector<BYTE> bytes;
+  ASSERT_EQ(host::geodatabase::ReadAllBytes(second.Get().punkVal, &bytes), S_OK);
+  EXPECT_EQ(bytes, (std::vector<BYTE>{1, 2}));
+  EXPECT_EQ(ValueOf(result.Get(), u"BYTES").Get().vt, VT_UNKNOWN);
+}
+
+// Texts short and long, in and past the pages the store keeps its texts in,
+// each read back whole from its own row.
+TEST_F(QueryResultTest, TextsOfEveryLengthReadBackWhole) {
+  constexpr int kRows = 600;
+  ComPtr<IQueryResult> result =
+      Run(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+          u"SELECT i AS K, i || ':' || substr(replace(hex(zeroblob(3000)), '0', 'x'), 1, "
+          u"(i * 37) % 6000) AS T FROM n",
+          u"T");
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->MoveFirst(), S_OK);
+  int row = 0;
+  VARIANT_BOOL eof = VARIANT_TRUE;
+  for (result->get_EOF(&eof); !eof && row < kRows + 1; result->get_EOF(&eof)) {
+    ++row;
+    const std::u16string expected = com::Utf8ToUtf16(std::to_string(row)) + u":" +
+                                    std::u16string(static_cast<size_t>(row * 37 % 6000), u'x');
+    const Variant text = ValueOf(result.Get(), u"T");
+    if (text.Get().vt != VT_BSTR ||
+        std::u16string(text.Get().bstrVal, SysStringLen(text.Get().bstrVal)) != expected ||
+        NameOf(result.Get()) != expected) {
+      ADD_FAILURE() << "row " << row << " reads another text";
+      break;
+    }
+    ASSERT_EQ(result->MoveNext(), S_OK);
+  }
+  EXPECT_EQ(row, kRows);
 }
 
 TEST_F(QueryResultTest, ReadValueNamesItsFieldWithoutRegardToCase) {
