@@ -83,17 +83,10 @@ void QueryRows::Keep(VARIANT& value, Cell* cell) {
     return;
   }
   if (value.vt == VT_BSTR) {
-    const UINT bytes = SysStringByteLen(value.bstrVal);
-    const size_t units = (bytes + sizeof(char16_t) - 1) / sizeof(char16_t);
-    const char16_t* text = nullptr;
-    if (value.bstrVal) {
-      char16_t* room = units ? TextRoom(units) : nullptr;
-      if (room) std::memcpy(room, value.bstrVal, bytes);
-      text = room ? room : kNoCharacters;
-    }
+    // The text is copied; its BSTR stays the caller's to clear.
     cell->holds_ = Cell::Holds::kText;
-    cell->bytes_ = bytes;
-    cell->text_ = text;
+    cell->bytes_ = SysStringByteLen(value.bstrVal);
+    cell->text_ = value.bstrVal ? CopyText(value.bstrVal, cell->bytes_) : nullptr;
     return;
   }
   owned_.emplace_back();
@@ -104,20 +97,24 @@ void QueryRows::Keep(VARIANT& value, Cell* cell) {
   cell->owned_ = owned_.size() - 1;
 }
 
-char16_t* QueryRows::TextRoom(size_t units) {
+const char16_t* QueryRows::CopyText(const char16_t* text, size_t bytes) {
+  if (!bytes) return kNoCharacters;
+  const size_t units = (bytes + sizeof(char16_t) - 1) / sizeof(char16_t);
+  char16_t* room = nullptr;
   if (units > kTextPageSize / 8) {
-    // Before the page in use, which goes on taking texts.
+    // A block of its own, before the page in use, which goes on taking texts.
     auto block = std::make_unique_for_overwrite<char16_t[]>(units);
-    char16_t* room = block.get();
+    room = block.get();
     texts_.insert(texts_.empty() ? texts_.end() : texts_.end() - 1, std::move(block));
-    return room;
+  } else {
+    if (textUsed_ + units > kTextPageSize) {
+      texts_.push_back(std::make_unique_for_overwrite<char16_t[]>(kTextPageSize));
+      textUsed_ = 0;
+    }
+    room = texts_.back().get() + textUsed_;
+    textUsed_ += units;
   }
-  if (textUsed_ + units > kTextPageSize) {
-    texts_.push_back(std::make_unique_for_overwrite<char16_t[]>(kTextPageSize));
-    textUsed_ = 0;
-  }
-  char16_t* room = texts_.back().get() + textUsed_;
-  textUsed_ += units;
+  std::memcpy(room, text, bytes);
   return room;
 }
 

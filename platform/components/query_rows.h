@@ -36,9 +36,7 @@ class QueryRows final : public com::Object<QueryRows, IQueryRowSink> {
     VARTYPE Type() const { return type_; }
     bool IsText() const { return type_ == VT_BSTR; }
     // The text of a text cell, in whole characters as SysStringLen counts them.
-    std::u16string_view Text() const {
-      return {text_, text_ ? bytes_ / sizeof(char16_t) : 0};
-    }
+    std::u16string_view Text() const { return {text_, text_ ? bytes_ / sizeof(char16_t) : 0}; }
 
    private:
     friend class QueryRows;
@@ -48,9 +46,9 @@ class QueryRows final : public com::Object<QueryRows, IQueryRowSink> {
     Holds holds_;
     uint32_t bytes_;  // a text's length in bytes, as its BSTR kept it
     union {
-      LONGLONG bits_;           // kBits: the value as the VARIANT held it
-      const char16_t* text_;    // kText: in the store's text pages; null for a null BSTR
-      size_t owned_;            // kOwned: its position in the owned values
+      LONGLONG bits_;         // kBits: the value as the VARIANT held it
+      const char16_t* text_;  // kText: in the store's text pages; null for a null BSTR
+      size_t owned_;          // kOwned: its position in the owned values
     };
   };
 
@@ -82,8 +80,8 @@ class QueryRows final : public com::Object<QueryRows, IQueryRowSink> {
   // Keeps the value in `cell`, taking what it owns unless it is a text, which
   // is copied and left to the caller.
   void Keep(VARIANT& value, Cell* cell);
-  // Room for `units` characters that stays where it is while the store lives.
-  char16_t* TextRoom(size_t units);
+  // A copy of the text's `bytes` that stays where it is while the store lives.
+  const char16_t* CopyText(const char16_t* text, size_t bytes);
 
   std::vector<std::u16string> columns_;
   std::vector<std::unique_ptr<Cell[]>> pages_;

@@ -216,10 +216,10 @@ TEST_F(QueryResultTest, EveryValueReadsBackInTheFormTheWorkspaceGaveIt) {
     const char16_t* field;
     VARTYPE type;
   };
-  for (const Expected& e : {Expected{u"ZERO", VT_BSTR}, Expected{u"NONE", VT_NULL},
-                            Expected{u"SMALL", VT_I4}, Expected{u"LARGE", VT_R8},
-                            Expected{u"HALF", VT_R8}, Expected{u"EMPTY", VT_BSTR},
-                            Expected{u"BYTES", VT_UNKNOWN}}) {
+  for (const Expected& e :
+       {Expected{u"ZERO", VT_BSTR}, Expected{u"NONE", VT_NULL}, Expected{u"SMALL", VT_I4},
+        Expected{u"LARGE", VT_R8}, Expected{u"HALF", VT_R8}, Expected{u"EMPTY", VT_BSTR},
+        Expected{u"BYTES", VT_UNKNOWN}}) {
     SCOPED_TRACE(com::Utf16ToUtf8(e.field));
     EXPECT_EQ(ValueOf(result.Get(), e.field).Get().vt, e.type);
   }
