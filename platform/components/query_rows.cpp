@@ -6,6 +6,7 @@
 #include "com/guarded.h"
 #include "com/text.h"
 #include "components/report.h"
+#include "host/geodatabase/value_stream.h"
 
 namespace components {
 
@@ -14,29 +15,7 @@ namespace {
 // The types whose whole value is the first eight bytes of the VARIANT's value,
 // owning nothing.
 bool HoldsOnlyBits(VARTYPE type) {
-  switch (type) {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I1:
-    case VT_UI1:
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR:
-    case VT_R4:
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-      return true;
-    default:
-      return false;
-  }
+  return type == VT_EMPTY || type == VT_NULL || host::geodatabase::FixedValueWidth(type) != 0;
 }
 
 // Where every empty text points: a null BSTR and an empty one stay apart.

@@ -15,6 +15,33 @@
 
 namespace host::geodatabase {
 
+size_t FixedValueWidth(VARTYPE type) {
+  switch (type) {
+    case VT_I1:
+    case VT_UI1:
+      return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+      return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_ERROR:
+    case VT_R4:
+      return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_DATE:
+    case VT_CY:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
 namespace {
 
 // Deeper nesting of objects and arrays than this is taken for a corrupt form,
@@ -52,34 +79,6 @@ class NestingGuard {
 
 HRESULT Corrupt(const char16_t* what) {
   return ReportError(GDB_E_CORRUPT, std::u16string(u"The stored form is damaged: ") + what);
-}
-
-// The width of a fixed-size value of `type`, or 0 for the others.
-size_t FixedWidth(VARTYPE type) {
-  switch (type) {
-    case VT_I1:
-    case VT_UI1:
-      return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-      return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR:
-    case VT_R4:
-      return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_DATE:
-    case VT_CY:
-      return 8;
-    default:
-      return 0;
-  }
 }
 
 HRESULT WriteFixed(IStream* stream, const void* value, size_t width) {
@@ -140,7 +139,7 @@ HRESULT ReadText(IStream* stream, BSTR* text) {
 // One element of an array, or the value of a VARIANT, of element type `type`
 // (not an array), held at `data`.
 HRESULT WriteElement(IStream* stream, VARTYPE type, const void* data) {
-  if (const size_t width = FixedWidth(type)) return WriteFixed(stream, data, width);
+  if (const size_t width = FixedValueWidth(type)) return WriteFixed(stream, data, width);
   switch (type) {
     case VT_DECIMAL:
       return WriteDecimal(stream, *static_cast<const DECIMAL*>(data));
@@ -158,7 +157,7 @@ HRESULT WriteElement(IStream* stream, VARTYPE type, const void* data) {
 
 // Reads into storage that holds nothing yet.
 HRESULT ReadElement(IStream* stream, VARTYPE type, void* data) {
-  if (const size_t width = FixedWidth(type)) return ReadFixed(stream, data, width);
+  if (const size_t width = FixedValueWidth(type)) return ReadFixed(stream, data, width);
   switch (type) {
     case VT_DECIMAL:
       return ReadDecimal(stream, static_cast<DECIMAL*>(data));
@@ -175,7 +174,7 @@ HRESULT ReadElement(IStream* stream, VARTYPE type, void* data) {
 }
 
 bool IsElementType(VARTYPE type) {
-  return FixedWidth(type) || type == VT_DECIMAL || type == VT_BSTR || type == VT_UNKNOWN ||
+  return FixedValueWidth(type) || type == VT_DECIMAL || type == VT_BSTR || type == VT_UNKNOWN ||
          type == VT_DISPATCH || type == VT_VARIANT;
 }
 

@@ -36,6 +36,10 @@
 
 namespace host::geodatabase {
 
+// The width of a value of `type` that is its bits alone (the numbers, dates,
+// Booleans and error codes of the list below), or 0 for the others.
+size_t FixedValueWidth(VARTYPE type);
+
 HRESULT WriteGuid(IStream* stream, const GUID& guid);
 HRESULT ReadGuid(IStream* stream, GUID* guid);
 

@@ -93,6 +93,28 @@ class QueryResultTest : public ::testing::Test {
     return names;
   }
 
+  // Walks from the first row, asking `reads` whether row 1, 2, ... reads as it
+  // should, up to the first that does not; the number of rows walked. A walk
+  // that goes past `rows` stops there.
+  template <class Reads>
+  static int WalkReading(IQueryResult* result, int rows, Reads&& reads) {
+    EXPECT_EQ(result->MoveFirst(), S_OK);
+    int row = 0;
+    VARIANT_BOOL eof = VARIANT_TRUE;
+    for (result->get_EOF(&eof); !eof && row < rows + 1; result->get_EOF(&eof)) {
+      ++row;
+      if (!reads(row)) {
+        ADD_FAILURE() << "row " << row << " reads another value";
+        break;
+      }
+      if (result->MoveNext() != S_OK) {
+        ADD_FAILURE() << "MoveNext fails after row " << row;
+        break;
+      }
+    }
+    return row;
+  }
+
   TempDirectory directory_;
   ComPtr<IWorkspace> workspace_;
   ComPtr<ISchematicConnection> provider_;
@@ -184,21 +206,14 @@ TEST_F(QueryResultTest, ManyRowsKeepEachValueInItsRowAndColumn) {
       Run(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
           u"SELECT 'r' || i AS NAME, i AS K, i * 0.5 AS HALF FROM n");
   ASSERT_TRUE(result);
-  ASSERT_EQ(result->MoveFirst(), S_OK);
-  int row = 0;
-  VARIANT_BOOL eof = VARIANT_TRUE;
-  for (result->get_EOF(&eof); !eof && row < kRows + 1; result->get_EOF(&eof)) {
-    ++row;
-    const std::u16string name = NameOf(result.Get());
-    const Variant half = ValueOf(result.Get(), u"HALF");
-    if (name != u"r" + com::Utf8ToUtf16(std::to_string(row)) || half.Get().vt != VT_R8 ||
-        half.Get().dblVal != row * 0.5) {
-      ADD_FAILURE() << "row " << row << " reads " << com::Utf16ToUtf8(name);
-      break;
-    }
-    ASSERT_EQ(result->MoveNext(), S_OK);
-  }
-  EXPECT_EQ(row, kRows);
+  EXPECT_EQ(WalkReading(result.Get(), kRows,
+                        [&](int row) {
+                          const Variant half = ValueOf(result.Get(), u"HALF");
+                          return NameOf(result.Get()) ==
+                                     u"r" + com::Utf8ToUtf16(std::to_string(row)) &&
+                                 half.Get().vt == VT_R8 && half.Get().dblVal == row * 0.5;
+                        }),
+            kRows);
   EXPECT_EQ(result->Locate(Text(u"r4999").Get()), S_OK);
   EXPECT_EQ(ValueOf(result.Get(), u"K").Get().lVal, 4999);
 }
@@ -259,23 +274,18 @@ TEST_F(QueryResultTest, TextsOfEveryLengthReadBackWhole) {
           u"(i * 37) % 6000) AS T FROM n",
           u"T");
   ASSERT_TRUE(result);
-  ASSERT_EQ(result->MoveFirst(), S_OK);
-  int row = 0;
-  VARIANT_BOOL eof = VARIANT_TRUE;
-  for (result->get_EOF(&eof); !eof && row < kRows + 1; result->get_EOF(&eof)) {
-    ++row;
-    const std::u16string expected = com::Utf8ToUtf16(std::to_string(row)) + u":" +
-                                    std::u16string(static_cast<size_t>(row * 37 % 6000), u'x');
-    const Variant text = ValueOf(result.Get(), u"T");
-    if (text.Get().vt != VT_BSTR ||
-        std::u16string(text.Get().bstrVal, SysStringLen(text.Get().bstrVal)) != expected ||
-        NameOf(result.Get()) != expected) {
-      ADD_FAILURE() << "row " << row << " reads another text";
-      break;
-    }
-    ASSERT_EQ(result->MoveNext(), S_OK);
-  }
-  EXPECT_EQ(row, kRows);
+  EXPECT_EQ(WalkReading(result.Get(), kRows,
+                        [&](int row) {
+                          const std::u16string expected =
+                              com::Utf8ToUtf16(std::to_string(row)) + u":" +
+                              std::u16string(static_cast<size_t>(row * 37 % 6000), u'x');
+                          const Variant text = ValueOf(result.Get(), u"T");
+                          return text.Get().vt == VT_BSTR &&
+                                 std::u16string(text.Get().bstrVal,
+                                                SysStringLen(text.Get().bstrVal)) == expected &&
+                                 NameOf(result.Get()) == expected;
+                        }),
+            kRows);
 }
 
 TEST_F(QueryResultTest, ReadValueNamesItsFieldWithoutRegardToCase) {
