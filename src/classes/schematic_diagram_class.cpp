@@ -75,7 +75,11 @@ HRESULT SchematicDiagramClass::InternalQueryInterface(REFIID riid, void** out) {
   // dataset only in a dataset of the current release.
   LONG id = -2;
   get_ID(&id);
-  if (id != -2 && FindInterface<IDataset>(this, riid, out)) return S_OK;
+  if (id != -2 && (FindInterface<IDataset>(this, riid, out) ||
+                   FindInterface(this, ClassTableFacade::Interfaces{}, riid, out) ||
+                   FindInterface<IDatasetComponent>(this, riid, out))) {
+    return S_OK;
+  }
   if (riid == IGeoDataset::iid) {
     if (IsStorageOlderRelease()) return E_NOINTERFACE;
     return FindInterface<IGeoDataset>(this, riid, out) ? S_OK : E_NOINTERFACE;

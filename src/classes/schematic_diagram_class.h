@@ -24,11 +24,13 @@
 // created.
 //
 // Toward the host a stored template stands for the table of its stored
-// diagrams (IDataset, class_dataset_part.h); its spatial reference and extent
-// are its own (IGeoDataset, IGeoDatasetSchemaEdit).
+// diagrams (IDataset, class_dataset_part.h, and the table interfaces of
+// class_table_facade.h); its spatial reference and extent are its own
+// (IGeoDataset, IGeoDatasetSchemaEdit).
 #pragma once
 
 #include "classes/class_dataset_part.h"
+#include "classes/class_table_facade.h"
 #include "classes/object_class_of.h"
 #include "classes/private_sides.h"
 #include "components/template_component_interfaces.h"
@@ -48,6 +50,8 @@ class SchematicDiagramClass final
       public Delegating<SchematicDiagramClass, ISchematicBuilder>,
       public Delegating<SchematicDiagramClass, IGPSchematicBuilder>,
       public ClassDatasetPart<SchematicDiagramClass>,
+      public ClassTableFacade<SchematicDiagramClass>,
+      public DatasetComponentPart<SchematicDiagramClass>,
       public Delegating<SchematicDiagramClass, IGeoDataset>,
       public Delegating<SchematicDiagramClass, IGeoDatasetSchemaEdit> {
  public:
@@ -82,7 +86,7 @@ class SchematicDiagramClass final
   // connected again, true when none was (or nothing could be looked at).
   bool RelinkLayerTemplate(ISchematicLayer* layerTemplate);
 
-  // Where IDataset goes: the stored diagram table.
+  // Where the host's table interfaces go: the stored diagram table.
   ComPtr<IUnknown> ForwardingTarget();
 
   // -------------------------------------------------------------------------

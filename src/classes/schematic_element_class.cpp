@@ -41,6 +41,13 @@ HRESULT SchematicElementClass::GetClassID(CLSID* clsid) {
 }
 
 HRESULT SchematicElementClass::InternalQueryInterface(REFIID riid, void** out) {
+  // The host's table interfaces only once the class is stored.
+  LONG id = -2;
+  get_ID(&id);
+  if (id != -2 && (FindInterface<IDataset, IGeoDataset>(this, riid, out) ||
+                   FindInterface(this, ClassTableFacade::Interfaces{}, riid, out))) {
+    return S_OK;
+  }
   if (privateSide_.Answer(riid, out) ||
       FindInterface<ISchematicElementAssociationContainer, ISchematicElementClassContainer,
                     IClassHelper>(this, riid, out)) {

@@ -12,8 +12,14 @@
 // creation (InitNew), keeps it in its element-class registry, has it resolve
 // its parent once every class is loaded and terminates it when it lets go of
 // everything.
+//
+// Toward the host a stored element class stands for the feature table of its
+// elements (class_dataset_part.h, class_table_facade.h); its spatial reference
+// is its own, cached from the stored element class.
 #pragma once
 
+#include "classes/class_dataset_part.h"
+#include "classes/class_table_facade.h"
 #include "classes/object_class_of.h"
 #include "classes/private_sides.h"
 #include "dataset/child_hold.h"
@@ -29,8 +35,11 @@ class MireloElementObject;
 class SchematicElementClass final
     : public ObjectClassOf<SchematicElementClass, ISchematicElementClass>,
       public Delegating<SchematicElementClass, ISchematicElementClassContainer>,
-      public Delegating<SchematicElementClass, ISchematicElementAssociationContainer>,
-      public Delegating<SchematicElementClass, IClassHelper> {
+      public ElementAssociationPart<SchematicElementClass>,
+      public ClassDatasetPart<SchematicElementClass>,
+      public ElementGeoDatasetPart<SchematicElementClass>,
+      public ClassTableFacade<SchematicElementClass>,
+      public ClassHelperPart<SchematicElementClass> {
  public:
   explicit SchematicElementClass(IUnknown* outer = nullptr);
   ~SchematicElementClass() override;
@@ -134,8 +143,9 @@ class SchematicElementClass final
   HRESULT putref_BuilderProperties(IPropertySet* properties);
   // The kept set itself: a change to it changes the class's.
   HRESULT get_BuilderProperties(IPropertySet** properties);
-  // The stored element class's spatial reference, fetched once it has one.
-  HRESULT get_SpatialReference(ISpatialReference** reference);
+  // The stored element class's spatial reference, fetched once it has one;
+  // also IGeoDataset's.
+  HRESULT get_SpatialReference(ISpatialReference** reference) override;
   // Fetched from the storage by the class's ID once it gives one.
   HRESULT get_StoredElementClass(IStoredElementClass** storedClass);
   HRESULT SetAssociatedObjectClass(LONG dataSourceId, LONG objectClassId);
@@ -147,10 +157,13 @@ class SchematicElementClass final
   HRESULT get_SchematicElementClasses(IEnumSchematicElementClass** classes) override;
   HRESULT GetSchematicElementClass(BSTR name, ISchematicElementClass** elementClass) override;
 
-  // ISchematicElementAssociationContainer, IClassHelper: later parts.
-  HRESULT Operation1(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT Operation2(IUnknown*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT Reserved1(IClass**) override { return E_NOTIMPL; }
+  // Where the host's table interfaces and ISchematicElementAssociationContainer
+  // go: the stored element class.
+  ComPtr<IUnknown> ForwardingTarget();
+
+  // IClassHelper: the source object class the elements stand for, as an
+  // IClass (null when there is none, or it cannot be opened).
+  HRESULT AssociatedClass(IClass** objectClass);
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;

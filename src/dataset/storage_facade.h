@@ -24,15 +24,19 @@
 namespace orvo {
 
 // One interface of a storage object: each operation goes to the same one of
-// the object Impl's ForwardingTarget() gives, held for the call.
+// the object Impl's ForwardingTarget() gives, held for the call. The storage
+// object is asked for the interface that declares the operation, so an
+// operation I inherits reaches its base interface there (IClass for the
+// schema operations of ITable).
 template <class Impl, class I>
 class StorageInterfacePart : public Delegating<Impl, I> {
  protected:
-  template <class... Parameters, class... Arguments>
-  HRESULT Forward(HRESULT (I::*operation)(Parameters...), Arguments... arguments) {
+  template <class Declaring, class... Parameters, class... Arguments>
+  HRESULT Forward(HRESULT (Declaring::*operation)(Parameters...), Arguments... arguments) {
     const ComPtr<IUnknown> storage = static_cast<Impl*>(this)->ForwardingTarget();
-    ComPtr<I> target;
-    if (!storage || FAILED(storage->QueryInterface(I::iid, target.PutVoid())) || !target) {
+    ComPtr<Declaring> target;
+    if (!storage || FAILED(storage->QueryInterface(Declaring::iid, target.PutVoid())) ||
+        !target) {
       return E_FAIL;
     }
     return (target.Get()->*operation)(arguments...);

@@ -49,6 +49,10 @@ struct UnknownErrorBase {
 inline constexpr const OLECHAR* kErrorProgID = u"g_errorProgID";
 inline constexpr const OLECHAR* kErrorHelpFile = u"g_errorHelpFile";
 
+// Interfaces named once for several classes' QueryInterface.
+template <class... Interfaces>
+struct InterfaceList {};
+
 class Unknown : public IORVOInternalUnknown, public UnknownErrorBase, public HeapObject {
  public:
   Unknown(const Unknown&) = delete;
@@ -90,6 +94,12 @@ class Unknown : public IORVOInternalUnknown, public UnknownErrorBase, public Hea
   template <class... Interfaces, class Self>
   static bool FindInterface(Self* self, REFIID riid, void** out) {
     return ((com::AnswersIid<Interfaces>(riid) && Hand<Interfaces>(self, out)) || ...);
+  }
+
+  // The same for a list of interfaces named once (InterfaceList<...>{}).
+  template <class... Interfaces, class Self>
+  static bool FindInterface(Self* self, InterfaceList<Interfaces...>, REFIID riid, void** out) {
+    return FindInterface<Interfaces...>(self, riid, out);
   }
 
   // GetClassID of a class with a class identifier.
