@@ -14,11 +14,4 @@ HRESULT SchematicDataset::ImportLayer(IUnknown*, ISchematicDiagramClass*, VARIAN
   return E_NOTIMPL;
 }
 
-HRESULT SchematicDataset::GetUnusedSchematicDataSources(IUnknown*,
-                                                        IEnumSchematicDataSource** dataSources) {
-  if (!dataSources) return E_POINTER;
-  *dataSources = nullptr;
-  return E_NOTIMPL;
-}
-
 }  // namespace orvo

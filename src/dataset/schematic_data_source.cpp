@@ -292,22 +292,6 @@ HRESULT SchematicDataSource::RunQuery(BSTR query, IUnknown** result) {
   return RunQuery(query, nullptr, result);
 }
 
-// The usage queries over the stored element rows come with their own part.
-HRESULT SchematicDataSource::get_Diagrams(IUnknown** diagrams) {
-  if (diagrams) *diagrams = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT SchematicDataSource::IsUsed(VARIANT_BOOL* used) {
-  if (used) *used = VARIANT_FALSE;
-  return E_NOTIMPL;
-}
-
-HRESULT SchematicDataSource::IsUnreferenced(VARIANT_BOOL* unreferenced) {
-  if (unreferenced) *unreferenced = VARIANT_FALSE;
-  return E_NOTIMPL;
-}
-
 HRESULT SchematicDataSource::putref_Connection(ISchematicConnection* connection) {
   if (deleted_) return ReportDeleted();
   if (!connection) return E_INVALIDARG;

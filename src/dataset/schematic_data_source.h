@@ -17,8 +17,10 @@
 #include "components/data_source_provider_interfaces.h"
 #include "dataset/child_reference.h"
 #include "framework/bstring.h"
+#include "host/carto/interfaces.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "interfaces/dataset.h"
+#include "storage/interfaces.h"
 
 namespace orvo {
 
@@ -56,6 +58,9 @@ class SchematicDataSource final
   bool IsBuiltIn() const { return name_.View() == kCurrentDataSourceName; }
   // The ID field as it stands (-2 for the built-in, whatever get_ID reports).
   LONG StoredId() const { return id_; }
+  // The ID stored rows carry for this data source, 0 for the built-in; read
+  // also once it is deleted.
+  LONG UsageId() const { return IsBuiltIn() ? 0 : id_; }
 
   // ISchematicDataSource
   HRESULT get_Name(BSTR* name) override;
@@ -72,7 +77,8 @@ class SchematicDataSource final
   HRESULT Terminate() override;
   HRESULT RunQuery(BSTR query, BSTR fieldIds, IUnknown** result) override;
 
-  // ISchematicDataSourceDesign
+  // ISchematicDataSourceDesign. The usage queries (data_source_usage.cpp)
+  // answer also once the data source is deleted.
   HRESULT DesignOperation1(SHORT value, IUnknown** result) override;
   HRESULT DesignOperation2(LONGLONG value, IUnknown** result) override;
   HRESULT RunQuery(BSTR query, IUnknown** result) override;
@@ -94,6 +100,9 @@ class SchematicDataSource final
                        ComPtr<ISchematicConnection>* connection);
   template <class Operation>
   HRESULT ForwardDesign(IUnknown** result, Operation&& operation);
+  // The usage queries' searches of the stored rows.
+  HRESULT FindStoredRow(ISchematicDBDataset* storage, VARIANT_BOOL* found);
+  HRESULT CollectDiagrams(ISchematicDBDataset* storage, IDiagramCollectionEdit* diagrams);
 
   bool deleted_ = false;
   bool terminated_ = false;
