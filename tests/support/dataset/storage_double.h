@@ -106,7 +106,7 @@ struct StoredDatasetPart : IStoredDataset {
 class StorageDouble final
     : public com::Object<StorageDouble, storage_detail::DBDatasetPart,
                          storage_detail::StoredDatasetPart, ISchematicDatabaseRelease,
-                         ISchematicDBDiagramClassContainer> {
+                         ISchematicDBDiagramClassContainer, ISchematicDBElementClassContainer> {
  public:
   static ComPtr<StorageDouble> Make() {
     ComPtr<StorageDouble> storage;
@@ -121,8 +121,9 @@ class StorageDouble final
   HRESULT releaseAnswer = S_OK;    // of get_Release
   HRESULT afterSaveAnswer = S_OK;  // of ISchematicDatabaseRelease::AfterSchemaSave
   ComPtr<WorkspaceDouble> workspace = MakeWorkspace();
-  // The stored diagram tables by template ID.
+  // The stored diagram tables by template ID, the stored element classes by class ID.
   std::map<LONG, ComPtr<IStoredDiagramTable>> diagramTables;
+  std::map<LONG, ComPtr<IStoredElementClass>> elementClasses;
 
   // What it was asked.
   std::vector<IUnknown*> dbPassThroughs;
@@ -211,6 +212,16 @@ class StorageDouble final
     return found->second.CopyTo(table);
   }
   HRESULT GetStoredDiagramTableByName(BSTR, IStoredDiagramTable**) override { return E_NOTIMPL; }
+
+  // ISchematicDBElementClassContainer: the stored element classes by ID only.
+  HRESULT get_StoredElementClasses(IEnumStoredElementClass**) override { return E_NOTIMPL; }
+  HRESULT GetStoredElementClass(LONG classId, IStoredElementClass** storedClass) override {
+    *storedClass = nullptr;
+    const auto found = elementClasses.find(classId);
+    if (found == elementClasses.end()) return S_FALSE;
+    return found->second.CopyTo(storedClass);
+  }
+  HRESULT GetStoredElementClassByName(BSTR, IStoredElementClass**) override { return E_NOTIMPL; }
 
  private:
   static ComPtr<WorkspaceDouble> MakeWorkspace() {
