@@ -18,6 +18,7 @@
 #include "host/carto/renderer_kinds.h"
 #include "host/geodatabase/field_interfaces.h"
 #include "host/geodatabase/ids.h"
+#include "host/geodatabase/uid.h"
 #include "interfaces/attributes.h"
 #include "interfaces/class_ids.h"
 
@@ -29,15 +30,6 @@ constexpr LONG kStoredNever = 0;
 constexpr LONG kStoredInField = 1;
 constexpr LONG kEvaluatedOnDemand = 1;
 constexpr LONG kEvaluatedAlways = 2;
-
-// A UID object holding `clsid`.
-HRESULT UidOf(const CLSID& clsid, ComPtr<IUID>* uid) {
-  ComPtr<IUIDGuid> identifier;
-  HRESULT hr = QvCreateInstance(CLSID_UID, &identifier, CLSCTX_INPROC_SERVER);
-  if (SUCCEEDED(hr)) hr = identifier->SetGuid(&clsid);
-  if (SUCCEEDED(hr)) hr = QueryInterfaceAs(identifier.Get(), uid);
-  return hr;
-}
 
 // A new attribute of `kind` named `name`, asked for I; S_FALSE (and none) when
 // the class has an attribute of that name already.
@@ -51,7 +43,7 @@ HRESULT NewAttribute(ISchematicElementClass* elementClass, std::u16string_view n
   container->GetSchematicAttribute(text.Get(), VARIANT_FALSE, present.Put());
   if (present) return S_FALSE;
   ComPtr<IUID> uid;
-  HRESULT hr = UidOf(kind, &uid);
+  HRESULT hr = host::geodatabase::MakeUid(kind, &uid);
   ComPtr<ISchematicAttribute> attribute;
   if (SUCCEEDED(hr)) hr = elementClass->CreateSchematicAttribute(text.Get(), uid.Get(),
                                                                   attribute.Put());
@@ -241,7 +233,7 @@ HRESULT SequenceLabels(INetworkAnalysisRenderer* analysis, ComPtr<ILabelClassCol
                        ComPtr<IUID>* labelUid) {
   ComPtr<ILabelClass> label;
   HRESULT hr = QvCreateInstance(CLSID_LabelClass, &label);
-  if (SUCCEEDED(hr)) hr = UidOf(CLSID_LabelClass, labelUid);
+  if (SUCCEEDED(hr)) hr = host::geodatabase::MakeUid(CLSID_LabelClass, labelUid);
   if (FAILED(hr)) return hr;
   BString sequence(u"Sequence"), expression(u"[Sequence]");
   label->put_Name(sequence.Get());
