@@ -8,6 +8,7 @@
 #include "dataset/dataset_helpers.h"
 #include "dataset/name_utilities.h"
 #include "dataset/schematic_dataset.h"
+#include "frame/installed_table.h"
 #include "framework/bstring.h"
 #include "helpers/design_mode.h"
 #include "helpers/workspaces.h"
@@ -16,6 +17,8 @@
 #include "host/geometry/interfaces.h"
 
 namespace orvo {
+
+const ImportConnections kHelperConnections = {&BuildSchematicConnectionFromWorkspace};
 
 HRESULT SchematicDataset::ImportFeatureClass(IObjectClass* source,
                                              ISchematicDiagramClass* diagramClass,
@@ -304,7 +307,8 @@ HRESULT SchematicDatasetImport::AddNewDataSource(IWorkspace* workspace, ISchemat
                                                  ISchematicElementClass* elementClass) {
   ComPtr<ISchematicConnection> connection;
   // A workspace no connection can be built for leaves the class without one.
-  if (FAILED(BuildSchematicConnectionFromWorkspace(workspace, connection.Put())) || !connection) {
+  const ImportConnections& connections = InstalledTable<ImportConnections>::Or(kHelperConnections);
+  if (FAILED(connections.build(workspace, connection.Put())) || !connection) {
     return S_OK;
   }
   ComPtr<ISchematicDataSourceContainer> existing;

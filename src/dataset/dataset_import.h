@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "com/com_ptr.h"
+#include "components/data_source_provider_interfaces.h"
 #include "host/carto/interfaces.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "host/geodatabase/workspace_interfaces.h"
@@ -35,6 +36,14 @@ namespace orvo {
 inline constexpr std::array<std::u16string_view, 12> kNetworkAnalysisClassNames = {
     u"Facilities", u"Stops",   u"Incidents",    u"Lines",  u"Routes",      u"Barriers",
     u"Polygons",   u"Origins", u"Destinations", u"Orders", u"DepotVisits", u"RouteRenewals"};
+
+// How an import builds a connection to a source's workspace for a new data
+// source: the helper library's BuildSchematicConnectionFromWorkspace, unless
+// a test puts a table of its own in place (InstalledTable<ImportConnections>).
+struct ImportConnections {
+  HRESULT (*build)(IWorkspace* workspace, ISchematicConnection** connection);
+};
+extern const ImportConnections kHelperConnections;
 
 class SchematicDatasetImport {
  public:

@@ -320,6 +320,12 @@ HRESULT SchematicDatasetImport::CopyLayerSymbology(IFeatureRenderer* renderer, I
     QueryInterfaceAs(layerTemplate.Get(), &handedOn);
     return diagramClass->putref_LayerTemplate(handedOn.Get());
   }
+  // The template's own layer template changed in place: without the mark the
+  // next schema save would not write it.
+  ComPtr<ISchematicDataset> dataset;
+  if (SUCCEEDED(diagramClass->get_SchematicDataset(dataset.Put())) && dataset) {
+    dataset->put_SchemaModified(VARIANT_TRUE);
+  }
   return S_OK;
 }
 
