@@ -9,9 +9,11 @@ bool RunJobs(const ServerModule& server, const JobSettings& settings) {
   const bool facade = ShowDatasetFacade(settings.work);
   const bool templates = ShowTemplates(settings.work);
   const bool diagrams = templates && ShowDiagrams(settings.work);
+  const bool imported = ShowImport(settings.work);
   const bool userDispatch = ShowUserDispatch(settings.work);
   const bool network = transit::ImportTransitNetwork(settings.transit);
-  return registered && dataset && dataSources && facade && templates && diagrams && userDispatch && network;
+  return registered && dataset && dataSources && facade && templates && diagrams && imported &&
+         userDispatch && network;
 }
 
 }  // namespace host

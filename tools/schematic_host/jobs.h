@@ -38,6 +38,11 @@ bool ShowTemplates(const std::string& workFolder);
 // read back after a reopen, then opened in memory through its template.
 bool ShowDiagrams(const std::string& workFolder);
 
+// A feature class of a third SQLite file imported into that dataset's template
+// "NetworkMap", with the class's data source, the unused data sources and
+// whether the new one is used.
+bool ShowImport(const std::string& workFolder);
+
 // A method of the host's own automation class, called through a user dispatch
 // of that dataset.
 bool ShowUserDispatch(const std::string& workFolder);
