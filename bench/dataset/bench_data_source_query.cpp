@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "com/bstr.h"
+#include "bench_workspace.h"
 #include "com/com_ptr.h"
 #include "com/text.h"
 #include "components/data_source_provider.h"
@@ -88,22 +89,10 @@ class Setting {
   }
 
   ComPtr<IWorkspace> CreateWorkspace(const char* name) {
-    ComPtr<IWorkspaceFactory> factory;
-    ComPtr<IWorkspace> workspace;
-    BString path(com::Utf8ToUtf16((folder_ / name).string()));
-    if (FAILED(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER)) ||
-        FAILED(factory->Create(path.Get(), workspace.Put()))) {
-      std::abort();
-    }
-    return workspace;
+    return bench_workspace::Create(folder_ / name);
   }
-  static void Execute(IWorkspace* workspace, const char16_t* statement) {
-    ComPtr<IWorkspaceSql> sql = ComPtr<IWorkspace>(workspace).As<IWorkspaceSql>();
-    VARIANT none;
-    VariantInit(&none);
-    LONG changes = 0;
-    BString text(statement);
-    if (!sql || FAILED(sql->Execute(text.Get(), none, &changes))) std::abort();
+  static void Execute(IWorkspace* workspace, const std::u16string& statement) {
+    bench_workspace::Execute(workspace, statement);
   }
 
   std::filesystem::path folder_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "bench_workspace.h"
 #include "com/com_ptr.h"
 #include "com/text.h"
 #include "components/data_source_provider.h"
@@ -100,22 +101,10 @@ class Setting {
     return made;
   }
   ComPtr<IWorkspace> CreateWorkspace(const char* name) {
-    ComPtr<IWorkspaceFactory> factory;
-    ComPtr<IWorkspace> workspace;
-    BString path(com::Utf8ToUtf16((folder_ / name).string()));
-    if (FAILED(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER)) ||
-        FAILED(factory->Create(path.Get(), workspace.Put()))) {
-      std::abort();
-    }
-    return workspace;
+    return bench_workspace::Create(folder_ / name);
   }
   static void Execute(IWorkspace* workspace, const std::u16string& statement) {
-    ComPtr<IWorkspaceSql> sql = ComPtr<IWorkspace>(workspace).As<IWorkspaceSql>();
-    VARIANT none;
-    VariantInit(&none);
-    LONG changes = 0;
-    BString text(statement);
-    if (!sql || FAILED(sql->Execute(text.Get(), none, &changes))) std::abort();
+    bench_workspace::Execute(workspace, statement);
   }
 
   std::filesystem::path folder_;

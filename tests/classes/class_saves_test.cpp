@@ -78,19 +78,6 @@ class ClassSavesTest : public StoredClassFixture {
     kinds_.reset();
     StoredClassFixture::TearDown();
   }
-  ComPtr<ISchematicDiagramClass> NewTemplate(std::u16string_view name) {
-    ComPtr<ISchematicDiagramClass> made;
-    EXPECT_EQ(dataset_->CreateSchematicDiagramClass(BString(name).Get(), made.Put()), S_OK)
-        << com::Utf16ToUtf8(LastErrorDescription());
-    return made;
-  }
-  ComPtr<ISchematicElementClass> NewClass(std::u16string_view name, LONG elementType) {
-    ComPtr<ISchematicElementClass> made;
-    EXPECT_EQ(dataset_->CreateSchematicElementClass(BString(name).Get(), elementType, made.Put()),
-              S_OK)
-        << com::Utf16ToUtf8(LastErrorDescription());
-    return made;
-  }
   HRESULT Save(bool force = false) {
     return dataset_->SaveSchema(0, force ? VARIANT_TRUE : VARIANT_FALSE);
   }

@@ -50,17 +50,6 @@ class DataSourceUsageTest : public StoredDatasetFixture {
     StoredDatasetFixture::TearDown();
   }
 
-  ComPtr<ISchematicDiagramClass> NewTemplate(std::u16string_view name) {
-    ComPtr<ISchematicDiagramClass> made;
-    EXPECT_EQ(dataset_->CreateSchematicDiagramClass(BString(name).Get(), made.Put()), S_OK);
-    return made;
-  }
-  ComPtr<ISchematicElementClass> NewClass(std::u16string_view name, LONG elementType) {
-    ComPtr<ISchematicElementClass> made;
-    EXPECT_EQ(dataset_->CreateSchematicElementClass(BString(name).Get(), elementType, made.Put()),
-              S_OK);
-    return made;
-  }
   static std::u16string ElementTable(ISchematicElementClass* elementClass) {
     BString name;
     As<ISchematicElementClassImpl>(elementClass)->get_ElementTableName(name.Put());
@@ -269,6 +258,12 @@ TEST_F(DataSourceUsageTest, ProgressShowsTwoStepsPerStoredClassAndCancelStops) {
       "put_StepValue(1)", "put_Position(0)", "put_MaxRange(4)", "Show", "Step", "Step", "Step",
       "Step"};
   EXPECT_EQ(tracker->Progressor()->recorder.calls, expected);
+  // A tracker and a progressor whose calls fail: their results are not looked at.
+  tracker = CancelTrackerDouble::Make();
+  tracker->recorder.Fail("Continue", E_FAIL);
+  for (const char* call : {"put_Message", "put_MaxRange", "Show", "Step"})
+    tracker->Progressor()->recorder.Fail(call, E_FAIL);
+  EXPECT_EQ(Unused(tracker.Get()), (Names{u"Rails"}));
   // Cancelled after the class walk: nothing is reported.
   tracker = CancelTrackerDouble::Make();
   tracker->stopAt = 1;

@@ -46,11 +46,6 @@ class ImportTest : public StoredDatasetFixture {
     StoredDatasetFixture::TearDown();
   }
 
-  ComPtr<ISchematicDiagramClass> NewTemplate(std::u16string_view name) {
-    ComPtr<ISchematicDiagramClass> made;
-    EXPECT_EQ(dataset_->CreateSchematicDiagramClass(BString(name).Get(), made.Put()), S_OK);
-    return made;
-  }
   static ComPtr<IFeatureClass> NewFeatureClass(IWorkspace* workspace, std::u16string_view name,
                                                LONG geometryType) {
     ComPtr<IFeatureClass> made;
@@ -445,6 +440,41 @@ TEST_F(LayerImportTest, NetworkAnalysisLayers) {
   VARIANT_BOOL display = VARIANT_FALSE;
   sublayer->get_DisplayLabels(&display);
   EXPECT_EQ(display, VARIANT_TRUE);
+}
+
+}  // namespace
+}  // namespace orvo::testing
+
+namespace orvo::testing {
+namespace {
+
+LONG ObjectClassIdOfClass(IClass* found) {
+  ComPtr<IObjectClass> objectClass;
+  if (!found || FAILED(QueryInterfaceAs(found, &objectClass)) || !objectClass) return -1;
+  LONG id = -1;
+  objectClass->get_ObjectClassID(&id);
+  return id;
+}
+
+// The element class's source object class: through its data source's
+// workspace while the data source is not stored, through the dataset's
+// storage once it is; none while the class has no associated object class.
+TEST_F(ImportTest, TheClassHelperOpensTheSourceObjectClass) {
+  ASSERT_EQ(Import(roads_.Get()), S_OK);
+  ComPtr<IClassHelper> helper = As<IClassHelper>(Class(u"Roads").Get());
+  ASSERT_TRUE(helper);
+  for (const char* stage : {"data source not stored", "data source stored"}) {
+    SCOPED_TRACE(stage);
+    ComPtr<IClass> found;
+    EXPECT_EQ(helper->Reserved1(found.Put()), S_OK);
+    EXPECT_EQ(ObjectClassIdOfClass(found.Get()), ObjectClassIdOf(roads_.Get()));
+    ASSERT_EQ(dataset_->SaveSchema(0, VARIANT_TRUE), S_OK);
+  }
+  ComPtr<ISchematicElementClass> plain;
+  ASSERT_EQ(dataset_->CreateSchematicElementClass(BString(u"Plain").Get(), 1, plain.Put()), S_OK);
+  ComPtr<IClass> none;
+  EXPECT_EQ(As<IClassHelper>(plain.Get())->Reserved1(none.Put()), S_OK);
+  EXPECT_FALSE(none);
 }
 
 }  // namespace

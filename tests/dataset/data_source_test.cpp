@@ -97,7 +97,9 @@ TEST_F(DataSourceTest, DeletedDataSourceAnswersDeletedButItsUsageQueries) {
   EXPECT_EQ(roads->Delete(), SCH_E_OBJECT_DELETED);
   RunQuery(roads.Get(), u"SELECT 1", nullptr, SCH_E_OBJECT_DELETED);
   VARIANT_BOOL used = VARIANT_TRUE;
-  EXPECT_EQ(As<ISchematicDataSourceDesign>(roads.Get())->IsUsed(&used), E_NOTIMPL);
+  // A data source never stored carries an ID no stored row can hold.
+  EXPECT_EQ(As<ISchematicDataSourceDesign>(roads.Get())->IsUsed(&used), S_OK);
+  EXPECT_EQ(used, VARIANT_FALSE);
   EXPECT_EQ(As<ISchematicDataSourceImpl>(roads.Get())->Terminate(), S_OK);
   EXPECT_EQ(doubles_.Journal().size(), 2u);
 }

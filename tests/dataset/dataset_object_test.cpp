@@ -221,10 +221,5 @@ TEST_F(DatasetObjectTest, ADatasetWithoutIDTellsItsWorkspaceNothing) {
   EXPECT_TRUE(storage_->workspace->released.empty());
 }
 
-TEST_F(DatasetObjectTest, OperationsOfLaterPartsAreNotImplementedYet) {
-  ASSERT_EQ(Attach(), S_OK);
-  EXPECT_EQ(As<ISchematicDatasetImport>()->ImportLayer(nullptr, nullptr, 0, 0), E_NOTIMPL);
-}
-
 }  // namespace
 }  // namespace orvo::testing

@@ -136,6 +136,19 @@ class StoredDatasetFixture : public ::testing::Test {
         << com::Utf16ToUtf8(LastErrorDescription());
     return created;
   }
+  ComPtr<ISchematicDiagramClass> NewTemplate(std::u16string_view name) {
+    ComPtr<ISchematicDiagramClass> made;
+    EXPECT_EQ(dataset_->CreateSchematicDiagramClass(BString(name).Get(), made.Put()), S_OK)
+        << com::Utf16ToUtf8(LastErrorDescription());
+    return made;
+  }
+  ComPtr<ISchematicElementClass> NewClass(std::u16string_view name, LONG elementType) {
+    ComPtr<ISchematicElementClass> made;
+    EXPECT_EQ(dataset_->CreateSchematicElementClass(BString(name).Get(), elementType, made.Put()),
+              S_OK)
+        << com::Utf16ToUtf8(LastErrorDescription());
+    return made;
+  }
   ComPtr<ISchematicDataSource> Find(std::u16string_view name) {
     ComPtr<ISchematicDataSource> found;
     BString text(name);
