@@ -24,9 +24,11 @@ HRESULT SchematicDataset::ImportFeatureClass(IObjectClass* source,
                                              ISchematicDiagramClass* diagramClass,
                                              VARIANT_BOOL useGivenType, LONG elementType) {
   const ActivateDesignMode scope(AsParent());
-  ComPtr<ISchematicElementClass> imported;
-  return SchematicDatasetImport().ImportFeatureClass(source, diagramClass, useGivenType,
-                                                     elementType, &imported);
+  return Guarded([&] {
+    ComPtr<ISchematicElementClass> imported;
+    return SchematicDatasetImport().ImportFeatureClass(source, diagramClass, useGivenType,
+                                                       elementType, &imported);
+  });
 }
 
 HRESULT SchematicDataset::ImportLayer(IUnknown* layer, ISchematicDiagramClass* diagramClass,
