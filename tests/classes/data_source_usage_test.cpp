@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "com/errorinfo.h"
 #include "com/format.h"
 #include "dataset/stored_dataset_fixture.h"
 #include "host/carto/interfaces.h"
@@ -185,6 +186,28 @@ TEST_F(DataSourceUsageTest, ADiagramReachedSeveralWaysIsListedOnce) {
   AddAssociationRow(lines_.Get(), other, roads);
   EXPECT_EQ(Diagrams(roads_.Get()), (Names{u"Both", u"LinesOnly"}));
   EXPECT_TRUE(Diagrams(rails_.Get()).empty());
+}
+
+// The error object that stood before a search stands after it when it
+// succeeded; a search that fails leaves its own.
+TEST_F(DataSourceUsageTest, ASuccessfulSearchPutsTheErrorObjectBeforeItBack) {
+  ComPtr<ICreateErrorInfo> made;
+  ASSERT_EQ(CreateErrorInfo(made.Put()), S_OK);
+  ComPtr<IErrorInfo> before = made.As<IErrorInfo>();
+  SetErrorInfo(0, before.Get());
+  EXPECT_FALSE(IsUsed(roads_.Get()));
+  ComPtr<IErrorInfo> after;
+  GetErrorInfo(0, after.Put());
+  EXPECT_EQ(after.Get(), before.Get());
+  // The association table of a class is gone from the file.
+  Execute(u"DROP TABLE " + AssociationTable(lines_.Get()));
+  SetErrorInfo(0, before.Get());
+  VARIANT_BOOL used = VARIANT_TRUE;
+  EXPECT_TRUE(FAILED(As<ISchematicDataSourceDesign>(roads_.Get())->IsUsed(&used)));
+  EXPECT_EQ(used, VARIANT_FALSE);
+  GetErrorInfo(0, after.Put());
+  EXPECT_NE(after.Get(), before.Get());
+  EXPECT_TRUE(after);
 }
 
 TEST_F(DataSourceUsageTest, AnswersForADeletedDataSource) {
