@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "com/bstr.h"
 #include "bench_workspace.h"
+#include "com/bstr.h"
 #include "com/com_ptr.h"
 #include "com/text.h"
 #include "components/data_source_provider.h"
@@ -51,13 +51,15 @@ class Setting {
               ("bench_data_source_query_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     if (FAILED(orvo::AttachLibraryModule())) std::abort();
-    ComPtr<IWorkspace> source = CreateWorkspace("source.db");
-    Execute(source.Get(), u"CREATE TABLE Parcels (NAME TEXT, OWNER TEXT, AREA REAL)");
-    Execute(source.Get(),
-            u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) "
-            u"INSERT INTO Parcels SELECT 'parcel-' || i, 'owner-' || (i % 1000), i * 0.5 FROM n");
+    ComPtr<IWorkspace> source = bench_workspace::Create(folder_ / "source.db");
+    bench_workspace::Execute(source.Get(),
+                             u"CREATE TABLE Parcels (NAME TEXT, OWNER TEXT, AREA REAL)");
+    bench_workspace::Execute(
+        source.Get(),
+        u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) "
+        u"INSERT INTO Parcels SELECT 'parcel-' || i, 'owner-' || (i % 1000), i * 0.5 FROM n");
 
-    host_ = CreateWorkspace("datasets.db");
+    host_ = bench_workspace::Create(folder_ / "datasets.db");
     ComPtr<ISchematicWorkspace> schematic;
     BString name(u"Network");
     if (FAILED(storage::GetSchematicWorkspace(host_.Get(), schematic.Put())) ||
@@ -86,13 +88,6 @@ class Setting {
     host_ = nullptr;
     std::error_code error;
     std::filesystem::remove_all(folder_, error);
-  }
-
-  ComPtr<IWorkspace> CreateWorkspace(const char* name) {
-    return bench_workspace::Create(folder_ / name);
-  }
-  static void Execute(IWorkspace* workspace, const std::u16string& statement) {
-    bench_workspace::Execute(workspace, statement);
   }
 
   std::filesystem::path folder_;

@@ -45,8 +45,8 @@ class Setting {
               ("bench_unused_data_sources_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     if (FAILED(orvo::AttachLibraryModule())) std::abort();
-    ComPtr<IWorkspace> source = CreateWorkspace("source.db");
-    host_ = CreateWorkspace("datasets.db");
+    ComPtr<IWorkspace> source = bench_workspace::Create(folder_ / "source.db");
+    host_ = bench_workspace::Create(folder_ / "datasets.db");
     ComPtr<ISchematicWorkspace> schematic;
     BString name(u"Network");
     if (FAILED(storage::GetSchematicWorkspace(host_.Get(), schematic.Put())) ||
@@ -72,11 +72,14 @@ class Setting {
     for (const ComPtr<ISchematicElementClass>& made : classes) {
       BString table;
       made.As<ISchematicElementClassImpl>()->get_ElementTableName(table.Put());
-      Execute(host_.Get(), u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                           u"WHERE i < " + rows + u") INSERT INTO " + std::u16string(table.View()) +
-                               u" (DIAGRAMCLASSID, DIAGRAMOBJECTID, SCHEMATICTID, ISINITIAL, "
-                               u"ISDISPLAYED, DATASOURCEID, SHAPE) SELECT 1, 1, 'e' || i, 0, 1, " +
-                               com::Utf8ToUtf16(std::to_string(usedId)) + u", x'00' FROM n");
+      bench_workspace::Execute(
+          host_.Get(),
+          u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+          u"WHERE i < " +
+              rows + u") INSERT INTO " + std::u16string(table.View()) +
+              u" (DIAGRAMCLASSID, DIAGRAMOBJECTID, SCHEMATICTID, ISINITIAL, "
+              u"ISDISPLAYED, DATASOURCEID, SHAPE) SELECT 1, 1, 'e' || i, 0, 1, " +
+              com::Utf8ToUtf16(std::to_string(usedId)) + u", x'00' FROM n");
     }
     design_ = dataset_.As<ISchematicDatasetDesign>();
     dataset_.As<ISchematicDatasetImpl>()->get_DBDataset(storage_.Put());
@@ -100,13 +103,6 @@ class Setting {
     }
     return made;
   }
-  ComPtr<IWorkspace> CreateWorkspace(const char* name) {
-    return bench_workspace::Create(folder_ / name);
-  }
-  static void Execute(IWorkspace* workspace, const std::u16string& statement) {
-    bench_workspace::Execute(workspace, statement);
-  }
-
   std::filesystem::path folder_;
   ComPtr<IWorkspace> host_;
   ComPtr<ISchematicDataset> dataset_;

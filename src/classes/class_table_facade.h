@@ -260,10 +260,10 @@ class ClassTableFacade : public DatasetEditPart<Impl>,
  public:
   // The interfaces of the parts, for the class's QueryInterface (the parents
   // named with ORVO_EXTENDS answer too: IClass is the ITable part's).
-  using Interfaces = InterfaceList<IDatasetEdit, IDatasetEditInfo, IMetadata, IMetadataEdit,
-                                   IClassSchemaEdit2, ITable, ITableCapabilities, IModelInfo,
-                                   ISchemaLock, IObjectClass, IObjectClassInfo2, ISubtypes,
-                                   IValidation2>;
+  using Interfaces =
+      InterfaceList<IDatasetEdit, IDatasetEditInfo, IMetadata, IMetadataEdit, IClassSchemaEdit2,
+                    ITable, ITableCapabilities, IModelInfo, ISchemaLock, IObjectClass,
+                    IObjectClassInfo2, ISubtypes, IValidation2>;
 };
 
 }  // namespace orvo

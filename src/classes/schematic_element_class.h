@@ -81,6 +81,8 @@ class SchematicElementClass final
   // flag on to the private Delete.
   HRESULT put_Name(BSTR name) override;
   HRESULT Delete(VARIANT_BOOL withChildren) override;
+  // IDataset's Delete, which is this one without children.
+  using ClassDatasetPart::Delete;
   // The predefined attribute names of the element type, then the five reserved
   // field names, as a VT_ARRAY | VT_BSTR.
   HRESULT get_ReservedAttributeNames(VARIANT* names) override;

@@ -96,8 +96,8 @@ HRESULT SchematicDataSource::get_Diagrams(IUnknown** diagrams) {
   *diagrams = nullptr;
   ComPtr<IDiagramCollectionEdit> collection;
   ComPtr<IEnumDiagram> handedOut;
-  if (FAILED(QvCreateInstance(CLSID_DiagramCollection, &collection)) ||
-      !collection || FAILED(QueryInterfaceAs(collection.Get(), &handedOut)) || !handedOut) {
+  if (FAILED(QvCreateInstance(CLSID_DiagramCollection, &collection)) || !collection ||
+      FAILED(QueryInterfaceAs(collection.Get(), &handedOut)) || !handedOut) {
     return E_FAIL;
   }
   // The caller holds the collection from here on, whatever follows.
@@ -198,8 +198,8 @@ class DiagramCollector {
 
  private:
   HRESULT Take(LONG diagramId, LONG templateId) {
-    const uint64_t pair = (uint64_t{static_cast<uint32_t>(templateId)} << 32) |
-                          static_cast<uint32_t>(diagramId);
+    const uint64_t pair =
+        (uint64_t{static_cast<uint32_t>(templateId)} << 32) | static_cast<uint32_t>(diagramId);
     if (hasPrevious_ && pair == previous_) return S_OK;
     hasPrevious_ = true;
     previous_ = pair;
@@ -286,8 +286,8 @@ HRESULT SchematicDataSource::CollectDiagrams(ISchematicDBDataset* storage,
     if (SUCCEEDED(hr)) hr = SearchKeepingErrorInfo(elements.Get(), filter.Get(), &elementRows);
     if (SUCCEEDED(hr)) hr = StoredTableOf(storedClass.Get(), true, &links);
     if (SUCCEEDED(hr)) {
-      hr = associations.Evaluate(elements.Get(), links.Get(), id, &associationRows,
-                                 &diagramColumn, &templateColumn);
+      hr = associations.Evaluate(elements.Get(), links.Get(), id, &associationRows, &diagramColumn,
+                                 &templateColumn);
     }
     if (SUCCEEDED(hr)) hr = collector.Read(elementRows.Get(), diagramField, templateField);
     if (SUCCEEDED(hr)) hr = collector.Read(associationRows.Get(), diagramColumn, templateColumn);

@@ -110,7 +110,12 @@ bool IsLinkSource(IObjectClass* source) {
   if (featureType != 1) return false;
   features->get_ShapeType(&shapeType);
   switch (shapeType) {
-    case 3: case 6: case 13: case 14: case 15: case 16:
+    case 3:
+    case 6:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
       return true;
     default:
       return false;
@@ -334,8 +339,7 @@ HRESULT SchematicDatasetImport::AddNewDataSource(IWorkspace* workspace, ISchemat
 }
 
 HRESULT SchematicDatasetImport::FindDataSourceOnWorkspace(IWorkspace* workspace,
-                                                          ISchematicDataset* dataset,
-                                                          BSTR passOver,
+                                                          ISchematicDataset* dataset, BSTR passOver,
                                                           ComPtr<ISchematicDataSource>* found) {
   if (!found) return E_POINTER;
   found->Reset();

@@ -45,8 +45,8 @@ HRESULT NewAttribute(ISchematicElementClass* elementClass, std::u16string_view n
   ComPtr<IUID> uid;
   HRESULT hr = host::geodatabase::MakeUid(kind, &uid);
   ComPtr<ISchematicAttribute> attribute;
-  if (SUCCEEDED(hr)) hr = elementClass->CreateSchematicAttribute(text.Get(), uid.Get(),
-                                                                  attribute.Put());
+  if (SUCCEEDED(hr))
+    hr = elementClass->CreateSchematicAttribute(text.Get(), uid.Get(), attribute.Put());
   if (FAILED(hr)) return hr;
   if (!attribute || FAILED(QueryInterfaceAs(attribute.Get(), made)) || !*made) return E_FAIL;
   return S_OK;
@@ -131,8 +131,8 @@ HRESULT SchematicDatasetImport::AddRendererAttributes(IFeatureRenderer* renderer
     if (IsNamed(dataset.Get(), kNetworkAnalysisClassNames[0])) AddRootFlagAttribute(elementClass);
     AddPropertyAttributes(elementClass, fields.Get());
   }
-  const HRESULT copied = CopyLayerSymbology(renderer, companion, diagramClass, elementClass,
-                                            replace);
+  const HRESULT copied =
+      CopyLayerSymbology(renderer, companion, diagramClass, elementClass, replace);
   if (FAILED(copied)) return copied;
   if (copied == S_FALSE) return S_OK;  // the sublayer stays as it was
 
@@ -348,9 +348,8 @@ HRESULT SchematicDatasetImport::AddPropertyAttributes(ISchematicElementClass* el
   for (LONG index = 0; index < count; ++index) {
     ComPtr<IField> field;
     FieldType type = kFieldOID;
-    if (FAILED(fields->get_Field(index, field.Put())) || !field ||
-        FAILED(field->get_Type(&type)) || type == kFieldOID || type == kFieldGeometry ||
-        type == kFieldBlob) {
+    if (FAILED(fields->get_Field(index, field.Put())) || !field || FAILED(field->get_Type(&type)) ||
+        type == kFieldOID || type == kFieldGeometry || type == kFieldBlob) {
       continue;
     }
     const BString name = NameOf(field.Get());

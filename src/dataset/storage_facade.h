@@ -35,8 +35,7 @@ class StorageInterfacePart : public Delegating<Impl, I> {
   HRESULT Forward(HRESULT (Declaring::*operation)(Parameters...), Arguments... arguments) {
     const ComPtr<IUnknown> storage = static_cast<Impl*>(this)->ForwardingTarget();
     ComPtr<Declaring> target;
-    if (!storage || FAILED(storage->QueryInterface(Declaring::iid, target.PutVoid())) ||
-        !target) {
+    if (!storage || FAILED(storage->QueryInterface(Declaring::iid, target.PutVoid())) || !target) {
       return E_FAIL;
     }
     return (target.Get()->*operation)(arguments...);

@@ -56,13 +56,17 @@ void PrintTo(const FacadeCase& c, std::ostream* os) {
 template <class I, class Call>
 FacadeCase Op(std::string name, const IID& reached, int slot, Call call,
               std::vector<int64_t> arguments, Classes classes = kBoth) {
-  return {std::move(name), I::iid, reached, slot,
+  return {std::move(name),
+          I::iid,
+          reached,
+          slot,
           [call](IUnknown* object) {
             ComPtr<I> face;
             object->QueryInterface(I::iid, face.PutVoid());
             return face ? call(face.Get()) : E_NOINTERFACE;
           },
-          std::move(arguments), classes};
+          std::move(arguments),
+          classes};
 }
 
 VARIANT NumberVariant() {
@@ -80,85 +84,220 @@ void AddClassOperations(std::vector<FacadeCase>& cases, const char* prefix) {
   const auto name = [prefix](const char* operation) {
     return std::string(prefix) + "_" + operation;
   };
-  cases.push_back(Op<I>(name("FindField"), c, 1, [](I* i) { return i->FindField(kText, Out<LONG>()); }, {kT, kOut}));
-  cases.push_back(Op<I>(name("get_Fields"), c, 2, [](I* i) { return i->get_Fields(Out<IFields*>()); }, {kOut}));
-  cases.push_back(Op<I>(name("get_Indexes"), c, 3, [](I* i) { return i->get_Indexes(Out<IIndexes*>()); }, {kOut}));
-  cases.push_back(Op<I>(name("AddField"), c, 4, [](I* i) { return i->AddField(Fake<IField>(kFirst)); }, {kP1}));
-  cases.push_back(Op<I>(name("DeleteField"), c, 5, [](I* i) { return i->DeleteField(Fake<IField>(kFirst)); }, {kP1}));
-  cases.push_back(Op<I>(name("AddIndex"), c, 6, [](I* i) { return i->AddIndex(Fake<IIndex>(kFirst)); }, {kP1}));
-  cases.push_back(Op<I>(name("DeleteIndex"), c, 7, [](I* i) { return i->DeleteIndex(Fake<IIndex>(kFirst)); }, {kP1}));
-  cases.push_back(Op<I>(name("get_HasOID"), c, 8, [](I* i) { return i->get_HasOID(Out<VARIANT_BOOL>()); }, {kOut}));
-  cases.push_back(Op<I>(name("get_OIDFieldName"), c, 9, [](I* i) { return i->get_OIDFieldName(Out<BSTR>()); }, {kOut}));
-  cases.push_back(Op<I>(name("get_CLSID"), c, 10, [](I* i) { return i->get_CLSID(Out<IUID*>()); }, {kOut}));
-  cases.push_back(Op<I>(name("get_EXTCLSID"), c, 11, [](I* i) { return i->get_EXTCLSID(Out<IUID*>()); }, {kOut}));
-  cases.push_back(Op<I>(name("get_Extension"), c, 12, [](I* i) { return i->get_Extension(Out<IUnknown*>()); }, {kOut}));
-  cases.push_back(Op<I>(name("get_ExtensionProperties"), c, 13, [](I* i) { return i->get_ExtensionProperties(Out<IPropertySet*>()); }, {kOut}));
+  cases.push_back(Op<I>(name("FindField"), c, 1,
+                        [](I* i) { return i->FindField(kText, Out<LONG>()); }, {kT, kOut}));
+  cases.push_back(
+      Op<I>(name("get_Fields"), c, 2, [](I* i) { return i->get_Fields(Out<IFields*>()); }, {kOut}));
+  cases.push_back(Op<I>(name("get_Indexes"), c, 3,
+                        [](I* i) { return i->get_Indexes(Out<IIndexes*>()); }, {kOut}));
+  cases.push_back(
+      Op<I>(name("AddField"), c, 4, [](I* i) { return i->AddField(Fake<IField>(kFirst)); }, {kP1}));
+  cases.push_back(Op<I>(name("DeleteField"), c, 5,
+                        [](I* i) { return i->DeleteField(Fake<IField>(kFirst)); }, {kP1}));
+  cases.push_back(
+      Op<I>(name("AddIndex"), c, 6, [](I* i) { return i->AddIndex(Fake<IIndex>(kFirst)); }, {kP1}));
+  cases.push_back(Op<I>(name("DeleteIndex"), c, 7,
+                        [](I* i) { return i->DeleteIndex(Fake<IIndex>(kFirst)); }, {kP1}));
+  cases.push_back(Op<I>(name("get_HasOID"), c, 8,
+                        [](I* i) { return i->get_HasOID(Out<VARIANT_BOOL>()); }, {kOut}));
+  cases.push_back(Op<I>(name("get_OIDFieldName"), c, 9,
+                        [](I* i) { return i->get_OIDFieldName(Out<BSTR>()); }, {kOut}));
+  cases.push_back(
+      Op<I>(name("get_CLSID"), c, 10, [](I* i) { return i->get_CLSID(Out<IUID*>()); }, {kOut}));
+  cases.push_back(Op<I>(name("get_EXTCLSID"), c, 11,
+                        [](I* i) { return i->get_EXTCLSID(Out<IUID*>()); }, {kOut}));
+  cases.push_back(Op<I>(name("get_Extension"), c, 12,
+                        [](I* i) { return i->get_Extension(Out<IUnknown*>()); }, {kOut}));
+  cases.push_back(Op<I>(name("get_ExtensionProperties"), c, 13,
+                        [](I* i) { return i->get_ExtensionProperties(Out<IPropertySet*>()); },
+                        {kOut}));
 }
 
 std::vector<FacadeCase> ForwardedCases() {
   std::vector<FacadeCase> cases = {
-      Op<IDataset>("IDataset_get_FullName", IDataset::iid, 2, [](IDataset* i) { return i->get_FullName(Out<IName*>()); }, {kOut}),
-      Op<IDataset>("IDataset_get_BrowseName", IDataset::iid, 3, [](IDataset* i) { return i->get_BrowseName(Out<BSTR>()); }, {kOut}),
-      Op<IDataset>("IDataset_put_BrowseName", IDataset::iid, 4, [](IDataset* i) { return i->put_BrowseName(kText); }, {kT}),
-      Op<IDataset>("IDataset_get_Type", IDataset::iid, 5, [](IDataset* i) { return i->get_Type(Out<LONG>()); }, {kOut}),
-      Op<IDataset>("IDataset_get_Category", IDataset::iid, 6, [](IDataset* i) { return i->get_Category(Out<BSTR>()); }, {kOut}),
-      Op<IDataset>("IDataset_get_Subsets", IDataset::iid, 7, [](IDataset* i) { return i->get_Subsets(Out<IEnumDataset*>()); }, {kOut}),
-      Op<IDataset>("IDataset_get_Workspace", IDataset::iid, 8, [](IDataset* i) { return i->get_Workspace(Out<IWorkspace*>()); }, {kOut}),
-      Op<IDataset>("IDataset_get_PropertySet", IDataset::iid, 9, [](IDataset* i) { return i->get_PropertySet(Out<IPropertySet*>()); }, {kOut}),
-      Op<IDatasetEdit>("IDatasetEdit_Reserved1", IDatasetEdit::iid, 1, [](IDatasetEdit* i) { return i->Reserved1(); }, {}),
-      Op<IDatasetEditInfo>("IDatasetEditInfo_get_CanEdit", IDatasetEditInfo::iid, 1, [](IDatasetEditInfo* i) { return i->get_CanEdit(Out<VARIANT_BOOL>()); }, {kOut}),
-      Op<IDatasetEditInfo>("IDatasetEditInfo_get_CanUndo", IDatasetEditInfo::iid, 2, [](IDatasetEditInfo* i) { return i->get_CanUndo(Out<VARIANT_BOOL>()); }, {kOut}),
-      Op<IDatasetEditInfo>("IDatasetEditInfo_get_CanRedo", IDatasetEditInfo::iid, 3, [](IDatasetEditInfo* i) { return i->get_CanRedo(Out<VARIANT_BOOL>()); }, {kOut}),
-      Op<IGeoDataset>("IGeoDataset_get_Extent", IGeoDataset::iid, 2, [](IGeoDataset* i) { return i->get_Extent(Out<IEnvelope*>()); }, {kOut}, kElementOnly),
-      Op<IMetadata>("IMetadata_get_Metadata", IMetadata::iid, 1, [](IMetadata* i) { return i->get_Metadata(Out<IPropertySet*>()); }, {kOut}),
-      Op<IMetadata>("IMetadata_put_Metadata", IMetadata::iid, 2, [](IMetadata* i) { return i->put_Metadata(Fake<IPropertySet>(kFirst)); }, {kP1}),
-      Op<IMetadata>("IMetadata_Synchronize", IMetadata::iid, 3, [](IMetadata* i) { return i->Synchronize(kNumber, 12); }, {kNumber, 12}),
-      Op<IMetadataEdit>("IMetadataEdit_get_CanEditMetadata", IMetadataEdit::iid, 1, [](IMetadataEdit* i) { return i->get_CanEditMetadata(Out<VARIANT_BOOL>()); }, {kOut}),
-      Op<IClassSchemaEdit2>("IClassSchemaEdit2_RegisterAsObjectClass", IClassSchemaEdit::iid, 1, [](IClassSchemaEdit2* i) { return i->RegisterAsObjectClass(kText, kOtherText); }, {kT, kT2}),
-      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterInstanceCLSID", IClassSchemaEdit::iid, 2, [](IClassSchemaEdit2* i) { return i->AlterInstanceCLSID(Fake<IUID>(kFirst)); }, {kP1}),
-      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterClassExtensionCLSID", IClassSchemaEdit::iid, 3, [](IClassSchemaEdit2* i) { return i->AlterClassExtensionCLSID(Fake<IUID>(kFirst), Fake<IPropertySet>(kSecond)); }, {kP1, kP2}),
-      Op<IClassSchemaEdit2>("IClassSchemaEdit2_Reserved4", IClassSchemaEdit::iid, 4, [](IClassSchemaEdit2* i) { return i->Reserved4(kText); }, {kT}),
-      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterFieldAliasName", IClassSchemaEdit::iid, 5, [](IClassSchemaEdit2* i) { return i->AlterFieldAliasName(kText, kOtherText); }, {kT, kT2}),
-      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterModelName", IClassSchemaEdit::iid, 6, [](IClassSchemaEdit2* i) { return i->AlterModelName(kText); }, {kT}),
-      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterFieldModelName", IClassSchemaEdit::iid, 7, [](IClassSchemaEdit2* i) { return i->AlterFieldModelName(kText, kOtherText); }, {kT, kT2}),
-      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterDomain", IClassSchemaEdit::iid, 8, [](IClassSchemaEdit2* i) { return i->AlterDomain(kText, Fake<IDomain>(kFirst)); }, {kT, kP1}),
-      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterDefaultValue", IClassSchemaEdit::iid, 9, [](IClassSchemaEdit2* i) { return i->AlterDefaultValue(kText, NumberVariant()); }, {kT, VT_I4, kNumber}),
-      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterClassExtensionProperties", IClassSchemaEdit2::iid, 10, [](IClassSchemaEdit2* i) { return i->AlterClassExtensionProperties(Fake<IPropertySet>(kFirst)); }, {kP1}),
-      Op<ITable>("ITable_CreateRow", ITable::iid, 14, [](ITable* i) { return i->CreateRow(Out<IRow*>()); }, {kOut}),
-      Op<ITable>("ITable_GetRow", ITable::iid, 15, [](ITable* i) { return i->GetRow(kNumber, Out<IRow*>()); }, {kNumber, kOut}),
-      Op<ITable>("ITable_GetRows", ITable::iid, 16, [](ITable* i) { return i->GetRows(NumberVariant(), VARIANT_TRUE, Out<ICursor*>()); }, {VT_I4, VARIANT_TRUE, kOut}),
-      Op<ITable>("ITable_CreateRowBuffer", ITable::iid, 17, [](ITable* i) { return i->CreateRowBuffer(Out<IRowBuffer*>()); }, {kOut}),
-      Op<ITable>("ITable_UpdateSearchedRows", ITable::iid, 18, [](ITable* i) { return i->UpdateSearchedRows(Fake<IQueryFilter>(kFirst), Fake<IRowBuffer>(kSecond)); }, {kP1, kP2}),
-      Op<ITable>("ITable_DeleteSearchedRows", ITable::iid, 19, [](ITable* i) { return i->DeleteSearchedRows(Fake<IQueryFilter>(kFirst)); }, {kP1}),
-      Op<ITable>("ITable_RowCount", ITable::iid, 20, [](ITable* i) { return i->RowCount(Fake<IQueryFilter>(kFirst), Out<LONG>()); }, {kP1, kOut}),
-      Op<ITable>("ITable_Search", ITable::iid, 21, [](ITable* i) { return i->Search(Fake<IQueryFilter>(kFirst), VARIANT_FALSE, Out<ICursor*>()); }, {kP1, VARIANT_FALSE, kOut}),
-      Op<ITable>("ITable_Update", ITable::iid, 22, [](ITable* i) { return i->Update(Fake<IQueryFilter>(kFirst), VARIANT_TRUE, Out<ICursor*>()); }, {kP1, VARIANT_TRUE, kOut}),
-      Op<ITable>("ITable_Insert", ITable::iid, 23, [](ITable* i) { return i->Insert(VARIANT_TRUE, Out<ICursor*>()); }, {VARIANT_TRUE, kOut}),
-      Op<ITable>("ITable_Select", ITable::iid, 24, [](ITable* i) { return i->Select(Fake<IQueryFilter>(kFirst), kNumber, 3, Fake<IWorkspace>(kSecond), Out<ISelectionSet*>()); }, {kP1, kNumber, 3, kP2, kOut}),
-      Op<ITableCapabilities>("ITableCapabilities_get_CanSelect", ITableCapabilities::iid, 1, [](ITableCapabilities* i) { return i->get_CanSelect(Out<VARIANT_BOOL>()); }, {kOut}),
-      Op<IModelInfo>("IModelInfo_Reserved1", IModelInfo::iid, 1, [](IModelInfo* i) { return i->Reserved1(); }, {}),
-      Op<IModelInfo>("IModelInfo_Reserved2", IModelInfo::iid, 2, [](IModelInfo* i) { return i->Reserved2(); }, {}),
-      Op<ISchemaLock>("ISchemaLock_ChangeSchemaLock", ISchemaLock::iid, 1, [](ISchemaLock* i) { return i->ChangeSchemaLock(kNumber); }, {kNumber}),
-      Op<ISchemaLock>("ISchemaLock_GetCurrentSchemaLocks", ISchemaLock::iid, 2, [](ISchemaLock* i) { return i->GetCurrentSchemaLocks(Out<IUnknown*>()); }, {kOut}),
-      Op<IObjectClass>("IObjectClass_get_ObjectClassID", IObjectClass::iid, 14, [](IObjectClass* i) { return i->get_ObjectClassID(Out<LONG>()); }, {kOut}),
-      Op<IObjectClass>("IObjectClass_get_RelationshipClasses", IObjectClass::iid, 15, [](IObjectClass* i) { return i->get_RelationshipClasses(kNumber, Out<IUnknown*>()); }, {kNumber, kOut}),
-      Op<IObjectClass>("IObjectClass_get_AliasName", IObjectClass::iid, 16, [](IObjectClass* i) { return i->get_AliasName(Out<BSTR>()); }, {kOut}),
-      Op<IObjectClassInfo>("IObjectClassInfo_CanBypassStoreMethod", IObjectClassInfo::iid, 1, [](IObjectClassInfo* i) { return i->CanBypassStoreMethod(Out<VARIANT_BOOL>()); }, {kOut}),
-      Op<IObjectClassInfo2>("IObjectClassInfo2_CanBypassStoreMethod", IObjectClassInfo::iid, 1, [](IObjectClassInfo2* i) { return i->CanBypassStoreMethod(Out<VARIANT_BOOL>()); }, {kOut}),
-      Op<IObjectClassInfo2>("IObjectClassInfo2_CanBypassEditSession", IObjectClassInfo2::iid, 2, [](IObjectClassInfo2* i) { return i->CanBypassEditSession(Out<VARIANT_BOOL>()); }, {kOut}),
-      Op<ISubtypes>("ISubtypes_get_HasSubtype", ISubtypes::iid, 1, [](ISubtypes* i) { return i->get_HasSubtype(Out<VARIANT_BOOL>()); }, {kOut}),
-      Op<ISubtypes>("ISubtypes_Reserved2", ISubtypes::iid, 2, [](ISubtypes* i) { return i->Reserved2(); }, {}),
-      Op<ISubtypes>("ISubtypes_Reserved7", ISubtypes::iid, 7, [](ISubtypes* i) { return i->Reserved7(); }, {}),
-      Op<ISubtypes>("ISubtypes_Reserved13", ISubtypes::iid, 13, [](ISubtypes* i) { return i->Reserved13(); }, {}),
-      Op<ISubtypes>("ISubtypes_DeleteSubtype", ISubtypes::iid, 14, [](ISubtypes* i) { return i->DeleteSubtype(kNumber); }, {kNumber}),
-      Op<IValidation>("IValidation_Reserved1", IValidation::iid, 1, [](IValidation* i) { return i->Reserved1(); }, {}),
-      Op<IValidation2>("IValidation2_Reserved2", IValidation::iid, 2, [](IValidation2* i) { return i->Reserved2(); }, {}),
-      Op<IValidation2>("IValidation2_Reserved8", IValidation::iid, 8, [](IValidation2* i) { return i->Reserved8(); }, {}),
-      Op<IValidation2>("IValidation2_Reserved9", IValidation2::iid, 9, [](IValidation2* i) { return i->Reserved9(); }, {}),
-      Op<IDatasetComponent>("IDatasetComponent_Reserved1", IDatasetComponent::iid, 1, [](IDatasetComponent* i) { return i->Reserved1(); }, {}, kTemplateOnly),
-      Op<IDatasetComponent>("IDatasetComponent_Reserved2", IDatasetComponent::iid, 2, [](IDatasetComponent* i) { return i->Reserved2(); }, {}, kTemplateOnly),
-      Op<ISchematicElementAssociationContainer>("Associations_Operation1", ISchematicElementAssociationContainer::iid, 1, [](ISchematicElementAssociationContainer* i) { return i->Operation1(kFirst); }, {kP1}, kElementOnly),
-      Op<ISchematicElementAssociationContainer>("Associations_Operation2", ISchematicElementAssociationContainer::iid, 2, [](ISchematicElementAssociationContainer* i) { return i->Operation2(kFirst, kSecond); }, {kP1, kP2}, kElementOnly),
+      Op<IDataset>("IDataset_get_FullName", IDataset::iid, 2,
+                   [](IDataset* i) { return i->get_FullName(Out<IName*>()); }, {kOut}),
+      Op<IDataset>("IDataset_get_BrowseName", IDataset::iid, 3,
+                   [](IDataset* i) { return i->get_BrowseName(Out<BSTR>()); }, {kOut}),
+      Op<IDataset>("IDataset_put_BrowseName", IDataset::iid, 4,
+                   [](IDataset* i) { return i->put_BrowseName(kText); }, {kT}),
+      Op<IDataset>("IDataset_get_Type", IDataset::iid, 5,
+                   [](IDataset* i) { return i->get_Type(Out<LONG>()); }, {kOut}),
+      Op<IDataset>("IDataset_get_Category", IDataset::iid, 6,
+                   [](IDataset* i) { return i->get_Category(Out<BSTR>()); }, {kOut}),
+      Op<IDataset>("IDataset_get_Subsets", IDataset::iid, 7,
+                   [](IDataset* i) { return i->get_Subsets(Out<IEnumDataset*>()); }, {kOut}),
+      Op<IDataset>("IDataset_get_Workspace", IDataset::iid, 8,
+                   [](IDataset* i) { return i->get_Workspace(Out<IWorkspace*>()); }, {kOut}),
+      Op<IDataset>("IDataset_get_PropertySet", IDataset::iid, 9,
+                   [](IDataset* i) { return i->get_PropertySet(Out<IPropertySet*>()); }, {kOut}),
+      Op<IDatasetEdit>("IDatasetEdit_Reserved1", IDatasetEdit::iid, 1,
+                       [](IDatasetEdit* i) { return i->Reserved1(); }, {}),
+      Op<IDatasetEditInfo>("IDatasetEditInfo_get_CanEdit", IDatasetEditInfo::iid, 1,
+                           [](IDatasetEditInfo* i) { return i->get_CanEdit(Out<VARIANT_BOOL>()); },
+                           {kOut}),
+      Op<IDatasetEditInfo>("IDatasetEditInfo_get_CanUndo", IDatasetEditInfo::iid, 2,
+                           [](IDatasetEditInfo* i) { return i->get_CanUndo(Out<VARIANT_BOOL>()); },
+                           {kOut}),
+      Op<IDatasetEditInfo>("IDatasetEditInfo_get_CanRedo", IDatasetEditInfo::iid, 3,
+                           [](IDatasetEditInfo* i) { return i->get_CanRedo(Out<VARIANT_BOOL>()); },
+                           {kOut}),
+      Op<IGeoDataset>(
+          "IGeoDataset_get_Extent", IGeoDataset::iid, 2,
+          [](IGeoDataset* i) { return i->get_Extent(Out<IEnvelope*>()); }, {kOut}, kElementOnly),
+      Op<IMetadata>("IMetadata_get_Metadata", IMetadata::iid, 1,
+                    [](IMetadata* i) { return i->get_Metadata(Out<IPropertySet*>()); }, {kOut}),
+      Op<IMetadata>("IMetadata_put_Metadata", IMetadata::iid, 2,
+                    [](IMetadata* i) { return i->put_Metadata(Fake<IPropertySet>(kFirst)); },
+                    {kP1}),
+      Op<IMetadata>("IMetadata_Synchronize", IMetadata::iid, 3,
+                    [](IMetadata* i) { return i->Synchronize(kNumber, 12); }, {kNumber, 12}),
+      Op<IMetadataEdit>(
+          "IMetadataEdit_get_CanEditMetadata", IMetadataEdit::iid, 1,
+          [](IMetadataEdit* i) { return i->get_CanEditMetadata(Out<VARIANT_BOOL>()); }, {kOut}),
+      Op<IClassSchemaEdit2>(
+          "IClassSchemaEdit2_RegisterAsObjectClass", IClassSchemaEdit::iid, 1,
+          [](IClassSchemaEdit2* i) { return i->RegisterAsObjectClass(kText, kOtherText); },
+          {kT, kT2}),
+      Op<IClassSchemaEdit2>(
+          "IClassSchemaEdit2_AlterInstanceCLSID", IClassSchemaEdit::iid, 2,
+          [](IClassSchemaEdit2* i) { return i->AlterInstanceCLSID(Fake<IUID>(kFirst)); }, {kP1}),
+      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterClassExtensionCLSID", IClassSchemaEdit::iid, 3,
+                            [](IClassSchemaEdit2* i) {
+                              return i->AlterClassExtensionCLSID(Fake<IUID>(kFirst),
+                                                                 Fake<IPropertySet>(kSecond));
+                            },
+                            {kP1, kP2}),
+      Op<IClassSchemaEdit2>("IClassSchemaEdit2_Reserved4", IClassSchemaEdit::iid, 4,
+                            [](IClassSchemaEdit2* i) { return i->Reserved4(kText); }, {kT}),
+      Op<IClassSchemaEdit2>(
+          "IClassSchemaEdit2_AlterFieldAliasName", IClassSchemaEdit::iid, 5,
+          [](IClassSchemaEdit2* i) { return i->AlterFieldAliasName(kText, kOtherText); },
+          {kT, kT2}),
+      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterModelName", IClassSchemaEdit::iid, 6,
+                            [](IClassSchemaEdit2* i) { return i->AlterModelName(kText); }, {kT}),
+      Op<IClassSchemaEdit2>(
+          "IClassSchemaEdit2_AlterFieldModelName", IClassSchemaEdit::iid, 7,
+          [](IClassSchemaEdit2* i) { return i->AlterFieldModelName(kText, kOtherText); },
+          {kT, kT2}),
+      Op<IClassSchemaEdit2>(
+          "IClassSchemaEdit2_AlterDomain", IClassSchemaEdit::iid, 8,
+          [](IClassSchemaEdit2* i) { return i->AlterDomain(kText, Fake<IDomain>(kFirst)); },
+          {kT, kP1}),
+      Op<IClassSchemaEdit2>(
+          "IClassSchemaEdit2_AlterDefaultValue", IClassSchemaEdit::iid, 9,
+          [](IClassSchemaEdit2* i) { return i->AlterDefaultValue(kText, NumberVariant()); },
+          {kT, VT_I4, kNumber}),
+      Op<IClassSchemaEdit2>("IClassSchemaEdit2_AlterClassExtensionProperties",
+                            IClassSchemaEdit2::iid, 10,
+                            [](IClassSchemaEdit2* i) {
+                              return i->AlterClassExtensionProperties(Fake<IPropertySet>(kFirst));
+                            },
+                            {kP1}),
+      Op<ITable>("ITable_CreateRow", ITable::iid, 14,
+                 [](ITable* i) { return i->CreateRow(Out<IRow*>()); }, {kOut}),
+      Op<ITable>("ITable_GetRow", ITable::iid, 15,
+                 [](ITable* i) { return i->GetRow(kNumber, Out<IRow*>()); }, {kNumber, kOut}),
+      Op<ITable>(
+          "ITable_GetRows", ITable::iid, 16,
+          [](ITable* i) { return i->GetRows(NumberVariant(), VARIANT_TRUE, Out<ICursor*>()); },
+          {VT_I4, VARIANT_TRUE, kOut}),
+      Op<ITable>("ITable_CreateRowBuffer", ITable::iid, 17,
+                 [](ITable* i) { return i->CreateRowBuffer(Out<IRowBuffer*>()); }, {kOut}),
+      Op<ITable>("ITable_UpdateSearchedRows", ITable::iid, 18,
+                 [](ITable* i) {
+                   return i->UpdateSearchedRows(Fake<IQueryFilter>(kFirst),
+                                                Fake<IRowBuffer>(kSecond));
+                 },
+                 {kP1, kP2}),
+      Op<ITable>("ITable_DeleteSearchedRows", ITable::iid, 19,
+                 [](ITable* i) { return i->DeleteSearchedRows(Fake<IQueryFilter>(kFirst)); },
+                 {kP1}),
+      Op<ITable>("ITable_RowCount", ITable::iid, 20,
+                 [](ITable* i) { return i->RowCount(Fake<IQueryFilter>(kFirst), Out<LONG>()); },
+                 {kP1, kOut}),
+      Op<ITable>("ITable_Search", ITable::iid, 21,
+                 [](ITable* i) {
+                   return i->Search(Fake<IQueryFilter>(kFirst), VARIANT_FALSE, Out<ICursor*>());
+                 },
+                 {kP1, VARIANT_FALSE, kOut}),
+      Op<ITable>("ITable_Update", ITable::iid, 22,
+                 [](ITable* i) {
+                   return i->Update(Fake<IQueryFilter>(kFirst), VARIANT_TRUE, Out<ICursor*>());
+                 },
+                 {kP1, VARIANT_TRUE, kOut}),
+      Op<ITable>("ITable_Insert", ITable::iid, 23,
+                 [](ITable* i) { return i->Insert(VARIANT_TRUE, Out<ICursor*>()); },
+                 {VARIANT_TRUE, kOut}),
+      Op<ITable>("ITable_Select", ITable::iid, 24,
+                 [](ITable* i) {
+                   return i->Select(Fake<IQueryFilter>(kFirst), kNumber, 3,
+                                    Fake<IWorkspace>(kSecond), Out<ISelectionSet*>());
+                 },
+                 {kP1, kNumber, 3, kP2, kOut}),
+      Op<ITableCapabilities>(
+          "ITableCapabilities_get_CanSelect", ITableCapabilities::iid, 1,
+          [](ITableCapabilities* i) { return i->get_CanSelect(Out<VARIANT_BOOL>()); }, {kOut}),
+      Op<IModelInfo>("IModelInfo_Reserved1", IModelInfo::iid, 1,
+                     [](IModelInfo* i) { return i->Reserved1(); }, {}),
+      Op<IModelInfo>("IModelInfo_Reserved2", IModelInfo::iid, 2,
+                     [](IModelInfo* i) { return i->Reserved2(); }, {}),
+      Op<ISchemaLock>("ISchemaLock_ChangeSchemaLock", ISchemaLock::iid, 1,
+                      [](ISchemaLock* i) { return i->ChangeSchemaLock(kNumber); }, {kNumber}),
+      Op<ISchemaLock>("ISchemaLock_GetCurrentSchemaLocks", ISchemaLock::iid, 2,
+                      [](ISchemaLock* i) { return i->GetCurrentSchemaLocks(Out<IUnknown*>()); },
+                      {kOut}),
+      Op<IObjectClass>("IObjectClass_get_ObjectClassID", IObjectClass::iid, 14,
+                       [](IObjectClass* i) { return i->get_ObjectClassID(Out<LONG>()); }, {kOut}),
+      Op<IObjectClass>(
+          "IObjectClass_get_RelationshipClasses", IObjectClass::iid, 15,
+          [](IObjectClass* i) { return i->get_RelationshipClasses(kNumber, Out<IUnknown*>()); },
+          {kNumber, kOut}),
+      Op<IObjectClass>("IObjectClass_get_AliasName", IObjectClass::iid, 16,
+                       [](IObjectClass* i) { return i->get_AliasName(Out<BSTR>()); }, {kOut}),
+      Op<IObjectClassInfo>(
+          "IObjectClassInfo_CanBypassStoreMethod", IObjectClassInfo::iid, 1,
+          [](IObjectClassInfo* i) { return i->CanBypassStoreMethod(Out<VARIANT_BOOL>()); }, {kOut}),
+      Op<IObjectClassInfo2>(
+          "IObjectClassInfo2_CanBypassStoreMethod", IObjectClassInfo::iid, 1,
+          [](IObjectClassInfo2* i) { return i->CanBypassStoreMethod(Out<VARIANT_BOOL>()); },
+          {kOut}),
+      Op<IObjectClassInfo2>(
+          "IObjectClassInfo2_CanBypassEditSession", IObjectClassInfo2::iid, 2,
+          [](IObjectClassInfo2* i) { return i->CanBypassEditSession(Out<VARIANT_BOOL>()); },
+          {kOut}),
+      Op<ISubtypes>("ISubtypes_get_HasSubtype", ISubtypes::iid, 1,
+                    [](ISubtypes* i) { return i->get_HasSubtype(Out<VARIANT_BOOL>()); }, {kOut}),
+      Op<ISubtypes>("ISubtypes_Reserved2", ISubtypes::iid, 2,
+                    [](ISubtypes* i) { return i->Reserved2(); }, {}),
+      Op<ISubtypes>("ISubtypes_Reserved7", ISubtypes::iid, 7,
+                    [](ISubtypes* i) { return i->Reserved7(); }, {}),
+      Op<ISubtypes>("ISubtypes_Reserved13", ISubtypes::iid, 13,
+                    [](ISubtypes* i) { return i->Reserved13(); }, {}),
+      Op<ISubtypes>("ISubtypes_DeleteSubtype", ISubtypes::iid, 14,
+                    [](ISubtypes* i) { return i->DeleteSubtype(kNumber); }, {kNumber}),
+      Op<IValidation>("IValidation_Reserved1", IValidation::iid, 1,
+                      [](IValidation* i) { return i->Reserved1(); }, {}),
+      Op<IValidation2>("IValidation2_Reserved2", IValidation::iid, 2,
+                       [](IValidation2* i) { return i->Reserved2(); }, {}),
+      Op<IValidation2>("IValidation2_Reserved8", IValidation::iid, 8,
+                       [](IValidation2* i) { return i->Reserved8(); }, {}),
+      Op<IValidation2>("IValidation2_Reserved9", IValidation2::iid, 9,
+                       [](IValidation2* i) { return i->Reserved9(); }, {}),
+      Op<IDatasetComponent>(
+          "IDatasetComponent_Reserved1", IDatasetComponent::iid, 1,
+          [](IDatasetComponent* i) { return i->Reserved1(); }, {}, kTemplateOnly),
+      Op<IDatasetComponent>(
+          "IDatasetComponent_Reserved2", IDatasetComponent::iid, 2,
+          [](IDatasetComponent* i) { return i->Reserved2(); }, {}, kTemplateOnly),
+      Op<ISchematicElementAssociationContainer>(
+          "Associations_Operation1", ISchematicElementAssociationContainer::iid, 1,
+          [](ISchematicElementAssociationContainer* i) { return i->Operation1(kFirst); }, {kP1},
+          kElementOnly),
+      Op<ISchematicElementAssociationContainer>(
+          "Associations_Operation2", ISchematicElementAssociationContainer::iid, 2,
+          [](ISchematicElementAssociationContainer* i) { return i->Operation2(kFirst, kSecond); },
+          {kP1, kP2}, kElementOnly),
   };
   AddClassOperations<ITable>(cases, "ITable");
   AddClassOperations<IObjectClass>(cases, "IObjectClass");
@@ -213,9 +352,12 @@ class ForwardedTableOperationTest : public ClassTableFacadeTest,
  protected:
   std::vector<bool> Kinds() const {
     switch (GetParam().classes) {
-      case kTemplateOnly: return {true};
-      case kElementOnly: return {false};
-      default: return {true, false};
+      case kTemplateOnly:
+        return {true};
+      case kElementOnly:
+        return {false};
+      default:
+        return {true, false};
     }
   }
 };
@@ -271,18 +413,17 @@ TEST_P(ForwardedTableOperationTest, FailsWithoutStorageObjectAndOnceDeleted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, ForwardedTableOperationTest,
-                         ::testing::ValuesIn(Forwarded()),
+INSTANTIATE_TEST_SUITE_P(Operations, ForwardedTableOperationTest, ::testing::ValuesIn(Forwarded()),
                          [](const auto& info) { return info.param.name; });
 
 // The host's table interfaces are a stored class's: one not stored yet answers none.
 TEST_F(ClassTableFacadeTest, OnlyStoredClassesAnswerTheTableInterfaces) {
-  const IID tables[] = {IDataset::iid,     IDatasetEdit::iid,     IDatasetEditInfo::iid,
-                        IMetadata::iid,    IMetadataEdit::iid,    IClassSchemaEdit::iid,
-                        IClassSchemaEdit2::iid, IClass::iid,       ITable::iid,
-                        ITableCapabilities::iid, IModelInfo::iid, ISchemaLock::iid,
-                        IObjectClass::iid, IObjectClassInfo::iid, IObjectClassInfo2::iid,
-                        ISubtypes::iid,    IValidation::iid,      IValidation2::iid};
+  const IID tables[] = {IDataset::iid,           IDatasetEdit::iid,     IDatasetEditInfo::iid,
+                        IMetadata::iid,          IMetadataEdit::iid,    IClassSchemaEdit::iid,
+                        IClassSchemaEdit2::iid,  IClass::iid,           ITable::iid,
+                        ITableCapabilities::iid, IModelInfo::iid,       ISchemaLock::iid,
+                        IObjectClass::iid,       IObjectClassInfo::iid, IObjectClassInfo2::iid,
+                        ISubtypes::iid,          IValidation::iid,      IValidation2::iid};
   SchematicObjectClass* stored[] = {NewTemplate(u"StoredTemplate", 5),
                                     NewElementClass(u"StoredClass", 1, 5)};
   SchematicObjectClass* unstored[] = {NewTemplate(u"NewTemplate"), NewElementClass(u"NewClass")};
@@ -303,15 +444,14 @@ TEST_F(ClassTableFacadeTest, OnlyStoredClassesAnswerTheTableInterfaces) {
   ComPtr<IUnknown> answer;
   EXPECT_EQ(stored[1]->NonDelegatingUnknown()->QueryInterface(IGeoDataset::iid, answer.PutVoid()),
             S_OK);
-  EXPECT_EQ(unstored[1]->NonDelegatingUnknown()->QueryInterface(IGeoDataset::iid,
-                                                                answer.PutVoid()),
+  EXPECT_EQ(unstored[1]->NonDelegatingUnknown()->QueryInterface(IGeoDataset::iid, answer.PutVoid()),
             E_NOINTERFACE);
-  EXPECT_EQ(stored[0]->NonDelegatingUnknown()->QueryInterface(IDatasetComponent::iid,
-                                                              answer.PutVoid()),
-            S_OK);
-  EXPECT_EQ(stored[1]->NonDelegatingUnknown()->QueryInterface(IDatasetComponent::iid,
-                                                              answer.PutVoid()),
-            E_NOINTERFACE);
+  EXPECT_EQ(
+      stored[0]->NonDelegatingUnknown()->QueryInterface(IDatasetComponent::iid, answer.PutVoid()),
+      S_OK);
+  EXPECT_EQ(
+      stored[1]->NonDelegatingUnknown()->QueryInterface(IDatasetComponent::iid, answer.PutVoid()),
+      E_NOINTERFACE);
 }
 
 // The element class's spatial reference is its own, taken from the stored

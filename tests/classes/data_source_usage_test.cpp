@@ -75,9 +75,9 @@ class DataSourceUsageTest : public StoredDatasetFixture {
     diagram->get_ID(&id);
     BString tableName;
     As<ISchematicDiagramClassImpl>(network_.Get())->get_DiagramTableName(tableName.Put());
-    const Variant templateId = SelectOne(u"SELECT DIAGRAMCLASSID FROM " +
-                                         std::u16string(tableName.View()) + u" WHERE ID = " +
-                                         Number(id));
+    const Variant templateId =
+        SelectOne(u"SELECT DIAGRAMCLASSID FROM " + std::u16string(tableName.View()) +
+                  u" WHERE ID = " + Number(id));
     return {templateId.Get().lVal, id};
   }
   // An element row; `dataSourceId` is SQL ("NULL", "'text'", "5.5", "7").
@@ -93,8 +93,8 @@ class DataSourceUsageTest : public StoredDatasetFixture {
   void AddAssociationRow(ISchematicElementClass* elementClass, LONG elementRow,
                          const std::u16string& dataSourceId) {
     Execute(u"INSERT INTO " + AssociationTable(elementClass) +
-            u" (SCHEMATICID, DATASOURCEID) VALUES (" + Number(elementRow) + u", " +
-            dataSourceId + u")");
+            u" (SCHEMATICID, DATASOURCEID) VALUES (" + Number(elementRow) + u", " + dataSourceId +
+            u")");
   }
 
   static bool IsUsed(ISchematicDataSource* dataSource) {
@@ -111,8 +111,7 @@ class DataSourceUsageTest : public StoredDatasetFixture {
   static std::vector<std::u16string> Diagrams(ISchematicDataSource* dataSource,
                                               HRESULT expected = S_OK) {
     ComPtr<IUnknown> collection;
-    EXPECT_EQ(As<ISchematicDataSourceDesign>(dataSource)->get_Diagrams(collection.Put()),
-              expected);
+    EXPECT_EQ(As<ISchematicDataSourceDesign>(dataSource)->get_Diagrams(collection.Put()), expected);
     std::vector<std::u16string> names;
     ComPtr<IEnumDiagram> diagrams = As<IEnumDiagram>(collection.Get());
     EXPECT_TRUE(diagrams);
@@ -223,15 +222,16 @@ TEST_F(DataSourceUsageTest, AnswersForADeletedDataSource) {
 TEST_F(DataSourceUsageTest, ReferencesByClassesAndTheirQueryAttributes) {
   EXPECT_FALSE(IsUnreferenced(CurrentDataSource().Get()));
   EXPECT_TRUE(IsUnreferenced(roads_.Get()));
-  ComPtr<ISchematicDataSource> pending = Create(u"Pending", NewProvider(CLSID_ProviderDouble).Get());
+  ComPtr<ISchematicDataSource> pending =
+      Create(u"Pending", NewProvider(CLSID_ProviderDouble).Get());
   EXPECT_TRUE(IsUnreferenced(pending.Get()));
   EXPECT_TRUE(Diagrams(pending.Get()).empty());
   // A query attribute of an element class names Roads.
   ComPtr<ISchematicAttribute> attribute;
-  ASSERT_EQ(stations_->CreateSchematicAttribute(BString(u"Count").Get(),
-                                                KindUid(CLSID_SchematicAttributeQuery).Get(),
-                                                attribute.Put()),
-            S_OK);
+  ASSERT_EQ(
+      stations_->CreateSchematicAttribute(
+          BString(u"Count").Get(), KindUid(CLSID_SchematicAttributeQuery).Get(), attribute.Put()),
+      S_OK);
   ASSERT_EQ(As<ISchematicAttributeQuery>(attribute.Get())->putref_DataSource(roads_.Get()), S_OK);
   EXPECT_FALSE(IsUnreferenced(roads_.Get()));
   // The template's query data source names Pending.
@@ -262,7 +262,8 @@ TEST_F(DataSourceUsageTest, AStaleIdBeforeTheLastUsedOneDoesNotStopTheSearch) {
 
 TEST_F(DataSourceUsageTest, AFreshSessionFindsTheSame) {
   AddElementRow(stations_.Get(), Number(IdOf(roads_.Get())));
-  ComPtr<ISchematicDataSource> pending = Create(u"Pending", NewProvider(CLSID_ProviderDouble).Get());
+  ComPtr<ISchematicDataSource> pending =
+      Create(u"Pending", NewProvider(CLSID_ProviderDouble).Get());
   EXPECT_EQ(Unused(), (Names{u"Pending", u"Rails"}));
   network_ = nullptr;
   stations_ = lines_ = nullptr;
@@ -277,8 +278,15 @@ TEST_F(DataSourceUsageTest, ProgressShowsTwoStepsPerStoredClassAndCancelStops) {
   ComPtr<CancelTrackerDouble> tracker = CancelTrackerDouble::Make();
   EXPECT_EQ(Unused(tracker.Get()), (Names{u"Rails"}));
   const std::vector<std::string> expected = {
-      "put_Message(Search for datasources used by diagrams...)", "put_MinRange(0)",
-      "put_StepValue(1)", "put_Position(0)", "put_MaxRange(4)", "Show", "Step", "Step", "Step",
+      "put_Message(Search for datasources used by diagrams...)",
+      "put_MinRange(0)",
+      "put_StepValue(1)",
+      "put_Position(0)",
+      "put_MaxRange(4)",
+      "Show",
+      "Step",
+      "Step",
+      "Step",
       "Step"};
   EXPECT_EQ(tracker->Progressor()->recorder.calls, expected);
   // A tracker and a progressor whose calls fail: their results are not looked at.

@@ -146,11 +146,11 @@ struct TypeCase {
 
 TEST_F(ImportTest, TheElementTypeFollowsTheGeometryUnlessTheCallerGivesOne) {
   const TypeCase cases[] = {
-      {"Point", 1, 1, VARIANT_FALSE, 5, 1},        {"Polyline", 1, 3, VARIANT_FALSE, 5, 2},
-      {"Path", 1, 6, VARIANT_FALSE, 5, 2},         {"Bezier", 1, 13, VARIANT_FALSE, 5, 2},
-      {"Ring", 1, 16, VARIANT_FALSE, 5, 2},        {"Polygon", 1, 4, VARIANT_FALSE, 5, 1},
-      {"Edge", 8, 1, VARIANT_FALSE, 5, 2},         {"ComplexEdge", 10, 1, VARIANT_FALSE, 5, 2},
-      {"Junction", 7, 3, VARIANT_FALSE, 5, 1},     {"Given", 1, 3, VARIANT_TRUE, 4, 4},
+      {"Point", 1, 1, VARIANT_FALSE, 5, 1},    {"Polyline", 1, 3, VARIANT_FALSE, 5, 2},
+      {"Path", 1, 6, VARIANT_FALSE, 5, 2},     {"Bezier", 1, 13, VARIANT_FALSE, 5, 2},
+      {"Ring", 1, 16, VARIANT_FALSE, 5, 2},    {"Polygon", 1, 4, VARIANT_FALSE, 5, 1},
+      {"Edge", 8, 1, VARIANT_FALSE, 5, 2},     {"ComplexEdge", 10, 1, VARIANT_FALSE, 5, 2},
+      {"Junction", 7, 3, VARIANT_FALSE, 5, 1}, {"Given", 1, 3, VARIANT_TRUE, 4, 4},
   };
   LONG id = 100;
   for (const TypeCase& c : cases) {
@@ -355,16 +355,40 @@ TEST_P(RendererAttributeTest, TheRenderersFieldsBecomeAttributes) {
 }
 
 const RendererCase kRendererCases[] = {
-    {"UniqueValuesOnTwoFields", kUniqueValuesKind, {u"NAME", u"TYPE"}, u"", u"", u"", 1,
+    {"UniqueValuesOnTwoFields",
+     kUniqueValuesKind,
+     {u"NAME", u"TYPE"},
+     u"",
+     u"",
+     u"",
+     1,
      {"NAME.Init(field)", "TYPE.Init(field)"}},
     {"ChartFields", kChartKind, {u"TYPE"}, u"", u"", u"", 1, {"TYPE.Init(field)"}},
-    {"ClassBreaksWithNormalization", kClassBreaksKind, {}, u"TYPE", u"NAME", u"", 1,
+    {"ClassBreaksWithNormalization",
+     kClassBreaksKind,
+     {},
+     u"TYPE",
+     u"NAME",
+     u"",
+     1,
      {"TYPE.Init(field)", "NAME.Init(field)"}},
     {"GraduatedBreaks", kGraduatedBreaksKind, {}, u"TYPE", u"", u"", 1, {"TYPE.Init(field)"}},
     {"SingleField", kSingleFieldKind, {}, u"NAME", u"", u"", 1, {"NAME.Init(field)"}},
-    {"RotationOnANodeClass", kRotationKind, {}, u"", u"", u"TYPE", 1,
+    {"RotationOnANodeClass",
+     kRotationKind,
+     {},
+     u"",
+     u"",
+     u"TYPE",
+     1,
      {"InitialRotation.Init(field)"}},
-    {"OnDemandGivesAssociatedFields", kUniqueValuesKind, {u"NAME", u"MISSING"}, u"", u"", u"", 0,
+    {"OnDemandGivesAssociatedFields",
+     kUniqueValuesKind,
+     {u"NAME", u"MISSING"},
+     u"",
+     u"",
+     u"",
+     0,
      {"NAME.Init(associatedField)"}},
     {"PlainRendererGivesNone", 0, {}, u"", u"", u"", 1, {}},
 };
@@ -409,8 +433,8 @@ TEST_F(LayerImportTest, NetworkAnalysisLayers) {
   ComPtr<IFeatureLayer> layer = LayerOf(facilities.Get());
   layer->putref_Renderer(renderers_->Make(0).Get());
   EXPECT_EQ(ImportLayer(layer.Get()), S_OK);
-  EXPECT_EQ(Created(), (Calls{"RootFlag.Init(constant)", "NAME.Init(property)",
-                              "TYPE.Init(property)"}));
+  EXPECT_EQ(Created(),
+            (Calls{"RootFlag.Init(constant)", "NAME.Init(property)", "TYPE.Init(property)"}));
   // A network-analysis renderer: a simple symbol and "[Sequence]" labels.
   kinds_->ClearJournal();
   ComPtr<SourceClassDouble> routes = SourceIn(sources_.Get(), u"Routes", 91);

@@ -76,21 +76,23 @@ ComPtr<Item> Lookup(ISchematicDataset* dataset, const char16_t* name,
 }
 
 bool ImportRoads(const std::string& workFolder, ISchematicDataset* dataset) {
-  ComPtr<ISchematicDiagramClass> network = Lookup(
-      dataset, kTemplateName, &ISchematicDiagramClassContainer::GetSchematicDiagramClass);
+  ComPtr<ISchematicDiagramClass> network =
+      Lookup(dataset, kTemplateName, &ISchematicDiagramClassContainer::GetSchematicDiagramClass);
   ComPtr<IFeatureClass> roads;
   HRESULT hr = network ? OpenRoads(workFolder, &roads) : E_FAIL;
-  ComPtr<ISchematicDatasetImport> import = ComPtr<ISchematicDataset>(dataset).As<ISchematicDatasetImport>();
+  ComPtr<ISchematicDatasetImport> import =
+      ComPtr<ISchematicDataset>(dataset).As<ISchematicDatasetImport>();
   if (SUCCEEDED(hr) && !import) hr = E_NOINTERFACE;
   if (SUCCEEDED(hr)) hr = import->ImportFeatureClass(roads.Get(), network.Get(), VARIANT_FALSE, 1);
-  const std::string what = "the feature class Roads of " + std::string(kSourceFile) + " into " +
-                           Utf8(kTemplateName);
+  const std::string what =
+      "the feature class Roads of " + std::string(kSourceFile) + " into " + Utf8(kTemplateName);
   return Tell(hr, "imported " + what, "import " + what) &&
          Tell(dataset->SaveSchema(0, VARIANT_FALSE), "saved the schema", "save the schema");
 }
 
 void ShowUnused(ISchematicDataset* dataset) {
-  ComPtr<ISchematicDatasetDesign> design = ComPtr<ISchematicDataset>(dataset).As<ISchematicDatasetDesign>();
+  ComPtr<ISchematicDatasetDesign> design =
+      ComPtr<ISchematicDataset>(dataset).As<ISchematicDatasetDesign>();
   ComPtr<IEnumSchematicDataSource> unused;
   const HRESULT hr =
       design ? design->GetUnusedSchematicDataSources(nullptr, unused.Put()) : E_NOINTERFACE;
