@@ -316,6 +316,53 @@ TEST_F(ClassSavesTest, ARenamedClassKeepsItsStoredObject) {
   EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 1);
 }
 
+// A class renamed to the name of a stored row that failed to load: the
+// storage refuses to rename its stored object, which keeps its old name and
+// so looks like an orphan, yet it is still the class's and is kept.
+TEST_F(ClassSavesTest, AStoredObjectThatCannotTakeItsClasssNewNameStaysItsClasss) {
+  // Templates and element classes share one space of names.
+  struct Case {
+    bool templates;
+    const char16_t* name;
+    const char16_t* damaged;
+  };
+  for (const Case& c : {Case{true, u"Overview", u"Damaged"}, Case{false, u"Pipes", u"Broken"}}) {
+    SCOPED_TRACE(c.templates ? "template" : "element class");
+    const std::u16string table =
+        TableName(c.templates ? kDiagramClassTableTemplate : kElementClassTableTemplate);
+    auto make = [&](std::u16string_view name) {
+      ComPtr<ISchematicObjectClass> made;
+      if (c.templates) {
+        made.Assign(NewTemplate(name).Get());
+      } else {
+        made.Assign(NewClass(name, orvoSchematicLinkType).Get());
+      }
+      return made;
+    };
+    ComPtr<ISchematicObjectClass> renamed = make(c.name);
+    const LONG renamedId = IdOf(renamed.Get());
+    const LONG damagedId = IdOf(make(c.damaged).Get());
+    renamed = nullptr;
+    Execute(u"UPDATE " + table + u" SET BLOBS = x'0102' WHERE ID = " +
+            com::Utf8ToUtf16(std::to_string(damagedId)));
+    Reopen();
+    if (c.templates) {
+      renamed.Assign(Template(c.name).Get());
+    } else {
+      renamed.Assign(Class(c.name).Get());
+    }
+    ASSERT_TRUE(renamed);
+    // Saved at once: the stored object cannot take the name the failed row holds.
+    renamed->put_Name(BString(c.damaged).Get());
+    EXPECT_EQ(IdOf(renamed.Get()), renamedId);
+    EXPECT_EQ(Count(table, u"ID = " + com::Utf8ToUtf16(std::to_string(renamedId))), 1);
+    EXPECT_EQ(Count(table, u"ID = " + com::Utf8ToUtf16(std::to_string(damagedId))), 1);
+    EXPECT_EQ(Count(table), 2);
+    // Its old name back, the saves that follow go through.
+    EXPECT_EQ(renamed->put_Name(BString(c.name).Get()), S_OK);
+  }
+}
+
 // A stored template no registered one has any more goes when it holds no
 // diagram, or when the save is forced; a row that failed to load never goes.
 TEST_F(ClassSavesTest, OrphansGoOnlyWhenTheSaveMayDeleteThem) {
