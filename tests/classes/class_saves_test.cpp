@@ -483,23 +483,54 @@ TEST_F(ClassSavesTest, ANameHeldByARowThatFailedGetsTheProposedTable) {
 }
 
 // A class whose element type is not its stored class's gets a table of its
-// own layout; the old stored class goes when it is empty, or with a force.
+// own layout; the old stored class goes when it is empty, or with a force,
+// and else stays beside the new one.
 TEST_F(ClassSavesTest, AnotherElementTypeGetsATableOfItsLayout) {
+  struct Case {
+    const char16_t* name;
+    bool holdsAnElement;
+    bool force;
+    bool oldStays;
+  };
+  const Case cases[] = {
+      {u"Pipes", false, false, false},
+      {u"Mains", true, false, true},
+      {u"Ducts", true, true, false},
+  };
   DesignMode(true);
-  ComPtr<ISchematicElementClass> pipes = NewClass(u"Pipes", orvoSchematicLinkType);
-  ASSERT_EQ(Save(), S_OK);
-  const LONG linkId = IdOf(pipes.Get());
-  ASSERT_EQ(pipes->Delete(VARIANT_FALSE), S_OK);
-  pipes = NewClass(u"Pipes", orvoSchematicNodeType);
-  ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
-  EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 1);
-  EXPECT_EQ(Count(TableName(kElementClassTableTemplate),
-                  u"ELEMENTTYPE = " + com::Utf8ToUtf16(std::to_string(orvoSchematicNodeType))),
-            1);
-  EXPECT_NE(IdOf(pipes.Get()), linkId);
-  LONG geometryType = 0;
-  EXPECT_EQ(pipes->get_GeometryType(&geometryType), S_OK);
-  EXPECT_EQ(geometryType, orvoGeometryPoint);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(com::Utf16ToUtf8(c.name));
+    ComPtr<ISchematicElementClass> link = NewClass(c.name, orvoSchematicLinkType);
+    ASSERT_EQ(Save(), S_OK);
+    const LONG linkId = IdOf(link.Get());
+    if (c.holdsAnElement) {
+      BString elements;
+      ASSERT_EQ(As<ISchematicElementClassImpl>(link.Get())->get_ElementTableName(elements.Put()),
+                S_OK);
+      Execute(u"INSERT INTO " + std::u16string(elements.View()) +
+              u" (DIAGRAMCLASSID, DIAGRAMOBJECTID, SCHEMATICTID, ISINITIAL, ISDISPLAYED, SHAPE)"
+              u" VALUES (1, 1, 'Kept', 0, 1, x'00')");
+    }
+    ASSERT_EQ(link->Delete(VARIANT_FALSE), S_OK);
+    link = nullptr;
+    ComPtr<ISchematicElementClass> node = NewClass(c.name, orvoSchematicNodeType);
+    ASSERT_EQ(Save(c.force), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+    const std::u16string classes = TableName(kElementClassTableTemplate);
+    EXPECT_EQ(Count(classes, u"ID = " + com::Utf8ToUtf16(std::to_string(linkId)) +
+                                 u" AND ELEMENTTYPE = " +
+                                 com::Utf8ToUtf16(std::to_string(orvoSchematicLinkType))),
+              c.oldStays ? 1 : 0);
+    const LONG nodeId = IdOf(node.Get());
+    EXPECT_GT(nodeId, 0);
+    EXPECT_NE(nodeId, linkId);
+    EXPECT_EQ(Count(classes, u"ID = " + com::Utf8ToUtf16(std::to_string(nodeId)) +
+                                 u" AND ELEMENTTYPE = " +
+                                 com::Utf8ToUtf16(std::to_string(orvoSchematicNodeType))),
+              1);
+    LONG geometryType = 0;
+    EXPECT_EQ(node->get_GeometryType(&geometryType), S_OK);
+    EXPECT_EQ(geometryType, orvoGeometryPoint);
+  }
 }
 
 // A layer template whose stream is cut short, or names a sublayer class that
