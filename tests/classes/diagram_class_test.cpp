@@ -3,6 +3,8 @@
 // attributes it takes, and its run of its class query.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "classes/library_class_fixture.h"
 #include "classes/query_text.h"
 #include "components/standard_diagram_builder.h"
@@ -96,8 +98,16 @@ TEST_F(DiagramClassTest, ANewTemplateDoesWithoutABuilderItCannotHold) {
 }
 
 TEST_F(DiagramClassTest, DeleteMovesOrDeletesTheChildTemplates) {
-  for (VARIANT_BOOL withChildren : {VARIANT_FALSE, VARIANT_TRUE}) {
-    SCOPED_TRACE(withChildren ? "with children" : "without children");
+  // The public Delete passes its flag on to the private one.
+  struct Case {
+    VARIANT_BOOL withChildren;
+    bool throughPublic;
+  };
+  for (const Case& c : {Case{VARIANT_FALSE, false}, Case{VARIANT_TRUE, false},
+                        Case{VARIANT_FALSE, true}, Case{VARIANT_TRUE, true}}) {
+    const VARIANT_BOOL withChildren = c.withChildren;
+    SCOPED_TRACE(std::string(withChildren ? "with children" : "without children") +
+                 (c.throughPublic ? ", public" : ", private"));
     SchematicDiagramClass* top = NewTemplate(u"Top");
     SchematicDiagramClass* middle = NewTemplate(u"Middle");
     SchematicDiagramClass* first = NewTemplate(u"First");
@@ -107,7 +117,10 @@ TEST_F(DiagramClassTest, DeleteMovesOrDeletesTheChildTemplates) {
     SetParent(second, middle);
     ComPtr<ISchematicDiagramClass> held[] = {ComPtr<ISchematicDiagramClass>(Public(first)),
                                              ComPtr<ISchematicDiagramClass>(Public(second))};
-    ASSERT_EQ(Impl(middle)->Delete(withChildren), S_OK);
+    // Held through the call, as every caller through an interface holds it.
+    const ComPtr<ISchematicDiagramClass> deleted(Public(middle));
+    ASSERT_EQ(c.throughPublic ? deleted->Delete(withChildren) : Impl(middle)->Delete(withChildren),
+              S_OK);
     for (ISchematicDiagramClass* child : {held[0].Get(), held[1].Get()}) {
       BString name;
       if (withChildren) {
