@@ -316,6 +316,38 @@ TEST_F(ClassSavesTest, ARenamedClassKeepsItsStoredObject) {
   EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 1);
 }
 
+// The source class a class stands for reaches its stored class whenever
+// either of its two IDs changed, and a new session finds it.
+TEST_F(ClassSavesTest, TheSourceClassIsStoredWhenEitherOfItsIdsChanges) {
+  struct Step {
+    const char* name;
+    LONG objectClassId;
+    LONG dataSourceId;
+  };
+  const Step steps[] = {
+      {"both", 7, 0},
+      {"the object class alone", 8, 0},
+      {"none", 0, -2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    DesignMode(true);
+    ComPtr<ISchematicElementClass> lines = Class(u"Lines");
+    if (!lines) lines = NewClass(u"Lines", orvoSchematicLinkType);
+    ASSERT_EQ(lines->putref_AssociatedDataSource(nullptr, step.objectClassId), S_OK);
+    ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+    lines = nullptr;
+    Reopen();
+    lines = Class(u"Lines");
+    ASSERT_TRUE(lines);
+    LONG objectClassId = -3, dataSourceId = -3;
+    EXPECT_EQ(lines->get_AssociatedObjectClassID(&objectClassId), S_OK);
+    EXPECT_EQ(lines->get_AssociatedDataSourceID(&dataSourceId), S_OK);
+    EXPECT_EQ(objectClassId, step.objectClassId);
+    EXPECT_EQ(dataSourceId, step.dataSourceId);
+  }
+}
+
 // A class renamed to the name of a stored row that failed to load: the
 // storage refuses to rename its stored object, which keeps its old name and
 // so looks like an orphan, yet it is still the class's and is kept.
