@@ -769,6 +769,7 @@ TEST_F(ClassSavesTest, AttributesStoredInAFieldGetAColumn) {
       {"never a layout column nor a reserved name",
        false,
        {{u"Outline", AttributeStorageField, u"shape", false},
+        {u"Shown", AttributeStorageField, u"isDisplayed", false},
         {u"FOID", AttributeStorageField, u"FOIDCOPY", false},
         {u"InitialXPosition", AttributeStorageField, u"XCOPY", false}},
        {},
@@ -845,8 +846,11 @@ TEST_F(ClassSavesTest, AttributesStoredInAFieldGetAColumn) {
       EXPECT_EQ(Count(columns, u"name = '" + std::u16string(column) + u"'"), 0)
           << com::Utf16ToUtf8(column);
     }
-    // The layout's own shape column stays the only one.
-    EXPECT_EQ(Count(columns, u"name = 'SHAPE' COLLATE NOCASE"), 1);
+    // The layout's own columns stay the only ones of their names.
+    for (const char16_t* column : {u"SHAPE", u"ISDISPLAYED"}) {
+      EXPECT_EQ(Count(columns, u"name = '" + std::u16string(column) + u"' COLLATE NOCASE"), 1)
+          << com::Utf16ToUtf8(column);
+    }
     // The next round saves classes of its own only.
     ASSERT_EQ(stations->Delete(VARIANT_FALSE), S_OK);
     ASSERT_EQ(parent->Delete(VARIANT_FALSE), S_OK);
