@@ -565,6 +565,28 @@ TEST_F(ClassSavesTest, AnotherElementTypeGetsATableOfItsLayout) {
   }
 }
 
+// A class of the element type of its stored class but of another geometry
+// type gets a table of its own shape: the old empty stored class goes.
+TEST_F(ClassSavesTest, AnotherGeometryTypeGetsATableOfItsShape) {
+  DesignMode(true);
+  ComPtr<ISchematicElementClass> stations = NewClass(u"Stations", orvoSchematicNodeType);
+  ASSERT_EQ(Save(), S_OK);
+  const LONG pointId = IdOf(stations.Get());
+  ASSERT_EQ(stations->Delete(VARIANT_FALSE), S_OK);
+  stations = NewClass(u"Stations", orvoSchematicNodeType);
+  ASSERT_EQ(stations->put_GeometryType(orvoGeometryPolygon), S_OK);
+  ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  EXPECT_NE(IdOf(stations.Get()), pointId);
+  EXPECT_EQ(Count(TableName(kElementClassTableTemplate)), 1);
+  stations = nullptr;
+  Reopen();
+  stations = Class(u"Stations");
+  ASSERT_TRUE(stations);
+  LONG geometryType = 0;
+  EXPECT_EQ(stations->get_GeometryType(&geometryType), S_OK);
+  EXPECT_EQ(geometryType, orvoGeometryPolygon);
+}
+
 // A layer template whose stream is cut short, or names a sublayer class that
 // is not known, fails its row; the other rows load and the save goes on
 // without touching it.
