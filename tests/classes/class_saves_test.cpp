@@ -147,6 +147,14 @@ TEST_F(ClassSavesTest, WhatASessionSavedTheNextOneFinds) {
             S_OK);
   ASSERT_EQ(As<ILayer>(layer.Get())->put_Name(BString(u"Overview layers").Get()), S_OK);
   ASSERT_EQ(overview->putref_LayerTemplate(layer.Get()), S_OK);
+  {
+    // The settings the builder keeps for its template, as a row hands them over.
+    ComPtr<ISchematicBuilder> builder;
+    ASSERT_EQ(overview->get_SchematicBuilder(builder.Put()), S_OK);
+    ASSERT_EQ(As<IDiagramBuilder>(builder.Get())
+                  ->putref_PropertySet(NewPropertySet({{u"Reach", Variant(LONG{4})}}).Get()),
+              S_OK);
+  }
   ASSERT_EQ(Save(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
   const LONG stationsId = IdOf(stations.Get());
   const LONG overviewId = IdOf(overview.Get());
@@ -256,7 +264,10 @@ TEST_F(ClassSavesTest, WhatASessionSavedTheNextOneFinds) {
   EXPECT_EQ(layerName.View(), u"Overview layers");
   ComPtr<ISchematicBuilder> builder;
   EXPECT_EQ(storedOverview->get_SchematicBuilder(builder.Put()), S_OK);
-  EXPECT_TRUE(dynamic_cast<components::StandardDiagramBuilder*>(builder.Get()));
+  auto* standardBuilder = dynamic_cast<components::StandardDiagramBuilder*>(builder.Get());
+  ASSERT_TRUE(standardBuilder);
+  ASSERT_TRUE(standardBuilder->Settings());
+  EXPECT_EQ(KeyOf(standardBuilder->Settings(), u"Reach").Get().lVal, 4);
   ComPtr<ILayoutAlgorithm> algorithm;
   EXPECT_EQ(storedOverview->get_SchematicAlgorithm(algorithm.Put()), S_OK);
   EXPECT_TRUE(algorithm);
