@@ -3,8 +3,6 @@
 // attributes it takes, and its run of its class query.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "classes/library_class_fixture.h"
 #include "classes/query_text.h"
 #include "components/standard_diagram_builder.h"
@@ -98,16 +96,9 @@ TEST_F(DiagramClassTest, ANewTemplateDoesWithoutABuilderItCannotHold) {
 }
 
 TEST_F(DiagramClassTest, DeleteMovesOrDeletesTheChildTemplates) {
-  // The public Delete passes its flag on to the private one.
-  struct Case {
-    VARIANT_BOOL withChildren;
-    bool throughPublic;
-  };
-  for (const Case& c : {Case{VARIANT_FALSE, false}, Case{VARIANT_TRUE, false},
-                        Case{VARIANT_FALSE, true}, Case{VARIANT_TRUE, true}}) {
-    const VARIANT_BOOL withChildren = c.withChildren;
-    SCOPED_TRACE(std::string(withChildren ? "with children" : "without children") +
-                 (c.throughPublic ? ", public" : ", private"));
+  for (const DeleteRoute& route : kDeleteRoutes) {
+    const VARIANT_BOOL withChildren = route.withChildren;
+    SCOPED_TRACE(route.Describe());
     SchematicDiagramClass* top = NewTemplate(u"Top");
     SchematicDiagramClass* middle = NewTemplate(u"Middle");
     SchematicDiagramClass* first = NewTemplate(u"First");
@@ -119,8 +110,9 @@ TEST_F(DiagramClassTest, DeleteMovesOrDeletesTheChildTemplates) {
                                              ComPtr<ISchematicDiagramClass>(Public(second))};
     // Held through the call, as every caller through an interface holds it.
     const ComPtr<ISchematicDiagramClass> deleted(Public(middle));
-    ASSERT_EQ(c.throughPublic ? deleted->Delete(withChildren) : Impl(middle)->Delete(withChildren),
-              S_OK);
+    ASSERT_EQ(
+        route.throughPublic ? deleted->Delete(withChildren) : Impl(middle)->Delete(withChildren),
+        S_OK);
     for (ISchematicDiagramClass* child : {held[0].Get(), held[1].Get()}) {
       BString name;
       if (withChildren) {

@@ -3,8 +3,6 @@
 // takes and reserves.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "classes/library_class_fixture.h"
 #include "interfaces/element_types.h"
 #include "interfaces/error_codes.h"
@@ -54,16 +52,9 @@ TEST_F(ElementClassTest, TerminationHappensOnceAndLeavesTheRegistry) {
 }
 
 TEST_F(ElementClassTest, DeleteMovesOrDeletesTheChildClasses) {
-  // The public Delete passes its flag on to the private one.
-  struct Case {
-    VARIANT_BOOL withChildren;
-    bool throughPublic;
-  };
-  for (const Case& c : {Case{VARIANT_FALSE, false}, Case{VARIANT_TRUE, false},
-                        Case{VARIANT_FALSE, true}, Case{VARIANT_TRUE, true}}) {
-    const VARIANT_BOOL withChildren = c.withChildren;
-    SCOPED_TRACE(std::string(withChildren ? "with children" : "without children") +
-                 (c.throughPublic ? ", public" : ", private"));
+  for (const DeleteRoute& route : kDeleteRoutes) {
+    const VARIANT_BOOL withChildren = route.withChildren;
+    SCOPED_TRACE(route.Describe());
     SchematicElementClass* top = NewElementClass(u"Top");
     SchematicElementClass* middle = NewElementClass(u"Middle");
     SchematicElementClass* first = NewElementClass(u"First");
@@ -78,8 +69,9 @@ TEST_F(ElementClassTest, DeleteMovesOrDeletesTheChildClasses) {
                                              ComPtr<ISchematicElementClass>(Public(grandchild))};
     // Held through the call, as every caller through an interface holds it.
     const ComPtr<ISchematicElementClass> deleted(Public(middle));
-    ASSERT_EQ(c.throughPublic ? deleted->Delete(withChildren) : Impl(middle)->Delete(withChildren),
-              S_OK);
+    ASSERT_EQ(
+        route.throughPublic ? deleted->Delete(withChildren) : Impl(middle)->Delete(withChildren),
+        S_OK);
     if (withChildren) {
       for (const auto& child : held) {
         BString name;

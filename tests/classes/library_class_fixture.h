@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "classes/class_fixture.h"
 #include "classes/query_test_support.h"
@@ -16,6 +17,20 @@
 #include "support/components/template_component_doubles.h"
 
 namespace orvo::testing {
+
+// The ways of deleting a template or an element class: with or without its
+// children, through its private Delete or its public one, which passes its
+// flag on.
+struct DeleteRoute {
+  VARIANT_BOOL withChildren;
+  bool throughPublic;
+  std::string Describe() const {
+    return std::string(withChildren ? "with children" : "without children") +
+           (throughPublic ? ", public" : ", private");
+  }
+};
+inline constexpr DeleteRoute kDeleteRoutes[] = {
+    {VARIANT_FALSE, false}, {VARIANT_TRUE, false}, {VARIANT_FALSE, true}, {VARIANT_TRUE, true}};
 
 class LibraryClassTest : public ObjectClassTest {
  protected:
