@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "classes/legacy_names.h"
 #include "classes/property_keys.h"
 #include "classes/schematic_object_class.h"
 #include "classes/stored_version.h"
@@ -141,11 +142,7 @@ HRESULT SchematicAttribute::get_ClassUID(IUID** kind) {
   CLSID clsid = CLSID_NULL;
   GetClassID(&clsid);
   ComPtr<IUID> uid;
-  HRESULT hr = QvCreateInstance(CLSID_UID, &uid);
-  if (FAILED(hr)) return hr;
-  ComPtr<IUIDGuid> identifier;
-  if (FAILED(QueryInterfaceAs(uid.Get(), &identifier)) || !identifier) return E_FAIL;
-  hr = identifier->SetGuid(&clsid);
+  const HRESULT hr = NewUidOf(clsid, &uid);
   if (FAILED(hr)) return hr;
   *kind = uid.Detach();
   return S_OK;
@@ -236,9 +233,17 @@ HRESULT SchematicAttribute::ClearStoredValue(IUnknown*) {
 // ---------------------------------------------------------------------------
 // ISchematicAttributeV9xImpl
 
-HRESULT SchematicAttribute::put_InitString(BSTR) {
+HRESULT SchematicAttribute::put_InitString(BSTR text) {
   if (deleted_) return ReportDeleted();
-  return E_NOTIMPL;
+  // An attribute of a class takes the older predefined names in it as they
+  // are called today; one made on its own takes the text as it is.
+  const HRESULT hr = owner_ ? TranslateLegacyPredefinedNames(TextOf(text), &initString_)
+                            : Guarded([&] {
+                                initString_ = String::FromBSTR(text);
+                                return S_OK;
+                              });
+  if (FAILED(hr)) return hr;
+  return ReadInitString(1);
 }
 
 // ---------------------------------------------------------------------------

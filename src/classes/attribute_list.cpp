@@ -184,6 +184,12 @@ HRESULT SchematicObjectClass::RemoveAttribute(IUnknown* attribute) {
   return S_OK;
 }
 
+bool SchematicObjectClass::HoldsAttribute(IUnknown* attribute) const {
+  return std::any_of(attributes_.begin(), attributes_.end(), [&](ISchematicChildReference* entry) {
+    return static_cast<IUnknown*>(entry) == attribute || IsSameObject(entry, attribute);
+  });
+}
+
 HRESULT SchematicObjectClass::DetachAllAttributes() {
   for (int32_t left = attributes_.Count(); left > 0 && attributes_.Count() > 0; --left) {
     ISchematicChildReference* first = attributes_[0];

@@ -23,6 +23,7 @@
 #include "classes/object_class_of.h"
 #include "classes/private_sides.h"
 #include "dataset/child_hold.h"
+#include "framework/string_array.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "interfaces/dataset_containers.h"
 #include "interfaces/diagram.h"
@@ -67,8 +68,22 @@ class SchematicElementClass final
   // Sets the dataset's "SCH_TypeName" to the class's name; S_OK.
   HRESULT SetTypeNameContext();
 
+  // The upgrade of attributes of older forms (attribute_upgrade.cpp): property
+  // attributes read from the standard builder's properties become static
+  // attributes, function attributes reading a field of the associated feature
+  // become dynamic ones; several fields are joined again by a formatted
+  // attribute under the old name. S_OK, S_FALSE when the builder's entries
+  // cannot be read, E_FAIL when a replacement could not be made.
+  HRESULT UpgradeStandardBuilderProperties();
+  HRESULT UpgradeFeatureValueFunctions();
+  // A new attribute of `kind` under `baseName`, or the first of baseName1,
+  // baseName2, ... that no own attribute has.
+  HRESULT CreateUniquelyNamedAttribute(BSTR baseName, const CLSID& kind,
+                                       ISchematicAttribute** attribute);
+
   // -------------------------------------------------------------------------
   // SchematicObjectClass
+  HRESULT UpgradeClass() override;
   HRESULT IsReservedAttribute(ISchematicAttribute* attribute, VARIANT_BOOL* reserved) override;
   bool IsAttributeClassAllowed(IUID* kind) override;
   HRESULT ExecuteQuery(ISchematicObject* subject, IUnknown** result) override;
@@ -194,6 +209,14 @@ class SchematicElementClass final
   // else the name of the stored element class's table that `table` gives.
   HRESULT GetTableName(const OLECHAR* nameTemplate,
                        HRESULT (IStoredElementClass::*table)(ITable**), BSTR* name);
+  // One entry of the standard builder's properties: property `key` and its
+  // entry set; `failed` is set when a replacement could not be made.
+  void UpgradeBuilderEntry(BSTR key, const VARIANT& entry, bool* failed);
+  // Replaces one function attribute reading fields of the associated feature.
+  HRESULT ReplaceFeatureValueFunction(ISchematicAttributeFunction* function);
+  // The formatted attribute that joins the values of `fields` with "-" under
+  // `name`; null when it could not be made.
+  ComPtr<ISchematicAttribute> JoinFields(BSTR name, const StringArray& fields);
 
   ElementClassPrivateSide<SchematicElementClass> privateSide_{*this};
   String disconnectedAssociatedClassName_;

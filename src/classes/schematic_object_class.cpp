@@ -1,6 +1,6 @@
 // The object class base: identity, the propagation of attribute changes, the
-// child classes, the import interface of older definitions and the services to
-// the attributes. The class query and the attribute list are in their own files.
+// child classes and the services to the attributes. The class query, the
+// attribute list and the import of older definitions are in their own files.
 #include "classes/schematic_object_class.h"
 
 #include "dataset/dataset_helpers.h"
@@ -20,7 +20,7 @@ void DeleteParameterEntry(FlaggedNameEntry** entry) {
 }
 
 void DeletePendingRename(PendingRenameEntry** entry) {
-  if ((*entry)->attribute) (*entry)->attribute->Release();
+  if ((*entry)->attribute) (*entry)->attribute->ReleaseWithoutParent();
   delete *entry;
 }
 
@@ -244,34 +244,6 @@ HRESULT SchematicObjectClass::OnAttributeDeleted() {
 HRESULT SchematicObjectClass::OnAttributeRenamed() {
   return Propagate(&SchematicObjectClass::UpdateAttributeInitStrings,
                    &ISchematicObjectClassEditImpl::OnAttributeRenamed);
-}
-
-// ---------------------------------------------------------------------------
-// The import of older definitions
-
-HRESULT SchematicObjectClass::Upgrade() {
-  if (deleted_) return ReportDeleted();
-  return UpgradeClass();
-}
-
-HRESULT SchematicObjectClass::ImportQueryDefinition(BSTR, BSTR) {
-  if (deleted_) return ReportDeleted();
-  return E_NOTIMPL;
-}
-
-HRESULT SchematicObjectClass::ImportAttributeDefinition(BSTR) {
-  if (deleted_) return ReportDeleted();
-  return E_NOTIMPL;
-}
-
-HRESULT SchematicObjectClass::ImportAttribute(ISchematicAttribute*, BSTR) {
-  if (deleted_) return ReportDeleted();
-  return E_NOTIMPL;
-}
-
-HRESULT SchematicObjectClass::EndImport() {
-  if (deleted_) return ReportDeleted();
-  return E_NOTIMPL;
 }
 
 // ---------------------------------------------------------------------------

@@ -51,11 +51,13 @@ struct FlaggedNameEntry {
   String name;
 };
 
-// An attribute that an import of older definitions renames at its end; the
-// entry holds the attribute counted.
+// An attribute that an import of older definitions renames at its end. The
+// entry holds the attribute as the attribute array does, counted on the
+// attribute alone (AddRefWithoutParent), so that an import never ended keeps
+// no dataset alive; null once an upgrade replaced it by nothing.
 struct PendingRenameEntry {
   String name;
-  IUnknown* attribute;
+  ISchematicChildReference* attribute;
 };
 
 class SchematicObjectClass
@@ -130,8 +132,9 @@ class SchematicObjectClass
   HRESULT OnAttributeDeleted() override;
   HRESULT OnAttributeRenamed() override;
 
-  // ISchematicObjectClassV9xImpl. The import of older definitions is not part
-  // of the library yet: its operations answer E_NOTIMPL, Upgrade runs UpgradeClass.
+  // ISchematicObjectClassV9xImpl (older_definitions.cpp): a query text, the
+  // attribute texts and the attribute renames of an older release; the renames
+  // wait for EndImport. Upgrade runs UpgradeClass.
   HRESULT Upgrade() override;
   HRESULT ImportQueryDefinition(BSTR query, BSTR fieldIds) override;
   HRESULT ImportAttributeDefinition(BSTR text) override;
@@ -211,6 +214,13 @@ class SchematicObjectClass
   HRESULT UpdateAttributeInitStrings();
   // Detaches every attribute, which leaves the array, and empties it.
   HRESULT DetachAllAttributes();
+  // Whether the attribute array holds `attribute` (the same COM identity).
+  bool HoldsAttribute(IUnknown* attribute) const;
+
+  // The import of older definitions (older_definitions.cpp): every pending
+  // rename of `oldAttribute` (the same COM identity) now renames
+  // `newAttribute`, or nothing when that is null. S_OK.
+  HRESULT ReplaceAttribute(IUnknown* oldAttribute, IUnknown* newAttribute);
 
   // -------------------------------------------------------------------------
   // State the derived classes set and read
@@ -270,6 +280,11 @@ class SchematicObjectClass
   HRESULT NewAttribute(int kindIndex, BSTR name, ISchematicAttribute** attribute);
   HRESULT WriteAttributeEntry(ISchematicChildReference* entry, IPropertySet* list);
   HRESULT ReadAttributeEntry(BSTR name, const VARIANT& value);
+  // ImportAttribute of an attribute of this class.
+  HRESULT ImportOwnAttribute(ISchematicAttribute* attribute, BSTR name);
+  HRESULT AddPendingRename(ISchematicAttribute* attribute, BSTR name);
+  // The constant "ContainerMarginUnit" (2) that goes with a container margin.
+  void AddContainerMarginUnit();
 
   bool deleted_ = false;
   bool terminated_ = false;

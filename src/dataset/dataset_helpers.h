@@ -7,7 +7,9 @@
 #include "com/com_ptr.h"
 #include "com/guarded.h"
 #include "com/unknown.h"
+#include "framework/create_instance.h"
 #include "host/geodatabase/core_interfaces.h"
+#include "host/geodatabase/ids.h"
 #include "interfaces/object_classes.h"
 
 namespace orvo {
@@ -32,6 +34,19 @@ inline HRESULT ClassIdOf(IUnknown* uid, GUID* clsid) {
   ComPtr<IUIDGuid> identifier;
   if (FAILED(QueryInterfaceAs(uid, &identifier)) || !identifier) return E_FAIL;
   return identifier->GetGuid(clsid, 0);
+}
+
+// A new host UID object, made by its class identifier, holding `clsid`.
+inline HRESULT NewUidOf(const GUID& clsid, ComPtr<IUID>* uid) {
+  ComPtr<IUID> made;
+  HRESULT hr = QvCreateInstance(CLSID_UID, &made);
+  if (FAILED(hr)) return hr;
+  ComPtr<IUIDGuid> identifier;
+  if (FAILED(QueryInterfaceAs(made.Get(), &identifier)) || !identifier) return E_FAIL;
+  hr = identifier->SetGuid(&clsid);
+  if (FAILED(hr)) return hr;
+  *uid = std::move(made);
+  return S_OK;
 }
 
 // The stored ID an object reports through get_ID; -2 when it cannot give one.

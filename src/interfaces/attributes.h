@@ -99,8 +99,22 @@ struct ISchematicAttributeManagementImpl : IUnknown {
 
 // The composite kinds, which compute their values from other attributes; the
 // object classes tell them by these interfaces.
-struct ISchematicAttributeFunction : IUnknown {
+
+// The value of a member of a user automation component, called with the values
+// of other attributes of the class (or predefined names) as its arguments.
+struct ISchematicAttributeFunction : ISchematicAttribute {
   static constexpr IID iid = "{357104B1-72FF-44E3-9D93-2048E7DF1357}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeFunction, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  // The ProgID of the user dispatch, and the member called on it.
+  ORVO_SLOT(8) virtual HRESULT get_ComponentName(BSTR* name) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_ComponentName(BSTR name) = 0;
+  ORVO_SLOT(10) virtual HRESULT get_FunctionName(BSTR* name) = 0;
+  ORVO_SLOT(11) virtual HRESULT put_FunctionName(BSTR name) = 0;
+  // The argument names as an array of texts (VT_ARRAY | VT_BSTR), VT_EMPTY for none.
+  ORVO_SLOT(12) virtual HRESULT get_ArgumentNames(VARIANT* names) = 0;
+  ORVO_SLOT(13) virtual HRESULT put_ArgumentNames(VARIANT names) = 0;
+  ORVO_SLOTS_END();
 };
 // The value of a query run on a data source; its parameters are other
 // attributes of the class.
@@ -125,8 +139,19 @@ struct ISchematicAttributeQuery : ISchematicAttribute {
 struct ISchematicAttributeScript : IUnknown {
   static constexpr IID iid = "{1FBF8247-1F5F-46B4-BCCA-31DCB24D58EC}"_guid;
 };
-struct ISchematicAttributeFormatted : IUnknown {
+// A text made by filling the "%s" marks of a format with the texts of other
+// attributes of the class, at most eight.
+struct ISchematicAttributeFormatted : ISchematicAttribute {
   static constexpr IID iid = "{9C260CB2-8129-464C-BB1D-18971B240F6F}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeFormatted, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  ORVO_SLOT(8) virtual HRESULT get_FormatString(BSTR* format) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_FormatString(BSTR format) = 0;
+  // The component names as an array of texts (VT_ARRAY | VT_BSTR), VT_EMPTY for none.
+  ORVO_SLOT(10) virtual HRESULT get_AttributeNames(VARIANT* names) = 0;
+  // Only VT_ARRAY | VT_BSTR is taken (else E_INVALIDARG); the first eight names are kept.
+  ORVO_SLOT(11) virtual HRESULT put_AttributeNames(VARIANT names) = 0;
+  ORVO_SLOTS_END();
 };
 
 // ---------------------------------------------------------------------------
@@ -175,6 +200,43 @@ struct ISchematicAttributeAssociatedField : ISchematicAttribute {
   ORVO_SLOTS_AFTER(ISchematicAttribute);
   ORVO_SLOT(8) virtual HRESULT get_FieldName(BSTR* name) = 0;
   ORVO_SLOT(9) virtual HRESULT put_FieldName(BSTR name) = 0;
+  ORVO_SLOTS_END();
+};
+
+// One "-"-separated piece of a property of the property set kept in a field
+// of the object's row, with the source field the property holds the values
+// of. A static attribute also answers ISchematicAttributeProperty.
+struct ISchematicAttributeStatic : ISchematicAttribute {
+  static constexpr IID iid = "{F152EFA7-DD09-4820-B53F-3F7ED46EA8F7}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeStatic, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  ORVO_SLOT(8) virtual HRESULT get_FieldName(BSTR* name) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_FieldName(BSTR name) = 0;
+  // Whether a coded value gives its description rather than its code.
+  ORVO_SLOT(10) virtual HRESULT get_UseDomainDescription(VARIANT_BOOL* use) = 0;
+  ORVO_SLOT(11) virtual HRESULT put_UseDomainDescription(VARIANT_BOOL use) = 0;
+  ORVO_SLOTS_END();
+};
+
+// Which piece of the property value a static attribute takes (from 0, of
+// `count`); not part of its parameters.
+struct ISchematicAttributeStaticImpl : IUnknown {
+  static constexpr IID iid = "{303BF5DC-06BD-4FEB-B4FD-D18BC47A2B13}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT put_PieceCount(LONG count) = 0;
+  ORVO_SLOT(2) virtual HRESULT put_PieceIndex(LONG index) = 0;
+  ORVO_SLOTS_END();
+};
+
+// A field of the feature the object was made from, read when it is asked for.
+struct ISchematicAttributeDynamic : ISchematicAttribute {
+  static constexpr IID iid = "{F58A631B-EFA8-44CF-9DDC-02784E327395}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeDynamic, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  ORVO_SLOT(8) virtual HRESULT get_FieldName(BSTR* name) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_FieldName(BSTR name) = 0;
+  ORVO_SLOT(10) virtual HRESULT get_UseDomainDescription(VARIANT_BOOL* use) = 0;
+  ORVO_SLOT(11) virtual HRESULT put_UseDomainDescription(VARIANT_BOOL use) = 0;
   ORVO_SLOTS_END();
 };
 

@@ -113,8 +113,7 @@ class TestAttribute final : public SchematicAttribute,
   HRESULT WriteInitString(bool notify) override;
   HRESULT ReadInitString(SHORT version) override;
 
-  // ISchematicAttribute, as the base answers it (the query kind's interface
-  // extends it).
+  // ISchematicAttribute, as the base answers it (the kind interfaces extend it).
   HRESULT get_Name(BSTR* name) override { return SchematicAttribute::get_Name(name); }
   HRESULT put_Name(BSTR name) override { return SchematicAttribute::put_Name(name); }
   HRESULT get_TypeDisplayName(BSTR* name) override {
@@ -147,6 +146,19 @@ class TestAttribute final : public SchematicAttribute,
   HRESULT put_UseAssociatedFeatureDataSource(VARIANT_BOOL) override { return E_NOTIMPL; }
   HRESULT get_ResultFieldName(BSTR*) override { return E_NOTIMPL; }
   HRESULT put_ResultFieldName(BSTR) override { return E_NOTIMPL; }
+
+  // ISchematicAttributeFormatted and ISchematicAttributeFunction: a test
+  // attribute of these kinds only tells its kind (see AttributeKindDouble).
+  HRESULT get_FormatString(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_FormatString(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_AttributeNames(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_AttributeNames(VARIANT) override { return E_NOTIMPL; }
+  HRESULT get_ComponentName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_ComponentName(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_FunctionName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_FunctionName(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_ArgumentNames(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_ArgumentNames(VARIANT) override { return E_NOTIMPL; }
 
   // ISchematicObjectModelUpdate, answered by the composite kinds only.
   HRESULT UpdateInitString() override;
