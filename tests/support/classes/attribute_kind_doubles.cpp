@@ -1,5 +1,6 @@
 #include "support/classes/attribute_kind_doubles.h"
 
+#include "classes/legacy_names.h"
 #include "com/text.h"
 #include "framework/bstring.h"
 #include "framework/string_array.h"
@@ -25,6 +26,10 @@ constexpr DoubledKind kDoubledKinds[] = {
     {&CLSID_SchematicAttributeProperty, 1, 1, "property"},
     {&CLSID_SchematicAttributeAssociatedField, 1, 1, "associatedField"},
     {&CLSID_SchematicAttributeQuery, 1, 1, "query"},
+    {&CLSID_SchematicAttributeStatic, 1, 1, "static"},
+    {&CLSID_SchematicAttributeDynamic, 0, 2, "dynamic"},
+    {&CLSID_SchematicAttributeFormatted, 1, 1, "formatted"},
+    {&CLSID_SchematicAttributeFunction, 1, 1, "function"},
 };
 
 const DoubledKind* DoubledKindOf(int kindIndex) {
@@ -79,6 +84,31 @@ HRESULT GiveText(const std::u16string& text, BSTR* out) {
   if (!out) return E_POINTER;
   *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   return *out || text.empty() ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT GiveTexts(const std::vector<std::u16string>& texts, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  StringArray array;
+  for (const std::u16string& text : texts)
+    array.Append(String(text));
+  return StringArrayToVariant(array, out);
+}
+
+std::vector<std::u16string> TextsOf(const VARIANT& value) {
+  StringArray array;
+  VariantToStringArray(value, &array);
+  std::vector<std::u16string> texts;
+  for (const String& text : array)
+    texts.emplace_back(text.View());
+  return texts;
+}
+
+std::u16string Joined(const std::vector<std::u16string>& texts) {
+  std::u16string joined;
+  for (const std::u16string& text : texts)
+    joined.append(joined.empty() ? u"" : u",").append(text);
+  return joined;
 }
 
 template <int Kind>
@@ -166,6 +196,15 @@ HRESULT AttributeKindDouble::InternalQueryInterface(REFIID riid, void** out) {
             this, riid, out);
   } else if (kind == CLSID_SchematicAttributeQuery) {
     found = FindInterface<ISchematicAttributeQuery, ISchematicObjectModelUpdate>(this, riid, out);
+  } else if (kind == CLSID_SchematicAttributeStatic) {
+    found = FindInterface<ISchematicAttributeStatic, ISchematicAttributeStaticImpl,
+                          ISchematicAttributeProperty>(this, riid, out);
+  } else if (kind == CLSID_SchematicAttributeDynamic) {
+    found = FindInterface<ISchematicAttributeDynamic>(this, riid, out);
+  } else if (kind == CLSID_SchematicAttributeFormatted) {
+    found = FindInterface<ISchematicAttributeFormatted>(this, riid, out);
+  } else if (kind == CLSID_SchematicAttributeFunction) {
+    found = FindInterface<ISchematicAttributeFunction>(this, riid, out);
   }
   return found ? S_OK : SchematicAttribute::InternalQueryInterface(riid, out);
 }
@@ -196,15 +235,21 @@ HRESULT AttributeKindDouble::WriteInitString(bool notify) {
   if (kind == CLSID_SchematicAttributeConstant) {
     add(u"ConstantValue", com::Utf8ToUtf16(TypedText(constant_.Get())));
   } else if (kind == CLSID_SchematicAttributeField) {
-    std::u16string names;
-    for (const std::u16string& name : fieldNames_)
-      names.append(names.empty() ? u"" : u",").append(name);
-    add(u"FieldNames", names);
-  } else if (kind == CLSID_SchematicAttributeProperty) {
+    add(u"FieldNames", Joined(fieldNames_));
+  } else if (kind == CLSID_SchematicAttributeProperty || kind == CLSID_SchematicAttributeStatic) {
     add(u"PropertySetFieldName", propertySetFieldName_);
     add(u"PropertyName", propertyName_);
-  } else if (kind == CLSID_SchematicAttributeAssociatedField) {
+    if (kind == CLSID_SchematicAttributeStatic) add(u"FieldName", fieldName_);
+  } else if (kind == CLSID_SchematicAttributeAssociatedField ||
+             kind == CLSID_SchematicAttributeDynamic) {
     add(u"FieldName", fieldName_);
+  } else if (kind == CLSID_SchematicAttributeFormatted) {
+    add(u"FormatString", formatString_);
+    add(u"AttributeNames", Joined(attributeNames_));
+  } else if (kind == CLSID_SchematicAttributeFunction) {
+    add(u"ComponentName", componentName_);
+    add(u"FunctionName", functionName_);
+    add(u"ArgumentNames", Joined(argumentNames_));
   } else {
     add(u"QueryText", queryText_);
   }
@@ -215,6 +260,22 @@ HRESULT AttributeKindDouble::WriteInitString(bool notify) {
 
 HRESULT AttributeKindDouble::ReadInitString(SHORT version) {
   return version > get_ParametersVersion() ? E_FAIL : S_OK;
+}
+
+HRESULT AttributeKindDouble::Delete() {
+  if (IsDeleted()) return ReportDeleted();
+  const HRESULT hr = Told("Delete", "");
+  if (FAILED(hr)) return hr;
+  if (script_->keptOnDelete.count(NameText())) return S_OK;
+  return SchematicAttribute::Delete();
+}
+
+HRESULT AttributeKindDouble::put_InitString(BSTR text) {
+  if (IsDeleted()) return ReportDeleted();
+  String translated;
+  HRESULT hr = TranslateLegacyPredefinedNames(com::View(text), &translated);
+  if (SUCCEEDED(hr)) hr = Told("put_InitString", com::Utf16ToUtf8(translated.View()));
+  return FAILED(hr) ? hr : SchematicAttribute::put_InitString(text);
 }
 
 HRESULT AttributeKindDouble::put_StorageMode(LONG mode) {
@@ -250,21 +311,14 @@ HRESULT AttributeKindDouble::get_FieldNames(VARIANT* names) {
   if (!names) return E_POINTER;
   VariantInit(names);
   if (IsDeleted()) return ReportDeleted();
-  StringArray texts;
-  for (const std::u16string& name : fieldNames_)
-    texts.Append(String(name));
-  return StringArrayToVariant(texts, names);
+  return GiveTexts(fieldNames_, names);
 }
 
 HRESULT AttributeKindDouble::put_FieldNames(VARIANT names) {
   if (IsDeleted()) return ReportDeleted();
   const HRESULT hr = Told("put_FieldNames", components_test::ArgumentText(names));
   if (FAILED(hr)) return hr;
-  StringArray texts;
-  VariantToStringArray(names, &texts);
-  fieldNames_.clear();
-  for (const String& text : texts)
-    fieldNames_.emplace_back(text.View());
+  fieldNames_ = TextsOf(names);
   return WriteInitString(true);
 }
 
@@ -308,6 +362,106 @@ HRESULT AttributeKindDouble::put_FieldName(BSTR name) {
   const HRESULT hr = Told("put_FieldName", Utf8(name));
   if (FAILED(hr)) return hr;
   fieldName_.assign(com::View(name));
+  return WriteInitString(true);
+}
+
+// ISchematicAttributeStatic, ISchematicAttributeDynamic and the static Impl
+
+HRESULT AttributeKindDouble::get_UseDomainDescription(VARIANT_BOOL* use) {
+  if (IsDeleted()) return ReportDeleted();
+  if (!use) return E_POINTER;
+  *use = useDomainDescription_;
+  return S_OK;
+}
+
+HRESULT AttributeKindDouble::put_UseDomainDescription(VARIANT_BOOL use) {
+  if (IsDeleted()) return ReportDeleted();
+  const HRESULT hr = Told("put_UseDomainDescription", use ? "true" : "false");
+  if (FAILED(hr)) return hr;
+  useDomainDescription_ = use;
+  return WriteInitString(true);
+}
+
+HRESULT AttributeKindDouble::put_PieceCount(LONG count) {
+  if (IsDeleted()) return ReportDeleted();
+  const HRESULT hr = Told("put_PieceCount", std::to_string(count));
+  if (SUCCEEDED(hr)) pieceCount_ = count;
+  return hr;
+}
+
+HRESULT AttributeKindDouble::put_PieceIndex(LONG index) {
+  if (IsDeleted()) return ReportDeleted();
+  const HRESULT hr = Told("put_PieceIndex", std::to_string(index));
+  if (SUCCEEDED(hr)) pieceIndex_ = index;
+  return hr;
+}
+
+// ISchematicAttributeFormatted
+
+HRESULT AttributeKindDouble::get_FormatString(BSTR* format) {
+  if (IsDeleted()) return ReportDeleted();
+  return GiveText(formatString_, format);
+}
+
+HRESULT AttributeKindDouble::put_FormatString(BSTR format) {
+  if (IsDeleted()) return ReportDeleted();
+  const HRESULT hr = Told("put_FormatString", Utf8(format));
+  if (FAILED(hr)) return hr;
+  formatString_.assign(com::View(format));
+  return WriteInitString(true);
+}
+
+HRESULT AttributeKindDouble::get_AttributeNames(VARIANT* names) {
+  if (IsDeleted()) return ReportDeleted();
+  return GiveTexts(attributeNames_, names);
+}
+
+HRESULT AttributeKindDouble::put_AttributeNames(VARIANT names) {
+  if (IsDeleted()) return ReportDeleted();
+  const HRESULT hr = Told("put_AttributeNames", components_test::ArgumentText(names));
+  if (FAILED(hr)) return hr;
+  attributeNames_ = TextsOf(names);
+  return WriteInitString(true);
+}
+
+// ISchematicAttributeFunction
+
+HRESULT AttributeKindDouble::get_ComponentName(BSTR* name) {
+  if (IsDeleted()) return ReportDeleted();
+  return GiveText(componentName_, name);
+}
+
+HRESULT AttributeKindDouble::put_ComponentName(BSTR name) {
+  if (IsDeleted()) return ReportDeleted();
+  const HRESULT hr = Told("put_ComponentName", Utf8(name));
+  if (FAILED(hr)) return hr;
+  componentName_.assign(com::View(name));
+  return WriteInitString(true);
+}
+
+HRESULT AttributeKindDouble::get_FunctionName(BSTR* name) {
+  if (IsDeleted()) return ReportDeleted();
+  return GiveText(functionName_, name);
+}
+
+HRESULT AttributeKindDouble::put_FunctionName(BSTR name) {
+  if (IsDeleted()) return ReportDeleted();
+  const HRESULT hr = Told("put_FunctionName", Utf8(name));
+  if (FAILED(hr)) return hr;
+  functionName_.assign(com::View(name));
+  return WriteInitString(true);
+}
+
+HRESULT AttributeKindDouble::get_ArgumentNames(VARIANT* names) {
+  if (IsDeleted()) return ReportDeleted();
+  return GiveTexts(argumentNames_, names);
+}
+
+HRESULT AttributeKindDouble::put_ArgumentNames(VARIANT names) {
+  if (IsDeleted()) return ReportDeleted();
+  const HRESULT hr = Told("put_ArgumentNames", components_test::ArgumentText(names));
+  if (FAILED(hr)) return hr;
+  argumentNames_ = TextsOf(names);
   return WriteInitString(true);
 }
 

@@ -1,15 +1,19 @@
 // Recording doubles of the attribute kinds an import makes and reads: the
-// constant, field, associated-field and property kinds, and the query kind for
-// its data source.
+// constant, field, associated-field and property kinds, the query kind for its
+// data source, and the static, dynamic, formatted and function kinds that the
+// upgrade of older definitions reads and makes.
 //
-// While an AttributeKindDoubles scope lives, the classes make those five kinds
+// While an AttributeKindDoubles scope lives, the classes make those nine kinds
 // as AttributeKindDouble (the others as TestAttribute) through the attribute
 // factory. Every double stands on SchematicAttribute, answers its kind's
 // interface and writes each setter it receives, in order and across all the
 // doubles, into the scope's journal as "<attribute>.<operation>(<argument>)";
-// the creation is written as "<attribute>.Init(<kind>)". A test makes any of
-// these fail by operation ("put_FieldNames") or for one attribute only
-// ("Roads.put_FieldNames"); a failing setter changes nothing.
+// the creation is written as "<attribute>.Init(<kind>)", the older parameter
+// text as "<attribute>.put_InitString(<text as translated>)" and a deletion as
+// "<attribute>.Delete()". A test makes any of these fail by operation
+// ("put_FieldNames") or for one attribute only ("Roads.put_FieldNames"); a
+// failing setter changes nothing. KeepOnDelete makes an attribute's Delete
+// answer S_OK while it stays in its class's array, undeleted.
 //
 //   AttributeKindDoubles kinds;
 //   kinds.Fail("TYPE.put_FieldNames", E_FAIL);
@@ -22,6 +26,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,7 @@ namespace orvo::testing {
 
 struct AttributeKindScript {
   std::map<std::string, HRESULT> failures;
+  std::set<std::string> keptOnDelete;
   std::vector<std::string> journal;
 };
 
@@ -47,6 +53,7 @@ class AttributeKindDoubles : public components_test::DoubleScope<AttributeKindSc
 
   void Fail(const std::string& operation, HRESULT failure) { Get().failures[operation] = failure; }
   void Succeed(const std::string& operation) { Get().failures.erase(operation); }
+  void KeepOnDelete(const std::string& attribute) { Get().keptOnDelete.insert(attribute); }
   const std::vector<std::string>& Journal() const { return Get().journal; }
   void ClearJournal() { Get().journal.clear(); }
 
@@ -62,9 +69,14 @@ class AttributeKindDouble final
       public Delegating<AttributeKindDouble, ISchematicAttributeAssociatedField>,
       public Delegating<AttributeKindDouble, ISchematicAttributeAssociatedFieldImpl>,
       public Delegating<AttributeKindDouble, ISchematicAttributeQuery>,
+      public Delegating<AttributeKindDouble, ISchematicAttributeStatic>,
+      public Delegating<AttributeKindDouble, ISchematicAttributeStaticImpl>,
+      public Delegating<AttributeKindDouble, ISchematicAttributeDynamic>,
+      public Delegating<AttributeKindDouble, ISchematicAttributeFormatted>,
+      public Delegating<AttributeKindDouble, ISchematicAttributeFunction>,
       public Delegating<AttributeKindDouble, ISchematicObjectModelUpdate> {
  public:
-  // A double of the kind at `kindIndex` of kAttributeKinds (one of the five),
+  // A double of the kind at `kindIndex` of kAttributeKinds (one of the nine),
   // with its kind's default modes.
   explicit AttributeKindDouble(int kindIndex);
 
@@ -92,10 +104,13 @@ class AttributeKindDouble final
   HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
     return SchematicAttribute::get_ObjectClass(objectClass);
   }
-  HRESULT Delete() override { return SchematicAttribute::Delete(); }
+  HRESULT Delete() override;
   HRESULT GetValue(IUnknown* object, VARIANT* value) override {
     return SchematicAttribute::GetValue(object, value);
   }
+
+  // ISchematicAttributeV9xImpl: the text is translated as the base does.
+  HRESULT put_InitString(BSTR text) override;
 
   // ISchematicAttributeManagement: the two mode setters are recorded.
   HRESULT put_StorageMode(LONG mode) override;
@@ -112,9 +127,28 @@ class AttributeKindDouble final
   HRESULT put_PropertySetFieldName(BSTR name) override;
   HRESULT get_PropertyName(BSTR* name) override;
   HRESULT put_PropertyName(BSTR name) override;
-  // ISchematicAttributeAssociatedField
+  // ISchematicAttributeAssociatedField, ISchematicAttributeStatic and
+  // ISchematicAttributeDynamic
   HRESULT get_FieldName(BSTR* name) override;
   HRESULT put_FieldName(BSTR name) override;
+  // ISchematicAttributeStatic and ISchematicAttributeDynamic
+  HRESULT get_UseDomainDescription(VARIANT_BOOL* use) override;
+  HRESULT put_UseDomainDescription(VARIANT_BOOL use) override;
+  // ISchematicAttributeStaticImpl
+  HRESULT put_PieceCount(LONG count) override;
+  HRESULT put_PieceIndex(LONG index) override;
+  // ISchematicAttributeFormatted
+  HRESULT get_FormatString(BSTR* format) override;
+  HRESULT put_FormatString(BSTR format) override;
+  HRESULT get_AttributeNames(VARIANT* names) override;
+  HRESULT put_AttributeNames(VARIANT names) override;
+  // ISchematicAttributeFunction
+  HRESULT get_ComponentName(BSTR* name) override;
+  HRESULT put_ComponentName(BSTR name) override;
+  HRESULT get_FunctionName(BSTR* name) override;
+  HRESULT put_FunctionName(BSTR name) override;
+  HRESULT get_ArgumentNames(VARIANT* names) override;
+  HRESULT put_ArgumentNames(VARIANT names) override;
   // ISchematicAttributeAssociatedFieldImpl: the field taken is kept as it is.
   HRESULT GetRowValue(IRowBuffer*, IUnknown*, VARIANT*) override { return E_NOTIMPL; }
   HRESULT get_Field(IField** field) override;
@@ -154,6 +188,14 @@ class AttributeKindDouble final
   ComPtr<IField> field_;
   std::u16string queryText_;
   ISchematicDataSource* dataSource_ = nullptr;
+  VARIANT_BOOL useDomainDescription_ = VARIANT_FALSE;
+  LONG pieceCount_ = -1;
+  LONG pieceIndex_ = -1;
+  std::u16string formatString_;
+  std::vector<std::u16string> attributeNames_;
+  std::u16string componentName_;
+  std::u16string functionName_;
+  std::vector<std::u16string> argumentNames_;
 };
 
 }  // namespace orvo::testing
