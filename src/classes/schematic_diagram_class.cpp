@@ -230,8 +230,10 @@ HRESULT SchematicDiagramClass::ResolveParent() {
 
 HRESULT SchematicDiagramClass::SetParentUnchecked(ISchematicDiagramClass* parent) {
   if (IsDeleted()) return ReportDeleted(ISchematicDiagramClass::iid);
-  SetParentClass(parent);
-  return S_OK;
+  // Only a parent that would close a loop is refused, as the load refuses it.
+  const HRESULT accepted = CheckParent(parent, ISchematicDiagramClass::iid);
+  SetParentClass(SUCCEEDED(accepted) ? parent : nullptr);
+  return accepted;
 }
 
 HRESULT SchematicDiagramClass::get_ParentSchematicDiagramClass(ISchematicDiagramClass** parent) {

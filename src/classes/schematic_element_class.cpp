@@ -164,8 +164,10 @@ HRESULT SchematicElementClass::get_Parent(ISchematicElementClass** parent) {
 
 HRESULT SchematicElementClass::SetParentUnchecked(ISchematicElementClass* parent) {
   if (IsDeleted()) return ReportDeleted(ISchematicElementClass::iid);
-  SetParentClass(parent);
-  return S_OK;
+  // Only a parent that would close a loop is refused, as the load refuses it.
+  const HRESULT accepted = CheckParent(parent, ISchematicElementClass::iid);
+  SetParentClass(SUCCEEDED(accepted) ? parent : nullptr);
+  return accepted;
 }
 
 HRESULT SchematicElementClass::ResolveParent() {

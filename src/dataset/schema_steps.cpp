@@ -3,6 +3,7 @@
 #include "dataset/class_entries.h"
 #include "dataset/class_saves.h"
 #include "dataset/data_source_rows.h"
+#include "dataset/legacy_model.h"
 #include "dataset/schematic_user_dispatch.h"
 
 namespace orvo {
@@ -35,7 +36,7 @@ constexpr SchemaSteps kLibrarySteps = {
     .loadDiagramClasses = [](SchematicDataset& d) { return ClassSteps().loadDiagramClasses(d); },
     .loadElementClasses = [](SchematicDataset& d) { return ClassSteps().loadElementClasses(d); },
     .loadClassEntries = LoadClassEntries,
-    .importLegacyModel = NothingLoaded,
+    .importLegacyModel = ImportLegacyModel,
     .newDiagramClass = [](SchematicDataset& d, BSTR name,
                           ChildHold* made) { return ClassSteps().newDiagramClass(d, name, made); },
     .newElementClass =

@@ -221,6 +221,8 @@ struct ISchematicDiagramClassImpl : IUnknown {
   ORVO_SLOT(1) virtual HRESULT ResolveParent() = 0;
   ORVO_SLOT(2) virtual HRESULT Terminate() = 0;
   ORVO_SLOT(3) virtual HRESULT Delete(VARIANT_BOOL withChildren) = 0;
+  // Sets the parent; only one that would close a loop is refused
+  // (SCH_E_INVALID_PARENT), leaving none.
   ORVO_SLOT(4) virtual HRESULT putref_Parent(ISchematicDiagramClass* parent) = 0;
   // Attributes, and what follows the element classes the template uses.
   ORVO_SLOT(5) virtual HRESULT get_StoredAttributes(IEnumSchematicAttribute** attributes) = 0;
@@ -350,7 +352,8 @@ struct ISchematicElementClass : ISchematicObjectClass {
 struct ISchematicElementClassImpl : IUnknown {
   static constexpr IID iid = "{C96D9AD9-4705-465D-B5FC-7B559F0270A5}"_guid;
   ORVO_SLOTS_AFTER(IUnknown);
-  // Sets the parent without any check.
+  // Sets the parent without the public setter's checks; only a parent that
+  // would close a loop is refused (SCH_E_INVALID_PARENT), leaving none.
   ORVO_SLOT(1) virtual HRESULT putref_Parent(ISchematicElementClass* parent) = 0;
   ORVO_SLOT(2) virtual HRESULT ResolveParent() = 0;
   ORVO_SLOT(3) virtual HRESULT Terminate() = 0;
