@@ -21,7 +21,9 @@ namespace {
 
 constexpr std::u16string_view kListSeparator = u"#";
 constexpr std::u16string_view kDataSourceSeparator = u"::";
-constexpr std::u16string_view kContainerMarginRole = u"CM";
+// The container margin's role, as an older text names it and as the legacy
+// model's import gives it.
+constexpr std::u16string_view kContainerMarginRoles[] = {u"CM", u"ContainerMargin"};
 constexpr const OLECHAR* kContainerMarginUnit = u"ContainerMarginUnit";
 constexpr LONG kContainerMarginUnitValue = 2;
 
@@ -155,7 +157,10 @@ HRESULT SchematicObjectClass::ImportOwnAttribute(ISchematicAttribute* attribute,
   }
   const HRESULT hr = AddPendingRename(attribute, name);
   if (FAILED(hr)) return hr;
-  if (TextOf(name) == kContainerMarginRole) AddContainerMarginUnit();
+  const auto& roles = kContainerMarginRoles;
+  if (std::find(std::begin(roles), std::end(roles), TextOf(name)) != std::end(roles)) {
+    AddContainerMarginUnit();
+  }
   return S_OK;
 }
 

@@ -282,11 +282,15 @@ TEST_F(OlderDefinitionsTest, ASecondNameOfOneAttributeGetsACopy) {
 }
 
 TEST_F(OlderDefinitionsTest, AContainerMarginBringsItsUnit) {
-  ComPtr<ISchematicAttribute> margin = CreateAttribute(roads_, u"MARGIN");
-  Doubles().ClearJournal();
-  ASSERT_EQ(Import(roads_)->ImportAttribute(margin.Get(), BString(u"CM").Get()), S_OK);
-  EXPECT_EQ(Doubles().Journal(), (Calls{"ContainerMarginUnit.Init(constant)",
-                                        "ContainerMarginUnit.put_ConstantValue(I4 2)"}));
+  // As older texts name the role, and as the legacy model's import gives it.
+  for (const char16_t* role : {u"CM", u"ContainerMargin"}) {
+    TestObjectClass* boxes = NewClass(role == std::u16string_view(u"CM") ? u"Boxes" : u"Frames");
+    ComPtr<ISchematicAttribute> margin = CreateAttribute(boxes, u"MARGIN");
+    Doubles().ClearJournal();
+    ASSERT_EQ(Import(boxes)->ImportAttribute(margin.Get(), BString(role).Get()), S_OK);
+    EXPECT_EQ(Doubles().Journal(), (Calls{"ContainerMarginUnit.Init(constant)",
+                                          "ContainerMarginUnit.put_ConstantValue(I4 2)"}));
+  }
 }
 
 TEST_F(OlderDefinitionsTest, AnAttributeOfAParentIsRenamedThereOrCopiedHere) {

@@ -1,0 +1,274 @@
+// The legacy text model of a dataset of an older release, imported when a new
+// session opens the dataset: the templates and element classes its rows give
+// take their older definitions from the model.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "classes/query_test_support.h"
+#include "dataset/legacy_model.h"
+#include "dataset/stored_dataset_fixture.h"
+#include "interfaces/element_types.h"
+#include "interfaces/error_codes.h"
+#include "support/classes/attribute_kind_doubles.h"
+#include "support/storage/legacy_model_stream.h"
+
+namespace orvo::testing {
+namespace {
+
+using Registry = SchematicDataset::Registry;
+using Names = std::vector<std::u16string>;
+
+std::u16string NameOf(ISchematicObjectClass* objectClass) {
+  BString name;
+  if (objectClass) objectClass->get_Name(name.Put());
+  return std::u16string(name.View());
+}
+
+std::u16string TextOf(ISchematicObjectClass* objectClass,
+                      HRESULT (ISchematicObjectClass::*getter)(BSTR*)) {
+  BString text;
+  (objectClass->*getter)(text.Put());
+  return std::u16string(text.View());
+}
+
+Names OwnAttributes(IUnknown* objectClass) {
+  Names names;
+  ComPtr<ISchematicAttributeContainer> container;
+  QueryInterfaceAs(objectClass, &container);
+  ComPtr<IEnumSchematicAttribute> all;
+  if (container) container->get_SchematicAttributes(all.Put());
+  ComPtr<ISchematicAttribute> next;
+  while (all && all->Next(next.Put()) == S_OK && next) {
+    BString name;
+    next->get_Name(name.Put());
+    names.emplace_back(name.View());
+  }
+  return names;
+}
+
+// The storage and evaluation modes of an own attribute.
+std::pair<LONG, LONG> ModesOf(IUnknown* objectClass, const char16_t* name) {
+  ComPtr<ISchematicAttributeContainer> container;
+  QueryInterfaceAs(objectClass, &container);
+  ComPtr<ISchematicAttribute> attribute;
+  container->GetSchematicAttribute(BString(name).Get(), VARIANT_FALSE, attribute.Put());
+  ComPtr<ISchematicAttributeManagement> modes;
+  if (attribute) QueryInterfaceAs(attribute.Get(), &modes);
+  std::pair<LONG, LONG> result{-1, -1};
+  if (modes) {
+    modes->get_StorageMode(&result.first);
+    modes->get_EvaluationMode(&result.second);
+  }
+  return result;
+}
+
+class LegacyModelImportTest : public StoredDatasetFixture {
+ protected:
+  void SetUp() override {
+    StoredDatasetFixture::SetUp();
+    doubles_.emplace();
+  }
+  void TearDown() override {
+    Close();
+    doubles_.reset();
+    StoredDatasetFixture::TearDown();
+  }
+
+  // The stored templates and element classes the models below name.
+  void WriteClasses() {
+    ComPtr<IStoredDiagramTable> overview = storage_test::CreateTemplateTable(Storage().Get(), u"Overview");
+    ComPtr<IStoredDiagramTable> detail = storage_test::CreateTemplateTable(Storage().Get(), u"Detail");
+    storage_test::CreateElementTable(Storage().Get(), u"Stations", orvoSchematicNodeType);
+    storage_test::CreateElementTable(Storage().Get(), u"Substations", orvoSchematicNodeType);
+    storage_test::CreateElementTable(Storage().Get(), u"Lines", orvoSchematicLinkType);
+  }
+  // Leaves the dataset as the older release would have, with `model` as its
+  // legacy model, and opens it in a new session.
+  void ReopenWithModel(std::u16string_view model) {
+    const std::vector<BYTE> stream = storage_test::LegacyStream(
+        {{u"Readme", 0, storage_test::ByteContent("older release")},
+         storage_test::ModelEntry(model)});
+    storage_test::RewriteDatasetRow(host_.Get(), u"Network", 3, &stream);
+    Reopen();
+  }
+
+  template <class I>
+  ComPtr<I> Registered(Registry registry, std::u16string_view name) {
+    ComPtr<I> found;
+    if (ISchematicChildReference* child =
+            Object().FindChild(registry, Object().KeyOf(registry, name))) {
+      child->QueryInterface(I::iid, found.PutVoid());
+    }
+    return found;
+  }
+  ComPtr<ISchematicDiagramClass> Template(std::u16string_view name) {
+    return Registered<ISchematicDiagramClass>(Registry::kDiagramClasses, name);
+  }
+  ComPtr<ISchematicElementClass> Class(std::u16string_view name) {
+    return Registered<ISchematicElementClass>(Registry::kElementClasses, name);
+  }
+  std::u16string ParentOf(ISchematicElementClass* elementClass) {
+    ComPtr<ISchematicElementClass> parent;
+    elementClass->get_Parent(parent.Put());
+    return NameOf(parent.Get());
+  }
+  std::u16string ParentOf(ISchematicDiagramClass* diagramClass) {
+    ComPtr<ISchematicDiagramClass> parent;
+    diagramClass->get_ParentSchematicDiagramClass(parent.Put());
+    return NameOf(parent.Get());
+  }
+
+  AttributeKindDoubles& Doubles() { return *doubles_; }
+
+ private:
+  std::optional<AttributeKindDoubles> doubles_;
+};
+
+TEST_F(LegacyModelImportTest, GivesTheClassesOfANewSessionTheirOlderDefinitions) {
+  WriteClasses();
+  const std::u16string detailTable = TableName(u"SCH%dD_Detail");
+  ReopenWithModel(
+      u"// The model of the network\r\n"
+      u"DOCUMENT_TYPE\r\n{\r\nOverview\r\n1\r\nNULL\r\n"
+      u"CURRENTDS::SELECT NAME FROM Feeders WHERE KIND = ?#KPW_DocumentType\r\nNAME\r\n"
+      u"ATTRIBUTE\r\n{\r\nAttributeConstant#Scale#10\r\n}\r\n}\r\n"
+      u"DOCUMENT_TYPE\n{\ndetail\n2\nOverview\n"
+      u"CURRENTDS::SELECT NAME FROM " + detailTable + u" \\\n WHERE NAME = ?#KPW_DocumentName\n"
+      u"NAME\n}\n"
+      u"GRAPHIC_TYPE\n{\nStations\n3\nNULL\n"
+      u"CURRENTDS::SELECT * FROM Stations WHERE FEEDER = ?#KPW_DocumentName:\nOBJECTID\n"
+      u"ATTRIBUTE\n{\nAttributeField#Owner#OWNER\nAttributeField#Kind#KIND\n"
+      u"AttributeConstant#Margin#5\nAttributeField#Label#LABEL\n}\n"
+      u"PROPERTY\n{\nOwner label#Label\nno attribute\n}\n"
+      u"USERDATA\n{\nFOID#Owner\nFLAG_ROOT#Kind\nflag_end#Margin\nCM#Margin\nPEN#Nobody\n}\n}\n"
+      u"GRAPHIC_TYPE\n{\nSubstations\n4\nStations\nCURRENTDS::SELECT * FROM Substations\nNULL\n"
+      u"ATTRIBUTE\n{\nAttributeField#Voltage#VOLTAGE\n}\n"
+      u"USERDATA\n{\nFDSN#Voltage\n}\n}\n"
+      u"GRAPHIC_TYPE\n{\nLines\n5\nNULL\nUnknown::SELECT * FROM Lines\nNULL\n}\n"
+      u"GRAPHIC_TYPE\n{\nCables\n6\nNULL\nCURRENTDS::SELECT 1\nID\n}\n"
+      u"SOMETHING ELSE\n"
+      u"END\n"
+      u"GRAPHIC_TYPE\n{\nLines\n");
+  EXPECT_EQ(Object().EnsureLoaded(), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+
+  ComPtr<ISchematicDiagramClass> overview = Template(u"Overview");
+  ComPtr<ISchematicDiagramClass> detail = Template(u"Detail");
+  ASSERT_TRUE(overview && detail);
+  EXPECT_EQ(ParentOf(overview.Get()), u"");
+  EXPECT_EQ(ParentOf(detail.Get()), u"Overview");
+  EXPECT_EQ(TextOf(overview.Get(), &ISchematicObjectClass::get_QuerySQLRequest),
+            u"SELECT NAME FROM Feeders WHERE KIND = ?");
+  EXPECT_EQ(ReadParameters(overview.Get()), (Parameters{{u"SCH_DiagramTemplateName", true}}));
+  EXPECT_EQ(ReadFieldIds(overview.Get()), (std::vector<std::u16string>{u"NAME"}));
+  ComPtr<ISchematicDataSource> dataSource;
+  overview->get_QueryDataSource(dataSource.Put());
+  EXPECT_TRUE(IsSameObject(dataSource.Get(), Find(u"CURRENTDS").Get()));
+  EXPECT_EQ(OwnAttributes(overview.Get()), Names{u"Scale"});
+  EXPECT_EQ(TextOf(detail.Get(), &ISchematicObjectClass::get_QuerySQLRequest),
+            u"SELECT NAME FROM " + detailTable + u" WHERE NAME = ?");
+
+  ComPtr<ISchematicElementClass> stations = Class(u"Stations");
+  ComPtr<ISchematicElementClass> substations = Class(u"Substations");
+  ComPtr<ISchematicElementClass> lines = Class(u"Lines");
+  ASSERT_TRUE(stations && substations && lines);
+  EXPECT_EQ(ParentOf(stations.Get()), u"");
+  EXPECT_EQ(ParentOf(substations.Get()), u"Stations");
+  EXPECT_EQ(ParentOf(lines.Get()), u"");
+  EXPECT_EQ(ReadParameters(stations.Get()), (Parameters{{u"SCH_DiagramName", false}}));
+  EXPECT_EQ(ReadFieldIds(stations.Get()), (std::vector<std::u16string>{u"OBJECTID"}));
+  // The roles are the attributes' names once the import ended.
+  EXPECT_EQ(OwnAttributes(stations.Get()),
+            (Names{u"FOID", u"RootFlag", u"ContainerMargin", u"Label", u"ContainerMarginUnit"}));
+  EXPECT_EQ(ModesOf(stations.Get(), u"Label"), (std::pair<LONG, LONG>{1, 2}));
+  EXPECT_EQ(ModesOf(stations.Get(), u"FOID"), (std::pair<LONG, LONG>{1, 2}));
+  EXPECT_EQ(ModesOf(stations.Get(), u"ContainerMargin").second, 2);
+  EXPECT_EQ(OwnAttributes(substations.Get()), Names{u"FDSN"});
+  EXPECT_EQ(TextOf(lines.Get(), &ISchematicObjectClass::get_QuerySQLRequest),
+            u"SELECT * FROM Lines");
+  lines->get_QueryDataSource(dataSource.Put());
+  EXPECT_FALSE(dataSource);
+
+  // The changes wait for a schema save; design mode is what it was.
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  dataset_->get_SchemaModified(&flag);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+  dataset_->get_DesignMode(&flag);
+  EXPECT_EQ(flag, VARIANT_FALSE);
+}
+
+TEST_F(LegacyModelImportTest, ParentsThatWouldLoopLeaveTheSecondClassWithout) {
+  WriteClasses();
+  ReopenWithModel(
+      u"GRAPHIC_TYPE\n{\nStations\n1\nSubstations\nCURRENTDS::SELECT 1\nID\n}\n"
+      u"GRAPHIC_TYPE\n{\nSubstations\n2\nStations\nCURRENTDS::SELECT 2\nID\n}\n"
+      u"GRAPHIC_TYPE\n{\nLines\n3\nLines\nCURRENTDS::SELECT 3\nID\n}\n"
+      u"DOCUMENT_TYPE\n{\nOverview\n4\nStations\nCURRENTDS::SELECT 4\nID\n}\nEND\n");
+  EXPECT_EQ(Object().EnsureLoaded(), S_OK);
+  EXPECT_EQ(ParentOf(Class(u"Stations").Get()), u"Substations");
+  EXPECT_EQ(ParentOf(Class(u"Substations").Get()), u"");
+  EXPECT_EQ(ParentOf(Class(u"Lines").Get()), u"");
+  // A parent of the other kind is not found.
+  EXPECT_EQ(ParentOf(Template(u"Overview").Get()), u"");
+}
+
+TEST_F(LegacyModelImportTest, AFailingBlockIsTheResultAndTheOthersAreImported) {
+  WriteClasses();
+  ReopenWithModel(
+      u"GRAPHIC_TYPE\n{\nStations\n1\nNULL\nCURRENTDS::SELECT 1\nID\n"
+      u"ATTRIBUTE\n{\nAttributeStatic#Piece#x\nAttributeField#Owner#OWNER\n}\n}\n"
+      u"GRAPHIC_TYPE\n{\nLines\n2\nNULL\nCURRENTDS::SELECT 2\nID\n"
+      u"ATTRIBUTE\n{\nAttributeField#Kind#KIND\n}\nUSERDATA\n{\nFOID#Kind\n}\n}\nEND\n");
+  EXPECT_EQ(Object().EnsureLoaded(), E_FAIL);
+  EXPECT_EQ(OwnAttributes(Class(u"Stations").Get()), Names{u"Owner"});
+  EXPECT_EQ(OwnAttributes(Class(u"Lines").Get()), Names{u"FOID"});
+}
+
+TEST_F(LegacyModelImportTest, AReadThatFailsEndsTheImportUnfinished) {
+  WriteClasses();
+  const std::u16string longLine(static_cast<size_t>(kMaxLegacyLineLength) + 1, u'x');
+  ReopenWithModel(u"GRAPHIC_TYPE\n{\nLines\n2\nNULL\nCURRENTDS::SELECT 2\nID\n"
+                  u"ATTRIBUTE\n{\nAttributeField#Kind#KIND\n}\nUSERDATA\n{\nFOID#Kind\n}\n}\n" +
+                  longLine + u"\nEND\n");
+  EXPECT_EQ(Object().EnsureLoaded(), E_FAIL);
+  EXPECT_NE(LastErrorDescription().find(u"65536"), std::u16string::npos);
+  // The block was imported, its renames wait for an end that did not come.
+  ComPtr<ISchematicElementClass> lines = Class(u"Lines");
+  EXPECT_EQ(OwnAttributes(lines.Get()), Names{u"Kind"});
+  EXPECT_EQ(TextOf(lines.Get(), &ISchematicObjectClass::get_QuerySQLRequest), u"SELECT 2");
+}
+
+TEST_F(LegacyModelImportTest, ADatasetWithoutModelOrOfTheCurrentReleaseImportsNothing) {
+  WriteClasses();
+  const std::vector<BYTE> empty;
+  storage_test::RewriteDatasetRow(host_.Get(), u"Network", 3, &empty);
+  Reopen();
+  EXPECT_EQ(Object().EnsureLoaded(), S_OK);
+  EXPECT_TRUE(Class(u"Stations"));
+}
+
+TEST_F(LegacyModelImportTest, AStreamCutAnywhereFailsAndLeavesTheDatasetUsable) {
+  WriteClasses();
+  ReopenWithModel(u"END\n");
+  ASSERT_EQ(Object().EnsureLoaded(), S_OK);
+  const std::vector<BYTE> whole = storage_test::LegacyStream(
+      {{u"Readme", 0, storage_test::ByteContent("x")},
+       storage_test::ModelEntry(
+           u"GRAPHIC_TYPE\n{\nStations\n1\nLines\nCURRENTDS::SELECT 1#KPW_ObjectName\nID\n"
+           u"ATTRIBUTE\n{\nAttributeField#Owner#OWNER\n}\nPROPERTY\n{\nx#Owner\n}\n"
+           u"USERDATA\n{\nCM#Owner\n}\n}\nDOCUMENT_TYPE\n{\nOverview\n2\nNULL\nx::y\nz\n}\nEND\n")});
+  // Up to the line "END" whole; the model's zero unit is not needed.
+  const size_t endRead = whole.size() - 2;
+  for (size_t size = 0; size < endRead; ++size) {
+    ComPtr<IMemoryBlobStream> blob =
+        storage_test::Blob(std::vector<BYTE>(whole.begin(), whole.begin() + size));
+    EXPECT_TRUE(FAILED(ImportLegacyModelStream(Object(), As<IStream>(blob.Get()).Get())))
+        << size;
+  }
+  ComPtr<IMemoryBlobStream> blob = storage_test::Blob(whole);
+  EXPECT_EQ(ImportLegacyModelStream(Object(), As<IStream>(blob.Get()).Get()), S_OK);
+  EXPECT_EQ(ParentOf(Class(u"Stations").Get()), u"Lines");
+}
+
+}  // namespace
+}  // namespace orvo::testing
