@@ -18,6 +18,7 @@
 #include "host/geodatabase/sql_interfaces.h"
 #include "module/library_module.h"
 #include "support/components/provider_double.h"
+#include "support/dataset/dataset_object.h"
 #include "support/storage/storage_test_support.h"
 
 namespace orvo::testing {
@@ -30,13 +31,6 @@ using storage_test::As;
 using storage_test::Blob;
 using storage_test::LastErrorDescription;
 using storage_test::TempDirectory;
-
-// The object behind a dataset made by the library's class.
-inline SchematicDataset& DatasetObject(ISchematicDataset* dataset) {
-  auto* part = static_cast<DatasetPassThroughPart*>(dataset);
-  return *static_cast<SchematicDataset*>(
-      static_cast<Delegating<SchematicDataset, DatasetPassThroughPart>*>(part));
-}
 
 inline std::u16string NameOf(ISchematicDataSource* dataSource) {
   BString name;
