@@ -82,6 +82,12 @@ HRESULT LegacyModelReader::Fail(HRESULT failure) {
 }
 
 HRESULT LegacyModelReader::ReadUnit(OLECHAR* unit) {
+  if (FAILED(failure_)) return failure_;
+  if (lookahead_) {
+    *unit = *lookahead_;
+    lookahead_.reset();
+    return S_OK;
+  }
   uint16_t value = 0;
   const HRESULT hr = QvStreamReadValue(stream_, &value);
   if (FAILED(hr)) return Fail(hr);
@@ -111,6 +117,7 @@ HRESULT LegacyModelReader::FindModelEntry() {
   LARGE_INTEGER start{};
   HRESULT hr = stream_->Seek(start, STREAM_SEEK_SET, nullptr);
   if (FAILED(hr)) return Fail(hr);
+  lookahead_.reset();
   for (;;) {
     // String reads a long name in slices, failing as soon as the stream ends,
     // so what it takes follows the stream, not the count before the name.
@@ -157,7 +164,12 @@ HRESULT LegacyModelReader::AppendPhysicalLine(String* line, bool* continues) {
     OLECHAR unit = 0;
     HRESULT hr = ReadUnit(&unit);
     if (FAILED(hr)) return hr;
-    if (IsLineTerminator(unit)) break;
+    if (IsLineTerminator(unit)) {
+      // CR LF ends one line, as LF alone does, so that a continued line
+      // reads the same whichever ends it.
+      if (unit == u'\r' && SUCCEEDED(ReadUnit(&unit)) && unit != u'\n') lookahead_ = unit;
+      break;
+    }
     if (comment) continue;
     if (unit == kSlash && heldSlash) {
       comment = true;

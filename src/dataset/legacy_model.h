@@ -16,6 +16,7 @@
 // closing line.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "com/unknown.h"
@@ -42,7 +43,8 @@ class LegacyModelReader {
   // the stream at its content; S_FALSE when a name cannot be read (the entries
   // ended); E_FAIL at an empty name; a failing kind or content read.
   HRESULT FindModelEntry();
-  // The next logical line. A physical line ends at a unit 0, TAB, LF or CR;
+  // The next logical line. A physical line ends at a unit 0, TAB, LF, CR or
+  // CR LF;
   // from its first "//" on it is cut, and its spaces are trimmed at both ends.
   // One that then ends with "\" goes on, without it, with the next one. An
   // empty logical line is passed over; "NULL" (any case) reads as the empty text.
@@ -58,6 +60,8 @@ class LegacyModelReader {
 
   IStream* stream_;
   HRESULT failure_ = S_OK;
+  // The unit read after a CR that was no LF.
+  std::optional<OLECHAR> lookahead_;
 };
 
 // Whether a class's query reads from a table other than the class's own one:

@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LF and CR LF read the same", u"A\nB\r\nC\rD", {u"A", u"B", u"C", u"D"}},
         LineCase{"a TAB ends a line", u"A\tB", {u"A", u"B"}},
         LineCase{"a backslash joins two lines", u"SELECT *\\\n FROM T", {u"SELECT *FROM T"}},
+        LineCase{"a backslash before CR LF joins them too", u"SELECT * \\\r\nFROM T\r\n",
+                 {u"SELECT * FROM T"}},
         LineCase{"a comment and spaces are cut", u"  Stations   // the nodes\n", {u"Stations"}},
         LineCase{"spaces inside stay", u"a  b", {u"a  b"}},
         LineCase{"a single slash stays", u"a / b/", {u"a / b/"}},

@@ -11,9 +11,10 @@ bool RunJobs(const ServerModule& server, const JobSettings& settings) {
   const bool diagrams = templates && ShowDiagrams(settings.work);
   const bool imported = ShowImport(settings.work);
   const bool userDispatch = ShowUserDispatch(settings.work);
+  const bool legacy = ShowLegacyModel(settings.work);
   const bool network = transit::ImportTransitNetwork(settings.transit);
   return registered && dataset && dataSources && facade && templates && diagrams && imported &&
-         userDispatch && network;
+         userDispatch && legacy && network;
 }
 
 }  // namespace host

@@ -47,4 +47,9 @@ bool ShowImport(const std::string& workFolder);
 // of that dataset.
 bool ShowUserDispatch(const std::string& workFolder);
 
+// A dataset of release 3 with a legacy text model, written anew on every run,
+// opened as a new session: the definitions imported from its model, and the
+// schema save it refuses.
+bool ShowLegacyModel(const std::string& workFolder);
+
 }  // namespace host
