@@ -8,7 +8,7 @@
 #include "host/geodatabase/memory_blob_stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orvo::fuzz::AttachLibraryOnce();
+  orvo::fuzz::PrepareProcess();
   return 0;
 }
 

@@ -41,7 +41,7 @@ std::u16string Piece(const std::u16string& line, int index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  orvo::fuzz::AttachLibraryOnce();
+  orvo::fuzz::PrepareProcess();
   return 0;
 }
 

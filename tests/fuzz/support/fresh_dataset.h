@@ -1,23 +1,23 @@
-// What the fuzz targets of the older definitions run their inputs on: for each
-// input a new dataset on an in-memory workspace of the storage side, holding
-// the templates "Overview" and "Detail" and the element classes "Stations",
-// "Substations" (a child of "Stations") and "Lines", whose attributes are the
-// recording doubles of the attribute kinds.
+// What the fuzz targets of the older definitions run their inputs on. Once per
+// process, the storage side writes a dataset "Network" into an in-memory
+// workspace: the templates "Overview" and "Detail" and the element classes
+// "Stations", "Substations" (a child of "Stations") and "Lines". Each input
+// then opens that dataset as a new session would: a new dataset object whose
+// classes are loaded anew from those rows, in design mode, with the recording
+// doubles of the attribute kinds. Nothing an input does is saved.
 #pragma once
 
 #include <optional>
 
 #include "com/com_ptr.h"
 #include "dataset/schematic_dataset.h"
-#include "host/geodatabase/workspace_interfaces.h"
 #include "interfaces/schematic_dataset.h"
-#include "storage/interfaces.h"
 #include "support/classes/attribute_kind_doubles.h"
 
 namespace orvo::fuzz {
 
-// Once per process: the library's module, as a host loads it.
-void AttachLibraryOnce();
+// The library's module, as a host loads it, and the stored dataset.
+void PrepareProcess();
 
 class FreshDataset {
  public:
@@ -26,16 +26,13 @@ class FreshDataset {
   FreshDataset(const FreshDataset&) = delete;
   FreshDataset& operator=(const FreshDataset&) = delete;
 
-  // False when the storage side or the library could not make it.
+  // False when the dataset could not be opened and loaded.
   bool Ready() const { return dataset_ != nullptr; }
   SchematicDataset& Object();
-  ISchematicDataset* Dataset() { return dataset_.Get(); }
   ComPtr<ISchematicElementClass> ElementClass(const OLECHAR* name);
 
  private:
   std::optional<testing::AttributeKindDoubles> doubles_;
-  ComPtr<IWorkspace> workspace_;
-  ComPtr<ISchematicWorkspace> storage_;
   ComPtr<ISchematicDataset> dataset_;
 };
 
