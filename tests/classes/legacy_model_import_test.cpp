@@ -189,13 +189,67 @@ TEST_F(LegacyModelImportTest, GivesTheClassesOfANewSessionTheirOlderDefinitions)
   lines->get_QueryDataSource(dataSource.Put());
   EXPECT_FALSE(dataSource);
 
-  // The changes wait for a schema save; design mode is what it was.
+  // The changes mark the schema, design mode is what it was, and a dataset of
+  // an older release saves nothing.
   VARIANT_BOOL flag = VARIANT_FALSE;
   dataset_->get_SchemaModified(&flag);
   EXPECT_EQ(flag, VARIANT_TRUE);
   dataset_->get_DesignMode(&flag);
   EXPECT_EQ(flag, VARIANT_FALSE);
+  EXPECT_EQ(dataset_->SaveSchema(0, VARIANT_FALSE), SCH_E_READ_ONLY);
 }
+
+struct BadModel {
+  const char* what;
+  std::u16string model;
+  bool fails;  // else it ends with S_OK
+};
+void PrintTo(const BadModel& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class BadLegacyModelTest : public LegacyModelImportTest,
+                           public ::testing::WithParamInterface<BadModel> {};
+
+TEST_P(BadLegacyModelTest, EndsWithTheImportsResultAndLeavesTheDatasetUsable) {
+  WriteClasses();
+  ReopenWithModel(GetParam().model);
+  const HRESULT loaded = Object().EnsureLoaded();
+  EXPECT_EQ(FAILED(loaded), GetParam().fails) << std::hex << loaded;
+  // The classes are there, and take what a sound model gives them.
+  ComPtr<ISchematicElementClass> lines = Class(u"Lines");
+  ASSERT_TRUE(lines);
+  ComPtr<IMemoryBlobStream> blob = storage_test::Blob(storage_test::LegacyStream(
+      {storage_test::ModelEntry(u"GRAPHIC_TYPE\n{\nLines\n1\nStations\nq\nf\n}\nEND")}));
+  EXPECT_EQ(ImportLegacyModelStream(Object(), As<IStream>(blob.Get()).Get()), S_OK);
+  EXPECT_EQ(ParentOf(lines.Get()), u"Stations");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, BadLegacyModelTest,
+    ::testing::Values(
+        BadModel{"no END", u"GRAPHIC_TYPE\n{\nLines\n1\nNULL\nq\nf\n}\n", true},
+        BadModel{"a section never closed",
+                 u"GRAPHIC_TYPE\n{\nLines\n1\nNULL\nq\nf\nATTRIBUTE\n{\n"
+                 u"AttributeField#A#A\nEND\n",
+                 true},
+        BadModel{"a block cut before its query", u"GRAPHIC_TYPE\n{\nLines\n1\n", true},
+        BadModel{"keywords of another case at the outer level",
+                 u"graphic_type\n{\nLines\n1\nNULL\nq\nf\n}\nEND\n", false},
+        BadModel{"an unknown section keyword is the block's closing line",
+                 u"GRAPHIC_TYPE\n{\nLines\n1\nNULL\nq\nf\nSECTION\n{\nx\n}\n}\nEND\n",
+                 false},
+        BadModel{"a block of a class that does not exist",
+                 u"DOCUMENT_TYPE\n{\nNowhere\n1\nNULL\nq\nf\n}\nEND\n", false},
+        BadModel{"items with too few or too many pieces",
+                 u"GRAPHIC_TYPE\n{\nLines\n1\nNULL\nq\nf\nATTRIBUTE\n{\n"
+                 u"AttributeField#A#A#B#C\n}\nPROPERTY\n{\nx\nx#A#B\n}\n"
+                 u"USERDATA\n{\nFOID\nFCN#A#B\nCM#\n}\n}\nEND\n",
+                 false},
+        BadModel{"an attribute line of too few pieces",
+                 u"GRAPHIC_TYPE\n{\nLines\n1\nNULL\nq\nf\nATTRIBUTE\n{\n"
+                 u"AttributeField#A\n}\n}\nEND\n",
+                 true}));
 
 TEST_F(LegacyModelImportTest, ParentsThatWouldLoopLeaveTheSecondClassWithout) {
   WriteClasses();
