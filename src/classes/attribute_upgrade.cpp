@@ -61,7 +61,7 @@ void SetModes(IUnknown* attribute, const Modes& modes) {
 }
 
 BString ReadText(ISchematicAttributeProperty* property,
-                HRESULT (ISchematicAttributeProperty::*getter)(BSTR*)) {
+                 HRESULT (ISchematicAttributeProperty::*getter)(BSTR*)) {
   BString text;
   if (FAILED((property->*getter)(text.Put()))) text.Reset();
   return text;
@@ -124,7 +124,8 @@ HRESULT SchematicElementClass::CreateUniquelyNamedAttribute(BSTR baseName, const
   });
 }
 
-ComPtr<ISchematicAttribute> SchematicElementClass::JoinFields(BSTR name, const StringArray& fields) {
+ComPtr<ISchematicAttribute> SchematicElementClass::JoinFields(BSTR name,
+                                                              const StringArray& fields) {
   ComPtr<ISchematicAttribute> made;
   ComPtr<ISchematicAttributeFormatted> formatted;
   CreateUniquelyNamedAttribute(name, CLSID_SchematicAttributeFormatted, made.Put());
@@ -165,7 +166,8 @@ HRESULT SchematicElementClass::UpgradeStandardBuilderProperties() {
     const SafeArray valueItems(values.Get(), VT_VARIANT);
     const LONG read = std::min(nameItems.Count(), valueItems.Count());
     for (LONG i = 0; i < read; ++i)
-      UpgradeBuilderEntry(nameItems.Elements<BSTR>()[i], valueItems.Elements<VARIANT>()[i], &failed);
+      UpgradeBuilderEntry(nameItems.Elements<BSTR>()[i], valueItems.Elements<VARIANT>()[i],
+                          &failed);
     return S_OK;
   });
   if (FAILED(hr)) return hr;

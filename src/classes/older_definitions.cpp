@@ -45,8 +45,9 @@ constexpr OlderKind kOlderKinds[] = {
 };
 
 const CLSID* OlderKindOf(std::u16string_view word) {
-  const auto found = std::find_if(std::begin(kOlderKinds), std::end(kOlderKinds),
-                                  [&](const OlderKind& kind) { return com::EqualsNoCase(kind.word, word); });
+  const auto found =
+      std::find_if(std::begin(kOlderKinds), std::end(kOlderKinds),
+                   [&](const OlderKind& kind) { return com::EqualsNoCase(kind.word, word); });
   return found == std::end(kOlderKinds) ? nullptr : found->kind;
 }
 
@@ -79,7 +80,8 @@ HRESULT SchematicObjectClass::ImportQueryDefinition(BSTR query, BSTR fieldIds) {
     // query holds it: the registry tells the class when it leaves.
     ComPtr<ISchematicDataSource> dataSource;
     if (source.GetCount() >= 2) {
-      if (dataset_) dataset_->FindDataSourceByName(BString(source[0].View()).Get(), dataSource.Put());
+      if (dataset_)
+        dataset_->FindDataSourceByName(BString(source[0].View()).Get(), dataSource.Put());
       querySql_ = std::move(source[1]);
     }
     if (pieces.GetCount() >= 2) {
@@ -185,7 +187,8 @@ void SchematicObjectClass::AddContainerMarginUnit() {
   ComPtr<IUID> constantKind;
   ComPtr<ISchematicAttribute> unit;
   if (FAILED(NewUidOf(CLSID_SchematicAttributeConstant, &constantKind)) ||
-      FAILED(CreateAttribute(BString(kContainerMarginUnit).Get(), constantKind.Get(), unit.Put()))) {
+      FAILED(
+          CreateAttribute(BString(kContainerMarginUnit).Get(), constantKind.Get(), unit.Put()))) {
     return;
   }
   ComPtr<ISchematicAttributeConstant> constant;

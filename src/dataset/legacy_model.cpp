@@ -43,10 +43,10 @@ struct UserDataRole {
   const OLECHAR* role;
 };
 constexpr UserDataRole kUserDataRoles[] = {
-    {u"FOID", u"FOID"},          {u"FCN", u"FCN"},
-    {u"FDSN", u"FDSN"},          {u"PEN", u"PEN"},
-    {u"PTN", u"PTN"},            {u"FLAG_ROOT", u"RootFlag"},
-    {u"FLAG_END", u"EndFlag"},   {u"CM", u"ContainerMargin"},
+    {u"FOID", u"FOID"},        {u"FCN", u"FCN"},
+    {u"FDSN", u"FDSN"},        {u"PEN", u"PEN"},
+    {u"PTN", u"PTN"},          {u"FLAG_ROOT", u"RootFlag"},
+    {u"FLAG_END", u"EndFlag"}, {u"CM", u"ContainerMargin"},
 };
 
 // A PROPERTY item's attribute is kept in a field and computed on every event.
@@ -254,19 +254,19 @@ void EndImportOf(IUnknown* objectClass) {
 
 HRESULT FinishLegacyImport(SchematicDataset& dataset) {
   return com::Guarded([&] {
-    for (const auto& diagramClass : dataset.ChildrenAs<ISchematicDiagramClass>(
-             SchematicDataset::Registry::kDiagramClasses)) {
-      const bool foreign = ClassQueryLacksOwnTable(diagramClass.Get(),
-                                                   &ISchematicDiagramClassImpl::get_DiagramTableName);
+    for (const auto& diagramClass :
+         dataset.ChildrenAs<ISchematicDiagramClass>(SchematicDataset::Registry::kDiagramClasses)) {
+      const bool foreign = ClassQueryLacksOwnTable(
+          diagramClass.Get(), &ISchematicDiagramClassImpl::get_DiagramTableName);
       diagramClass->put_AlwaysLoadDiagrams(foreign ? VARIANT_TRUE : VARIANT_FALSE);
       diagramClass->put_QueryEvaluationMode(foreign ? kForeignQueryEvaluationMode
                                                     : kOwnQueryEvaluationMode);
       EndImportOf(diagramClass.Get());
     }
-    for (const auto& elementClass : dataset.ChildrenAs<ISchematicElementClass>(
-             SchematicDataset::Registry::kElementClasses)) {
-      const bool foreign = ClassQueryLacksOwnTable(elementClass.Get(),
-                                                   &ISchematicElementClassImpl::get_ElementTableName);
+    for (const auto& elementClass :
+         dataset.ChildrenAs<ISchematicElementClass>(SchematicDataset::Registry::kElementClasses)) {
+      const bool foreign = ClassQueryLacksOwnTable(
+          elementClass.Get(), &ISchematicElementClassImpl::get_ElementTableName);
       elementClass->put_QueryEvaluationMode(foreign ? kForeignQueryEvaluationMode
                                                     : kOwnQueryEvaluationMode);
       EndImportOf(elementClass.Get());
@@ -302,7 +302,8 @@ class BlockImport {
     if (SUCCEEDED(hr)) hr = reader_.ReadLine(&fieldIds);
     if (FAILED(hr)) return hr;
     if (!parent.IsEmpty()) SetParent(parent);
-    hr = import_->ImportQueryDefinition(BString(query.View()).Get(), BString(fieldIds.View()).Get());
+    hr =
+        import_->ImportQueryDefinition(BString(query.View()).Get(), BString(fieldIds.View()).Get());
     if (FAILED(hr)) return hr;
     // The line after the sections, the block's closing line, is the block's.
     String line;
@@ -446,7 +447,8 @@ HRESULT ImportLegacyModelStream(SchematicDataset& dataset, IStream* stream) {
     if (line == kModelEnd) break;
     const bool elementClass = line == kElementClassBlock;
     if (!elementClass && line != kTemplateBlock) continue;
-    const HRESULT block = com::Guarded([&] { return BlockImport(dataset, reader, elementClass).Run(); });
+    const HRESULT block =
+        com::Guarded([&] { return BlockImport(dataset, reader, elementClass).Run(); });
     if (FAILED(block)) lastBlock = block;
   }
   const HRESULT finished = FinishLegacyImport(dataset);

@@ -15,19 +15,12 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class AttributeKindDoublesTest : public ObjectClassTest {
+class AttributeKindDoublesTest : public WithAttributeKindDoubles<ObjectClassTest> {
  protected:
   void SetUp() override {
-    ObjectClassTest::SetUp();
-    doubles_.emplace();
+    WithAttributeKindDoubles::SetUp();
     roads_ = NewClass(u"Roads");
   }
-  void TearDown() override {
-    doubles_.reset();
-    ObjectClassTest::TearDown();
-  }
-
-  AttributeKindDoubles& Doubles() { return *doubles_; }
 
   template <class I>
   ComPtr<I> Create(std::u16string_view name, const CLSID& kind, HRESULT expected = S_OK) {
@@ -45,9 +38,6 @@ class AttributeKindDoublesTest : public ObjectClassTest {
   }
 
   TestObjectClass* roads_ = nullptr;
-
- private:
-  std::optional<AttributeKindDoubles> doubles_;
 };
 
 TEST_F(AttributeKindDoublesTest, TheDoubledKindsJournalTheirSettersInOrder) {

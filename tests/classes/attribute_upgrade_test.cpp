@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "classes/library_class_fixture.h"
+#include "classes/own_attributes.h"
 #include "framework/string_array.h"
 #include "helpers/conversions.h"
 #include "support/classes/attribute_kind_doubles.h"
@@ -26,19 +27,12 @@ Variant TextsVariant(const Names& texts) {
   return value;
 }
 
-class AttributeUpgradeTest : public LibraryClassTest {
+class AttributeUpgradeTest : public WithAttributeKindDoubles<LibraryClassTest> {
  protected:
   void SetUp() override {
-    LibraryClassTest::SetUp();
-    doubles_.emplace();
+    WithAttributeKindDoubles::SetUp();
     stations_ = NewElementClass(u"Stations");
   }
-  void TearDown() override {
-    doubles_.reset();
-    LibraryClassTest::TearDown();
-  }
-
-  AttributeKindDoubles& Doubles() { return *doubles_; }
 
   ComPtr<ISchematicAttribute> Make(SchematicElementClass* klass, const char16_t* name,
                                    const CLSID& kind) {
@@ -64,37 +58,24 @@ class AttributeUpgradeTest : public LibraryClassTest {
   HRESULT Upgrade(SchematicElementClass* klass) {
     return As<ISchematicObjectClassV9xImpl>(klass)->Upgrade();
   }
-  Names OwnNames(SchematicElementClass* klass) {
-    Names names;
-    ComPtr<IEnumSchematicAttribute> all;
-    As<ISchematicAttributeContainer>(klass)->get_SchematicAttributes(all.Put());
-    ComPtr<ISchematicAttribute> next;
-    while (all && all->Next(next.Put()) == S_OK && next)
-      names.push_back(NameOf(next.Get()));
-    return names;
-  }
-
   SchematicElementClass* stations_ = nullptr;
-
- private:
-  std::optional<AttributeKindDoubles> doubles_;
 };
 
 TEST_F(AttributeUpgradeTest, AFeatureValueFunctionBecomesDynamicAttributesJoinedUnderItsName) {
   MakeFunction(u"State", {u"x", u"USE_DOMAIN_CODE_NAMES,STATUS", u"TYPE"});
   Doubles().ClearJournal();
   ASSERT_EQ(Upgrade(stations_), S_OK);
-  EXPECT_EQ(Doubles().Journal(),
-            (Calls{"State.Delete()", "STATUS.Init(dynamic)",
-                   "STATUS.put_UseDomainDescription(true)", "STATUS.put_FieldName(STATUS)",
-                   "STATUS.put_StorageMode(1)", "STATUS.put_EvaluationMode(1)",
-                   "TYPE.Init(dynamic)", "TYPE.put_UseDomainDescription(true)",
-                   "TYPE.put_FieldName(TYPE)", "TYPE.put_StorageMode(1)",
-                   "TYPE.put_EvaluationMode(1)", "State.Init(formatted)",
-                   "State.put_FormatString(%s-%s)", "State.put_AttributeNames([STATUS, TYPE])",
-                   "State.put_EvaluationMode(2)", "State.put_StorageMode(0)",
-                   "State.put_EvaluationMode(0)"}));
-  EXPECT_EQ(OwnNames(stations_), (Names{u"STATUS", u"TYPE", u"State"}));
+  EXPECT_EQ(
+      Doubles().Journal(),
+      (Calls{"State.Delete()", "STATUS.Init(dynamic)", "STATUS.put_UseDomainDescription(true)",
+             "STATUS.put_FieldName(STATUS)", "STATUS.put_StorageMode(1)",
+             "STATUS.put_EvaluationMode(1)", "TYPE.Init(dynamic)",
+             "TYPE.put_UseDomainDescription(true)", "TYPE.put_FieldName(TYPE)",
+             "TYPE.put_StorageMode(1)", "TYPE.put_EvaluationMode(1)", "State.Init(formatted)",
+             "State.put_FormatString(%s-%s)", "State.put_AttributeNames([STATUS, TYPE])",
+             "State.put_EvaluationMode(2)", "State.put_StorageMode(0)",
+             "State.put_EvaluationMode(0)"}));
+  EXPECT_EQ(OwnAttributeNames(Public(stations_)), (Names{u"STATUS", u"TYPE", u"State"}));
 }
 
 TEST_F(AttributeUpgradeTest, OneFieldGivesOneDynamicAttributeUnderAFreeName) {
@@ -102,15 +83,17 @@ TEST_F(AttributeUpgradeTest, OneFieldGivesOneDynamicAttributeUnderAFreeName) {
   Make(stations_, u"OWNER1", CLSID_SchematicAttributeField);
   MakeFunction(u"Owner label", {u"x", u"OWNER"});
   ASSERT_EQ(Upgrade(stations_), S_OK);
-  EXPECT_EQ(OwnNames(stations_), (Names{u"OWNER", u"OWNER1", u"OWNER2"}));
+  EXPECT_EQ(OwnAttributeNames(Public(stations_)), (Names{u"OWNER", u"OWNER1", u"OWNER2"}));
 }
 
 TEST_F(AttributeUpgradeTest, OtherFunctionsStayAndASecondUpgradeChangesNothing) {
   MakeFunction(u"Other component", {u"x", u"A"}, u"Other.Component");
-  MakeFunction(u"Other function", {u"x", u"B"}, kFeatureValueComponent, u"getassociatedfeaturevalue");
+  MakeFunction(u"Other function", {u"x", u"B"}, kFeatureValueComponent,
+               u"getassociatedfeaturevalue");
   MakeFunction(u"Feature value", {u"x", u"C"});
   ASSERT_EQ(Upgrade(stations_), S_OK);
-  EXPECT_EQ(OwnNames(stations_), (Names{u"Other component", u"Other function", u"C"}));
+  EXPECT_EQ(OwnAttributeNames(Public(stations_)),
+            (Names{u"Other component", u"Other function", u"C"}));
   Doubles().ClearJournal();
   ASSERT_EQ(Upgrade(stations_), S_OK);
   EXPECT_TRUE(Doubles().Journal().empty());
@@ -122,7 +105,7 @@ TEST_F(AttributeUpgradeTest, AFunctionWithoutFieldsIsDeletedAndItsRenameGoesNowh
   ASSERT_EQ(import->ImportAttribute(function.Get(), BString(u"FOID").Get()), S_OK);
   ASSERT_EQ(import->Upgrade(), S_OK);
   ASSERT_EQ(import->EndImport(), S_OK);
-  EXPECT_TRUE(OwnNames(stations_).empty());
+  EXPECT_TRUE(OwnAttributeNames(Public(stations_)).empty());
 }
 
 TEST_F(AttributeUpgradeTest, APendingRenameFollowsTheReplacement) {
@@ -133,7 +116,7 @@ TEST_F(AttributeUpgradeTest, APendingRenameFollowsTheReplacement) {
   ASSERT_EQ(import->ImportAttribute(single.Get(), BString(u"FOID").Get()), S_OK);
   ASSERT_EQ(import->Upgrade(), S_OK);
   ASSERT_EQ(import->EndImport(), S_OK);
-  EXPECT_EQ(OwnNames(stations_), (Names{u"A", u"B", u"FCN", u"FOID"}));
+  EXPECT_EQ(OwnAttributeNames(Public(stations_)), (Names{u"A", u"B", u"FCN", u"FOID"}));
 }
 
 TEST_F(AttributeUpgradeTest, AFunctionThatStaysInTheArrayAfterItsDeleteFailsTheUpgradeOnce) {
@@ -144,18 +127,17 @@ TEST_F(AttributeUpgradeTest, AFunctionThatStaysInTheArrayAfterItsDeleteFailsTheU
   EXPECT_EQ(Upgrade(stations_), E_FAIL);
   // The stuck attribute is tried once and nothing takes its place; the other
   // one is still replaced.
-  EXPECT_EQ(Doubles().Journal(),
-            (Calls{"Stuck.Delete()", "Label.Delete()", "B.Init(dynamic)",
-                   "B.put_UseDomainDescription(false)", "B.put_FieldName(B)",
-                   "B.put_StorageMode(1)", "B.put_EvaluationMode(1)"}));
-  EXPECT_EQ(OwnNames(stations_), (Names{u"Stuck", u"B"}));
+  EXPECT_EQ(Doubles().Journal(), (Calls{"Stuck.Delete()", "Label.Delete()", "B.Init(dynamic)",
+                                        "B.put_UseDomainDescription(false)", "B.put_FieldName(B)",
+                                        "B.put_StorageMode(1)", "B.put_EvaluationMode(1)"}));
+  EXPECT_EQ(OwnAttributeNames(Public(stations_)), (Names{u"Stuck", u"B"}));
 }
 
 TEST_F(AttributeUpgradeTest, AReplacementThatCannotBeMadeFailsTheUpgradeAndTheRestGoesOn) {
   MakeFunction(u"Label", {u"x", u"A", u"B"});
   Doubles().Fail("A.Init", E_FAIL);
   EXPECT_EQ(Upgrade(stations_), E_FAIL);
-  EXPECT_EQ(OwnNames(stations_), (Names{u"B", u"Label"}));
+  EXPECT_EQ(OwnAttributeNames(Public(stations_)), (Names{u"B", u"Label"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "classes/own_attributes.h"
 #include "classes/query_test_support.h"
 #include "dataset/stored_dataset_fixture.h"
 #include "interfaces/element_types.h"
@@ -31,18 +32,8 @@ ComPtr<IPropertySet> BuilderProperties(const char16_t* key, const Names& fields)
   return NewPropertySet({{u"STANDARDBUILDER", Held(entries.Get())}});
 }
 
-class BuilderPropertyUpgradeTest : public StoredDatasetFixture {
+class BuilderPropertyUpgradeTest : public WithAttributeKindDoubles<StoredDatasetFixture> {
  protected:
-  void SetUp() override {
-    StoredDatasetFixture::SetUp();
-    doubles_.emplace();
-  }
-  void TearDown() override {
-    Close();
-    doubles_.reset();
-    StoredDatasetFixture::TearDown();
-  }
-
   // Element classes "Stations" and its child "Substations", the child with the
   // builder properties given, read back by a new session in design mode.
   void Open(IPropertySet* childBuilderProperties) {
@@ -59,20 +50,14 @@ class BuilderPropertyUpgradeTest : public StoredDatasetFixture {
     DesignMode(true);
   }
   ComPtr<ISchematicElementClass> Class(std::u16string_view name) {
-    ComPtr<ISchematicElementClass> found;
-    if (ISchematicChildReference* child = Object().FindChild(
-            Registry::kElementClasses, Object().KeyOf(Registry::kElementClasses, name))) {
-      child->QueryInterface(ISchematicElementClass::iid, found.PutVoid());
-    }
-    return found;
+    return Child<ISchematicElementClass>(Registry::kElementClasses, name);
   }
   // A property attribute of `klass` reading the property `key` of the field PROPS.
   void AddPropertyAttribute(ISchematicElementClass* klass, const char16_t* name,
                             const char16_t* key) {
     ComPtr<ISchematicAttribute> made;
-    ASSERT_EQ(klass->CreateSchematicAttribute(BString(name).Get(),
-                                              KindUid(CLSID_SchematicAttributeProperty).Get(),
-                                              made.Put()),
+    ASSERT_EQ(klass->CreateSchematicAttribute(
+                  BString(name).Get(), KindUid(CLSID_SchematicAttributeProperty).Get(), made.Put()),
               S_OK);
     ComPtr<ISchematicAttributeProperty> property = made.As<ISchematicAttributeProperty>();
     ASSERT_TRUE(property);
@@ -82,30 +67,11 @@ class BuilderPropertyUpgradeTest : public StoredDatasetFixture {
     modes->put_StorageMode(1);
     modes->put_EvaluationMode(2);
   }
-  static Names OwnAttributes(ISchematicElementClass* klass) {
-    Names names;
-    ComPtr<ISchematicAttributeContainer> container;
-    QueryInterfaceAs(klass, &container);
-    ComPtr<IEnumSchematicAttribute> all;
-    container->get_SchematicAttributes(all.Put());
-    ComPtr<ISchematicAttribute> next;
-    while (all && all->Next(next.Put()) == S_OK && next) {
-      BString name;
-      next->get_Name(name.Put());
-      names.emplace_back(name.View());
-    }
-    return names;
-  }
   static HRESULT Upgrade(ISchematicElementClass* klass) {
     ComPtr<ISchematicObjectClassV9xImpl> import;
     QueryInterfaceAs(klass, &import);
     return import->Upgrade();
   }
-
-  AttributeKindDoubles& Doubles() { return *doubles_; }
-
- private:
-  std::optional<AttributeKindDoubles> doubles_;
 };
 
 TEST_F(BuilderPropertyUpgradeTest, OneFieldRenamesAndReplacesThePropertyAttribute) {
@@ -115,14 +81,14 @@ TEST_F(BuilderPropertyUpgradeTest, OneFieldRenamesAndReplacesThePropertyAttribut
   Doubles().ClearJournal();
   ASSERT_EQ(Upgrade(substations.Get()), S_OK);
   // Renamed first: it is deleted under the field's name.
-  EXPECT_EQ(Doubles().Journal(),
-            (Calls{"OWNER_NAME.Delete()",
-                   "OWNER_NAME.Init(static)", "OWNER_NAME.put_UseDomainDescription(true)",
-                   "OWNER_NAME.put_FieldName(OWNER_NAME)", "OWNER_NAME.put_PieceIndex(0)",
-                   "OWNER_NAME.put_PieceCount(1)", "OWNER_NAME.put_PropertyName(Owner)",
-                   "OWNER_NAME.put_PropertySetFieldName(PROPS)", "OWNER_NAME.put_StorageMode(1)",
-                   "OWNER_NAME.put_EvaluationMode(2)"}));
-  EXPECT_EQ(OwnAttributes(substations.Get()), Names{u"OWNER_NAME"});
+  EXPECT_EQ(
+      Doubles().Journal(),
+      (Calls{"OWNER_NAME.Delete()", "OWNER_NAME.Init(static)",
+             "OWNER_NAME.put_UseDomainDescription(true)", "OWNER_NAME.put_FieldName(OWNER_NAME)",
+             "OWNER_NAME.put_PieceIndex(0)", "OWNER_NAME.put_PieceCount(1)",
+             "OWNER_NAME.put_PropertyName(Owner)", "OWNER_NAME.put_PropertySetFieldName(PROPS)",
+             "OWNER_NAME.put_StorageMode(1)", "OWNER_NAME.put_EvaluationMode(2)"}));
+  EXPECT_EQ(OwnAttributeNames(substations.Get()), Names{u"OWNER_NAME"});
   // The static attribute is passed over by a second upgrade.
   Doubles().ClearJournal();
   ASSERT_EQ(Upgrade(substations.Get()), S_OK);
@@ -135,19 +101,32 @@ TEST_F(BuilderPropertyUpgradeTest, SeveralFieldsAreJoinedUnderTheOldName) {
   AddPropertyAttribute(substations.Get(), u"OwnerLabel", u"Owner");
   Doubles().ClearJournal();
   ASSERT_EQ(Upgrade(substations.Get()), S_OK);
-  EXPECT_EQ(Doubles().Journal(),
-            (Calls{"OwnerLabel.Delete()", "A.Init(static)", "A.put_UseDomainDescription(false)",
-                   "A.put_FieldName(A)", "A.put_PieceIndex(0)", "A.put_PieceCount(2)",
-                   "A.put_PropertyName(Owner)", "A.put_PropertySetFieldName(PROPS)",
-                   "A.put_StorageMode(1)", "A.put_EvaluationMode(2)", "B.Init(static)",
-                   "B.put_UseDomainDescription(false)", "B.put_FieldName(B)",
-                   "B.put_PieceIndex(1)", "B.put_PieceCount(2)", "B.put_PropertyName(Owner)",
-                   "B.put_PropertySetFieldName(PROPS)", "B.put_StorageMode(1)",
-                   "B.put_EvaluationMode(2)", "OwnerLabel.Init(formatted)",
-                   "OwnerLabel.put_FormatString(%s-%s)", "OwnerLabel.put_AttributeNames([A, B])",
-                   "OwnerLabel.put_EvaluationMode(2)", "OwnerLabel.put_StorageMode(0)",
-                   "OwnerLabel.put_EvaluationMode(0)"}));
-  EXPECT_EQ(OwnAttributes(substations.Get()), (Names{u"A", u"B", u"OwnerLabel"}));
+  EXPECT_EQ(Doubles().Journal(), (Calls{"OwnerLabel.Delete()",
+                                        "A.Init(static)",
+                                        "A.put_UseDomainDescription(false)",
+                                        "A.put_FieldName(A)",
+                                        "A.put_PieceIndex(0)",
+                                        "A.put_PieceCount(2)",
+                                        "A.put_PropertyName(Owner)",
+                                        "A.put_PropertySetFieldName(PROPS)",
+                                        "A.put_StorageMode(1)",
+                                        "A.put_EvaluationMode(2)",
+                                        "B.Init(static)",
+                                        "B.put_UseDomainDescription(false)",
+                                        "B.put_FieldName(B)",
+                                        "B.put_PieceIndex(1)",
+                                        "B.put_PieceCount(2)",
+                                        "B.put_PropertyName(Owner)",
+                                        "B.put_PropertySetFieldName(PROPS)",
+                                        "B.put_StorageMode(1)",
+                                        "B.put_EvaluationMode(2)",
+                                        "OwnerLabel.Init(formatted)",
+                                        "OwnerLabel.put_FormatString(%s-%s)",
+                                        "OwnerLabel.put_AttributeNames([A, B])",
+                                        "OwnerLabel.put_EvaluationMode(2)",
+                                        "OwnerLabel.put_StorageMode(0)",
+                                        "OwnerLabel.put_EvaluationMode(0)"}));
+  EXPECT_EQ(OwnAttributeNames(substations.Get()), (Names{u"A", u"B", u"OwnerLabel"}));
 }
 
 TEST_F(BuilderPropertyUpgradeTest, AnAncestorsPropertyAttributeIsDeletedThere) {
@@ -158,8 +137,8 @@ TEST_F(BuilderPropertyUpgradeTest, AnAncestorsPropertyAttributeIsDeletedThere) {
   ASSERT_EQ(Upgrade(substations.Get()), S_OK);
   // Kept as the older release did it: the ancestor, and every other class
   // that inherits from it, loses the attribute.
-  EXPECT_TRUE(OwnAttributes(stations.Get()).empty());
-  EXPECT_EQ(OwnAttributes(substations.Get()), Names{u"OWNER_NAME"});
+  EXPECT_TRUE(OwnAttributeNames(stations.Get()).empty());
+  EXPECT_EQ(OwnAttributeNames(substations.Get()), Names{u"OWNER_NAME"});
 }
 
 TEST_F(BuilderPropertyUpgradeTest, PropertiesOfNoAttributeOrNoneAtAllChangeNothing) {
@@ -180,7 +159,7 @@ TEST_F(BuilderPropertyUpgradeTest, AStaticAttributeThatCannotBeMadeFailsTheUpgra
   AddPropertyAttribute(substations.Get(), u"OwnerLabel", u"Owner");
   Doubles().Fail("A.Init", E_FAIL);
   EXPECT_EQ(Upgrade(substations.Get()), E_FAIL);
-  EXPECT_EQ(OwnAttributes(substations.Get()), (Names{u"B", u"OwnerLabel"}));
+  EXPECT_EQ(OwnAttributeNames(substations.Get()), (Names{u"B", u"OwnerLabel"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "classes/own_attributes.h"
 #include "classes/query_test_support.h"
 #include "dataset/legacy_model.h"
 #include "dataset/stored_dataset_fixture.h"
@@ -32,53 +33,14 @@ std::u16string TextOf(ISchematicObjectClass* objectClass,
   return std::u16string(text.View());
 }
 
-Names OwnAttributes(IUnknown* objectClass) {
-  Names names;
-  ComPtr<ISchematicAttributeContainer> container;
-  QueryInterfaceAs(objectClass, &container);
-  ComPtr<IEnumSchematicAttribute> all;
-  if (container) container->get_SchematicAttributes(all.Put());
-  ComPtr<ISchematicAttribute> next;
-  while (all && all->Next(next.Put()) == S_OK && next) {
-    BString name;
-    next->get_Name(name.Put());
-    names.emplace_back(name.View());
-  }
-  return names;
-}
-
-// The storage and evaluation modes of an own attribute.
-std::pair<LONG, LONG> ModesOf(IUnknown* objectClass, const char16_t* name) {
-  ComPtr<ISchematicAttributeContainer> container;
-  QueryInterfaceAs(objectClass, &container);
-  ComPtr<ISchematicAttribute> attribute;
-  container->GetSchematicAttribute(BString(name).Get(), VARIANT_FALSE, attribute.Put());
-  ComPtr<ISchematicAttributeManagement> modes;
-  if (attribute) QueryInterfaceAs(attribute.Get(), &modes);
-  std::pair<LONG, LONG> result{-1, -1};
-  if (modes) {
-    modes->get_StorageMode(&result.first);
-    modes->get_EvaluationMode(&result.second);
-  }
-  return result;
-}
-
-class LegacyModelImportTest : public StoredDatasetFixture {
+class LegacyModelImportTest : public WithAttributeKindDoubles<StoredDatasetFixture> {
  protected:
-  void SetUp() override {
-    StoredDatasetFixture::SetUp();
-    doubles_.emplace();
-  }
-  void TearDown() override {
-    Close();
-    doubles_.reset();
-    StoredDatasetFixture::TearDown();
-  }
-
   // The stored templates and element classes the models below name.
   void WriteClasses() {
-    ComPtr<IStoredDiagramTable> overview = storage_test::CreateTemplateTable(Storage().Get(), u"Overview");
-    ComPtr<IStoredDiagramTable> detail = storage_test::CreateTemplateTable(Storage().Get(), u"Detail");
+    ComPtr<IStoredDiagramTable> overview =
+        storage_test::CreateTemplateTable(Storage().Get(), u"Overview");
+    ComPtr<IStoredDiagramTable> detail =
+        storage_test::CreateTemplateTable(Storage().Get(), u"Detail");
     storage_test::CreateElementTable(Storage().Get(), u"Stations", orvoSchematicNodeType);
     storage_test::CreateElementTable(Storage().Get(), u"Substations", orvoSchematicNodeType);
     storage_test::CreateElementTable(Storage().Get(), u"Lines", orvoSchematicLinkType);
@@ -86,27 +48,18 @@ class LegacyModelImportTest : public StoredDatasetFixture {
   // Leaves the dataset as the older release would have, with `model` as its
   // legacy model, and opens it in a new session.
   void ReopenWithModel(std::u16string_view model) {
-    const std::vector<BYTE> stream = storage_test::LegacyStream(
-        {{u"Readme", 0, storage_test::ByteContent("older release")},
-         storage_test::ModelEntry(model)});
+    const std::vector<BYTE> stream =
+        storage_test::LegacyStream({{u"Readme", 0, storage_test::ByteContent("older release")},
+                                    storage_test::ModelEntry(model)});
     storage_test::RewriteDatasetRow(host_.Get(), u"Network", 3, &stream);
     Reopen();
   }
 
-  template <class I>
-  ComPtr<I> Registered(Registry registry, std::u16string_view name) {
-    ComPtr<I> found;
-    if (ISchematicChildReference* child =
-            Object().FindChild(registry, Object().KeyOf(registry, name))) {
-      child->QueryInterface(I::iid, found.PutVoid());
-    }
-    return found;
-  }
   ComPtr<ISchematicDiagramClass> Template(std::u16string_view name) {
-    return Registered<ISchematicDiagramClass>(Registry::kDiagramClasses, name);
+    return Child<ISchematicDiagramClass>(Registry::kDiagramClasses, name);
   }
   ComPtr<ISchematicElementClass> Class(std::u16string_view name) {
-    return Registered<ISchematicElementClass>(Registry::kElementClasses, name);
+    return Child<ISchematicElementClass>(Registry::kElementClasses, name);
   }
   std::u16string ParentOf(ISchematicElementClass* elementClass) {
     ComPtr<ISchematicElementClass> parent;
@@ -118,11 +71,6 @@ class LegacyModelImportTest : public StoredDatasetFixture {
     diagramClass->get_ParentSchematicDiagramClass(parent.Put());
     return NameOf(parent.Get());
   }
-
-  AttributeKindDoubles& Doubles() { return *doubles_; }
-
- private:
-  std::optional<AttributeKindDoubles> doubles_;
 };
 
 TEST_F(LegacyModelImportTest, GivesTheClassesOfANewSessionTheirOlderDefinitions) {
@@ -134,7 +82,9 @@ TEST_F(LegacyModelImportTest, GivesTheClassesOfANewSessionTheirOlderDefinitions)
       u"CURRENTDS::SELECT NAME FROM Feeders WHERE KIND = ?#KPW_DocumentType\r\nNAME\r\n"
       u"ATTRIBUTE\r\n{\r\nAttributeConstant#Scale#10\r\n}\r\n}\r\n"
       u"DOCUMENT_TYPE\n{\ndetail\n2\nOverview\n"
-      u"CURRENTDS::SELECT NAME FROM " + detailTable + u" \\\n WHERE NAME = ?#KPW_DocumentName\n"
+      u"CURRENTDS::SELECT NAME FROM " +
+      detailTable +
+      u" \\\n WHERE NAME = ?#KPW_DocumentName\n"
       u"NAME\n}\n"
       u"GRAPHIC_TYPE\n{\nStations\n3\nNULL\n"
       u"CURRENTDS::SELECT * FROM Stations WHERE FEEDER = ?#KPW_DocumentName:\nOBJECTID\n"
@@ -164,7 +114,7 @@ TEST_F(LegacyModelImportTest, GivesTheClassesOfANewSessionTheirOlderDefinitions)
   ComPtr<ISchematicDataSource> dataSource;
   overview->get_QueryDataSource(dataSource.Put());
   EXPECT_TRUE(IsSameObject(dataSource.Get(), Find(u"CURRENTDS").Get()));
-  EXPECT_EQ(OwnAttributes(overview.Get()), Names{u"Scale"});
+  EXPECT_EQ(OwnAttributeNames(overview.Get()), Names{u"Scale"});
   EXPECT_EQ(TextOf(detail.Get(), &ISchematicObjectClass::get_QuerySQLRequest),
             u"SELECT NAME FROM " + detailTable + u" WHERE NAME = ?");
 
@@ -178,12 +128,12 @@ TEST_F(LegacyModelImportTest, GivesTheClassesOfANewSessionTheirOlderDefinitions)
   EXPECT_EQ(ReadParameters(stations.Get()), (Parameters{{u"SCH_DiagramName", false}}));
   EXPECT_EQ(ReadFieldIds(stations.Get()), (std::vector<std::u16string>{u"OBJECTID"}));
   // The roles are the attributes' names once the import ended.
-  EXPECT_EQ(OwnAttributes(stations.Get()),
+  EXPECT_EQ(OwnAttributeNames(stations.Get()),
             (Names{u"FOID", u"RootFlag", u"ContainerMargin", u"Label", u"ContainerMarginUnit"}));
-  EXPECT_EQ(ModesOf(stations.Get(), u"Label"), (std::pair<LONG, LONG>{1, 2}));
-  EXPECT_EQ(ModesOf(stations.Get(), u"FOID"), (std::pair<LONG, LONG>{1, 2}));
-  EXPECT_EQ(ModesOf(stations.Get(), u"ContainerMargin").second, 2);
-  EXPECT_EQ(OwnAttributes(substations.Get()), Names{u"FDSN"});
+  EXPECT_EQ(AttributeModes(stations.Get(), u"Label"), (std::pair<LONG, LONG>{1, 2}));
+  EXPECT_EQ(AttributeModes(stations.Get(), u"FOID"), (std::pair<LONG, LONG>{1, 2}));
+  EXPECT_EQ(AttributeModes(stations.Get(), u"ContainerMargin").second, 2);
+  EXPECT_EQ(OwnAttributeNames(substations.Get()), Names{u"FDSN"});
   EXPECT_EQ(TextOf(lines.Get(), &ISchematicObjectClass::get_QuerySQLRequest),
             u"SELECT * FROM Lines");
   lines->get_QueryDataSource(dataSource.Put());
@@ -237,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadModel{"keywords of another case at the outer level",
                  u"graphic_type\n{\nLines\n1\nNULL\nq\nf\n}\nEND\n", false},
         BadModel{"an unknown section keyword is the block's closing line",
-                 u"GRAPHIC_TYPE\n{\nLines\n1\nNULL\nq\nf\nSECTION\n{\nx\n}\n}\nEND\n",
-                 false},
+                 u"GRAPHIC_TYPE\n{\nLines\n1\nNULL\nq\nf\nSECTION\n{\nx\n}\n}\nEND\n", false},
         BadModel{"a block of a class that does not exist",
                  u"DOCUMENT_TYPE\n{\nNowhere\n1\nNULL\nq\nf\n}\nEND\n", false},
         BadModel{"items with too few or too many pieces",
@@ -274,21 +223,22 @@ TEST_F(LegacyModelImportTest, AFailingBlockIsTheResultAndTheOthersAreImported) {
       u"GRAPHIC_TYPE\n{\nLines\n2\nNULL\nCURRENTDS::SELECT 2\nID\n"
       u"ATTRIBUTE\n{\nAttributeField#Kind#KIND\n}\nUSERDATA\n{\nFOID#Kind\n}\n}\nEND\n");
   EXPECT_EQ(Object().EnsureLoaded(), E_FAIL);
-  EXPECT_EQ(OwnAttributes(Class(u"Stations").Get()), Names{u"Owner"});
-  EXPECT_EQ(OwnAttributes(Class(u"Lines").Get()), Names{u"FOID"});
+  EXPECT_EQ(OwnAttributeNames(Class(u"Stations").Get()), Names{u"Owner"});
+  EXPECT_EQ(OwnAttributeNames(Class(u"Lines").Get()), Names{u"FOID"});
 }
 
 TEST_F(LegacyModelImportTest, AReadThatFailsEndsTheImportUnfinished) {
   WriteClasses();
   const std::u16string longLine(static_cast<size_t>(kMaxLegacyLineLength) + 1, u'x');
-  ReopenWithModel(u"GRAPHIC_TYPE\n{\nLines\n2\nNULL\nCURRENTDS::SELECT 2\nID\n"
-                  u"ATTRIBUTE\n{\nAttributeField#Kind#KIND\n}\nUSERDATA\n{\nFOID#Kind\n}\n}\n" +
-                  longLine + u"\nEND\n");
+  ReopenWithModel(
+      u"GRAPHIC_TYPE\n{\nLines\n2\nNULL\nCURRENTDS::SELECT 2\nID\n"
+      u"ATTRIBUTE\n{\nAttributeField#Kind#KIND\n}\nUSERDATA\n{\nFOID#Kind\n}\n}\n" +
+      longLine + u"\nEND\n");
   EXPECT_EQ(Object().EnsureLoaded(), E_FAIL);
   EXPECT_NE(LastErrorDescription().find(u"65536"), std::u16string::npos);
   // The block was imported, its renames wait for an end that did not come.
   ComPtr<ISchematicElementClass> lines = Class(u"Lines");
-  EXPECT_EQ(OwnAttributes(lines.Get()), Names{u"Kind"});
+  EXPECT_EQ(OwnAttributeNames(lines.Get()), Names{u"Kind"});
   EXPECT_EQ(TextOf(lines.Get(), &ISchematicObjectClass::get_QuerySQLRequest), u"SELECT 2");
 }
 
@@ -310,14 +260,14 @@ TEST_F(LegacyModelImportTest, AStreamCutAnywhereFailsAndLeavesTheDatasetUsable) 
        storage_test::ModelEntry(
            u"GRAPHIC_TYPE\n{\nStations\n1\nLines\nCURRENTDS::SELECT 1#KPW_ObjectName\nID\n"
            u"ATTRIBUTE\n{\nAttributeField#Owner#OWNER\n}\nPROPERTY\n{\nx#Owner\n}\n"
-           u"USERDATA\n{\nCM#Owner\n}\n}\nDOCUMENT_TYPE\n{\nOverview\n2\nNULL\nx::y\nz\n}\nEND\n")});
+           u"USERDATA\n{\nCM#Owner\n}\n}\nDOCUMENT_TYPE\n{\nOverview\n2\nNULL\nx::y\nz\n}"
+           u"\nEND\n")});
   // Up to the line "END" whole; the model's zero unit is not needed.
   const size_t endRead = whole.size() - 2;
   for (size_t size = 0; size < endRead; ++size) {
     ComPtr<IMemoryBlobStream> blob =
         storage_test::Blob(std::vector<BYTE>(whole.begin(), whole.begin() + size));
-    EXPECT_TRUE(FAILED(ImportLegacyModelStream(Object(), As<IStream>(blob.Get()).Get())))
-        << size;
+    EXPECT_TRUE(FAILED(ImportLegacyModelStream(Object(), As<IStream>(blob.Get()).Get()))) << size;
   }
   ComPtr<IMemoryBlobStream> blob = storage_test::Blob(whole);
   EXPECT_EQ(ImportLegacyModelStream(Object(), As<IStream>(blob.Get()).Get()), S_OK);

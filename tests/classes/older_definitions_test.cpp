@@ -5,6 +5,7 @@
 
 #include "class_fixture.h"
 #include "classes/legacy_names.h"
+#include "classes/own_attributes.h"
 #include "classes/query_test_support.h"
 #include "framework/string_array.h"
 #include "helpers/conversions.h"
@@ -23,7 +24,9 @@ struct Translation {
   const char16_t* text;
   const char16_t* translated;
 };
-void PrintTo(const Translation& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Translation& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class LegacyNamesTest : public ::testing::TestWithParam<Translation> {};
 
@@ -34,12 +37,12 @@ TEST_P(LegacyNamesTest, AreTranslatedAtTheirFirstOccurrence) {
 }
 
 const Translation kTranslations[] = {
-    {"the template name alone when the older one is there",
-     u"SCH_DiagramType,KPW_ObjectName", u"SCH_DiagramTemplateName,KPW_ObjectName"},
+    {"the template name alone when the older one is there", u"SCH_DiagramType,KPW_ObjectName",
+     u"SCH_DiagramTemplateName,KPW_ObjectName"},
     {"a name twice: its first occurrence", u"KPW_TypeName=KPW_TypeName",
      u"SCH_TypeName=KPW_TypeName"},
-    {"the document type and the document name",
-     u"KPW_DocumentType:KPW_DocumentName", u"SCH_DiagramTemplateName:SCH_DiagramName"},
+    {"the document type and the document name", u"KPW_DocumentType:KPW_DocumentName",
+     u"SCH_DiagramTemplateName:SCH_DiagramName"},
     {"every prefixed name", u"KPW_ObjectName KPW_TypeName KPW_DocumentName KPW_DocumentType",
      u"SCH_ObjectName SCH_TypeName SCH_DiagramName SCH_DiagramTemplateName"},
     {"letter case counts", u"kpw_objectname", u"kpw_objectname"},
@@ -56,19 +59,13 @@ TEST(LegacyNamesNullResultTest, IsAFailure) {
 // ---------------------------------------------------------------------------
 // The import interface of a class
 
-class OlderDefinitionsTest : public ObjectClassTest {
+class OlderDefinitionsTest : public WithAttributeKindDoubles<ObjectClassTest> {
  protected:
   void SetUp() override {
-    ObjectClassTest::SetUp();
-    doubles_.emplace();
+    WithAttributeKindDoubles::SetUp();
     roads_ = NewClass(u"Roads");
   }
-  void TearDown() override {
-    doubles_.reset();
-    ObjectClassTest::TearDown();
-  }
 
-  AttributeKindDoubles& Doubles() { return *doubles_; }
   ComPtr<ISchematicObjectClassV9xImpl> Import(TestObjectClass* objectClass) {
     return As<ISchematicObjectClassV9xImpl>(objectClass);
   }
@@ -81,20 +78,7 @@ class OlderDefinitionsTest : public ObjectClassTest {
         ->GetSchematicAttribute(BString(name).Get(), VARIANT_FALSE, found.Put());
     return found;
   }
-  std::vector<std::u16string> OwnNames(TestObjectClass* objectClass) {
-    std::vector<std::u16string> names;
-    ComPtr<IEnumSchematicAttribute> all;
-    As<ISchematicAttributeContainer>(objectClass)->get_SchematicAttributes(all.Put());
-    ComPtr<ISchematicAttribute> next;
-    while (all && all->Next(next.Put()) == S_OK && next)
-      names.push_back(NameOf(next.Get()));
-    return names;
-  }
-
   TestObjectClass* roads_ = nullptr;
-
- private:
-  std::optional<AttributeKindDoubles> doubles_;
 };
 
 struct AttributeLine {
@@ -102,7 +86,9 @@ struct AttributeLine {
   const char16_t* line;
   Calls journal;
 };
-void PrintTo(const AttributeLine& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const AttributeLine& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class AttributeLineTest : public OlderDefinitionsTest,
                           public ::testing::WithParamInterface<AttributeLine> {};
@@ -113,22 +99,29 @@ TEST_P(AttributeLineTest, MakesItsKindWithTheTranslatedParameters) {
 }
 
 const AttributeLine kAttributeLines[] = {
-    {"a field", u"AttributeField#TYPE#TYPE,CLASS",
+    {"a field",
+     u"AttributeField#TYPE#TYPE,CLASS",
      {"TYPE.Init(field)", "TYPE.put_InitString(TYPE,CLASS)"}},
-    {"a constant", u"AttributeConstant#Width#3",
+    {"a constant",
+     u"AttributeConstant#Width#3",
      {"Width.Init(constant)", "Width.put_InitString(3)"}},
-    {"a formatted text of older names", u"AttributeFormatted#Label#%s-%s#KPW_ObjectName#KPW_TypeName",
+    {"a formatted text of older names",
+     u"AttributeFormatted#Label#%s-%s#KPW_ObjectName#KPW_TypeName",
      {"Label.Init(formatted)", "Label.put_InitString(%s-%s#SCH_ObjectName#SCH_TypeName)"}},
-    {"a query", u"AttributeExecuteQuery#Owner#SELECT OWNER FROM T WHERE ID=?#KPW_ObjectName",
+    {"a query",
+     u"AttributeExecuteQuery#Owner#SELECT OWNER FROM T WHERE ID=?#KPW_ObjectName",
      {"Owner.Init(query)", "Owner.put_InitString(SELECT OWNER FROM T WHERE ID=?#SCH_ObjectName)"}},
-    {"a property", u"AttributePropertySet#Height#PROPS#Height",
+    {"a property",
+     u"AttributePropertySet#Height#PROPS#Height",
      {"Height.Init(property)", "Height.put_InitString(PROPS#Height)"}},
-    {"a function", u"AttributeExecuteFunction#Status#Comp.Name#Get#SCH_DiagramType",
+    {"a function",
+     u"AttributeExecuteFunction#Status#Comp.Name#Get#SCH_DiagramType",
      {"Status.Init(function)", "Status.put_InitString(Comp.Name#Get#SCH_DiagramTemplateName)"}},
     {"a geometry, not doubled", u"AttributeGeometry#Shape#SHAPE", {"Shape.Init(kind 4)"}},
     {"a script, not doubled", u"AttributeScript#Code#x = 1", {"Code.Init(kind 7)"}},
-    {"the kind word in any case", u"attributeconstant#Depth#", {"Depth.Init(constant)",
-                                                               "Depth.put_InitString()"}},
+    {"the kind word in any case",
+     u"attributeconstant#Depth#",
+     {"Depth.Init(constant)", "Depth.put_InitString()"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AttributeLineTest, ::testing::ValuesIn(kAttributeLines));
@@ -137,14 +130,16 @@ struct RefusedLine {
   const char* what;
   const char16_t* line;
 };
-void PrintTo(const RefusedLine& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const RefusedLine& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class RefusedAttributeLineTest : public OlderDefinitionsTest,
                                  public ::testing::WithParamInterface<RefusedLine> {};
 
 TEST_P(RefusedAttributeLineTest, FailsAndMakesNothing) {
   EXPECT_EQ(ImportLine(GetParam().line), E_FAIL);
-  EXPECT_TRUE(OwnNames(roads_).empty());
+  EXPECT_TRUE(OwnAttributeNames(Public(roads_).Get()).empty());
 }
 
 const RefusedLine kRefusedLines[] = {
@@ -161,9 +156,9 @@ TEST_F(OlderDefinitionsTest, AnExistingAttributeOfTheSameKindTakesTheParametersO
   ASSERT_EQ(ImportLine(u"AttributeConstant#Width#3"), S_OK);
   EXPECT_EQ(ImportLine(u"AttributeConstant#Width#4"), S_OK);
   EXPECT_EQ(ImportLine(u"AttributeField#Width#WIDTH"), E_FAIL);
-  EXPECT_EQ(Doubles().Journal(), (Calls{"Width.Init(constant)", "Width.put_InitString(3)",
-                                        "Width.put_InitString(4)"}));
-  EXPECT_EQ(OwnNames(roads_), std::vector<std::u16string>{u"Width"});
+  EXPECT_EQ(Doubles().Journal(),
+            (Calls{"Width.Init(constant)", "Width.put_InitString(3)", "Width.put_InitString(4)"}));
+  EXPECT_EQ(OwnAttributeNames(Public(roads_).Get()), std::vector<std::u16string>{u"Width"});
 }
 
 TEST_F(OlderDefinitionsTest, AParameterSetterFailureIsTheResult) {
@@ -183,10 +178,11 @@ struct QueryText {
   Parameters parameters;
   std::vector<std::u16string> ids;
 };
-void PrintTo(const QueryText& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const QueryText& c, std::ostream* os) {
+  *os << c.what;
+}
 
-class QueryTextTest : public OlderDefinitionsTest,
-                      public ::testing::WithParamInterface<QueryText> {
+class QueryTextTest : public OlderDefinitionsTest, public ::testing::WithParamInterface<QueryText> {
  protected:
   void SetUp() override {
     OlderDefinitionsTest::SetUp();
@@ -200,7 +196,7 @@ TEST_P(QueryTextTest, GivesTheClassQuery) {
   const QueryText& text = GetParam();
   ComPtr<ISchematicObjectClass> roads = Public(roads_);
   ASSERT_EQ(Import(roads_)->ImportQueryDefinition(BString(text.query).Get(),
-                                                 BString(text.fieldIds).Get()),
+                                                  BString(text.fieldIds).Get()),
             S_OK);
   BString sql;
   ASSERT_EQ(roads->get_QuerySQLRequest(sql.Put()), S_OK);
@@ -222,14 +218,32 @@ TEST_P(QueryTextTest, GivesTheClassQuery) {
 const QueryText kQueryTexts[] = {
     {"a data source, SQL and parameters",
      u"Network::SELECT * FROM ROADS WHERE OWNER = ? AND TYPE = ?#KPW_DocumentName,KPW_TypeName:",
-     u"KPW_ObjectName", u"SELECT * FROM ROADS WHERE OWNER = ? AND TYPE = ?", u"Network",
-     {{u"SCH_DiagramName", true}, {u"SCH_TypeName", false}}, {u"SCH_ObjectName"}},
-    {"no data source: the SQL stays and the data source is cleared", u"SELECT 1", u"ID",
-     u"SELECT * FROM OLD", nullptr, {}, {u"ID"}},
-    {"a data source the dataset does not know", u"Other::SELECT 2", u"ID", u"SELECT 2", nullptr,
-     {}, {u"ID"}},
+     u"KPW_ObjectName",
+     u"SELECT * FROM ROADS WHERE OWNER = ? AND TYPE = ?",
+     u"Network",
+     {{u"SCH_DiagramName", true}, {u"SCH_TypeName", false}},
+     {u"SCH_ObjectName"}},
+    {"no data source: the SQL stays and the data source is cleared",
+     u"SELECT 1",
+     u"ID",
+     u"SELECT * FROM OLD",
+     nullptr,
+     {},
+     {u"ID"}},
+    {"a data source the dataset does not know",
+     u"Other::SELECT 2",
+     u"ID",
+     u"SELECT 2",
+     nullptr,
+     {},
+     {u"ID"}},
     {"SQL holding the separator keeps the text up to it",
-     u"Network::SELECT a::int FROM T", u"ID", u"SELECT a", u"Network", {}, {u"ID"}},
+     u"Network::SELECT a::int FROM T",
+     u"ID",
+     u"SELECT a",
+     u"Network",
+     {},
+     {u"ID"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, QueryTextTest, ::testing::ValuesIn(kQueryTexts));
@@ -238,7 +252,7 @@ TEST_F(OlderDefinitionsTest, AnImportedDataSourceLeavesTheClassWhenItLeavesTheRe
   TestDataSource* network = NewDataSource(u"Network");
   ComPtr<ISchematicObjectClass> roads = Public(roads_);
   ASSERT_EQ(Import(roads_)->ImportQueryDefinition(BString(u"Network::SELECT 1").Get(),
-                                                 BString(u"ID").Get()),
+                                                  BString(u"ID").Get()),
             S_OK);
   ComPtr<ISchematicDataSource> held;
   ASSERT_EQ(roads->get_QueryDataSource(held.Put()), S_OK);
@@ -266,7 +280,8 @@ TEST_F(OlderDefinitionsTest, RenamesWaitForTheEndOfTheImport) {
   EXPECT_EQ(NameOf(owner.Get()), u"OWNER");
   EXPECT_EQ(import->EndImport(), S_OK);
   EXPECT_EQ(NameOf(owner.Get()), u"FOID");
-  EXPECT_EQ(OwnNames(roads_), (std::vector<std::u16string>{u"FOID", u"TYPE"}));
+  EXPECT_EQ(OwnAttributeNames(Public(roads_).Get()),
+            (std::vector<std::u16string>{u"FOID", u"TYPE"}));
   // The list is empty again.
   EXPECT_EQ(import->EndImport(), S_OK);
   EXPECT_EQ(NameOf(owner.Get()), u"FOID");
@@ -278,7 +293,8 @@ TEST_F(OlderDefinitionsTest, ASecondNameOfOneAttributeGetsACopy) {
   EXPECT_EQ(import->ImportAttribute(owner.Get(), BString(u"FOID").Get()), S_OK);
   EXPECT_EQ(import->ImportAttribute(owner.Get(), BString(u"FCN").Get()), S_OK);
   EXPECT_EQ(import->EndImport(), S_OK);
-  EXPECT_EQ(OwnNames(roads_), (std::vector<std::u16string>{u"FOID", u"FCN"}));
+  EXPECT_EQ(OwnAttributeNames(Public(roads_).Get()),
+            (std::vector<std::u16string>{u"FOID", u"FCN"}));
 }
 
 TEST_F(OlderDefinitionsTest, AContainerMarginBringsItsUnit) {
@@ -302,9 +318,10 @@ TEST_F(OlderDefinitionsTest, AnAttributeOfAParentIsRenamedThereOrCopiedHere) {
   // makes its own copy under it.
   EXPECT_EQ(import->ImportAttribute(owner.Get(), BString(u"FCN").Get()), S_OK);
   EXPECT_EQ(import->ImportAttribute(owner.Get(), BString(u"FOID").Get()), S_OK);
-  EXPECT_EQ(OwnNames(child), std::vector<std::u16string>{u"FOID"});
+  EXPECT_EQ(OwnAttributeNames(Public(child).Get()), std::vector<std::u16string>{u"FOID"});
   EXPECT_EQ(Import(roads_)->EndImport(), S_OK);
-  EXPECT_EQ(OwnNames(roads_), (std::vector<std::u16string>{u"FCN", u"FOID"}));
+  EXPECT_EQ(OwnAttributeNames(Public(roads_).Get()),
+            (std::vector<std::u16string>{u"FCN", u"FOID"}));
 }
 
 TEST_F(OlderDefinitionsTest, AnAttributeWithoutClassOrNoneIsRefused) {

@@ -44,13 +44,8 @@ class StoredClassFixture : public StoredDatasetFixture {
   // The class registered under `name` (any case), once the dataset is loaded.
   template <class I>
   ComPtr<I> Registered(Registry registry, std::u16string_view name) {
-    ComPtr<I> found;
     EXPECT_EQ(Object().EnsureLoaded(), S_OK);
-    if (ISchematicChildReference* child =
-            Object().FindChild(registry, Object().KeyOf(registry, name))) {
-      child->QueryInterface(I::iid, found.PutVoid());
-    }
-    return found;
+    return Child<I>(registry, name);
   }
   ComPtr<ISchematicDiagramClass> Template(std::u16string_view name) {
     return Registered<ISchematicDiagramClass>(Registry::kDiagramClasses, name);

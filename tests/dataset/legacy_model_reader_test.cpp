@@ -74,17 +74,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LF and CR LF read the same", u"A\nB\r\nC\rD", {u"A", u"B", u"C", u"D"}},
         LineCase{"a TAB ends a line", u"A\tB", {u"A", u"B"}},
         LineCase{"a backslash joins two lines", u"SELECT *\\\n FROM T", {u"SELECT *FROM T"}},
-        LineCase{"a backslash before CR LF joins them too", u"SELECT * \\\r\nFROM T\r\n",
+        LineCase{"a backslash before CR LF joins them too",
+                 u"SELECT * \\\r\nFROM T\r\n",
                  {u"SELECT * FROM T"}},
         LineCase{"a comment and spaces are cut", u"  Stations   // the nodes\n", {u"Stations"}},
         LineCase{"spaces inside stay", u"a  b", {u"a  b"}},
         LineCase{"a single slash stays", u"a / b/", {u"a / b/"}},
         LineCase{"a comment only is an empty line", u"// header\nEND", {u"END"}},
         LineCase{"empty lines are passed over", u"\n\n  \nA\n\n", {u"A"}},
-        LineCase{"NULL in any case is the empty text", u"NULL\nnull\nNull x", {u"", u"", u"Null x"}},
+        LineCase{
+            "NULL in any case is the empty text", u"NULL\nnull\nNull x", {u"", u"", u"Null x"}},
         LineCase{"a continued line that ends empty", u"A\\\n\nB", {u"A", u"B"}},
         LineCase{"a backslash before a comment continues", u"A \\ // more\nB", {u"A B"}},
-        LineCase{"text after the model's zero unit is not read", std::u16string(u"A\0B", 3),
+        LineCase{"text after the model's zero unit is not read",
+                 std::u16string(u"A\0B", 3),
                  {u"A", u"B"}}));
 
 TEST(LegacyModelEntryTest, IsFoundAmongOtherEntriesOfEitherKind) {
@@ -120,8 +123,7 @@ TEST(LegacyModelEntryTest, ALengthPrefixOfEveryUnitTakesOnlyWhatTheStreamHolds) 
 
 TEST(LegacyModelLimitsTest, AnEntryNameMayHoldUpToItsLimit) {
   const std::u16string atLimit(kMaxLegacyEntryNameLength, u'n');
-  const ReadResult at =
-      ReadAll(LegacyStream({{atLimit, 0, ByteContent("")}, ModelEntry(u"A")}));
+  const ReadResult at = ReadAll(LegacyStream({{atLimit, 0, ByteContent("")}, ModelEntry(u"A")}));
   EXPECT_EQ(at.found, S_OK);
   EXPECT_EQ(at.lines, Lines{u"A"});
 
@@ -129,8 +131,8 @@ TEST(LegacyModelLimitsTest, AnEntryNameMayHoldUpToItsLimit) {
   SetErrorInfo(0, nullptr);
   const ReadResult over = ReadAll(LegacyStream({{past, 0, ByteContent("")}, ModelEntry(u"A")}));
   EXPECT_EQ(over.found, E_FAIL);
-  EXPECT_NE(LastErrorDescription().find(u"1024"), std::u16string::npos) << com::Utf16ToUtf8(
-      LastErrorDescription());
+  EXPECT_NE(LastErrorDescription().find(u"1024"), std::u16string::npos)
+      << com::Utf16ToUtf8(LastErrorDescription());
 }
 
 TEST(LegacyModelLimitsTest, ALogicalLineMayHoldUpToItsLimit) {

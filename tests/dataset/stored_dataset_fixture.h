@@ -76,6 +76,17 @@ class StoredDatasetFixture : public ::testing::Test {
   }
 
   SchematicDataset& Object() { return DatasetObject(dataset_.Get()); }
+  // The child a registry holds under `name` (by the registry's key), asked
+  // for I; null when none. It does not load the registries.
+  template <class I>
+  ComPtr<I> Child(SchematicDataset::Registry registry, std::u16string_view name) {
+    ComPtr<I> found;
+    if (ISchematicChildReference* child =
+            Object().FindChild(registry, Object().KeyOf(registry, name))) {
+      child->QueryInterface(I::iid, found.PutVoid());
+    }
+    return found;
+  }
   ComPtr<ISchematicDBDataset> Storage() { return storage_test::StorageOf(dataset_.Get()); }
   void DesignMode(bool on) { dataset_->put_DesignMode(on ? VARIANT_TRUE : VARIANT_FALSE); }
 

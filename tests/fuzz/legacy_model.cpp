@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orvo::fuzz::FreshDataset fresh;
   ComPtr<IMemoryBlobStream> blob;
-  if (!fresh.Ready() ||
-      FAILED(host::geodatabase::MemoryBlobStream::Create(data, size, &blob))) {
+  if (!fresh.Ready() || FAILED(host::geodatabase::MemoryBlobStream::Create(data, size, &blob))) {
     return 0;
   }
   ComPtr<IStream> stream;

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orvo::fuzz::FreshDataset fresh;
   ComPtr<ISchematicElementClass> substations = fresh.ElementClass(u"Substations");
   ComPtr<ISchematicObjectClassV9xImpl> import;
-  if (!fresh.Ready() || !substations ||
-      FAILED(QueryInterfaceAs(substations.Get(), &import)) || !import) {
+  if (!fresh.Ready() || !substations || FAILED(QueryInterfaceAs(substations.Get(), &import)) ||
+      !import) {
     return 0;
   }
   const std::vector<std::u16string> lines = Lines(data, size);

@@ -58,7 +58,8 @@ constexpr const char16_t* kModel =
     u"CURRENTDS::SELECT * FROM Stations WHERE FEEDER = ?#KPW_DocumentName\r\nOBJECTID\r\n}\r\n"
     u"GRAPHIC_TYPE\r\n{\r\nSubstations\r\n4\r\nStations\r\n"
     u"CURRENTDS::SELECT * FROM Substations\r\nOBJECTID\r\n}\r\n"
-    u"GRAPHIC_TYPE\r\n{\r\nLines\r\n5\r\nNULL\r\nCURRENTDS::SELECT * FROM Lines\r\nOBJECTID\r\n}\r\n"
+    u"GRAPHIC_TYPE\r\n{\r\nLines\r\n5\r\nNULL\r\nCURRENTDS::SELECT * FROM "
+    u"Lines\r\nOBJECTID\r\n}\r\n"
     u"END\r\n";
 
 // The legacy stream: one entry "Schematics.mdl" of 16-bit units (kind 1).
@@ -76,7 +77,8 @@ HRESULT LegacyStream(ComPtr<IMemoryBlobStream>* blob) {
 }
 
 HRESULT WriteClasses(ISchematicDataset* dataset) {
-  ComPtr<ISchematicDatasetImpl> impl = ComPtr<ISchematicDataset>(dataset).As<ISchematicDatasetImpl>();
+  ComPtr<ISchematicDatasetImpl> impl =
+      ComPtr<ISchematicDataset>(dataset).As<ISchematicDatasetImpl>();
   ComPtr<ISchematicDBDataset> storage;
   HRESULT hr = impl ? impl->get_DBDataset(storage.Put()) : E_NOINTERFACE;
   for (const StoredClass& stored : kStoredClasses) {
@@ -91,8 +93,8 @@ HRESULT WriteClasses(ISchematicDataset* dataset) {
       ComPtr<IStoredElementClass> elementClass;
       hr = ShapeFields(stored.geometryType, &fields);
       if (SUCCEEDED(hr)) {
-        hr = storage->CreateElementClassTable(name.Get(), stored.elementType, fields.Get(),
-                                              nullptr, nullptr, nullptr, elementClass.Put());
+        hr = storage->CreateElementClassTable(name.Get(), stored.elementType, fields.Get(), nullptr,
+                                              nullptr, nullptr, elementClass.Put());
       }
     }
   }
@@ -130,7 +132,8 @@ HRESULT WriteOlderDataset(const std::string& path) {
   ComPtr<ISchematicDataset> dataset;
   HRESULT hr = OpenWorkspaceFile(path, &workspace);
   if (SUCCEEDED(hr)) hr = storage::GetSchematicWorkspace(workspace.Get(), schematic.Put());
-  if (SUCCEEDED(hr)) hr = schematic->CreateSchematicDataset(BString(kDatasetName).Get(), dataset.Put());
+  if (SUCCEEDED(hr))
+    hr = schematic->CreateSchematicDataset(BString(kDatasetName).Get(), dataset.Put());
   if (SUCCEEDED(hr)) hr = WriteClasses(dataset.Get());
   dataset.Reset();
   if (SUCCEEDED(hr)) hr = RewriteAsOlderRelease(workspace.Get());
@@ -156,32 +159,30 @@ std::string QueryOf(ISchematicObjectClass* objectClass) {
          (dataSource ? Utf8(source.View()) : std::string("no data source"));
 }
 
-void ShowTemplates(ISchematicDataset* dataset) {
-  ComPtr<IEnumSchematicDiagramClass> all;
-  ComPtr<ISchematicDiagramClassContainer> container =
-      ComPtr<ISchematicDataset>(dataset).As<ISchematicDiagramClassContainer>();
-  if (container) container->get_SchematicDiagramClasses(all.Put());
-  ComPtr<ISchematicDiagramClass> next;
+// One line per class of an enumeration: its kind, name, parent and query.
+template <class Class, class Enum>
+void ShowEach(Enum* all, const std::string& kind, HRESULT (Class::*getParent)(Class**)) {
+  ComPtr<Class> next;
   while (all && all->Next(next.Put()) == S_OK && next) {
-    ComPtr<ISchematicDiagramClass> parent;
-    next->get_ParentSchematicDiagramClass(parent.Put());
-    Line("template " + NameOf(next.Get()) + (parent ? " (parent " + NameOf(parent.Get()) + ")" : "") +
-         ": " + QueryOf(next.Get()));
+    ComPtr<Class> parent;
+    (next.Get()->*getParent)(parent.Put());
+    Line(kind + " " + NameOf(next.Get()) +
+         (parent ? " (parent " + NameOf(parent.Get()) + ")" : "") + ": " + QueryOf(next.Get()));
   }
 }
 
-void ShowElementClasses(ISchematicDataset* dataset) {
-  ComPtr<IEnumSchematicElementClass> all;
-  ComPtr<ISchematicElementClassContainer> container =
-      ComPtr<ISchematicDataset>(dataset).As<ISchematicElementClassContainer>();
-  if (container) container->get_SchematicElementClasses(all.Put());
-  ComPtr<ISchematicElementClass> next;
-  while (all && all->Next(next.Put()) == S_OK && next) {
-    ComPtr<ISchematicElementClass> parent;
-    next->get_Parent(parent.Put());
-    Line("element class " + NameOf(next.Get()) +
-         (parent ? " (parent " + NameOf(parent.Get()) + ")" : "") + ": " + QueryOf(next.Get()));
+void ShowClasses(ISchematicDataset* dataset) {
+  ComPtr<ISchematicDataset> held(dataset);
+  ComPtr<IEnumSchematicDiagramClass> templates;
+  ComPtr<IEnumSchematicElementClass> elementClasses;
+  if (auto container = held.As<ISchematicDiagramClassContainer>()) {
+    container->get_SchematicDiagramClasses(templates.Put());
   }
+  if (auto container = held.As<ISchematicElementClassContainer>()) {
+    container->get_SchematicElementClasses(elementClasses.Put());
+  }
+  ShowEach(templates.Get(), "template", &ISchematicDiagramClass::get_ParentSchematicDiagramClass);
+  ShowEach(elementClasses.Get(), "element class", &ISchematicElementClass::get_Parent);
 }
 
 }  // namespace
@@ -195,11 +196,11 @@ bool ShowLegacyModel(const std::string& workFolder) {
   ComPtr<ISchematicDataset> dataset;
   HRESULT hr = OpenWorkspaceFile(path, &workspace);
   if (SUCCEEDED(hr)) hr = storage::GetSchematicWorkspace(workspace.Get(), schematic.Put());
-  if (SUCCEEDED(hr)) hr = schematic->OpenSchematicDataset(BString(kDatasetName).Get(), dataset.Put());
+  if (SUCCEEDED(hr))
+    hr = schematic->OpenSchematicDataset(BString(kDatasetName).Get(), dataset.Put());
   if (!Tell(hr, "opened dataset Older in a new session", "open dataset Older")) return false;
   // The first look at the registries loads them and imports the model.
-  ShowTemplates(dataset.Get());
-  ShowElementClasses(dataset.Get());
+  ShowClasses(dataset.Get());
   hr = dataset->SaveSchema(0, VARIANT_FALSE);
   if (hr != SCH_E_READ_ONLY) {
     Line("the schema save of a dataset of an older release was not refused: " + FailureText(hr));

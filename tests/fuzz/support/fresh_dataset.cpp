@@ -2,10 +2,10 @@
 
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
+#include "helpers/schema.h"
 #include "host/geodatabase/field_interfaces.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/workspace_interfaces.h"
-#include "helpers/schema.h"
 #include "interfaces/dataset_containers.h"
 #include "interfaces/element_types.h"
 #include "module/library_module.h"
@@ -54,11 +54,12 @@ HRESULT WriteClasses(ISchematicDBDataset* storage) {
       ComPtr<IStoredElementClass> elementClass;
       hr = ShapeFields(stored.geometryType, &fields);
       if (SUCCEEDED(hr)) {
-        hr = storage->CreateElementClassTable(name.Get(), stored.elementType, fields.Get(),
-                                              nullptr, nullptr, nullptr, elementClass.Put());
+        hr = storage->CreateElementClassTable(name.Get(), stored.elementType, fields.Get(), nullptr,
+                                              nullptr, nullptr, elementClass.Put());
       }
       if (SUCCEEDED(hr) && name.View() == u"Stations") parent = elementClass;
-      if (SUCCEEDED(hr) && name.View() == u"Substations") hr = elementClass->putref_Parent(parent.Get());
+      if (SUCCEEDED(hr) && name.View() == u"Substations")
+        hr = elementClass->putref_Parent(parent.Get());
     }
     if (FAILED(hr)) return hr;
   }
@@ -81,7 +82,8 @@ HRESULT WriteStoredDataset() {
   HRESULT hr = QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER);
   if (SUCCEEDED(hr)) hr = factory->CreateInMemory(workspace.Put());
   if (SUCCEEDED(hr)) hr = storage::GetSchematicWorkspace(workspace.Get(), storage.Put());
-  if (SUCCEEDED(hr)) hr = storage->CreateSchematicDataset(BString(kDatasetName).Get(), dataset.Put());
+  if (SUCCEEDED(hr))
+    hr = storage->CreateSchematicDataset(BString(kDatasetName).Get(), dataset.Put());
   if (SUCCEEDED(hr)) hr = QueryInterfaceAs(dataset.Get(), &impl);
   if (SUCCEEDED(hr)) hr = impl->get_DBDataset(stored.Put());
   if (SUCCEEDED(hr)) hr = WriteClasses(stored.Get());

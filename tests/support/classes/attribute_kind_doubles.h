@@ -26,6 +26,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +60,24 @@ class AttributeKindDoubles : public components_test::DoubleScope<AttributeKindSc
 
  private:
   ScopedAttributeFactory factory_;
+};
+
+// A fixture with the doubles in place from its set-up to its tear-down.
+template <class Fixture>
+class WithAttributeKindDoubles : public Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    doubles_.emplace();
+  }
+  void TearDown() override {
+    doubles_.reset();
+    Fixture::TearDown();
+  }
+  AttributeKindDoubles& Doubles() { return *doubles_; }
+
+ private:
+  std::optional<AttributeKindDoubles> doubles_;
 };
 
 class AttributeKindDouble final
