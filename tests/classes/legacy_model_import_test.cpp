@@ -117,6 +117,12 @@ TEST_F(LegacyModelImportTest, GivesTheClassesOfANewSessionTheirOlderDefinitions)
   EXPECT_EQ(OwnAttributeNames(overview.Get()), Names{u"Scale"});
   EXPECT_EQ(TextOf(detail.Get(), &ISchematicObjectClass::get_QuerySQLRequest),
             u"SELECT NAME FROM " + detailTable + u" WHERE NAME = ?");
+  // A template whose query reads another table is evaluated on every event.
+  LONG mode = -1;
+  overview->get_QueryEvaluationMode(&mode);
+  EXPECT_EQ(mode, 2);
+  detail->get_QueryEvaluationMode(&mode);
+  EXPECT_EQ(mode, 0);
 
   ComPtr<ISchematicElementClass> stations = Class(u"Stations");
   ComPtr<ISchematicElementClass> substations = Class(u"Substations");
