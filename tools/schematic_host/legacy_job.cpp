@@ -11,9 +11,13 @@
 #include "com/text.h"
 #include "console.h"
 #include "framework/bstring.h"
+#include "framework/create_instance.h"
 #include "framework/stream_io.h"
 #include "framework/string.h"
 #include "framework/variant.h"
+#include "helpers/schema.h"
+#include "host/geodatabase/field_interfaces.h"
+#include "host/geodatabase/ids.h"
 #include "host/geodatabase/memory_blob_stream.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "interfaces/dataset_containers.h"
@@ -74,6 +78,16 @@ HRESULT LegacyStream(ComPtr<IMemoryBlobStream>* blob) {
     if (*unit == 0) break;
   }
   return hr;
+}
+
+// The fields of a new element table: its shape field alone.
+HRESULT ShapeFields(LONG geometryType, ComPtr<IFields>* fields) {
+  ComPtr<IFieldsEdit> set;
+  ComPtr<IField> shape;
+  HRESULT hr = QvCreateInstance(CLSID_Fields, &set, CLSCTX_INPROC_SERVER);
+  if (SUCCEEDED(hr)) hr = BuildShapeField(geometryType, nullptr, nullptr, shape.Put());
+  if (SUCCEEDED(hr)) hr = set->AddField(shape.Get());
+  return FAILED(hr) ? hr : set.As(fields);
 }
 
 HRESULT WriteClasses(ISchematicDataset* dataset) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "com/com_ptr.h"
-#include "host/geodatabase/field_interfaces.h"
 #include "host/geodatabase/workspace_interfaces.h"
 #include "interfaces/schematic_dataset.h"
 
@@ -16,9 +15,6 @@ inline constexpr const char16_t* kNetworkDatasetName = u"Network";
 
 // The workspace of a SQLite file, made when the file does not exist yet.
 HRESULT OpenWorkspaceFile(const std::string& path, ComPtr<IWorkspace>* workspace);
-
-// The fields of a new element table: its shape field alone, of `geometryType`.
-HRESULT ShapeFields(LONG geometryType, ComPtr<IFields>* fields);
 
 // The dataset "Network" of the work folder, made (file and dataset) when there
 // is none yet; the lines written say which.

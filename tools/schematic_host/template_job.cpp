@@ -34,6 +34,25 @@ constexpr StoredClass kStoredClasses[] = {
     {u"Lines", orvoSchematicLinkType, orvoGeometryPolyline},
 };
 
+// The fields of a new element table: its shape field alone.
+HRESULT ShapeFields(LONG geometryType, ComPtr<IFields>* fields) {
+  ComPtr<IFieldsEdit> set;
+  ComPtr<IFieldEdit> shape;
+  ComPtr<IGeometryDefEdit> definition;
+  HRESULT hr = QvCreateInstance(CLSID_Fields, &set, CLSCTX_INPROC_SERVER);
+  if (SUCCEEDED(hr)) hr = QvCreateInstance(CLSID_Field, &shape, CLSCTX_INPROC_SERVER);
+  if (SUCCEEDED(hr)) hr = QvCreateInstance(CLSID_GeometryDef, &definition, CLSCTX_INPROC_SERVER);
+  if (FAILED(hr)) return hr;
+  BString name(u"SHAPE");
+  shape->put_Name(name.Get());
+  shape->put_Type(kFieldGeometry);
+  definition->put_GeometryType(geometryType);
+  shape->putref_GeometryDef(definition.As<IGeometryDef>().Get());
+  hr = set->AddField(shape.As<IField>().Get());
+  if (FAILED(hr)) return hr;
+  return set.As(fields);
+}
+
 bool HasStoredTemplates(ISchematicDBDataset* storage) {
   ComPtr<ISchematicDBDiagramClassContainer> tables =
       ComPtr<ISchematicDBDataset>(storage).As<ISchematicDBDiagramClassContainer>();
