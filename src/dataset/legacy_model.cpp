@@ -144,21 +144,23 @@ HRESULT LegacyModelReader::AppendPhysicalLine(String* line, bool* continues) {
   int heldSpaces = 0;
   bool heldSlash = false;
   bool comment = false;
-  const auto take = [&](std::u16string_view units) -> HRESULT {
-    if (line->GetLength() + physical.GetLength() + static_cast<int>(units.size()) >
-        kMaxLegacyLineLength) {
+  // Appends `count` units of `unit`, or fails the read past the limit.
+  const auto take = [&](size_t count, OLECHAR unit) -> HRESULT {
+    const size_t length = static_cast<size_t>(line->GetLength() + physical.GetLength()) + count;
+    if (length > static_cast<size_t>(kMaxLegacyLineLength)) {
       return Fail(ReportLimit(u"a legacy model line is longer than 65536 units"));
     }
-    physical.Append(units);
+    for (size_t i = 0; i < count; ++i)
+      physical.Append(unit);
     return S_OK;
   };
-  const auto flushHeld = [&]() -> HRESULT {
-    if (heldSpaces > 0 && !physical.IsEmpty()) {
-      const HRESULT hr = take(std::u16string(static_cast<size_t>(heldSpaces), kSpace));
-      if (FAILED(hr)) return hr;
-    }
+  // The spaces held, unless they lead the line, then the "/" held.
+  const auto takeHeld = [&]() -> HRESULT {
+    HRESULT hr = physical.IsEmpty() ? S_OK : take(heldSpaces, kSpace);
+    if (SUCCEEDED(hr) && heldSlash) hr = take(1, kSlash);
     heldSpaces = 0;
-    return S_OK;
+    heldSlash = false;
+    return hr;
   };
   for (;;) {
     OLECHAR unit = 0;
@@ -177,24 +179,21 @@ HRESULT LegacyModelReader::AppendPhysicalLine(String* line, bool* continues) {
       continue;
     }
     if (heldSlash) {
-      hr = flushHeld();
-      if (SUCCEEDED(hr)) hr = take(u"/");
+      hr = takeHeld();
       if (FAILED(hr)) return hr;
-      heldSlash = false;
     }
     if (unit == kSpace) {
       ++heldSpaces;
     } else if (unit == kSlash) {
       heldSlash = true;
     } else {
-      hr = flushHeld();
-      if (SUCCEEDED(hr)) hr = take(std::u16string_view(&unit, 1));
+      hr = takeHeld();
+      if (SUCCEEDED(hr)) hr = take(1, unit);
       if (FAILED(hr)) return hr;
     }
   }
   if (heldSlash) {
-    HRESULT hr = flushHeld();
-    if (SUCCEEDED(hr)) hr = take(u"/");
+    const HRESULT hr = takeHeld();
     if (FAILED(hr)) return hr;
   }
   *continues = !physical.IsEmpty() && physical[physical.GetLength() - 1] == kContinuation;

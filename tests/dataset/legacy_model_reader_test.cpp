@@ -146,8 +146,9 @@ TEST(LegacyModelLimitsTest, ALogicalLineMayHoldUpToItsLimit) {
   EXPECT_EQ(ModelLines(half + u"\\\n" + half), Lines{half + half});
   EXPECT_EQ(ModelLines(padded), Lines{atLimit});
 
-  // One past the limit, alone or joined.
-  for (const std::u16string& model : {atLimit + u"x", half + u"\\\n" + half + u"y"}) {
+  // One past the limit, alone, joined, or by the spaces inside it.
+  const std::u16string spaced = u"a" + std::u16string(limit - 1, u' ') + u"b";
+  for (const std::u16string& model : {atLimit + u"x", half + u"\\\n" + half + u"y", spaced}) {
     SetErrorInfo(0, nullptr);
     const ReadResult read = ReadAll(LegacyStream({ModelEntry(u"A\n" + model + u"\nEND")}));
     EXPECT_EQ(read.lines, Lines{u"A"});
