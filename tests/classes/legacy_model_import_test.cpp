@@ -117,12 +117,18 @@ TEST_F(LegacyModelImportTest, GivesTheClassesOfANewSessionTheirOlderDefinitions)
   EXPECT_EQ(OwnAttributeNames(overview.Get()), Names{u"Scale"});
   EXPECT_EQ(TextOf(detail.Get(), &ISchematicObjectClass::get_QuerySQLRequest),
             u"SELECT NAME FROM " + detailTable + u" WHERE NAME = ?");
-  // A template whose query reads another table is evaluated on every event.
+  // A template whose query reads another table loads its diagrams always and
+  // is evaluated on every event.
   LONG mode = -1;
+  VARIANT_BOOL alwaysLoad = VARIANT_FALSE;
   overview->get_QueryEvaluationMode(&mode);
+  overview->get_AlwaysLoadDiagrams(&alwaysLoad);
   EXPECT_EQ(mode, 2);
+  EXPECT_EQ(alwaysLoad, VARIANT_TRUE);
   detail->get_QueryEvaluationMode(&mode);
+  detail->get_AlwaysLoadDiagrams(&alwaysLoad);
   EXPECT_EQ(mode, 0);
+  EXPECT_EQ(alwaysLoad, VARIANT_FALSE);
 
   ComPtr<ISchematicElementClass> stations = Class(u"Stations");
   ComPtr<ISchematicElementClass> substations = Class(u"Substations");
@@ -144,6 +150,9 @@ TEST_F(LegacyModelImportTest, GivesTheClassesOfANewSessionTheirOlderDefinitions)
             u"SELECT * FROM Lines");
   lines->get_QueryDataSource(dataSource.Put());
   EXPECT_FALSE(dataSource);
+  // So is an element class whose query does not read its element table.
+  lines->get_QueryEvaluationMode(&mode);
+  EXPECT_EQ(mode, 2);
 
   // The changes mark the schema, design mode is what it was, and a dataset of
   // an older release saves nothing.
