@@ -138,14 +138,20 @@ HRESULT RewriteAsOlderRelease(IWorkspace* workspace) {
   return E_FAIL;
 }
 
+// The file's workspace and its storage side.
+HRESULT OpenStorage(const std::string& path, ComPtr<IWorkspace>* workspace,
+                    ComPtr<ISchematicWorkspace>* schematic) {
+  const HRESULT hr = OpenWorkspaceFile(path, workspace);
+  return FAILED(hr) ? hr : storage::GetSchematicWorkspace(workspace->Get(), schematic->Put());
+}
+
 HRESULT WriteOlderDataset(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   ComPtr<IWorkspace> workspace;
   ComPtr<ISchematicWorkspace> schematic;
   ComPtr<ISchematicDataset> dataset;
-  HRESULT hr = OpenWorkspaceFile(path, &workspace);
-  if (SUCCEEDED(hr)) hr = storage::GetSchematicWorkspace(workspace.Get(), schematic.Put());
+  HRESULT hr = OpenStorage(path, &workspace, &schematic);
   if (SUCCEEDED(hr))
     hr = schematic->CreateSchematicDataset(BString(kDatasetName).Get(), dataset.Put());
   if (SUCCEEDED(hr)) hr = WriteClasses(dataset.Get());
@@ -208,8 +214,7 @@ bool ShowLegacyModel(const std::string& workFolder) {
   ComPtr<IWorkspace> workspace;
   ComPtr<ISchematicWorkspace> schematic;
   ComPtr<ISchematicDataset> dataset;
-  HRESULT hr = OpenWorkspaceFile(path, &workspace);
-  if (SUCCEEDED(hr)) hr = storage::GetSchematicWorkspace(workspace.Get(), schematic.Put());
+  HRESULT hr = OpenStorage(path, &workspace, &schematic);
   if (SUCCEEDED(hr))
     hr = schematic->OpenSchematicDataset(BString(kDatasetName).Get(), dataset.Put());
   if (!Tell(hr, "opened dataset Older in a new session", "open dataset Older")) return false;
