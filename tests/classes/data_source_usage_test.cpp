@@ -187,6 +187,19 @@ TEST_F(DataSourceUsageTest, ADiagramReachedSeveralWaysIsListedOnce) {
   EXPECT_TRUE(Diagrams(rails_.Get()).empty());
 }
 
+// A diagram met again after another one, through the association rows of a
+// later class, is still listed once.
+TEST_F(DataSourceUsageTest, ADiagramMetAgainAfterAnotherIsListedOnce) {
+  const std::u16string roads = Number(IdOf(roads_.Get()));
+  const auto first = NewDiagram(u"First");
+  const auto second = NewDiagram(u"Second");
+  AddElementRow(stations_.Get(), roads, first);
+  AddElementRow(lines_.Get(), roads, second);
+  const LONG line = AddElementRow(lines_.Get(), u"NULL", first);
+  AddAssociationRow(lines_.Get(), line, roads);
+  EXPECT_EQ(Diagrams(roads_.Get()), (Names{u"First", u"Second"}));
+}
+
 // The error object that stood before a search stands after it when it
 // succeeded; a search that fails leaves its own.
 TEST_F(DataSourceUsageTest, ASuccessfulSearchPutsTheErrorObjectBeforeItBack) {
@@ -259,6 +272,42 @@ TEST_F(DataSourceUsageTest, AStaleIdBeforeTheLastUsedOneDoesNotStopTheSearch) {
   AddElementRow(lines_.Get(), Number(IdOf(rails_.Get())));
   EXPECT_TRUE(Unused().empty());
 }
+
+// Once every registered data source is accounted for, no further stored
+// table is searched: a table gone from the file would make a search fail.
+struct AccountedForCase {
+  const char* name;
+  bool rowOfRoads;  // Roads is used by a stored row of Stations, not by a class
+};
+
+void PrintTo(const AccountedForCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AccountedForTest : public DataSourceUsageTest,
+                         public ::testing::WithParamInterface<AccountedForCase> {};
+
+TEST_P(AccountedForTest, NoTableIsSearchedOnceEveryDataSourceIsAccountedFor) {
+  ASSERT_EQ(lines_->putref_QueryDataSource(rails_.Get()), S_OK);
+  if (GetParam().rowOfRoads) {
+    AddElementRow(stations_.Get(), Number(IdOf(roads_.Get())));
+  } else {
+    ASSERT_EQ(stations_->putref_QueryDataSource(roads_.Get()), S_OK);
+    Execute(u"DROP TABLE " + ElementTable(stations_.Get()));
+    Execute(u"DROP TABLE " + AssociationTable(stations_.Get()));
+  }
+  Execute(u"DROP TABLE " + ElementTable(lines_.Get()));
+  Execute(u"DROP TABLE " + AssociationTable(lines_.Get()));
+  ComPtr<CancelTrackerDouble> tracker = CancelTrackerDouble::Make();
+  EXPECT_TRUE(Unused(tracker.Get()).empty());
+  // Progress is shown only when stored rows are read.
+  EXPECT_EQ(tracker->Progressor()->recorder.calls.empty(), !GetParam().rowOfRoads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AccountedForTest,
+                         ::testing::Values(AccountedForCase{"NamedByTheClasses", false},
+                                           AccountedForCase{"FoundInARow", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataSourceUsageTest, AFreshSessionFindsTheSame) {
   AddElementRow(stations_.Get(), Number(IdOf(roads_.Get())));
