@@ -426,6 +426,23 @@ TEST_F(LayerImportTest, AnExistingSublayerIsKeptUnlessReplacedAndItsChangeIsMark
   EXPECT_EQ(modified, VARIANT_TRUE);
 }
 
+// Replacing the symbology of an existing sublayer changes the layer
+// template in place, also when it makes no attribute that would mark it.
+TEST_F(LayerImportTest, AReplacedSublayerIsMarkedWithoutNewAttributes) {
+  ComPtr<RendererDouble> renderer = renderers_->Make(kUniqueValuesKind);
+  renderer->valueFields = {u"NAME"};
+  ComPtr<IFeatureLayer> layer = LayerOf(roads_.Get());
+  layer->putref_Renderer(renderer.Get());
+  ASSERT_EQ(ImportLayer(layer.Get()), S_OK);
+  dataset_->put_SchemaModified(VARIANT_FALSE);
+  kinds_->ClearJournal();
+  EXPECT_EQ(ImportLayer(layer.Get(), VARIANT_TRUE, VARIANT_TRUE), S_OK);
+  EXPECT_TRUE(Created().empty());
+  VARIANT_BOOL modified = VARIANT_FALSE;
+  dataset_->get_SchemaModified(&modified);
+  EXPECT_EQ(modified, VARIANT_TRUE);
+}
+
 TEST_F(LayerImportTest, NetworkAnalysisLayers) {
   // "Facilities" drawn with an ordinary renderer.
   ComPtr<SourceClassDouble> facilities = SourceIn(sources_.Get(), u"Facilities", 90);
