@@ -113,6 +113,12 @@ void AddClassOperations(std::vector<FacadeCase>& cases, const char* prefix) {
                         {kOut}));
 }
 
+// A reserved slot without arguments, called through `I`.
+template <class I, class Method>
+FacadeCase ReservedOp(std::string name, const IID& reached, int slot, Method method) {
+  return Op<I>(std::move(name), reached, slot, [method](I* i) { return (i->*method)(); }, {});
+}
+
 std::vector<FacadeCase> ForwardedCases() {
   std::vector<FacadeCase> cases = {
       Op<IDataset>("IDataset_get_FullName", IDataset::iid, 2,
@@ -270,8 +276,17 @@ std::vector<FacadeCase> ForwardedCases() {
                     [](ISubtypes* i) { return i->get_HasSubtype(Out<VARIANT_BOOL>()); }, {kOut}),
       Op<ISubtypes>("ISubtypes_Reserved2", ISubtypes::iid, 2,
                     [](ISubtypes* i) { return i->Reserved2(); }, {}),
+      ReservedOp<ISubtypes>("ISubtypes_Reserved3", ISubtypes::iid, 3, &ISubtypes::Reserved3),
+      ReservedOp<ISubtypes>("ISubtypes_Reserved4", ISubtypes::iid, 4, &ISubtypes::Reserved4),
+      ReservedOp<ISubtypes>("ISubtypes_Reserved5", ISubtypes::iid, 5, &ISubtypes::Reserved5),
+      ReservedOp<ISubtypes>("ISubtypes_Reserved6", ISubtypes::iid, 6, &ISubtypes::Reserved6),
       Op<ISubtypes>("ISubtypes_Reserved7", ISubtypes::iid, 7,
                     [](ISubtypes* i) { return i->Reserved7(); }, {}),
+      ReservedOp<ISubtypes>("ISubtypes_Reserved8", ISubtypes::iid, 8, &ISubtypes::Reserved8),
+      ReservedOp<ISubtypes>("ISubtypes_Reserved9", ISubtypes::iid, 9, &ISubtypes::Reserved9),
+      ReservedOp<ISubtypes>("ISubtypes_Reserved10", ISubtypes::iid, 10, &ISubtypes::Reserved10),
+      ReservedOp<ISubtypes>("ISubtypes_Reserved11", ISubtypes::iid, 11, &ISubtypes::Reserved11),
+      ReservedOp<ISubtypes>("ISubtypes_Reserved12", ISubtypes::iid, 12, &ISubtypes::Reserved12),
       Op<ISubtypes>("ISubtypes_Reserved13", ISubtypes::iid, 13,
                     [](ISubtypes* i) { return i->Reserved13(); }, {}),
       Op<ISubtypes>("ISubtypes_DeleteSubtype", ISubtypes::iid, 14,
@@ -280,6 +295,16 @@ std::vector<FacadeCase> ForwardedCases() {
                       [](IValidation* i) { return i->Reserved1(); }, {}),
       Op<IValidation2>("IValidation2_Reserved2", IValidation::iid, 2,
                        [](IValidation2* i) { return i->Reserved2(); }, {}),
+      ReservedOp<IValidation>("IValidation_Reserved3", IValidation::iid, 3,
+                              &IValidation::Reserved3),
+      ReservedOp<IValidation>("IValidation_Reserved4", IValidation::iid, 4,
+                              &IValidation::Reserved4),
+      ReservedOp<IValidation>("IValidation_Reserved5", IValidation::iid, 5,
+                              &IValidation::Reserved5),
+      ReservedOp<IValidation>("IValidation_Reserved6", IValidation::iid, 6,
+                              &IValidation::Reserved6),
+      ReservedOp<IValidation>("IValidation_Reserved7", IValidation::iid, 7,
+                              &IValidation::Reserved7),
       Op<IValidation2>("IValidation2_Reserved8", IValidation::iid, 8,
                        [](IValidation2* i) { return i->Reserved8(); }, {}),
       Op<IValidation2>("IValidation2_Reserved9", IValidation2::iid, 9,
