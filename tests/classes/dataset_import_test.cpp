@@ -413,32 +413,23 @@ TEST_F(LayerImportTest, AnExistingSublayerIsKeptUnlessReplacedAndItsChangeIsMark
   ASSERT_EQ(ImportLayer(layer.Get()), S_OK);
   dataset_->put_SchemaModified(VARIANT_FALSE);
   kinds_->ClearJournal();
+  // Replaced on the same fields: no attribute is made that would mark the
+  // dataset, yet the layer template changed in place.
+  EXPECT_EQ(ImportLayer(layer.Get(), VARIANT_TRUE, VARIANT_TRUE), S_OK);
+  EXPECT_TRUE(Created().empty());
+  VARIANT_BOOL modified = VARIANT_FALSE;
+  dataset_->get_SchemaModified(&modified);
+  EXPECT_EQ(modified, VARIANT_TRUE);
+  dataset_->put_SchemaModified(VARIANT_FALSE);
   renderer->valueFields = {u"TYPE"};
   EXPECT_EQ(ImportLayer(layer.Get(), VARIANT_TRUE, VARIANT_FALSE), S_OK);
   EXPECT_TRUE(Created().empty());
-  VARIANT_BOOL modified = VARIANT_TRUE;
+  modified = VARIANT_TRUE;
   dataset_->get_SchemaModified(&modified);
   EXPECT_EQ(modified, VARIANT_FALSE);
   EXPECT_EQ(ImportLayer(layer.Get(), VARIANT_TRUE, VARIANT_TRUE), S_OK);
   // A new class evaluates its query on demand: associated fields.
   EXPECT_EQ(Created(), (Calls{"TYPE.Init(associatedField)"}));
-  dataset_->get_SchemaModified(&modified);
-  EXPECT_EQ(modified, VARIANT_TRUE);
-}
-
-// Replacing the symbology of an existing sublayer changes the layer
-// template in place, also when it makes no attribute that would mark it.
-TEST_F(LayerImportTest, AReplacedSublayerIsMarkedWithoutNewAttributes) {
-  ComPtr<RendererDouble> renderer = renderers_->Make(kUniqueValuesKind);
-  renderer->valueFields = {u"NAME"};
-  ComPtr<IFeatureLayer> layer = LayerOf(roads_.Get());
-  layer->putref_Renderer(renderer.Get());
-  ASSERT_EQ(ImportLayer(layer.Get()), S_OK);
-  dataset_->put_SchemaModified(VARIANT_FALSE);
-  kinds_->ClearJournal();
-  EXPECT_EQ(ImportLayer(layer.Get(), VARIANT_TRUE, VARIANT_TRUE), S_OK);
-  EXPECT_TRUE(Created().empty());
-  VARIANT_BOOL modified = VARIANT_FALSE;
   dataset_->get_SchemaModified(&modified);
   EXPECT_EQ(modified, VARIANT_TRUE);
 }
