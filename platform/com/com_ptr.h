@@ -102,6 +102,15 @@ HRESULT QueryInterfaceAs(IUnknown* object, ComPtr<I>* out) {
   return object->QueryInterface(I::iid, out->PutVoid());
 }
 
+// As QueryInterfaceAs, into the raw out of an interface operation.
+template <class I>
+HRESULT QueryInterfaceInto(IUnknown* object, I** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!object) return E_POINTER;
+  return object->QueryInterface(I::iid, reinterpret_cast<void**>(out));
+}
+
 // COM identity: two pointers stand for one object when their IUnknowns are equal.
 inline bool IsSameObject(IUnknown* a, IUnknown* b) {
   if (a == b) return true;

@@ -11,19 +11,6 @@ ULONG Pick(VARIANT_BOOL which, ULONG onTrue, ULONG otherwise) {
 
 }  // namespace
 
-template <class Record>
-HRESULT MireloElement::Announce(ULONG bit, Record record, bool passResult) {
-  if (deleted_) return ReportDeleted();
-  if (pendingBits_ & bit) return S_FALSE;
-  // Nothing is left pending for a diagram that is gone.
-  if (!net_) return E_FAIL;
-  pendingBits_ |= bit;
-  const HRESULT hr = record(net_);
-  // A change the diagram did not journal is not pending: the next one tries again.
-  if (FAILED(hr)) pendingBits_ &= ~bit;
-  return passResult ? hr : S_OK;
-}
-
 HRESULT MireloElement::NotifyShapeChanged(VARIANT_BOOL) {
   return Announce(pending::kShape, [this](IMireloNetImpl* net) { return net->RecordShapeChange(this); });
 }

@@ -1,10 +1,26 @@
 #include "elements/element_factory.h"
 
+#include "elements/mirelo_link.h"
+#include "elements/mirelo_node.h"
+
 namespace orvo {
 namespace {
 
-// No kind is part of the library yet: the table names no maker.
-constexpr ElementFactory kLibraryElements{};
+HRESULT NewLibraryElement(LONG elementType, MireloElementObject** made) {
+  *made = nullptr;
+  switch (elementType) {
+    case 1:
+      *made = new MireloNode();
+      return S_OK;
+    case 2:
+      *made = new MireloLink();
+      return S_OK;
+    default:
+      return E_NOTIMPL;  // drawings, nodes on links and sublinks are not built yet
+  }
+}
+
+constexpr ElementFactory kLibraryElements{.newElement = NewLibraryElement};
 
 }  // namespace
 

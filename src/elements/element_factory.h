@@ -6,8 +6,8 @@
 
 namespace orvo {
 
-// The element kinds are not part of the library yet: the table names no maker,
-// and an element class asked for an element answers E_NOTIMPL.
+// Makes nodes (type 1) and links (type 2); for the other types no element is
+// made and an element class asked for one answers E_NOTIMPL.
 const ElementFactory& LibraryElementFactory();
 
 }  // namespace orvo

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "classes/element_factory.h"
 #include "com/com_ptr.h"
@@ -49,7 +50,8 @@ class MireloElement;
 
 // IMireloElement and IMireloElementImpl each have a putref_InitialProperties
 // of one signature that behave apart (the first marks the change, the second
-// does not): these two layers give each a name of its own.
+// does not), and IMireloElementImpl shares its rotation pair with the rotation
+// interface of the kinds that have one: these layers give each a name of its own.
 class ElementInitialPropertiesSlot : public Delegating<MireloElement, IMireloElement> {
  public:
   HRESULT putref_InitialProperties(IPropertySet* properties) final {
@@ -65,9 +67,13 @@ class ElementImplInitialPropertiesSlot : public Delegating<MireloElement, IMirel
   HRESULT putref_InitialProperties(IPropertySet* properties) final {
     return PutInitialPropertiesQuiet(properties);
   }
+  HRESULT get_Rotation(double* rotation) final { return GetElementRotation(rotation); }
+  HRESULT put_Rotation(double rotation) final { return PutElementRotation(rotation); }
 
  protected:
   virtual HRESULT PutInitialPropertiesQuiet(IPropertySet* properties) = 0;
+  virtual HRESULT GetElementRotation(double* rotation) = 0;
+  virtual HRESULT PutElementRotation(double rotation) = 0;
 };
 
 class MireloElement : public Unknown,
@@ -143,8 +149,9 @@ class MireloElement : public Unknown,
   HRESULT putref_Geometry(IGeometry* geometry) override;
   HRESULT SetGeometry(IGeometry* geometry) override;
   HRESULT get_Geometry(IUnknown* context, IGeometry** geometry) override;
-  HRESULT get_Rotation(double*) override { return S_OK; }
-  HRESULT put_Rotation(double) override { return S_OK; }
+  // The kinds with a rotation keep it; the others keep none.
+  HRESULT GetElementRotation(double*) override { return S_OK; }
+  HRESULT PutElementRotation(double) override { return S_OK; }
   HRESULT AddAssociation(IMireloFeatureAssociation* association) override;
   HRESULT UpdateAssociations(IMireloFeatureAssociation* association) override;
   HRESULT AddAssociations(IEnumMireloFeatureAssociation* associations) override;
@@ -176,7 +183,11 @@ class MireloElement : public Unknown,
   }
   HRESULT ApplyAttribute(IEnumSchematicAttribute*, IUnknown*) override { return E_NOTIMPL; }
   HRESULT RemoveQuiet() override;
-  HRESULT EvaluateAttribute(ISchematicAttribute*, IUnknown*) override { return E_NOTIMPL; }
+  // Evaluates the attribute for the element and keeps the value by its storage
+  // mode: mode 0 in the attribute values, mode 1 in the feature record's field
+  // of the storage name (never one of the columns 0 to 3 and 14, which the
+  // element and its record own), mode 2 in the initial properties.
+  HRESULT EvaluateAttribute(ISchematicAttribute* attribute, IUnknown* row) override;
   HRESULT PutFeatureValue(IMireloFeature* source, ULONG changeBits, ULONG fieldIndex,
                           VARIANT value) override;
   HRESULT SaveEndNodeNames() override { return S_OK; }
@@ -233,6 +244,37 @@ class MireloElement : public Unknown,
   HRESULT GetSpatialReference(ISpatialReference** reference);
   // Projects the geometry into GetSpatialReference's; E_FAIL without either.
   HRESULT ProjectGeometry();
+  // Attribute application (elements/attribute_application.cpp). `row` is the
+  // row of the associated object that associated-field attributes read, or null.
+  //
+  // The value into the attribute values under the attribute's storage name; a
+  // failing evaluation keeps an empty value.
+  HRESULT ApplyOtherAttribute(ISchematicAttribute* attribute);
+  // The typed readers: E_POINTER for a null out, which is zeroed first.
+  // S_FALSE for an empty or null value.
+  HRESULT GetAttributeValueAsLong(ISchematicAttribute* attribute, IUnknown* row, LONG* value);
+  // A text the VARIANT conversion refuses is read with the "C" rules.
+  HRESULT GetAttributeValueAsDouble(ISchematicAttribute* attribute, IUnknown* row, double* value);
+  // True only for VARIANT_TRUE; S_OK whatever the conversion answered.
+  HRESULT GetAttributeValueAsBool(ISchematicAttribute* attribute, IUnknown* row, bool* value);
+  // A text value; other types leave the out empty.
+  HRESULT GetAttributeValueAsString(ISchematicAttribute* attribute, IUnknown* row, BString* value);
+  // The end node of a link: the node of `name` (for null, the element's name
+  // with "_FromNode" or "_ToNode"), made when missing as far as the diagram's
+  // load mode and the default node class allow. E_FAIL without a default node
+  // class or when no node results.
+  HRESULT FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin, IMireloElement** node);
+  // The node an "OriginNode" or "ExtremityNode" attribute names, found or made;
+  // `nodeName` takes the attribute's text, or the node's name when it had none.
+  HRESULT ResolveEndNodeAttribute(ISchematicAttribute* attribute, IUnknown* row,
+                                  VARIANT* nodeName, VARIANT_BOOL origin, IMireloNode** node);
+  // The node or node on link an attribute names (null when none); nothing is made.
+  HRESULT FindEndNodeAttribute(ISchematicAttribute* attribute, IUnknown* row, VARIANT* nodeName,
+                               IMireloNode** node);
+  // The link an attribute names (null when none).
+  HRESULT FindLinkAttribute(ISchematicAttribute* attribute, IUnknown* row, VARIANT* linkName,
+                            IMireloLink** link);
+
   // The diagram's 16-bit flag; 0 without a diagram or an answer.
   USHORT GetDiagramFlag() const;
   // A new cell {key, value} at the head of the list; E_OUTOFMEMORY when none
@@ -268,6 +310,16 @@ class MireloElement : public Unknown,
     pendingBits_ &= ~pendingBit;
     changeBits_ |= changeBits;
   }
+  // The attribute's value for the element (through the row for an
+  // associated-field attribute).
+  HRESULT EvaluateFor(ISchematicAttribute* attribute, IUnknown* row, VARIANT* value);
+  // The element of `name` and `elementType` in the diagram; null when none.
+  ComPtr<IMireloElement> ElementNamed(LONG elementType, BSTR name) const;
+  // The pending bits of the kinds' own change protocols.
+  void SetPending(ULONG bit) { pendingBits_ |= bit; }
+  void ClearPending(ULONG bit) { pendingBits_ &= ~bit; }
+  // A removed element brought back (CreateFeature of the kinds).
+  void ClearDeleted() { deleted_ = false; }
   // The element as the diagram's record operations take it.
   IMireloElementImpl* AsImpl() { return this; }
 
@@ -288,6 +340,13 @@ class MireloElement : public Unknown,
   static HRESULT NewAssociationList(ComPtr<IEnumMireloFeatureAssociationImpl>* list);
   // Adds to the list, made on first use.
   HRESULT AppendAssociation(IMireloFeatureAssociation* association);
+  // Keeps a field-stored value in the feature record.
+  HRESULT KeepInFeature(BSTR storageName, const VARIANT& value);
+  // The attribute's value as a text into `name`, and the element of that name.
+  HRESULT FindNamedAttribute(ISchematicAttribute* attribute, IUnknown* row, VARIANT* name,
+                             std::initializer_list<LONG> elementTypes,
+                             ComPtr<IMireloElement>* found);
+
   // The first element of the relation string's name in the diagram, by kind.
   ComPtr<IMireloElement> FindRelatedElement() const;
   // Projects `geometry` into `reference`, applies `transform` to it, and
@@ -315,5 +374,18 @@ class MireloElement : public Unknown,
   IMireloNetImpl* net_ = nullptr;  // not counted; null: no diagram
   ComPtr<ISchematicElementClass> elementClass_;
 };
+
+template <class Record>
+HRESULT MireloElement::Announce(ULONG bit, Record record, bool passResult) {
+  if (deleted_) return ReportDeleted();
+  if (pendingBits_ & bit) return S_FALSE;
+  // Nothing is left pending for a diagram that is gone.
+  if (!net_) return E_FAIL;
+  pendingBits_ |= bit;
+  const HRESULT hr = record(net_);
+  // A change the diagram did not journal is not pending: the next one tries again.
+  if (FAILED(hr)) pendingBits_ &= ~bit;
+  return passResult ? hr : S_OK;
+}
 
 }  // namespace orvo

@@ -6,6 +6,12 @@
 #include "host/geometry/slots.h"
 
 struct IEnumMireloFeatureAssociation;
+struct IEnumMireloFeatureLink;
+struct IEnumMireloFeatureNodeOnLink;
+struct IEnumMireloFeatureSubLink;
+struct IEnumMireloLink;
+struct IEnumMireloNodeOnLink;
+struct IEnumMireloSubLink;
 struct IEnumSchematicAttribute;
 struct IFeature;
 struct IGeometry;
@@ -13,9 +19,11 @@ struct IMireloDiagram;
 struct IMireloFeature;
 struct IMireloFeatureAssociation;
 struct IMireloFeatureImpl;
-struct IMireloNode;
+struct IMireloFeatureNode;
+struct IMireloLink;
 struct IMireloNetImpl;
 struct IPoint;
+struct IPointCollection;
 struct IPropertySet;
 struct IRowBuffer;
 struct ISchematicAttribute;
@@ -221,8 +229,128 @@ struct IMireloElementHolding : IUnknown {
   ORVO_SLOTS_END();
 };
 
+// Which incident edges of a node an enumeration lists: 0 the ending then the
+// starting ones, 1 the starting ones, 2 the ending ones, 3 both with a
+// self-loop listed once. Any other value is taken as 0.
+enum IncidentLinkFilter : LONG {
+  IncidentLinksAll = 0,
+  IncidentLinksStarting = 1,
+  IncidentLinksEnding = 2,
+  IncidentLinksOnce = 3,
+};
+
+// The public side of a node: the features of the edges that touch it.
+struct IMireloNode : IUnknown {
+  static constexpr IID iid = "{A3E2B199-BB33-47F2-A246-60F4E0694945}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1)
+  virtual HRESULT get_IncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) = 0;
+  ORVO_SLOT(2)
+  virtual HRESULT get_IncidentFeatureSubLinks(LONG filter, IEnumMireloFeatureLink** links) = 0;
+  // The links, then the sublinks.
+  ORVO_SLOT(3)
+  virtual HRESULT get_AllIncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) = 0;
+  // Removes the vertices of every incident link (not sublink).
+  ORVO_SLOT(4) virtual HRESULT RemoveIncidentLinkVertices(LONG filter) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The private side of the two kinds of node: the lists of the edges that touch
+// it, which the edges themselves keep as they are connected. A link (an edge
+// that answers IMireloLinkImpl) goes to the link lists, any other edge to the
+// sublink lists.
+struct IMireloNodeBaseImpl : IUnknown {
+  static constexpr IID iid = "{9FACDF00-7553-4378-92B9-A2E578AB2F1A}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // S_FALSE when the edge is listed already.
+  ORVO_SLOT(1) virtual HRESULT AddEndingLink(IMireloLink* edge) = 0;
+  ORVO_SLOT(2) virtual HRESULT AddStartingLink(IMireloLink* edge) = 0;
+  // S_FALSE when the edge is not listed.
+  ORVO_SLOT(3) virtual HRESULT RemoveEndingLink(IMireloLink* edge) = 0;
+  ORVO_SLOT(4) virtual HRESULT RemoveStartingLink(IMireloLink* edge) = 0;
+  ORVO_SLOT(5) virtual HRESULT get_IncidentLinks(LONG filter, IEnumMireloLink** links) = 0;
+  ORVO_SLOT(6) virtual HRESULT get_IncidentSubLinks(LONG filter, IEnumMireloLink** links) = 0;
+  ORVO_SLOT(7) virtual HRESULT get_AllIncidentLinks(LONG filter, IEnumMireloLink** links) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The rotation of a node, answered by the node and by its feature. A put
+// announces the change and writes it to the feature row at once.
+struct IMireloFeatureRotation : IUnknown {
+  static constexpr IID iid = "{16F56067-00C5-433A-ACA7-D9B3E8F247C9}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_Rotation(double* rotation) = 0;
+  ORVO_SLOT(2) virtual HRESULT put_Rotation(double rotation) = 0;
+  // A node keeps no initial rotation of its own: 0.
+  ORVO_SLOT(3) virtual HRESULT get_InitialRotation(double* rotation) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The quiet side of a node, for its diagram, the undo records and the loaders:
+// no deleted test, no announcement.
+struct IMireloNodeImpl : IUnknown {
+  static constexpr IID iid = "{8B322AB7-D9CD-4FB3-A445-5DD30AB6F139}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT SetEndFlagQuiet() = 0;
+  ORVO_SLOT(2) virtual HRESULT SetRootFlagQuiet() = 0;
+  // The node's shape made from `geometry` for its class, and its rotation.
+  ORVO_SLOT(3) virtual HRESULT TransformGeometry(IGeometry* geometry, double rotation) = 0;
+  ORVO_SLOT(4) virtual HRESULT get_RootFlag(VARIANT_BOOL* flag) = 0;
+  // Exactly VARIANT_TRUE sets the flag; any other value clears it.
+  ORVO_SLOT(5) virtual HRESULT put_RootFlag(VARIANT_BOOL flag) = 0;
+  ORVO_SLOT(6) virtual HRESULT get_EndFlag(VARIANT_BOOL* flag) = 0;
+  ORVO_SLOT(7) virtual HRESULT put_EndFlag(VARIANT_BOOL flag) = 0;
+  // A node without a geometry stands at (0, 0).
+  ORVO_SLOT(8) virtual HRESULT RebuildGeometry() = 0;
+  ORVO_SLOTS_END();
+};
+
+// The geometry of a node: its point, its initial point, its ports and its
+// bounding box. `context` is a symbology context of the diagram's cache (the
+// key object of a display); the node's cell in it gives its ports and bounds.
+struct IMireloFeatureNodeGeometry : IUnknown {
+  static constexpr IID iid = "{7D026A41-9481-472B-BAA1-FBC5D564D192}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // A copy of the node's point (the centre of a container).
+  ORVO_SLOT(1) virtual HRESULT get_Point(IPoint** point) = 0;
+  // Moves the node to the point, taken in the node's spatial reference.
+  ORVO_SLOT(2) virtual HRESULT put_Point(IPoint* point) = 0;
+  // The point of the feature row's INITIALX and INITIALY.
+  ORVO_SLOT(3) virtual HRESULT get_InitialPoint(IPoint** point) = 0;
+  // The position written to INITIALX and INITIALY when the change is applied.
+  ORVO_SLOT(4) virtual HRESULT SetPoint(IPoint* point) = 0;
+  ORVO_SLOT(5) virtual HRESULT MoveTo(double x, double y) = 0;
+  ORVO_SLOT(6) virtual HRESULT QueryCoords(double* x, double* y) = 0;
+  ORVO_SLOT(7) virtual HRESULT GetPortCount(IUnknown* context, ULONG* count) = 0;
+  // Port 0 or less, or a port the node has no offset for: the node's point.
+  ORVO_SLOT(8) virtual HRESULT GetPortPoint(IUnknown* context, LONG port, IPoint** point) = 0;
+  ORVO_SLOT(9)
+  virtual HRESULT QueryPortCoords(IUnknown* context, LONG port, double* x, double* y) = 0;
+  ORVO_SLOT(10)
+  virtual HRESULT QueryBoundingBox(IUnknown* context, double* xmin, double* ymin, double* xmax,
+                                   double* ymax) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The public side of an edge: its ends, handed in and out as the features of
+// their nodes, and their port numbers (-1 or 0: the node itself).
 struct IMireloLink : IUnknown {
   static constexpr IID iid = "{D5F35D97-D60B-4FBE-B980-6E8872FFD54E}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_OriginPortNumber(LONG* port) = 0;
+  ORVO_SLOT(2) virtual HRESULT put_OriginPortNumber(LONG port) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_ExtremityPortNumber(LONG* port) = 0;
+  ORVO_SLOT(4) virtual HRESULT put_ExtremityPortNumber(LONG port) = 0;
+  // S_FALSE and null when the node has no feature yet.
+  ORVO_SLOT(5) virtual HRESULT get_OriginNode(IMireloFeatureNode** node) = 0;
+  ORVO_SLOT(6) virtual HRESULT putref_OriginNode(IMireloFeatureNode* node) = 0;
+  ORVO_SLOT(7) virtual HRESULT get_ExtremityNode(IMireloFeatureNode** node) = 0;
+  ORVO_SLOT(8) virtual HRESULT putref_ExtremityNode(IMireloFeatureNode* node) = 0;
+  ORVO_SLOT(9) virtual HRESULT SetOrigin(IMireloFeatureNode* node, LONG port) = 0;
+  ORVO_SLOT(10) virtual HRESULT SetExtremity(IMireloFeatureNode* node, LONG port) = 0;
+  ORVO_SLOT(11) virtual HRESULT GetOrigin(IMireloFeatureNode** node, LONG* port) = 0;
+  ORVO_SLOT(12) virtual HRESULT GetExtremity(IMireloFeatureNode** node, LONG* port) = 0;
+  ORVO_SLOTS_END();
 };
 
 // The private side of the two kinds of edge: their end nodes, handed in and
@@ -243,6 +371,79 @@ struct IMireloLinkBaseImpl : IUnknown {
   ORVO_SLOT(10) virtual HRESULT SetExtremityImpl(IMireloNode* node, LONG port) = 0;
   // The key the diagram's lookup table of links by end names keeps the link under.
   ORVO_SLOT(11) virtual HRESULT get_EndNamesKey(BSTR* key) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The private side of a link: its ends set as a stored row gives them, and the
+// lists of the nodes on links and sublinks that stand on it.
+struct IMireloLinkImpl : IUnknown {
+  static constexpr IID iid = "{AF1060E2-982E-4B91-A23B-DE0862A89596}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Quiet: each end and port is taken only while the link has none; the
+  // geometry replaces the link's.
+  ORVO_SLOT(1)
+  virtual HRESULT ConnectEnds(IUnknown* origin, LONG originPort, IUnknown* extremity,
+                              LONG extremityPort, IGeometry* geometry) = 0;
+  // S_FALSE when the element is listed already.
+  ORVO_SLOT(2) virtual HRESULT AddSubLink(IUnknown* element) = 0;
+  ORVO_SLOT(3) virtual HRESULT AddNodeOnLink(IUnknown* element) = 0;
+  // S_FALSE when the element is not listed.
+  ORVO_SLOT(4) virtual HRESULT RemoveSubLink(IUnknown* element) = 0;
+  ORVO_SLOT(5) virtual HRESULT RemoveNodeOnLink(IUnknown* element) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The elements that stand on a link, newest first.
+struct IMireloReferenceLink : IUnknown {
+  static constexpr IID iid = "{C001C5A8-D03C-4E40-9A1C-2913C8B1F20D}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_NodesOnLink(IEnumMireloNodeOnLink** nodes) = 0;
+  ORVO_SLOT(2) virtual HRESULT get_SubLinks(IEnumMireloSubLink** subLinks) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The features of the elements that stand on a link; an element without a
+// feature is left out.
+struct IMireloFeatureReferenceLink : IUnknown {
+  static constexpr IID iid = "{610DFD26-7038-4693-8190-F9A8190752A5}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_FeatureNodesOnLink(IEnumMireloFeatureNodeOnLink** nodes) = 0;
+  ORVO_SLOT(2) virtual HRESULT get_FeatureSubLinks(IEnumMireloFeatureSubLink** subLinks) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The vertices of a link: the points of its polyline between the two end
+// points (vertex i is point i + 1). The initial vertices are those of the
+// link's "InitialListPoints" text, read afresh each time.
+struct IMireloFeatureLinkGeometry : IUnknown {
+  static constexpr IID iid = "{28FF508F-3CCE-45DB-8ED3-C6375888DA54}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_OriginPoint(IUnknown* context, IPoint** point) = 0;
+  ORVO_SLOT(2) virtual HRESULT get_ExtremityPoint(IUnknown* context, IPoint** point) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_VertexCount(LONG* count) = 0;
+  // S_OK and null for an index out of range.
+  ORVO_SLOT(4) virtual HRESULT GetVertex(LONG index, IPoint** point) = 0;
+  // Announces no shape change.
+  ORVO_SLOT(5) virtual HRESULT PutVertex(LONG index, IPoint* point) = 0;
+  ORVO_SLOT(6) virtual HRESULT get_InitialVertexCount(LONG* count) = 0;
+  ORVO_SLOT(7) virtual HRESULT GetInitialVertex(LONG index, IPoint** point) = 0;
+  // Changes a copy of the initial vertices only: nothing is kept.
+  ORVO_SLOT(8) virtual HRESULT PutInitialVertex(LONG index, IPoint* point) = 0;
+  // The vertices of `geometry` become the link's "InitialListPoints" text.
+  ORVO_SLOT(9) virtual HRESULT SaveInitialVertices(IGeometry* geometry) = 0;
+  // The initial vertices between the initial points of the end nodes.
+  ORVO_SLOT(10) virtual HRESULT get_InitialShape(IGeometry** shape) = 0;
+  // The editors announce the shape change first. An index or count that
+  // would reach an end point is refused with E_INVALIDARG.
+  ORVO_SLOT(11) virtual HRESULT AddVertex(IPoint* point) = 0;
+  ORVO_SLOT(12) virtual HRESULT InsertVertex(LONG index, IPoint* point) = 0;
+  // Fills `point` with the vertex's coordinates (and announces a shape change).
+  ORVO_SLOT(13) virtual HRESULT QueryVertex(LONG index, IPoint* point) = 0;
+  ORVO_SLOT(14) virtual HRESULT InsertVertices(LONG index, IPointCollection* points) = 0;
+  ORVO_SLOT(15) virtual HRESULT AddVertices(IPointCollection* points) = 0;
+  ORVO_SLOT(16) virtual HRESULT SetVertices(IPointCollection* points) = 0;
+  ORVO_SLOT(17) virtual HRESULT RemoveVertices(LONG index, LONG count) = 0;
+  ORVO_SLOT(18) virtual HRESULT RemoveAllVertices() = 0;
   ORVO_SLOTS_END();
 };
 

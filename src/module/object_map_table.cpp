@@ -8,6 +8,8 @@
 #include "dataset/schematic_diagram_class_entry.h"
 #include "dataset/schematic_user_dispatch.h"
 #include "diagram/mirelo_diagram.h"
+#include "elements/mirelo_link.h"
+#include "elements/mirelo_node.h"
 #include "frame/creatable_enumerators.h"
 #include "interfaces/class_ids.h"
 
@@ -51,8 +53,8 @@ constexpr ClassBinding kClasses[] = {
     NotBuilt(CLSID_MireloFeatureNodeOnLink, u"MireloFeatureNodeOnLink"),
     NotBuilt(CLSID_MireloFeatureAssociation, u"MireloFeatureAssociation"),
     BindClass<MireloDiagram>(CLSID_MireloDiagram, u"MireloDiagram"),
-    NotBuilt(CLSID_MireloNode, u"MireloNode"),
-    NotBuilt(CLSID_MireloLink, u"MireloLink"),
+    BindClass<MireloNode>(CLSID_MireloNode, u"MireloNode"),
+    BindClass<MireloLink>(CLSID_MireloLink, u"MireloLink"),
     NotBuilt(CLSID_MireloDrawing, u"MireloDrawing"),
     NotBuilt(CLSID_MireloNodeOnLink, u"MireloNodeOnLink"),
     NotBuilt(CLSID_MireloReplayableRemoveOperation, u"MireloReplayableRemoveOperation"),

@@ -1,0 +1,330 @@
+#include "elements/mirelo_link_base.h"
+
+#include "dataset/dataset_helpers.h"
+#include "dataset/error_report.h"
+#include "elements/element_columns.h"
+#include "interfaces/error_codes.h"
+
+namespace orvo {
+
+bool IsSameNode(IUnknown* a, IUnknown* b) {
+  return a == b || IsSameObject(a, b);
+}
+
+MireloLinkBase::~MireloLinkBase() {
+  extremity_.node = nullptr;
+  origin_.node = nullptr;
+}
+
+HRESULT MireloLinkBase::InternalQueryInterface(REFIID riid, void** out) {
+  if (FindInterface<IMireloLink, IMireloLinkBaseImpl>(this, riid, out)) return S_OK;
+  return MireloElement::InternalQueryInterface(riid, out);
+}
+
+HRESULT MireloLinkBase::ReportEdgeDeleted(REFIID called) {
+  return ReportError(SCH_E_OBJECT_DELETED, called);
+}
+
+// ---------------------------------------------------------------------------
+// The nodes' lists
+
+HRESULT MireloLinkBase::Enter(Which which, IMireloNode* node, IMireloLink* edge) {
+  ComPtr<IMireloNodeBaseImpl> base;
+  if (!node || FAILED(QueryInterfaceAs(node, &base)) || !base) return S_OK;
+  return which == Which::kOrigin ? base->AddStartingLink(edge) : base->AddEndingLink(edge);
+}
+
+HRESULT MireloLinkBase::Leave(Which which, IMireloNode* node, IMireloLink* edge) {
+  ComPtr<IMireloNodeBaseImpl> base;
+  if (!node || FAILED(QueryInterfaceAs(node, &base)) || !base) return S_OK;
+  return which == Which::kOrigin ? base->RemoveStartingLink(edge) : base->RemoveEndingLink(edge);
+}
+
+HRESULT MireloLinkBase::AttachToEndNodes() {
+  Enter(Which::kOrigin, origin_.node.Get(), AsLink());
+  Enter(Which::kExtremity, extremity_.node.Get(), AsLink());
+  return S_OK;
+}
+
+HRESULT MireloLinkBase::CreateFeature(ULONG id, IRowBuffer* buffer) {
+  AttachToEndNodes();
+  return MireloElement::CreateFeature(id, buffer);
+}
+
+HRESULT MireloLinkBase::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) {
+  // Leaving the nodes' lists lets go of their references on the edge.
+  ComPtr<IUnknown> self(NonDelegatingUnknown());
+  Leave(Which::kOrigin, origin_.node.Get(), AsLink());
+  Leave(Which::kExtremity, extremity_.node.Get(), AsLink());
+  if (release == VARIANT_TRUE) {
+    origin_.node = nullptr;
+    extremity_.node = nullptr;
+  }
+  return MireloElement::RemoveElement(notify, release);
+}
+
+// ---------------------------------------------------------------------------
+// Ends
+
+HRESULT MireloLinkBase::SetEndQuiet(Which which, IMireloNode* node, LONG port) {
+  End& end = EndOf(which);
+  const ComPtr<IMireloNode> old = end.node;  // held while the lists change
+  end.port = port;
+  if (!IsSameNode(old.Get(), node)) end.node.Assign(node);
+  Leave(which, old.Get(), AsLink());
+  Enter(which, node, AsLink());
+  WriteEndToFeature(which);
+  return S_OK;
+}
+
+HRESULT MireloLinkBase::WriteEndToFeature(Which which) {
+  AddChangeFlags(which == Which::kOrigin ? changed::kLinkOrigin : changed::kSecondGroup);
+  ComPtr<IMireloFeatureImpl> impl = Feature().As<IMireloFeatureImpl>();
+  if (!impl) return S_OK;
+  const End& end = EndOf(which);
+  BString name(u"");
+  if (end.node) {
+    if (ComPtr<IMireloElement> node = end.node.As<IMireloElement>()) node->get_Name(name.Put());
+  }
+  VARIANT text;
+  text.vt = VT_BSTR;
+  text.bstrVal = name.Get();
+  VARIANT port;
+  port.vt = VT_I4;
+  port.lVal = end.port;  // -1 stays -1 in the feature
+  const bool origin = which == Which::kOrigin;
+  impl->PutRowValue(origin ? columns::kFromName : columns::kToName, text);
+  impl->PutRowValue(origin ? columns::kFromPort : columns::kToPort, port);
+  return Feature()->Store();
+}
+
+HRESULT MireloLinkBase::GetEndPoint(Which which, IUnknown* context, IPoint** point) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloFeatureLinkGeometry::iid);
+  if (!point) return E_POINTER;
+  *point = nullptr;
+  const End& end = EndOf(which);
+  if (!end.node) return S_OK;
+  ComPtr<IMireloFeatureNodeGeometry> geometry = end.node.As<IMireloFeatureNodeGeometry>();
+  // Nodes on links place their points themselves; they do not stand here yet.
+  if (!geometry) return E_FAIL;
+  if (end.port <= 0) return geometry->get_Point(point);
+  return geometry->GetPortPoint(context, end.port, point);
+}
+
+ComPtr<IMireloNode> MireloLinkBase::NodeOfFeature(IMireloFeatureNode* feature) {
+  ComPtr<IMireloFeatureImpl> impl;
+  ComPtr<IMireloElementImpl> element;
+  ComPtr<IMireloNode> node;
+  if (SUCCEEDED(QueryInterfaceAs(feature, &impl)) && impl &&
+      SUCCEEDED(impl->get_Element(element.Put())) && element) {
+    QueryInterfaceAs(element.Get(), &node);
+  }
+  return node;
+}
+
+HRESULT MireloLinkBase::GetEndFeature(Which which, IMireloFeatureNode** node) {
+  if (!node) return E_POINTER;
+  *node = nullptr;
+  const End& end = EndOf(which);
+  if (!end.node) return S_OK;
+  ComPtr<IMireloElementImpl> element = end.node.As<IMireloElementImpl>();
+  ComPtr<IMireloFeature> feature;
+  if (!element || FAILED(element->get_Feature(feature.Put())) || !feature) return S_FALSE;
+  return QueryInterfaceInto(feature.Get(), node);
+}
+
+HRESULT MireloLinkBase::GetEndImpl(Which which, IMireloNode** node, LONG* port, REFIID called) {
+  if (IsDeleted()) return ReportEdgeDeleted(called);
+  if (!node || !port) return E_POINTER;
+  const End& end = EndOf(which);
+  *port = end.port;
+  return end.node.CopyTo(node);
+}
+
+// ---------------------------------------------------------------------------
+// IMireloLink
+
+HRESULT MireloLinkBase::get_OriginPortNumber(LONG* port) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloLink::iid);
+  if (!port) return E_POINTER;
+  *port = origin_.port;
+  return S_OK;
+}
+
+HRESULT MireloLinkBase::put_OriginPortNumber(LONG port) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloLink::iid);
+  return ConnectOrigin(origin_.node.Get(), port);
+}
+
+HRESULT MireloLinkBase::get_ExtremityPortNumber(LONG* port) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloLink::iid);
+  if (!port) return E_POINTER;
+  *port = extremity_.port;
+  return S_OK;
+}
+
+HRESULT MireloLinkBase::put_ExtremityPortNumber(LONG port) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloLink::iid);
+  return ConnectExtremity(extremity_.node.Get(), port);
+}
+
+HRESULT MireloLinkBase::get_OriginNode(IMireloFeatureNode** node) {
+  return GetEndFeature(Which::kOrigin, node);
+}
+
+HRESULT MireloLinkBase::putref_OriginNode(IMireloFeatureNode* node) {
+  return ConnectOrigin(NodeOfFeature(node).Get(), origin_.port);
+}
+
+HRESULT MireloLinkBase::get_ExtremityNode(IMireloFeatureNode** node) {
+  return GetEndFeature(Which::kExtremity, node);
+}
+
+HRESULT MireloLinkBase::putref_ExtremityNode(IMireloFeatureNode* node) {
+  return ConnectExtremity(NodeOfFeature(node).Get(), extremity_.port);
+}
+
+HRESULT MireloLinkBase::SetOrigin(IMireloFeatureNode* node, LONG port) {
+  return ConnectOrigin(NodeOfFeature(node).Get(), port);
+}
+
+HRESULT MireloLinkBase::SetExtremity(IMireloFeatureNode* node, LONG port) {
+  return ConnectExtremity(NodeOfFeature(node).Get(), port);
+}
+
+HRESULT MireloLinkBase::GetOrigin(IMireloFeatureNode** node, LONG* port) {
+  if (!port) return E_POINTER;
+  *port = origin_.port;
+  return get_OriginNode(node);
+}
+
+HRESULT MireloLinkBase::GetExtremity(IMireloFeatureNode** node, LONG* port) {
+  if (!port) return E_POINTER;
+  *port = extremity_.port;
+  return get_ExtremityNode(node);
+}
+
+// ---------------------------------------------------------------------------
+// IMireloLinkBaseImpl
+
+HRESULT MireloLinkBase::get_OriginNodeImpl(IMireloNode** node) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkBaseImpl::iid);
+  if (!node) return E_POINTER;
+  return origin_.node.CopyTo(node);
+}
+
+HRESULT MireloLinkBase::putref_OriginNodeKeepPort(IMireloNode* node) {
+  return ConnectOrigin(node, origin_.port);
+}
+
+HRESULT MireloLinkBase::get_ExtremityNodeImpl(IMireloNode** node) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkBaseImpl::iid);
+  if (!node) return E_POINTER;
+  return extremity_.node.CopyTo(node);
+}
+
+HRESULT MireloLinkBase::putref_ExtremityNodeKeepPort(IMireloNode* node) {
+  return ConnectExtremity(node, extremity_.port);
+}
+
+HRESULT MireloLinkBase::GetOriginImpl(IMireloNode** node, LONG* port) {
+  return GetEndImpl(Which::kOrigin, node, port, IMireloLinkBaseImpl::iid);
+}
+
+HRESULT MireloLinkBase::GetExtremityImpl(IMireloNode** node, LONG* port) {
+  return GetEndImpl(Which::kExtremity, node, port, IMireloLinkBaseImpl::iid);
+}
+
+HRESULT MireloLinkBase::SetOriginImpl(IMireloNode* node, LONG port) {
+  return SetEndQuiet(Which::kOrigin, node, port);
+}
+
+HRESULT MireloLinkBase::SetExtremityImpl(IMireloNode* node, LONG port) {
+  return SetEndQuiet(Which::kExtremity, node, port);
+}
+
+HRESULT MireloLinkBase::get_EndNamesKey(BSTR* key) {
+  if (!key) return E_POINTER;
+  *key = nullptr;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Changes and rows
+
+HRESULT MireloLinkBase::get_Modified(VARIANT_BOOL* modified) {
+  if (origin_.port >= 1 || extremity_.port >= 1) AddChangeFlags(changed::kShape);
+  return MireloElement::get_Modified(modified);
+}
+
+HRESULT MireloLinkBase::NotifyConnectionChanged(VARIANT_BOOL origin) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloElementEditImpl::iid);
+  const ULONG bit = origin == VARIANT_TRUE ? pending::kThird : pending::kSecond;
+  if ((origin == VARIANT_TRUE || origin == VARIANT_FALSE) && (PendingBits() & bit)) {
+    return S_FALSE;
+  }
+  if (!Net()) return E_FAIL;
+  SetPending(bit);
+  const HRESULT hr = Net()->RecordConnectionChange(AsImpl(), origin);
+  if (FAILED(hr)) ClearPending(bit);
+  return hr;
+}
+
+HRESULT MireloLinkBase::CommitConnectionChanged(IUnknown*, VARIANT_BOOL origin) {
+  const bool isOrigin = origin == VARIANT_TRUE;
+  Commit(isOrigin ? pending::kThird : pending::kSecond, 0);
+  return WriteEndToFeature(isOrigin ? Which::kOrigin : Which::kExtremity);
+}
+
+template <class Put>
+void MireloLinkBase::PutEndColumns(Which which, const BString* fallback, Put put) {
+  End& end = EndOf(which);
+  BString name;
+  if (end.node) {
+    if (ComPtr<IMireloElement> node = end.node.As<IMireloElement>()) node->get_Name(name.Put());
+  } else if (fallback) {
+    name = *fallback;
+  }
+  if (name.IsNull()) name = BString(u"");
+  if (end.port < 0) end.port = 0;
+  VARIANT text;
+  text.vt = VT_BSTR;
+  text.bstrVal = name.Get();
+  VARIANT port;
+  port.vt = VT_I4;
+  port.lVal = end.port;
+  const bool origin = which == Which::kOrigin;
+  put(origin ? columns::kFromName : columns::kToName, text);
+  put(origin ? columns::kFromPort : columns::kToPort, port);
+}
+
+HRESULT MireloLinkBase::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloElementImpl::iid);
+  if (valuesOnly != VARIANT_TRUE && row) {
+    const auto put = [row](LONG index, const VARIANT& value) { row->put_Value(index, value); };
+    if ((ChangeBits() & (changed::kLinkOrigin | changed::kNew)) || !origin_.node) {
+      PutEndColumns(Which::kOrigin, &origin_.keptName, put);
+    }
+    if ((ChangeBits() & (changed::kSecondGroup | changed::kNew)) || !extremity_.node) {
+      PutEndColumns(Which::kExtremity, &extremity_.keptName, put);
+    }
+  }
+  return MireloElement::StoreToRow(context, row, valuesOnly);
+}
+
+HRESULT MireloLinkBase::FillFeatureRow(IMireloFeatureImpl* record) {
+  if (!record) return E_POINTER;
+  // The kept names are not the feature's: an end without a node is empty there.
+  const auto put = [record](LONG index, const VARIANT& value) {
+    record->PutRowValue(index, value);
+  };
+  PutEndColumns(Which::kOrigin, nullptr, put);
+  PutEndColumns(Which::kExtremity, nullptr, put);
+  VARIANT flow;
+  flow.vt = VT_I4;
+  flow.lVal = 0;
+  record->PutRowValue(columns::kFlowDirection, flow);
+  return MireloElement::FillFeatureRow(record);
+}
+
+}  // namespace orvo

@@ -1,0 +1,118 @@
+// MireloLinkBase: what both kinds of edge (the link, and the sublink) have
+// beside the element base: an origin and an extremity end, each a node and a
+// port number (-1: none; 0 or less: the node itself), and the name of an end
+// node that was asked for while no node of that name existed.
+//
+// While an end node is set the edge stands in that node's list of starting
+// (origin) or ending (extremity) edges, and holds the node; the node holds the
+// edge in its list. A removal takes the edge out of both lists.
+//
+// The edges' operations refuse on a removed edge with SCH_E_OBJECT_DELETED and
+// the identifier of the interface that was called.
+#pragma once
+
+#include "elements/mirelo_element.h"
+
+namespace orvo {
+
+class MireloLinkBase : public MireloElement,
+                       public Delegating<MireloLinkBase, IMireloLink>,
+                       public Delegating<MireloLinkBase, IMireloLinkBaseImpl> {
+ public:
+  const OLECHAR* GetClassName() override { return u"MireloLinkBase"; }
+
+  // Brings a removed edge back into its end nodes' lists, then makes its feature.
+  HRESULT CreateFeature(ULONG id, IRowBuffer* buffer) override;
+  // Takes the edge out of its end nodes' lists; with `release` exactly
+  // VARIANT_TRUE also lets go of both end nodes.
+  HRESULT RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) override;
+
+  // IMireloLink
+  HRESULT get_OriginPortNumber(LONG* port) override;
+  HRESULT put_OriginPortNumber(LONG port) override;
+  HRESULT get_ExtremityPortNumber(LONG* port) override;
+  HRESULT put_ExtremityPortNumber(LONG port) override;
+  HRESULT get_OriginNode(IMireloFeatureNode** node) override;
+  HRESULT putref_OriginNode(IMireloFeatureNode* node) override;
+  HRESULT get_ExtremityNode(IMireloFeatureNode** node) override;
+  HRESULT putref_ExtremityNode(IMireloFeatureNode* node) override;
+  HRESULT SetOrigin(IMireloFeatureNode* node, LONG port) override;
+  HRESULT SetExtremity(IMireloFeatureNode* node, LONG port) override;
+  HRESULT GetOrigin(IMireloFeatureNode** node, LONG* port) override;
+  HRESULT GetExtremity(IMireloFeatureNode** node, LONG* port) override;
+
+  // IMireloLinkBaseImpl
+  HRESULT get_OriginNodeImpl(IMireloNode** node) override;
+  HRESULT putref_OriginNodeKeepPort(IMireloNode* node) override;
+  HRESULT get_ExtremityNodeImpl(IMireloNode** node) override;
+  HRESULT putref_ExtremityNodeKeepPort(IMireloNode* node) override;
+  // The kinds connect with their own checks; E_NOTIMPL here.
+  HRESULT ConnectOrigin(IMireloNode*, LONG) override { return E_NOTIMPL; }
+  HRESULT ConnectExtremity(IMireloNode*, LONG) override { return E_NOTIMPL; }
+  HRESULT GetOriginImpl(IMireloNode** node, LONG* port) override;
+  HRESULT GetExtremityImpl(IMireloNode** node, LONG* port) override;
+  HRESULT SetOriginImpl(IMireloNode* node, LONG port) override;
+  HRESULT SetExtremityImpl(IMireloNode* node, LONG port) override;
+  HRESULT get_EndNamesKey(BSTR* key) override;
+
+  // IMireloElement: a port of 1 or more sets the shape bit first.
+  HRESULT get_Modified(VARIANT_BOOL* modified) override;
+  // IMireloElementImpl: the end columns, then the element's.
+  HRESULT StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) override;
+  HRESULT FillFeatureRow(IMireloFeatureImpl* record) override;
+  // IMireloElementEditImpl: the connection pair.
+  HRESULT NotifyConnectionChanged(VARIANT_BOOL origin) override;
+  HRESULT CommitConnectionChanged(IUnknown* context, VARIANT_BOOL origin) override;
+
+ protected:
+  // One end of the edge.
+  struct End {
+    LONG port = -1;
+    BString keptName;  // the node asked for while none of that name existed
+    ComPtr<IMireloNode> node;
+  };
+  enum class Which { kOrigin, kExtremity };
+
+  explicit MireloLinkBase(IUnknown* outer = nullptr) : MireloElement(outer) {}
+  ~MireloLinkBase() override;
+
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
+
+  // The refusal of a removed edge, by the interface called.
+  static HRESULT ReportEdgeDeleted(REFIID called);
+
+  End& EndOf(Which which) { return which == Which::kOrigin ? origin_ : extremity_; }
+  const End& EndOf(Which which) const { return which == Which::kOrigin ? origin_ : extremity_; }
+  // Adds the edge to the lists of both end nodes; S_OK.
+  HRESULT AttachToEndNodes();
+  // The quiet end edit: port and node set, the edge moved between the nodes'
+  // lists and the end written to the feature; S_OK.
+  HRESULT SetEndQuiet(Which which, IMireloNode* node, LONG port);
+  // Writes an end into the feature record (its change bit set first).
+  HRESULT WriteEndToFeature(Which which);
+  // The point where an end meets its node; S_OK and null without a node.
+  HRESULT GetEndPoint(Which which, IUnknown* context, IPoint** point);
+  // The edge as it stands in its nodes' lists.
+  IMireloLink* AsLink() { return this; }
+
+ private:
+  // The node of a feature as a node element; null when none answers.
+  static ComPtr<IMireloNode> NodeOfFeature(IMireloFeatureNode* feature);
+  HRESULT GetEndFeature(Which which, IMireloFeatureNode** node);
+  HRESULT GetEndImpl(Which which, IMireloNode** node, LONG* port, REFIID called);
+  // The edge added to or taken from the end node's list of its side.
+  static HRESULT Enter(Which which, IMireloNode* node, IMireloLink* edge);
+  static HRESULT Leave(Which which, IMireloNode* node, IMireloLink* edge);
+  // Writes one end into a row through `put` (index, value): the end's node
+  // name (else `fallback`), and its port, made 0 in the edge when negative.
+  template <class Put>
+  void PutEndColumns(Which which, const BString* fallback, Put put);
+
+  End origin_;
+  End extremity_;
+};
+
+// Whether two node pointers name one node (two nulls do).
+bool IsSameNode(IUnknown* a, IUnknown* b);
+
+}  // namespace orvo

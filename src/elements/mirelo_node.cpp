@@ -1,0 +1,666 @@
+#include "elements/mirelo_node.h"
+
+#include "classes/schematic_element_class.h"
+#include "dataset/dataset_helpers.h"
+#include "elements/element_columns.h"
+#include "framework/create_instance.h"
+#include "framework/variant.h"
+#include "helpers/element_shapes.h"
+#include "interfaces/schematic_objects.h"
+
+namespace orvo {
+namespace {
+
+// A value as a double; 0 when it does not convert.
+double DoubleOf(const VARIANT& value) {
+  Variant number;
+  return SUCCEEDED(number.ChangeType(VT_R8, &value)) ? number.Get().dblVal : 0.0;
+}
+
+// The value of a column of the feature row as a double; 0 when it cannot be read.
+double RowDouble(IMireloFeature* feature, LONG column) {
+  Variant value;
+  if (!feature || FAILED(feature->get_Value(column, value.Put()))) return 0.0;
+  return DoubleOf(value.Get());
+}
+
+VARIANT DoubleValue(double number) {
+  VARIANT value;
+  value.vt = VT_R8;
+  value.dblVal = number;
+  return value;
+}
+
+ComPtr<IGeometry> GeometryOf(IUnknown* object) {
+  ComPtr<IGeometry> geometry;
+  QueryInterfaceAs(object, &geometry);
+  return geometry;
+}
+
+// The spatial reference a geometry carries; null when none.
+ComPtr<ISpatialReference> ReferenceOf(IGeometry* geometry) {
+  ComPtr<ISpatialReference> reference;
+  if (geometry) geometry->get_SpatialReference(reference.Put());
+  return reference;
+}
+
+ComPtr<ISpatialReference> ReferenceOf(IUnknown* object) {
+  ComPtr<ISpatialReference> reference;
+  QueryInterfaceAs(object, &reference);
+  return reference;
+}
+
+// A new host point at (x, y) carrying `reference`; null when none can be made.
+ComPtr<IPoint> NewPoint(ISpatialReference* reference, double x, double y) {
+  ComPtr<IPoint> point;
+  if (FAILED(QvCreateInstance(CLSID_Point, &point)) || !point) return nullptr;
+  if (ComPtr<IGeometry> geometry = point.As<IGeometry>()) {
+    geometry->putref_SpatialReference(reference);
+  }
+  point->put_X(x);
+  point->put_Y(y);
+  return point;
+}
+
+}  // namespace
+
+HRESULT MireloNode::InternalQueryInterface(REFIID riid, void** out) {
+  if (FindInterface<IMireloNodeImpl, IMireloFeatureNodeFlags, IMireloFeatureNodeGeometry>(
+          this, riid, out)) {
+    return S_OK;
+  }
+  return MireloNodeBase::InternalQueryInterface(riid, out);
+}
+
+LONG MireloNode::ClassGeometryType(LONG fallback) const {
+  LONG type = fallback;
+  if (!ElementClass() || FAILED(ElementClass()->get_GeometryType(&type))) return fallback;
+  return type;
+}
+
+template <class Call>
+void MireloNode::ForEachIncidentLink(Call call) {
+  for (const IncidentLinkList* list : {&EndingLinks(), &StartingLinks()}) {
+    for (const ComPtr<IMireloLink>& link : list->Snapshot()) call(link.Get());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Start
+
+HRESULT MireloNode::Initialize(BSTR name, IMireloNetImpl* net, SchematicElementClass* klass) {
+  HRESULT hr = Attach(name, net, static_cast<ISchematicElementClass*>(klass));
+  if (FAILED(hr)) return hr;
+  if (!net) return E_UNEXPECTED;
+  return net->AddNode(static_cast<IMireloNodeImpl*>(this));
+}
+
+HRESULT MireloNode::InitializeWithAttributes(BSTR name, IMireloNetImpl* net,
+                                             SchematicElementClass* klass,
+                                             IEnumSchematicAttribute* attributes) {
+  HRESULT hr = Attach(name, net, static_cast<ISchematicElementClass*>(klass));
+  if (FAILED(hr)) return hr;
+  if (!net) return E_UNEXPECTED;
+  double x = 0;
+  double y = 0;
+  HRESULT applied = S_OK;
+  if (attributes) {
+    applied = ApplyAttributeList({.notify = false, .layout = true}, &x, &y, attributes, nullptr,
+                                 nullptr);
+  }
+  ComPtr<IGeometry> point;
+  const HRESULT built = BuildPointGeometry(x, y, point.Put());
+  Geometry() = point;
+  const HRESULT added = net->AddNode(static_cast<IMireloNodeImpl*>(this));
+  if (FAILED(added)) return added;
+  if (FAILED(built)) return built;
+  return FAILED(applied) ? applied : S_OK;
+}
+
+HRESULT MireloNode::BuildPointGeometry(double x, double y, IGeometry** geometry) {
+  *geometry = nullptr;
+  ComPtr<ISpatialReference> reference;
+  GetSpatialReference(reference.Put());
+  ComPtr<IPoint> point = NewPoint(reference.Get(), x, y);
+  ComPtr<IGeometry> shape = point.As<IGeometry>();
+  if (!shape) return E_FAIL;
+  return ::TransformGeometry(shape.Get(), ClassGeometryType(1), 1, 0, geometry);
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+HRESULT MireloNode::ApplyPosition(ApplyMode mode, bool isX, ISchematicAttribute* attribute,
+                                  IUnknown* context, double* x, double* y, bool* changed) {
+  if (mode.layout && Net()) Net()->SetLayoutLoaded();
+  if (changed && GetDiagramFlag() == 0) *changed = true;
+  double value = 0;
+  const HRESULT hr = GetAttributeValueAsDouble(attribute, context, &value);
+  // No value keeps the position.
+  if (hr != S_OK) return hr;
+  double& coordinate = isX ? *x : *y;
+  if (value == coordinate) return S_OK;
+  coordinate = value;
+  if (mode.notify) {
+    NotifyPositionChanged();
+  } else {
+    AddChangeFlags(changed::kPosition);
+  }
+  if (initialPoint_) {
+    isX ? initialPoint_->put_X(value) : initialPoint_->put_Y(value);
+  } else {
+    initialPoint_ = NewPoint(nullptr, *x, *y);
+  }
+  return S_OK;
+}
+
+HRESULT MireloNode::ApplyFlag(ApplyMode mode, ULONG bit, ISchematicAttribute* attribute,
+                              IUnknown* context) {
+  bool value = false;
+  const HRESULT hr = GetAttributeValueAsBool(attribute, context, &value);
+  if (FAILED(hr)) return hr;
+  if (value == ((flags_ & bit) != 0)) return S_OK;
+  const VARIANT_BOOL root = bit == kRootBit ? VARIANT_TRUE : VARIANT_FALSE;
+  if (mode.notify) NotifyNodeFlagChanged(root);
+  PutFlag(bit, value ? VARIANT_TRUE : VARIANT_FALSE);
+  return S_OK;
+}
+
+HRESULT MireloNode::ApplyAttributeList(ApplyMode mode, double* x, double* y,
+                                       IEnumSchematicAttribute* attributes, bool* changed,
+                                       IUnknown* context) {
+  HRESULT result = S_OK;
+  attributes->Reset();
+  ComPtr<ISchematicAttribute> attribute;
+  while (attributes->Next(attribute.Put()) == S_OK && attribute) {
+    BString name;
+    attribute->get_Name(name.Put());
+    const std::u16string_view text = name.View();
+    HRESULT hr = S_OK;
+    if (text == u"InitialXPosition" || text == u"InitialYPosition") {
+      hr = ApplyPosition(mode, text == u"InitialXPosition", attribute.Get(), context, x, y,
+                         changed);
+    } else if (text == u"InitialRotation") {
+      double rotation = 0;
+      hr = GetAttributeValueAsDouble(attribute.Get(), context, &rotation);
+      if (hr == S_OK && rotation != Rotation()) {
+        mode.notify ? NotifyRotationChanged() : AddChangeFlags(changed::kRotation);
+        SetRotation(rotation);
+      }
+    } else if (text == u"RootFlag") {
+      hr = ApplyFlag(mode, kRootBit, attribute.Get(), context);
+    } else if (text == u"EndFlag") {
+      hr = ApplyFlag(mode, kEndBit, attribute.Get(), context);
+    } else if (mode.notify) {
+      EvaluateAttribute(attribute.Get(), context);
+    } else {
+      AddChangeFlags(changed::kAttributeFields);
+      hr = ApplyOtherAttribute(attribute.Get());
+    }
+    if (FAILED(hr)) result = hr;
+  }
+  return result;
+}
+
+HRESULT MireloNode::ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttribute* attributes,
+                                    IUnknown* context) {
+  if (!feature) return E_FAIL;
+  if (!IsSameObject(feature, Feature().Get())) Feature().Assign(feature);
+  ComPtr<IGeometry> shape;
+  feature->get_ShapeCopy(shape.Put());
+  SetRotation(RowDouble(feature, columns::kRotation));
+  double x = 0;
+  double y = 0;
+  if (!shape || attributes) {
+    Variant rowX;
+    Variant rowY;
+    feature->get_Value(columns::kInitialX, rowX.Put());
+    feature->get_Value(columns::kInitialY, rowY.Put());
+    if (rowX.Type() == VT_R8 && rowY.Type() == VT_R8) {
+      x = rowX.Get().dblVal;
+      y = rowY.Get().dblVal;
+    }
+  }
+  if (attributes) {
+    bool changed = false;
+    ApplyAttributeList({.notify = true, .layout = true}, &x, &y, attributes, &changed, context);
+  }
+  if (!shape) {
+    NotifyShapeChanged(VARIANT_FALSE);
+    BuildPointGeometry(x, y, shape.Put());
+  }
+  Geometry() = shape;
+  return S_OK;
+}
+
+HRESULT MireloNode::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown* context) {
+  double x = 0;
+  double y = 0;
+  if (attributes && Feature()) {
+    x = RowDouble(Feature().Get(), columns::kInitialX);
+    y = RowDouble(Feature().Get(), columns::kInitialY);
+  }
+  if (!attributes) return S_OK;
+  bool changed = false;
+  ApplyAttributeList({.notify = true, .layout = false}, &x, &y, attributes, &changed, context);
+  if (changed) {
+    NotifyShapeChanged(VARIANT_TRUE);
+    ComPtr<IGeometry> shape;
+    BuildPointGeometry(x, y, shape.Put());
+    Geometry() = shape;
+  }
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+HRESULT MireloNode::StoreInitialPositionFields() {
+  AddChangeFlags(changed::kPosition);
+  if (!initialPoint_) return S_OK;
+  ComPtr<IMireloFeature> feature = Feature();
+  if (!feature) get_Feature(feature.Put());
+  ComPtr<IMireloFeatureImpl> impl = feature.As<IMireloFeatureImpl>();
+  if (!impl) return S_OK;
+  double x = 0;
+  double y = 0;
+  initialPoint_->QueryCoords(&x, &y);
+  initialPoint_ = nullptr;
+  impl->PutRowValue(columns::kInitialX, DoubleValue(x));
+  impl->PutRowValue(columns::kInitialY, DoubleValue(y));
+  return feature->Store();
+}
+
+HRESULT MireloNode::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  if (valuesOnly != VARIANT_TRUE && row) {
+    if (ChangeBits() & (changed::kRotation | changed::kNew)) {
+      row->put_Value(columns::kRotation, DoubleValue(Rotation()));
+    }
+    if (ChangeBits() & changed::kPosition) {
+      ComPtr<IPoint> initial;
+      double x = 0;
+      double y = 0;
+      if (SUCCEEDED(get_InitialPoint(initial.Put())) && initial) initial->QueryCoords(&x, &y);
+      row->put_Value(columns::kInitialX, DoubleValue(x));
+      row->put_Value(columns::kInitialY, DoubleValue(y));
+    }
+  }
+  return MireloNodeBase::StoreToRow(context, row, valuesOnly);
+}
+
+HRESULT MireloNode::FillFeatureRow(IMireloFeatureImpl* record) {
+  if (!record) return E_POINTER;
+  if (!Geometry()) {
+    ComPtr<IGeometry> shape;
+    BuildPointGeometry(0, 0, shape.Put());
+    Geometry() = shape;
+  }
+  record->PutRowShape(Geometry().Get(), VARIANT_FALSE);
+  record->PutRowValue(columns::kRotation, DoubleValue(Rotation()));
+  double x = 0;
+  double y = 0;
+  if (initialPoint_) initialPoint_->QueryCoords(&x, &y);
+  record->PutRowValue(columns::kInitialX, DoubleValue(x));
+  record->PutRowValue(columns::kInitialY, DoubleValue(y));
+  return MireloNodeBase::FillFeatureRow(record);
+}
+
+// ---------------------------------------------------------------------------
+// Element operations
+
+HRESULT MireloNode::get_Modified(VARIANT_BOOL* modified) {
+  // A container always has its shape written back.
+  ComPtr<IPointCollection> container = Geometry().As<IPointCollection>();
+  if (container) AddChangeFlags(changed::kShape);
+  return MireloNodeBase::get_Modified(modified);
+}
+
+HRESULT MireloNode::CreateFeature(ULONG id, IRowBuffer* buffer) {
+  if (!IsDeleted()) return E_FAIL;
+  // Without a diagram there is nowhere to come back to.
+  if (!Net()) return E_FAIL;
+  ClearDeleted();
+  Net()->AddNode(static_cast<IMireloNodeImpl*>(this));
+  return MireloNodeBase::CreateFeature(id, buffer);
+}
+
+HRESULT MireloNode::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL releaseClass) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  // Leaving the node table lets go of the table's reference.
+  ComPtr<IUnknown> self(NonDelegatingUnknown());
+  if (Net()) Net()->RemoveNode(static_cast<IMireloNodeImpl*>(this));
+  return MireloNodeBase::RemoveElement(notify, releaseClass);
+}
+
+HRESULT MireloNode::Remove() {
+  if (IsDeleted()) return S_OK;
+  ComPtr<IUnknown> self(NonDelegatingUnknown());
+  ForEachIncidentLink([](IMireloLink* link) {
+    if (ComPtr<IMireloElement> element = ComPtr<IMireloLink>(link).As<IMireloElement>()) {
+      element->Remove();
+    }
+  });
+  if (!EndingLinks().IsEmpty() || !StartingLinks().IsEmpty()) return E_FAIL;
+  if (IsDeleted()) return S_OK;
+  return RemoveElement(VARIANT_TRUE, VARIANT_FALSE);
+}
+
+HRESULT MireloNode::Remove(VARIANT_BOOL notify) {
+  if (IsDeleted()) return S_OK;
+  ComPtr<IUnknown> self(NonDelegatingUnknown());
+  ForEachIncidentLink([notify](IMireloLink* link) {
+    if (ComPtr<IMireloElementImpl> element = ComPtr<IMireloLink>(link).As<IMireloElementImpl>()) {
+      element->Remove(notify);
+    }
+  });
+  if (IsDeleted()) return S_OK;
+  return RemoveElement(notify, VARIANT_FALSE);
+}
+
+HRESULT MireloNode::UpdateShapeFromStore() {
+  HRESULT hr = MireloNodeBase::UpdateShapeFromStore();
+  if (FAILED(hr)) return hr;
+  double initial = 0;
+  get_InitialRotation(&initial);
+  return PutFeatureRotation(initial);
+}
+
+HRESULT MireloNode::RestoreInitialGeometry() {
+  if (IsDeleted()) return ReportNodeDeleted();
+  const double x = RowDouble(Feature().Get(), columns::kInitialX);
+  const double y = RowDouble(Feature().Get(), columns::kInitialY);
+  HRESULT hr = MoveTo(x, y);
+  if (SUCCEEDED(hr)) hr = PutFeatureRotation(0.0);
+  return hr;
+}
+
+HRESULT MireloNode::putref_Geometry(IGeometry* geometry) {
+  ComPtr<IGeometry> shape;
+  if (geometry) ::TransformGeometry(geometry, ClassGeometryType(1), 1, 0, shape.Put());
+  return MireloNodeBase::putref_Geometry(shape.Get());
+}
+
+HRESULT MireloNode::NotifyShapeChanged(VARIANT_BOOL propagate) {
+  const HRESULT hr = MireloNodeBase::NotifyShapeChanged(propagate);
+  if (hr == S_OK && propagate == VARIANT_TRUE) {
+    ForEachIncidentLink([](IMireloLink* link) {
+      if (ComPtr<IMireloElementEditImpl> edit =
+              ComPtr<IMireloLink>(link).As<IMireloElementEditImpl>()) {
+        edit->NotifyShapeChanged(VARIANT_TRUE);
+      }
+    });
+  }
+  return hr;
+}
+
+HRESULT MireloNode::NotifyNodeFlagChanged(VARIANT_BOOL root) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  const ULONG bit = root == VARIANT_TRUE ? pending::kSecond : pending::kThird;
+  // Only the two named values wait for their flush; any other records again.
+  if ((root == VARIANT_TRUE || root == VARIANT_FALSE) && (PendingBits() & bit)) return S_FALSE;
+  if (!Net()) return E_FAIL;
+  SetPending(bit);
+  const HRESULT hr = Net()->RecordNodeFlagChange(AsImpl(), root);
+  if (FAILED(hr)) ClearPending(bit);
+  return hr;
+}
+
+HRESULT MireloNode::CommitNodeFlagChanged(IUnknown*, VARIANT_BOOL root) {
+  Commit(root == VARIANT_TRUE ? pending::kSecond : pending::kThird, changed::kSecondGroup);
+  return S_OK;
+}
+
+HRESULT MireloNode::CommitPositionChanged(IUnknown* context) {
+  const HRESULT hr = MireloNodeBase::CommitPositionChanged(context);
+  if (FAILED(hr)) return hr;
+  return StoreInitialPositionFields();
+}
+
+// ---------------------------------------------------------------------------
+// Flags
+
+HRESULT MireloNode::GetFlag(ULONG bit, VARIANT_BOOL* flag) {
+  if (!flag) return E_POINTER;
+  *flag = (flags_ & bit) ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT MireloNode::PutFlag(ULONG bit, VARIANT_BOOL flag) {
+  if (flag == VARIANT_TRUE) {
+    flags_ |= bit;
+  } else {
+    flags_ &= ~bit;
+  }
+  return S_OK;
+}
+
+HRESULT MireloNode::SetEndFlagQuiet() {
+  flags_ |= kEndBit;
+  return S_OK;
+}
+
+HRESULT MireloNode::SetRootFlagQuiet() {
+  flags_ |= kRootBit;
+  return S_OK;
+}
+
+HRESULT MireloNode::GetFeatureFlag(ULONG bit, VARIANT_BOOL* flag) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  return GetFlag(bit, flag);
+}
+
+HRESULT MireloNode::PutFeatureFlag(ULONG bit, VARIANT_BOOL flag) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  NotifyNodeFlagChanged(bit == kRootBit ? VARIANT_TRUE : VARIANT_FALSE);
+  return PutFlag(bit, flag);
+}
+
+HRESULT MireloNode::TransformGeometry(IGeometry* geometry, double rotation) {
+  SetRotation(rotation);
+  ComPtr<IGeometry> shape;
+  const HRESULT hr = ::TransformGeometry(geometry, ClassGeometryType(4), 1, 0, shape.Put());
+  // A transformation that gives nothing keeps the node's shape.
+  if (FAILED(hr) || !shape) return FAILED(hr) ? hr : E_FAIL;
+  Geometry() = shape;
+  return S_OK;
+}
+
+HRESULT MireloNode::RebuildGeometry() {
+  if (Geometry()) return S_OK;
+  ComPtr<IGeometry> shape;
+  const HRESULT hr = BuildPointGeometry(0, 0, shape.Put());
+  Geometry() = shape;
+  return hr;
+}
+
+// ---------------------------------------------------------------------------
+// IMireloFeatureNodeGeometry
+
+HRESULT MireloNode::get_Point(IPoint** point) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  if (!point) return E_POINTER;
+  *point = nullptr;
+  return TransformGeometryToPoint(Geometry().Get(), VARIANT_TRUE, point);
+}
+
+HRESULT MireloNode::put_Point(IPoint* point) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  if (!point) return E_UNEXPECTED;
+  if (!Geometry()) return E_FAIL;
+  ComPtr<IGeometry> geometry = GeometryOf(point);
+  ComPtr<ISpatialReference> own = ReferenceOf(geometry.Get());
+  ComPtr<ISpatialReference> reference;
+  GetSpatialReference(reference.Put());
+  if (geometry && reference) geometry->Project(reference.Get());
+  double x = 0;
+  double y = 0;
+  point->QueryCoords(&x, &y);
+  if (geometry && reference) geometry->Project(own.Get());
+  return MoveTo(x, y);
+}
+
+HRESULT MireloNode::get_InitialPoint(IPoint** point) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  if (!point) return E_POINTER;
+  *point = nullptr;
+  if (!Feature()) return E_FAIL;
+  ComPtr<IGeometry> shape;
+  HRESULT hr = BuildPointGeometry(RowDouble(Feature().Get(), columns::kInitialX),
+                                  RowDouble(Feature().Get(), columns::kInitialY), shape.Put());
+  if (FAILED(hr)) return hr;
+  return TransformGeometryToPoint(shape.Get(), VARIANT_FALSE, point);
+}
+
+HRESULT MireloNode::SetPoint(IPoint* point) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  if (!point) return E_FAIL;
+  NotifyPositionChanged();
+  ComPtr<IPoint> copy;
+  TransformGeometryToPoint(GeometryOf(point).Get(), VARIANT_TRUE, copy.Put());
+  if (ComPtr<IGeometry> geometry = copy.As<IGeometry>()) {
+    ComPtr<ISpatialReference> reference;
+    GetSpatialReference(reference.Put());
+    if (reference) geometry->Project(reference.Get());
+  }
+  initialPoint_ = copy;
+  return S_OK;
+}
+
+HRESULT MireloNode::MoveTo(double x, double y) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  NotifyShapeChanged(VARIANT_TRUE);
+  ProjectGeometry();
+  if (ComPtr<IPoint> point = Geometry().As<IPoint>()) return point->PutCoords(x, y);
+  ComPtr<IPoint> centre;
+  ComPtr<ITransform2D> transform = Geometry().As<ITransform2D>();
+  if (FAILED(get_Point(centre.Put())) || !centre || !transform) return E_FAIL;
+  double cx = 0;
+  double cy = 0;
+  centre->QueryCoords(&cx, &cy);
+  return transform->Move(x - cx, y - cy);
+}
+
+HRESULT MireloNode::QueryCoords(double* x, double* y) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  if (!x || !y) return E_POINTER;
+  ProjectGeometry();
+  ComPtr<IPoint> point;
+  if (!Geometry() || FAILED(TransformGeometryToPoint(Geometry().Get(), VARIANT_FALSE,
+                                                     point.Put())) ||
+      !point) {
+    return E_FAIL;
+  }
+  return point->QueryCoords(x, y);
+}
+
+HRESULT MireloNode::GetPortCount(IUnknown* context, ULONG* count) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  if (!count) return E_POINTER;
+  *count = 0;
+  ULONG cell = 0;
+  if (!CellIn(context, &cell)) return S_OK;
+  ComPtr<IMireloDiagramSymbologyImpl> symbology;
+  if (!Net() || FAILED(QueryInterfaceAs(Net(), &symbology)) || !symbology) return S_OK;
+  return symbology->GetCellValue(context, static_cast<LONG>(cell), count);
+}
+
+HRESULT MireloNode::GetPortPoint(IUnknown* context, LONG port, IPoint** point) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  HRESULT hr = get_Point(point);
+  if (FAILED(hr)) return hr;
+  ULONG cell = 0;
+  if (port > 0 && *point && CellIn(context, &cell)) {
+    double x = 0;
+    double y = 0;
+    if (SUCCEEDED(QueryPortCoords(context, port, &x, &y))) (*point)->PutCoords(x, y);
+  }
+  return S_OK;
+}
+
+HRESULT MireloNode::QueryPortCoords(IUnknown* context, LONG port, double* x, double* y) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  HRESULT hr = QueryCoords(x, y);
+  if (FAILED(hr)) return hr;
+  ULONG cell = 0;
+  ComPtr<IMireloDiagramSymbologyImpl> symbology;
+  if (port <= 0 || !CellIn(context, &cell) || !Net() ||
+      FAILED(QueryInterfaceAs(Net(), &symbology)) || !symbology) {
+    return S_OK;
+  }
+  ComPtr<ISpatialReference> own;
+  GetSpatialReference(own.Put());
+  ComPtr<IPoint> point = NewPoint(own.Get(), *x, *y);
+  ComPtr<IGeometry> geometry = point.As<IGeometry>();
+  if (!Geometry() || !geometry) return S_OK;
+  double dx = 0;
+  double dy = 0;
+  ComPtr<IUnknown> entry;
+  if (symbology->GetPortOffset(context, static_cast<LONG>(cell), port, &dx, &dy, entry.Put()) !=
+      S_OK) {
+    return S_OK;
+  }
+  geometry->Project(ReferenceOf(entry.Get()).Get());
+  double px = 0;
+  double py = 0;
+  point->QueryCoords(&px, &py);
+  point->PutCoords(px + dx, py + dy);
+  geometry->Project(own.Get());
+  return point->QueryCoords(x, y);
+}
+
+HRESULT MireloNode::QueryBoundingBox(IUnknown* context, double* xmin, double* ymin,
+                                     double* xmax, double* ymax) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  if (!xmin || !ymin || !xmax || !ymax) return E_POINTER;
+  const LONG type = ClassGeometryType(4);
+  double x = 0;
+  double y = 0;
+  HRESULT hr = QueryCoords(&x, &y);
+  if (FAILED(hr)) return hr;
+  if (type != 1) {
+    *xmin = x - 0.5;
+    *ymin = y - 0.5;
+    *xmax = x + 0.5;
+    *ymax = y + 0.5;
+    ComPtr<IGeometry> shape;
+    ComPtr<IEnvelope> envelope;
+    if (FAILED(get_Geometry(context, shape.Put())) || !shape ||
+        FAILED(shape->get_Envelope(envelope.Put())) || !envelope) {
+      return E_FAIL;
+    }
+    return envelope->QueryCoords(xmin, ymin, xmax, ymax);
+  }
+  double a = -0.5, b = -0.5, c = 0.5, d = 0.5;
+  ComPtr<ISpatialReference> boundsReference;
+  ULONG cell = 0;
+  ComPtr<IMireloDiagramSymbologyImpl> symbology;
+  if (CellIn(context, &cell) && Net() && SUCCEEDED(QueryInterfaceAs(Net(), &symbology)) &&
+      symbology) {
+    ComPtr<IUnknown> entry;
+    symbology->GetCellBounds(context, static_cast<LONG>(cell), &a, &b, &c, &d, entry.Put());
+    boundsReference = ReferenceOf(entry.Get());
+  }
+  ComPtr<ISpatialReference> own;
+  GetSpatialReference(own.Put());
+  ComPtr<IPoint> point = Geometry() ? NewPoint(own.Get(), x, y) : nullptr;
+  ComPtr<IEnvelope> box;
+  if (point) QvCreateInstance(CLSID_Envelope, &box);
+  if (!point || !box) {
+    *xmin = x + a;
+    *ymin = y + b;
+    *xmax = x + c;
+    *ymax = y + d;
+    return S_OK;
+  }
+  point.As<IGeometry>()->Project(boundsReference.Get());
+  double px = 0;
+  double py = 0;
+  point->QueryCoords(&px, &py);
+  box->putref_SpatialReference(boundsReference.Get());
+  box->PutCoords(px + a, py + b, px + c, py + d);
+  box->Project(own.Get());
+  return box->QueryCoords(xmin, ymin, xmax, ymax);
+}
+
+}  // namespace orvo

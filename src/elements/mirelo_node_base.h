@@ -1,0 +1,126 @@
+// MireloNodeBase: what both kinds of node (the node, and the node on link)
+// have beside the element base: a rotation, the four lists of the edges that
+// touch it (links and sublinks, ending and starting here) and the element's
+// symbology cells.
+//
+// The node never changes its incident lists by itself: the edges put
+// themselves in and take themselves out as their ends are connected. Each
+// listed edge is held by the node, and each connected edge holds its end
+// nodes; a removal that lets go of the class empties the lists and so breaks
+// the cycle.
+//
+// The node's own operations refuse on a removed node with SCH_E_OBJECT_DELETED
+// and the identifier of IMireloNode.
+#pragma once
+
+#include "elements/counted_list.h"
+#include "elements/mirelo_element.h"
+#include "interfaces/class_ids.h"
+
+namespace orvo {
+
+class MireloNodeBase;
+
+using IncidentLinkList = CountedList<IMireloLink>;
+
+// IMireloFeatureRotation's get_Rotation and put_Rotation share their names
+// with IMireloElementImpl's, which behave apart: this layer names them anew.
+class FeatureRotationSlot : public Delegating<MireloNodeBase, IMireloFeatureRotation> {
+ public:
+  HRESULT get_Rotation(double* rotation) final { return GetFeatureRotation(rotation); }
+  HRESULT put_Rotation(double rotation) final { return PutFeatureRotation(rotation); }
+
+ protected:
+  virtual HRESULT GetFeatureRotation(double* rotation) = 0;
+  virtual HRESULT PutFeatureRotation(double rotation) = 0;
+};
+
+class MireloNodeBase : public MireloElement,
+                       public Delegating<MireloNodeBase, IMireloNode>,
+                       public Delegating<MireloNodeBase, IMireloNodeBaseImpl>,
+                       public Delegating<MireloNodeBase, IMireloElementSymbologyImpl>,
+                       public FeatureRotationSlot {
+ public:
+  const OLECHAR* GetClassName() override { return u"MireloNodeBase"; }
+
+  // With `releaseClass` exactly VARIANT_TRUE the symbology cells and the four
+  // lists are emptied first.
+  HRESULT RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL releaseClass) override;
+  // Change bit 0x10000, and ROTATION (column 17) of the feature row.
+  HRESULT StoreRotationField() override;
+
+  // IMireloNode
+  HRESULT get_IncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) override;
+  HRESULT get_IncidentFeatureSubLinks(LONG filter, IEnumMireloFeatureLink** links) override;
+  HRESULT get_AllIncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) override;
+  HRESULT RemoveIncidentLinkVertices(LONG filter) override;
+
+  // IMireloNodeBaseImpl
+  HRESULT AddEndingLink(IMireloLink* edge) override;
+  HRESULT AddStartingLink(IMireloLink* edge) override;
+  HRESULT RemoveEndingLink(IMireloLink* edge) override;
+  HRESULT RemoveStartingLink(IMireloLink* edge) override;
+  HRESULT get_IncidentLinks(LONG filter, IEnumMireloLink** links) override;
+  HRESULT get_IncidentSubLinks(LONG filter, IEnumMireloLink** links) override;
+  HRESULT get_AllIncidentLinks(LONG filter, IEnumMireloLink** links) override;
+
+  // IMireloElementSymbologyImpl (no deleted test)
+  HRESULT RemoveSymbol(ULONGLONG key) override;
+  HRESULT GetSymbol(ULONGLONG key, ULONG* value) override;
+  HRESULT SetSymbol(ULONGLONG key, ULONG value) override;
+
+  // IMireloElementImpl's rotation pair: the rotation itself, with no
+  // announcement; a put writes it to the feature row.
+  HRESULT GetElementRotation(double* rotation) override;
+  HRESULT PutElementRotation(double rotation) override;
+
+  // IMireloElementEditImpl: the rotation pair.
+  HRESULT NotifyRotationChanged() override;
+  HRESULT CommitRotationChanged(IUnknown* context) override;
+
+  // The key of a symbology context in the element's cells.
+  static ULONGLONG KeyOf(IUnknown* context) { return reinterpret_cast<ULONGLONG>(context); }
+
+ protected:
+  explicit MireloNodeBase(IUnknown* outer = nullptr) : MireloElement(outer) {}
+  ~MireloNodeBase() override;
+
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
+
+  // The refusal of a removed node.
+  static HRESULT ReportNodeDeleted();
+
+  // IMireloFeatureRotation
+  HRESULT GetFeatureRotation(double* rotation) override;
+  HRESULT PutFeatureRotation(double rotation) override;
+  HRESULT get_InitialRotation(double* rotation) override;
+
+  const IncidentLinkList& EndingLinks() const { return endingLinks_; }
+  const IncidentLinkList& StartingLinks() const { return startingLinks_; }
+  double Rotation() const { return rotation_; }
+  void SetRotation(double rotation) { rotation_ = rotation; }
+  // The cell index of the element in a context; false when it has none.
+  bool CellIn(IUnknown* context, ULONG* cell);
+
+ private:
+  // The ending and the starting list of the edge's kind.
+  IncidentLinkList& EndingListOf(IMireloLink* edge);
+  IncidentLinkList& StartingListOf(IMireloLink* edge);
+  // The edges of the pair of lists by `filter`, in the order enumerations list them.
+  std::vector<ComPtr<IMireloLink>> Filtered(const IncidentLinkList& ending,
+                                            const IncidentLinkList& starting, LONG filter);
+  HRESULT FeatureLinksOf(const IncidentLinkList& ending, const IncidentLinkList& starting,
+                         LONG filter, IEnumMireloFeatureLink** links);
+  HRESULT LinksOf(const IncidentLinkList& ending, const IncidentLinkList& starting, LONG filter,
+                  IEnumMireloLink** links);
+  void EmptyLists();
+
+  double rotation_ = 0;
+  IncidentLinkList endingLinks_;
+  IncidentLinkList startingLinks_;
+  IncidentLinkList endingSubLinks_;
+  IncidentLinkList startingSubLinks_;
+  SymbolCell* symbols_ = nullptr;
+};
+
+}  // namespace orvo
