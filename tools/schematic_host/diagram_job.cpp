@@ -1,7 +1,7 @@
 // A stored diagram of the first template of the dataset "Network", made on the
 // first run through the template's table of stored diagrams and read back
 // after the dataset is opened again; then the same diagram opened in memory
-// through its template.
+// through its template, and elements made in it.
 #include "com/com_ptr.h"
 #include "console.h"
 #include "framework/bstring.h"
@@ -144,8 +144,9 @@ bool ShowDiagrams(const std::string& workFolder) {
     return false;
   }
   ShowOpenDiagram(diagram.Get());
+  const bool made = ShowElements(dataset.Get(), diagram.Get());
   // Closed again, so that the template keeps no diagram open.
-  return Reached(diagram.As<IMireloDiagramImpl>()->Detach(), "close the diagram");
+  return Reached(diagram.As<IMireloDiagramImpl>()->Detach(), "close the diagram") && made;
 }
 
 }  // namespace host

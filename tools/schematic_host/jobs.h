@@ -6,6 +6,9 @@
 #include "server_module.h"
 #include "transit/transit_step.h"
 
+struct IMireloDiagram;
+struct ISchematicDataset;
+
 namespace host {
 
 struct JobSettings {
@@ -42,6 +45,9 @@ bool ShowDiagrams(const std::string& workFolder);
 // "NetworkMap", with the class's data source, the unused data sources and
 // whether the new one is used.
 bool ShowImport(const std::string& workFolder);
+// Two stations and a line made in that open diagram by its element classes,
+// with their points, the line's geometry and its vertex text.
+bool ShowElements(ISchematicDataset* dataset, IMireloDiagram* diagram);
 
 // A method of the host's own automation class, called through a user dispatch
 // of that dataset.

@@ -676,4 +676,21 @@ class StubOf<Impl, IMireloNetImpl> : public Delegating<Impl, IMireloNetImpl> {
   HRESULT ClearLookupTables() override { return E_NOTIMPL; }
 };
 
+template <class Impl>
+class StubOf<Impl, IMireloLink> : public Delegating<Impl, IMireloLink> {
+ public:
+  HRESULT get_OriginPortNumber(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_OriginPortNumber(LONG) override { return E_NOTIMPL; }
+  HRESULT get_ExtremityPortNumber(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_ExtremityPortNumber(LONG) override { return E_NOTIMPL; }
+  HRESULT get_OriginNode(IMireloFeatureNode**) override { return E_NOTIMPL; }
+  HRESULT putref_OriginNode(IMireloFeatureNode*) override { return E_NOTIMPL; }
+  HRESULT get_ExtremityNode(IMireloFeatureNode**) override { return E_NOTIMPL; }
+  HRESULT putref_ExtremityNode(IMireloFeatureNode*) override { return E_NOTIMPL; }
+  HRESULT SetOrigin(IMireloFeatureNode*, LONG) override { return E_NOTIMPL; }
+  HRESULT SetExtremity(IMireloFeatureNode*, LONG) override { return E_NOTIMPL; }
+  HRESULT GetOrigin(IMireloFeatureNode**, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetExtremity(IMireloFeatureNode**, LONG*) override { return E_NOTIMPL; }
+};
+
 }  // namespace orvo::testing
