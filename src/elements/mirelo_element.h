@@ -318,8 +318,17 @@ class MireloElement : public Unknown,
   // The pending bits of the kinds' own change protocols.
   void SetPending(ULONG bit) { pendingBits_ |= bit; }
   void ClearPending(ULONG bit) { pendingBits_ &= ~bit; }
-  // A removed element brought back (CreateFeature of the kinds).
-  void ClearDeleted() { deleted_ = false; }
+  // The start of a kind's CreateFeature, which brings a removed element back:
+  // E_FAIL when it is not removed, or without the diagram to come back to;
+  // else it is no longer removed and `reregister` enters it in the diagram's
+  // table again (what that answers is not looked at).
+  template <class Register>
+  HRESULT BringBack(Register reregister) {
+    if (!deleted_ || !net_) return E_FAIL;
+    deleted_ = false;
+    reregister(net_);
+    return S_OK;
+  }
   // The element as the diagram's record operations take it.
   IMireloElementImpl* AsImpl() { return this; }
 

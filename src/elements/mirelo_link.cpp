@@ -80,11 +80,9 @@ HRESULT MireloLink::InitializeWithAttributes(BSTR name, IMireloNetImpl* net,
 }
 
 HRESULT MireloLink::CreateFeature(ULONG id, IRowBuffer* buffer) {
-  if (!IsDeleted()) return E_FAIL;
-  // Without a diagram there is nowhere to come back to.
-  if (!Net()) return E_FAIL;
-  ClearDeleted();
-  Net()->AddLink(static_cast<IMireloLinkImpl*>(this));
+  const HRESULT hr =
+      BringBack([this](IMireloNetImpl* net) { net->AddLink(static_cast<IMireloLinkImpl*>(this)); });
+  if (FAILED(hr)) return hr;
   return MireloLinkBase::CreateFeature(id, buffer);
 }
 

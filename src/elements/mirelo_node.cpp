@@ -317,11 +317,9 @@ HRESULT MireloNode::get_Modified(VARIANT_BOOL* modified) {
 }
 
 HRESULT MireloNode::CreateFeature(ULONG id, IRowBuffer* buffer) {
-  if (!IsDeleted()) return E_FAIL;
-  // Without a diagram there is nowhere to come back to.
-  if (!Net()) return E_FAIL;
-  ClearDeleted();
-  Net()->AddNode(static_cast<IMireloNodeImpl*>(this));
+  const HRESULT hr =
+      BringBack([this](IMireloNetImpl* net) { net->AddNode(static_cast<IMireloNodeImpl*>(this)); });
+  if (FAILED(hr)) return hr;
   return MireloNodeBase::CreateFeature(id, buffer);
 }
 

@@ -3,6 +3,7 @@
 // names, and the removal cascades between nodes and links.
 #include <functional>
 
+#include "com/text.h"
 #include "element_kinds_fixture.h"
 #include "framework/create_instance.h"
 #include "interfaces/error_codes.h"
@@ -272,6 +273,25 @@ TEST_F(LinkTest, ANodeRemovesItsLinksWhileItIsRemoved) {
   ComPtr<IEnumMireloLink> links;
   other.As<IMireloNodeBaseImpl>()->get_AllIncidentLinks(0, links.Put());
   LONG count = -1;
+  links->get_Count(&count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(LinkTest, AHubOfTenThousandLinksListsAndRemovesThemAll) {
+  constexpr int kLinks = 10000;
+  ComPtr<IMireloElement> hub = Node(u"Hub");
+  ComPtr<IMireloElement> rim = Node(u"Rim");
+  for (int i = 0; i < kLinks; ++i) {
+    ComPtr<IMireloElement> link = Link(u"L" + com::Utf8ToUtf16(std::to_string(i)));
+    Connect(link.Get(), i % 2 ? hub.Get() : rim.Get(), i % 2 ? rim.Get() : hub.Get());
+  }
+  ComPtr<IEnumMireloLink> links;
+  ASSERT_EQ(hub.As<IMireloNodeBaseImpl>()->get_IncidentLinks(IncidentLinksAll, links.Put()), S_OK);
+  LONG count = 0;
+  links->get_Count(&count);
+  EXPECT_EQ(count, kLinks);
+  ASSERT_EQ(hub.As<IMireloElementImpl>()->Remove(VARIANT_FALSE), S_OK);
+  ASSERT_EQ(rim.As<IMireloNodeBaseImpl>()->get_IncidentLinks(IncidentLinksAll, links.Put()), S_OK);
   links->get_Count(&count);
   EXPECT_EQ(count, 0);
 }

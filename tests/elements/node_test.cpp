@@ -210,6 +210,10 @@ class NodePortTest : public NodeTest {
               S_OK);
     return {box[0], box[1], box[2], box[3]};
   }
+  bool PointClass() {
+    LONG type = 0;
+    return SUCCEEDED(Public(stations_)->get_GeometryType(&type)) && type == 1;
+  }
   std::pair<double, double> Port(LONG port) {
     ComPtr<IPoint> point;
     EXPECT_EQ(geometry_->GetPortPoint(context_.Get(), port, point.Put()), S_OK);
@@ -222,10 +226,12 @@ class NodePortTest : public NodeTest {
   ComPtr<IMireloFeatureNodeGeometry> geometry_;
 };
 
-// The element classes do not tell their geometry type yet: a node of a class
-// that gives none takes its box from its shape, as a container does.
-TEST_F(NodePortTest, WithoutACellEveryPortIsTheNodesPointAndTheBoxIsItsShapes) {
-  EXPECT_EQ(Box(), (std::vector<double>{10, 20, 10, 20}));
+TEST_F(NodePortTest, WithoutACellEveryPortIsTheNodesPointAndThePointsBoxIsTheUnitBox) {
+  // A class that tells no geometry type takes its box from the shape, as a
+  // container does; a point class gives the unit box around the point.
+  const std::vector<double> expected = PointClass() ? std::vector<double>{9.5, 19.5, 10.5, 20.5}
+                                                   : std::vector<double>{10, 20, 10, 20};
+  EXPECT_EQ(Box(), expected);
   EXPECT_EQ(Port(0), std::make_pair(10.0, 20.0));
   EXPECT_EQ(Port(2), std::make_pair(10.0, 20.0));
   ULONG count = 9;
@@ -233,8 +239,11 @@ TEST_F(NodePortTest, WithoutACellEveryPortIsTheNodesPointAndTheBoxIsItsShapes) {
   EXPECT_EQ(count, 0u);
 }
 
-TEST_F(NodePortTest, ACellGivesPortsTheirOffsets) {
+TEST_F(NodePortTest, ACellGivesPortsTheirOffsetsAndAPointsBoxItsBounds) {
   GiveCell();
+  if (PointClass()) {
+    EXPECT_EQ(Box(), (std::vector<double>{8, 19, 13, 24}));
+  }
   EXPECT_EQ(Port(0), std::make_pair(10.0, 20.0));
   EXPECT_EQ(Port(2), std::make_pair(15.0, 15.0));
   // A port the cell has no offset for is the node's point.
