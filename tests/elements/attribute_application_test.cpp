@@ -2,6 +2,7 @@
 // kept by its storage mode, the typed readers of values of every type, and the
 // end-node rules that links' attributes follow.
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 #include "element_kinds_fixture.h"
@@ -146,6 +147,12 @@ TEST_P(TypedReaderTest, AnswersWhatTheValueConvertsTo) {
   EXPECT_EQ(element->GetAttributeValueAsLong(attribute.Get(), nullptr, nullptr), E_POINTER);
 }
 
+Variant Typed(VARTYPE type, double value) {
+  Variant made(value);
+  made.GetAddress()->vt = type;  // a DATE is a double too
+  return made;
+}
+
 Variant Null() {
   Variant value;
   value.GetAddress()->vt = VT_NULL;
@@ -167,7 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"text decimal comma", Variant(u"2,5"), DISP_E_TYPEMISMATCH, 0, S_OK, 2, false,
                    u"2,5"},
         ReaderCase{"object", Variant(static_cast<IUnknown*>(nullptr)), DISP_E_TYPEMISMATCH, 0,
-                   DISP_E_TYPEMISMATCH, 0, false, u""}));
+                   DISP_E_TYPEMISMATCH, 0, false, u""},
+        ReaderCase{"date", Typed(VT_DATE, 2.0), S_OK, 2, S_OK, 2, true, u""},
+        ReaderCase{"not finite", Variant(std::numeric_limits<double>::infinity()),
+                   DISP_E_OVERFLOW, 0, S_OK, std::numeric_limits<double>::infinity(), true, u""}));
 
 // ---------------------------------------------------------------------------
 // End nodes
@@ -267,6 +277,15 @@ TEST_F(EndNodeTest, WithoutADefaultNodeClassNoNodeIsMadeAndTheNameIsKept) {
   EXPECT_EQ(key.View(), u"N9-");
   ComPtr<IMireloElement> found;
   EXPECT_EQ(Base(link.Get())->FindOrCreateEndNode(nullptr, VARIANT_TRUE, found.Put()), E_FAIL);
+  // The persistent row carries the kept name; the feature row does not.
+  Held<RecordingFeature> row = MakeRecordingFeature();
+  EXPECT_EQ(link.As<IMireloElementImpl>()->StoreToRow(nullptr, row.Get(), VARIANT_FALSE),
+            E_NOTIMPL);
+  EXPECT_EQ(row->journal, (std::vector<std::string>{"row 15=BSTR N9", "row 17=I4 0",
+                                                    "row 16=BSTR ", "row 18=I4 0"}));
+  row->journal.clear();
+  link.As<IMireloElementImpl>()->FillFeatureRow(row.Get());
+  EXPECT_EQ(row->journal[1], "15=BSTR ");
 }
 
 TEST_F(EndNodeTest, ResolvingAnEndAttributeGivesTheNodeAndItsNameAndFindingMakesNothing) {

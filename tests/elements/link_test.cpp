@@ -153,10 +153,15 @@ TEST_F(LinkTest, ALinkWithoutVerticesReadsNoVertexAndWithoutEndNodesItsFirstVert
   EXPECT_EQ(CoordsOf(point.Get()), std::make_pair(9.0, 9.0));
 }
 
-TEST_F(LinkTest, ANegativeVertexCountFailsAndKeepsTheGeometry) {
+TEST_F(LinkTest, AVertexTextOrGeometryItCannotTakeLeavesItsGeometry) {
   ComPtr<IMireloElement> link = Link(u"L1");
   ASSERT_EQ(AsLink(link.Get())->SetVerticesFromText(u"1;5;6;"), S_OK);
   EXPECT_EQ(AsLink(link.Get())->SetVerticesFromText(u"-1;1;2;"), E_FAIL);
+  EXPECT_EQ(PointsOf(link.Get()).size(), 3u);
+  // A geometry without points, and none at all.
+  ComPtr<IGeometry> point = NewPoint(1, 1).As<IGeometry>();
+  EXPECT_EQ(link.As<IMireloElementImpl>()->putref_Geometry(point.Get()), E_FAIL);
+  EXPECT_EQ(link.As<IMireloElementImpl>()->putref_Geometry(nullptr), E_FAIL);
   EXPECT_EQ(PointsOf(link.Get()).size(), 3u);
 }
 

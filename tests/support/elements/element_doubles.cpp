@@ -79,6 +79,11 @@ HRESULT RecordingFeature::get_Value(LONG index, VARIANT* value) {
   return RowValues(row_).Value(index, value);
 }
 
+HRESULT RecordingFeature::put_Value(LONG index, VARIANT value) {
+  journal.push_back("row " + std::to_string(index) + "=" + ValueText(value));
+  return S_OK;
+}
+
 HRESULT RecordingFeature::Store() {
   journal.push_back("store");
   return S_OK;

@@ -85,6 +85,8 @@ class RecordingFeature : public Unknown,
 
   HRESULT get_Fields(IFields** fields) override;
   HRESULT get_Value(LONG index, VARIANT* value) override;
+  // As a persistent row: journaled as "row <index>=<type> <text>".
+  HRESULT put_Value(LONG index, VARIANT value) override;
   HRESULT Store() override;
   HRESULT get_ShapeCopy(IGeometry** shape) override;
   HRESULT get_IsDisplayed(VARIANT_BOOL* displayed) override;
