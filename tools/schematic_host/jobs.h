@@ -41,13 +41,14 @@ bool ShowTemplates(const std::string& workFolder);
 // read back after a reopen, then opened in memory through its template.
 bool ShowDiagrams(const std::string& workFolder);
 
+// Two stations and a line made in that open diagram by its element classes,
+// with their points, the line's geometry and its vertex text.
+bool ShowElements(ISchematicDataset* dataset, IMireloDiagram* diagram);
+
 // A feature class of a third SQLite file imported into that dataset's template
 // "NetworkMap", with the class's data source, the unused data sources and
 // whether the new one is used.
 bool ShowImport(const std::string& workFolder);
-// Two stations and a line made in that open diagram by its element classes,
-// with their points, the line's geometry and its vertex text.
-bool ShowElements(ISchematicDataset* dataset, IMireloDiagram* diagram);
 
 // A method of the host's own automation class, called through a user dispatch
 // of that dataset.
