@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, EvaluateAttributeTest,
     ::testing::Values(
         StorageCase{"none", u"WEIGHT", 0, 0, false},
+        StorageCase{"field ISINITIAL (4)", u"ISINITIAL", 1, changed::kInitialAndSubtype, true},
         StorageCase{"field SUBTYPE (13)", u"SUBTYPE", 1, changed::kInitialAndSubtype, true},
         StorageCase{"field UCID (9)", u"UCID", 1, changed::kSourceIds, true},
         StorageCase{"field LENGTH (20)", RecordingFeature::kAttributeField, 1,

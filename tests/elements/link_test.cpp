@@ -2,6 +2,8 @@
 // between their end nodes, their vertex editing and vertex text, their end
 // names, and the removal cascades between nodes and links.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "com/text.h"
 #include "element_kinds_fixture.h"
@@ -18,6 +20,14 @@ ComPtr<IPoint> NewPoint(double x, double y) {
   QvCreateInstance(CLSID_Point, &point);
   point->PutCoords(x, y);
   return point;
+}
+
+// A polyline of one point, for the editors that take a point collection.
+ComPtr<IPointCollection> OnePointCollection() {
+  ComPtr<IPointCollection> points;
+  QvCreateInstance(CLSID_Polyline, &points);
+  points->AddPoint(NewPoint(1, 1).Get(), kPointCollectionEnd);
+  return points;
 }
 
 // The points of a link's geometry, in order.
@@ -86,6 +96,8 @@ TEST_F(LinkGeometryTest, EditorsRefuseIndexesThatReachTheEndPointsBeforeAnnounci
       {"RemoveVertices(0, -1)", [](auto* g) { return g->RemoveVertices(0, -1); }},
       {"RemoveVertices(0, 2147483647)", [](auto* g) { return g->RemoveVertices(0, 2147483647); }},
       {"QueryVertex(2)", [](auto* g) { return g->QueryVertex(2, NewPoint(0, 0).Get()); }},
+      {"InsertVertices(-1)", [](auto* g) { return g->InsertVertices(-1, OnePointCollection().Get()); }},
+      {"InsertVertices(3)", [](auto* g) { return g->InsertVertices(3, OnePointCollection().Get()); }},
   };
   for (const auto& c : refused) {
     EXPECT_EQ(c.call(vertices_.Get()), E_INVALIDARG) << c.edit;
@@ -280,6 +292,39 @@ TEST_F(LinkTest, ANodeRemovesItsLinksWhileItIsRemoved) {
   LONG count = -1;
   links->get_Count(&count);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(LinkTest, ALinkThatLeavesALongListAndComesBackIsListedAgain) {
+  // Past the length at which a node's list indexes its links.
+  constexpr int kLinks = 40;
+  ComPtr<IMireloElement> hub = Node(u"Hub");
+  ComPtr<IMireloElement> rim = Node(u"Rim");
+  ComPtr<IMireloElement> elsewhere = Node(u"Elsewhere");
+  std::vector<ComPtr<IMireloElement>> made;
+  for (int i = 0; i < kLinks; ++i) {
+    made.push_back(Link(u"L" + com::Utf8ToUtf16(std::to_string(i))));
+    Connect(made.back().Get(), hub.Get(), rim.Get());
+  }
+  const auto incidentCount = [](IMireloElement* node) {
+    ComPtr<IEnumMireloLink> links;
+    EXPECT_EQ(ComPtr<IMireloElement>(node).As<IMireloNodeBaseImpl>()->get_IncidentLinks(
+                  IncidentLinksAll, links.Put()),
+              S_OK);
+    LONG count = -1;
+    links->get_Count(&count);
+    return count;
+  };
+  ComPtr<IMireloLinkBaseImpl> ends = made[7].As<IMireloLinkBaseImpl>();
+  const ComPtr<IMireloNode> hubNode = hub.As<IMireloNode>();
+  // Again to the same node, then away and back.
+  ASSERT_EQ(ends->ConnectOrigin(hubNode.Get(), 0), S_OK);
+  EXPECT_EQ(incidentCount(hub.Get()), kLinks);
+  ASSERT_EQ(ends->ConnectOrigin(elsewhere.As<IMireloNode>().Get(), 0), S_OK);
+  EXPECT_EQ(incidentCount(hub.Get()), kLinks - 1);
+  EXPECT_EQ(incidentCount(elsewhere.Get()), 1);
+  ASSERT_EQ(ends->ConnectOrigin(hubNode.Get(), 0), S_OK);
+  EXPECT_EQ(incidentCount(hub.Get()), kLinks);
+  EXPECT_EQ(incidentCount(elsewhere.Get()), 0);
 }
 
 TEST_F(LinkTest, AHubOfTenThousandLinksListsAndRemovesThemAll) {
