@@ -257,6 +257,24 @@ TEST_F(LinkTest, ALinkHeldOnlyByItsNameTableSurvivesItsOwnRemoval) {
   EXPECT_EQ(count, 0);
 }
 
+TEST_F(LinkTest, AQuietRemovalOfAnElementHeldOnlyByItsNameTableOutlivesItsRun) {
+  // Neither is connected, so no node's list holds the link either.
+  const struct {
+    const char* kind;
+    LONG type;
+    const char16_t* name;
+  } cases[] = {{"node", 1, u"Lone"}, {"link", 2, u"L1"}};
+  for (const auto& c : cases) {
+    IMireloElementImpl* element = nullptr;
+    {
+      ComPtr<IMireloElement> made = c.type == 1 ? Node(c.name) : Link(c.name);
+      element = made.As<IMireloElementImpl>().Get();
+    }
+    EXPECT_EQ(element->RemoveQuiet(), S_OK) << c.kind;
+    EXPECT_FALSE(IsRegistered(c.type, c.name)) << c.kind;
+  }
+}
+
 TEST_F(LinkTest, ANodeWithASelfLoopRemovesTheLoopOnce) {
   ComPtr<IMireloElement> node = Node(u"A");
   {
