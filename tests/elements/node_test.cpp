@@ -294,6 +294,28 @@ TEST_F(NodeTest, ARemovedNodeRefusesItsOwnOperationsAsANodeAndTheBasesAsAnElemen
   EXPECT_EQ(node.As<IMireloElementSymbologyImpl>()->SetSymbol(1, 1), S_OK);
 }
 
+TEST_F(NodeTest, ARemovedNodeAndLinkComeBackRegisteredAndConnected) {
+  ComPtr<IMireloElement> node = Node(u"N1");
+  ComPtr<IMireloElement> other = Node(u"N2");
+  ComPtr<IMireloElement> link = Link(u"L1");
+  Connect(link.Get(), node.Get(), other.Get());
+  ASSERT_EQ(node.As<IMireloElementImpl>()->Remove(VARIANT_FALSE), S_OK);
+  ASSERT_TRUE(Base(link.Get())->IsDeleted());
+  ASSERT_FALSE(IsRegistered(1, u"N1"));
+  // The bringing back comes before the record: what the diagram's feature
+  // classes answer for the record is theirs, not looked at here.
+  node.As<IMireloElementImpl>()->CreateFeature(1, nullptr);
+  link.As<IMireloElementImpl>()->CreateFeature(2, nullptr);
+  EXPECT_FALSE(Base(node.Get())->IsDeleted());
+  EXPECT_TRUE(IsRegistered(1, u"N1"));
+  EXPECT_TRUE(IsRegistered(2, u"L1"));
+  ComPtr<IEnumMireloLink> links;
+  ASSERT_EQ(other.As<IMireloNodeBaseImpl>()->get_IncidentLinks(IncidentLinksAll, links.Put()), S_OK);
+  LONG count = 0;
+  links->get_Count(&count);
+  EXPECT_EQ(count, 1);
+}
+
 TEST_F(NodeTest, ANodeComesBackOnlyWhileItHasItsDiagram) {
   ComPtr<IMireloElement> kept = Node(u"N1");
   EXPECT_EQ(kept.As<IMireloElementImpl>()->CreateFeature(1, nullptr), E_FAIL);  // not removed
