@@ -96,8 +96,10 @@ TEST_F(LinkGeometryTest, EditorsRefuseIndexesThatReachTheEndPointsBeforeAnnounci
       {"RemoveVertices(0, -1)", [](auto* g) { return g->RemoveVertices(0, -1); }},
       {"RemoveVertices(0, 2147483647)", [](auto* g) { return g->RemoveVertices(0, 2147483647); }},
       {"QueryVertex(2)", [](auto* g) { return g->QueryVertex(2, NewPoint(0, 0).Get()); }},
-      {"InsertVertices(-1)", [](auto* g) { return g->InsertVertices(-1, OnePointCollection().Get()); }},
-      {"InsertVertices(3)", [](auto* g) { return g->InsertVertices(3, OnePointCollection().Get()); }},
+      {"InsertVertices(-1)",
+       [](auto* g) { return g->InsertVertices(-1, OnePointCollection().Get()); }},
+      {"InsertVertices(3)",
+       [](auto* g) { return g->InsertVertices(3, OnePointCollection().Get()); }},
   };
   for (const auto& c : refused) {
     EXPECT_EQ(c.call(vertices_.Get()), E_INVALIDARG) << c.edit;

@@ -310,7 +310,8 @@ TEST_F(NodeTest, ARemovedNodeAndLinkComeBackRegisteredAndConnected) {
   EXPECT_TRUE(IsRegistered(1, u"N1"));
   EXPECT_TRUE(IsRegistered(2, u"L1"));
   ComPtr<IEnumMireloLink> links;
-  ASSERT_EQ(other.As<IMireloNodeBaseImpl>()->get_IncidentLinks(IncidentLinksAll, links.Put()), S_OK);
+  ASSERT_EQ(other.As<IMireloNodeBaseImpl>()->get_IncidentLinks(IncidentLinksAll, links.Put()),
+            S_OK);
   LONG count = 0;
   links->get_Count(&count);
   EXPECT_EQ(count, 1);
