@@ -436,4 +436,37 @@ HRESULT StoredDiagramTable::putref_AlgorithmParameters(IPropertySet* parameters)
   return record_.PutBlobObject(orvo::kBlobAlgorithmParametersKey, parameters);
 }
 
+// ---------------------------------------------------------------------------
+// The builder entry points of the template
+
+namespace {
+
+HRESULT NotBuilt(std::u16string_view operation) {
+  return ReportError(E_NOTIMPL, std::u16string(operation) +
+                                    u": building stored diagrams is not part of the storage "
+                                    u"layer yet");
+}
+
+}  // namespace
+
+HRESULT StoredDiagramTable::GenerateDiagram(BSTR, IUnknown*, IUnknown*, IUnknown*, IUnknown*,
+                                            IUnknown** diagram) {
+  if (diagram) *diagram = nullptr;
+  return NotBuilt(u"ISchematicBuilder::GenerateDiagram");
+}
+
+HRESULT StoredDiagramTable::UpdateDiagram(IUnknown*, IUnknown*, IUnknown*, IUnknown*) {
+  return NotBuilt(u"ISchematicBuilder::UpdateDiagram");
+}
+
+HRESULT StoredDiagramTable::GenerateDiagram(BSTR, IUnknown*, IUnknown*, IUnknown*, IUnknown*,
+                                            IUnknown*, IUnknown** diagram) {
+  if (diagram) *diagram = nullptr;
+  return NotBuilt(u"IGPSchematicBuilder::GenerateDiagram");
+}
+
+HRESULT StoredDiagramTable::UpdateDiagram(IUnknown*, IUnknown*, IUnknown*, IUnknown*, IUnknown*) {
+  return NotBuilt(u"IGPSchematicBuilder::UpdateDiagram");
+}
+
 }  // namespace storage

@@ -11,6 +11,10 @@
 // it. It creates stored diagrams and locks them (IStoredDiagramCreation). The
 // template ID its diagrams' element rows keep (DIAGRAMCLASSID) is its table's
 // object-class ID (IObjectClass::get_ObjectClassID).
+//
+// It answers the builder entry points of its template (ISchematicBuilder,
+// IGPSchematicBuilder); building a stored diagram is not part of this layer
+// yet, so each of the four answers E_NOTIMPL with error information naming it.
 #pragma once
 
 #include <map>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "com/com_object.h"
+#include "interfaces/object_classes.h"
 #include "storage/host_table_facade.h"
 #include "storage/interfaces.h"
 #include "storage/stored_class_record.h"
@@ -32,7 +37,7 @@ class StoredDiagramTable final
     : public HostTableFacade<StoredDiagramTable, IGeoDataset, IGeoDatasetSchemaEdit,
                              IDatasetComponent, IStoredDiagramTable, IStoredBuilderRuleContainer,
                              IStoredBuilderRuleCreation, IStoredAlgorithmParameters,
-                             IStoredDiagramCreation> {
+                             IStoredDiagramCreation, ISchematicBuilder, IGPSchematicBuilder> {
  public:
   StoredDiagramTable(ComPtr<StoredDataset> dataset, LONG id, std::u16string creationName);
   ~StoredDiagramTable() override;
@@ -98,6 +103,17 @@ class StoredDiagramTable final
   // IStoredDiagramCreation
   HRESULT CreateStoredDiagram(BSTR name, IStoredDiagram** diagram) override;
   HRESULT PutLockStatus(LONG diagramId, LONG status) override;
+
+  // ISchematicBuilder, IGPSchematicBuilder
+  HRESULT GenerateDiagram(BSTR name, IUnknown* sources, IUnknown* properties, IUnknown* progress,
+                          IUnknown* cancel, IUnknown** diagram) override;
+  HRESULT UpdateDiagram(IUnknown* diagram, IUnknown* properties, IUnknown* progress,
+                        IUnknown* cancel) override;
+  HRESULT GenerateDiagram(BSTR name, IUnknown* sources, IUnknown* properties,
+                          IUnknown* environment, IUnknown* progress, IUnknown* cancel,
+                          IUnknown** diagram) override;
+  HRESULT UpdateDiagram(IUnknown* diagram, IUnknown* properties, IUnknown* environment,
+                        IUnknown* progress, IUnknown* cancel) override;
 
  private:
   // The IDs of the rows named `name` (compared exactly), in ID order.

@@ -55,10 +55,15 @@ class DiagramClassPrivateSide final : public MemberInterface<Owner, ISchematicDi
   HRESULT get_ResolvedLayerTemplate(ISchematicLayer** layer) override {
     return this->owner_.get_ResolvedLayerTemplate(layer);
   }
-  // Later parts.
-  HRESULT putref_AlgorithmParameters(IPropertySet*) override { return E_NOTIMPL; }
-  HRESULT get_SchematicAlgorithmsCopy(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT get_AvailableSchematicAlgorithmsCopy(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT putref_AlgorithmParameters(IPropertySet* parameters) override {
+    return this->owner_.putref_AlgorithmParameters(parameters);
+  }
+  HRESULT get_SchematicAlgorithmsCopy(IUnknown** algorithms) override {
+    return this->owner_.get_SchematicAlgorithmsCopy(algorithms);
+  }
+  HRESULT get_AvailableSchematicAlgorithmsCopy(IUnknown** algorithms) override {
+    return this->owner_.get_AvailableSchematicAlgorithmsCopy(algorithms);
+  }
 };
 
 template <class Owner>

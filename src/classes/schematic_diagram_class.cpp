@@ -61,8 +61,10 @@ SchematicDiagramClass::SchematicDiagramClass(IUnknown* outer) : ObjectClassOf(ou
 }
 
 SchematicDiagramClass::~SchematicDiagramClass() {
-  // Diagrams still open keep an uncounted pointer to this template.
+  // Diagrams still open, and rules still listed, keep an uncounted pointer to
+  // this template.
   DetachOpenDiagrams();
+  ReleaseBuilderRules();
   DetachBuilder();
 }
 
@@ -87,7 +89,8 @@ HRESULT SchematicDiagramClass::InternalQueryInterface(REFIID riid, void** out) {
   if (privateSide_.Answer(riid, out) ||
       FindInterface<IGeoDatasetSchemaEdit, IMireloDiagramContainer,
                     ISchematicDiagramClassContainer, ISchematicBuilderRuleContainer,
-                    ISchematicBuilderRuleContainerEdit, ISchematicBuilder, IGPSchematicBuilder>(
+                    ISchematicBuilderRuleContainerEdit, ISchematicBuilderRuleListImpl,
+                    ISchematicBuilder, IGPSchematicBuilder>(
           this, riid, out)) {
     return S_OK;
   }
@@ -173,6 +176,9 @@ HRESULT SchematicDiagramClass::Load(SchematicDataset* dataset, IRow* row) {
 
 HRESULT SchematicDiagramClass::InitNew(SchematicDataset* dataset, BSTR name) {
   SetDataset(dataset);
+  // A new template has no rule table to read: its list is whole from the start.
+  builderRulesLoaded_ = true;
+  builderRulesComplete_ = true;
   HRESULT hr = Guarded([&] {
     SetName(TextOf(name));
     return S_OK;
@@ -290,6 +296,7 @@ HRESULT SchematicDiagramClass::Terminate() {
   if (!BeginTermination()) return S_OK;
   DetachOpenDiagrams();
   DetachAttributes();
+  ReleaseBuilderRules();
   DetachBuilder();
   layerTemplate_.Reset();
   resolvedLayerTemplate_.Reset();

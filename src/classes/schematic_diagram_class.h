@@ -23,17 +23,28 @@
 // (components/template_component_interfaces.h), and the standard builder, are
 // created.
 //
+// The builder rules (builder_rules.cpp) are read from the template's rule
+// table on first demand and kept in the rule list, one parent-neutral hold per
+// rule; a rule leaves the list by its own ReleaseRule, and a template that
+// terminates or is destroyed releases every rule still listed. The template
+// remembers whether its list was read whole: a list that was not is never
+// written back. The lists of layout algorithms (layout_algorithms.cpp) are
+// built on first demand from the algorithm parameters and the categories.
+//
 // Toward the host a stored template stands for the table of its stored
 // diagrams (IDataset, class_dataset_part.h, and the table interfaces of
 // class_table_facade.h); its spatial reference and extent are its own
 // (IGeoDataset, IGeoDatasetSchemaEdit).
 #pragma once
 
+#include <vector>
+
 #include "classes/class_dataset_part.h"
 #include "classes/class_table_facade.h"
 #include "classes/object_class_of.h"
 #include "classes/private_sides.h"
 #include "components/template_component_interfaces.h"
+#include "frame/heap_array.h"
 #include "frame/open_diagrams.h"
 #include "host/carto/interfaces.h"
 #include "interfaces/dataset_containers.h"
@@ -47,6 +58,7 @@ class SchematicDiagramClass final
       public Delegating<SchematicDiagramClass, ISchematicDiagramClassContainer>,
       public Delegating<SchematicDiagramClass, ISchematicBuilderRuleContainer>,
       public Delegating<SchematicDiagramClass, ISchematicBuilderRuleContainerEdit>,
+      public Delegating<SchematicDiagramClass, ISchematicBuilderRuleListImpl>,
       public Delegating<SchematicDiagramClass, ISchematicBuilder>,
       public Delegating<SchematicDiagramClass, IGPSchematicBuilder>,
       public ClassDatasetPart<SchematicDiagramClass>,
@@ -89,9 +101,15 @@ class SchematicDiagramClass final
   // Where the host's table interfaces go: the stored diagram table.
   ComPtr<IUnknown> ForwardingTarget();
 
+  // Called by a rule's ReleaseRule: the rule leaves the list and the rules
+  // numbered after it move one down. S_OK also for a null rule.
+  HRESULT RemoveBuilderRule(ISchematicBuilderRule* rule);
+
   // -------------------------------------------------------------------------
   // SchematicObjectClass
   bool IsAttributeClassAllowed(IUID* kind) override;
+  // The attributes and the builder rules are taken off the dataset.
+  HRESULT DetachAttributes() override;
   HRESULT ExecuteQuery(ISchematicObject* subject, IUnknown** result) override;
 
   // ISchematicObjectClassImpl: a diagram's value is read from its stored row
@@ -134,13 +152,18 @@ class SchematicDiagramClass final
   HRESULT putref_DefaultSchematicNodeClass(ISchematicElementClass* elementClass) override;
   // A class no longer associated is forgotten.
   HRESULT get_DefaultSchematicNodeClass(ISchematicElementClass** elementClass) override;
-  // Later parts.
-  HRESULT putref_SchematicAlgorithm(ILayoutAlgorithm*) override { return E_NOTIMPL; }
-  HRESULT get_SchematicAlgorithms(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT putref_SchematicAlgorithms(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT get_AvailableSchematicAlgorithms(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT putref_AvailableSchematicAlgorithms(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT putref_SchematicBuilder(ISchematicBuilder*) override { return E_NOTIMPL; }
+  // Layout algorithms. The current one is kept as given, marking nothing. The
+  // lists are built on first demand; a new algorithm list rewrites the
+  // algorithm parameters, in memory: the next schema save writes them. A new
+  // available list changes nothing else.
+  HRESULT putref_SchematicAlgorithm(ILayoutAlgorithm* algorithm) override;
+  HRESULT get_SchematicAlgorithms(IUnknown** algorithms) override;
+  HRESULT putref_SchematicAlgorithms(IUnknown* algorithms) override;
+  HRESULT get_AvailableSchematicAlgorithms(IUnknown** algorithms) override;
+  HRESULT putref_AvailableSchematicAlgorithms(IUnknown* algorithms) override;
+  // The old builder is detached and the new one attached, even when they are
+  // the same object; the dataset is not marked.
+  HRESULT putref_SchematicBuilder(ISchematicBuilder* builder) override;
 
   // ISchematicDiagramClassImpl, answered by a member (its Delete shares the
   // public one's name and arguments); these are its operations.
@@ -154,6 +177,12 @@ class SchematicDiagramClass final
   HRESULT NotifyMireloDiagrams(ISchematicElementClass* elementClass);
   HRESULT get_StoredDiagramTable(IStoredDiagramTable** table);
   HRESULT get_AlgorithmParameters(IPropertySet** parameters);
+  // Kept as given; the lists are not built again.
+  HRESULT putref_AlgorithmParameters(IPropertySet* parameters);
+  // Copies of the lists: new algorithms of the same classes with the same
+  // flags and parameter objects.
+  HRESULT get_SchematicAlgorithmsCopy(IUnknown** algorithms);
+  HRESULT get_AvailableSchematicAlgorithmsCopy(IUnknown** algorithms);
   // The attributes whose values are stored, then the parent's.
   HRESULT get_StoredAttributes(IEnumSchematicAttribute** attributes);
   // Evaluated on every event (mode 2), and on events (mode 1) for any occasion
@@ -185,24 +214,31 @@ class SchematicDiagramClass final
   HRESULT get_CanAlterSpatialReference(VARIANT_BOOL* canAlter) override;
   HRESULT AlterSpatialReference(ISpatialReference* reference) override;
 
-  // ISchematicBuilderRuleContainer, ISchematicBuilderRuleContainerEdit,
-  // ISchematicBuilder, IGPSchematicBuilder: later parts.
-  HRESULT get_SchematicBuilderRules(IEnumSchematicBuilderRule**) override { return E_NOTIMPL; }
-  HRESULT get_SchematicBuilderRuleCount(LONG*) override { return E_NOTIMPL; }
-  HRESULT CreateSchematicBuilderRule(ISchematicBuilderRule**) override { return E_NOTIMPL; }
-  HRESULT InsertSchematicBuilderRule(LONG, ISchematicBuilderRule**) override { return E_NOTIMPL; }
-  HRESULT MoveSchematicBuilderRule(ISchematicBuilderRule*, LONG) override { return E_NOTIMPL; }
-  HRESULT GenerateDiagram(BSTR, IUnknown*, IUnknown*, IUnknown*, IUnknown*, IUnknown**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT UpdateDiagram(IUnknown*, IUnknown*, IUnknown*, IUnknown*) override { return E_NOTIMPL; }
-  HRESULT GenerateDiagram(BSTR, IUnknown*, IUnknown*, IUnknown*, IUnknown*, IUnknown*,
-                          IUnknown**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT UpdateDiagram(IUnknown*, IUnknown*, IUnknown*, IUnknown*, IUnknown*) override {
-    return E_NOTIMPL;
-  }
+  // ISchematicBuilderRuleContainer: the rules in ascending order number; a
+  // rule numbered below 0, at 2147483647 or with a number already listed is
+  // counted but not enumerated.
+  HRESULT get_SchematicBuilderRules(IEnumSchematicBuilderRule** rules) override;
+  HRESULT get_SchematicBuilderRuleCount(LONG* count) override;
+  // ISchematicBuilderRuleContainerEdit. Insert and Move take order numbers
+  // from 0 to 2147483646 (else E_INVALIDARG); no rule is numbered past
+  // 2147483647, and one there is not raised.
+  HRESULT CreateSchematicBuilderRule(ISchematicBuilderRule** rule) override;
+  HRESULT InsertSchematicBuilderRule(LONG order, ISchematicBuilderRule** rule) override;
+  HRESULT MoveSchematicBuilderRule(ISchematicBuilderRule* rule, LONG order) override;
+  // ISchematicBuilderRuleListImpl
+  HRESULT GetRulesToStore(VARIANT_BOOL* complete, IEnumSchematicBuilderRule** rules) override;
+
+  // ISchematicBuilder, IGPSchematicBuilder: passed on to the stored diagram
+  // table inside a design-mode scope of the dataset; no deleted test.
+  HRESULT GenerateDiagram(BSTR name, IUnknown* sources, IUnknown* properties, IUnknown* progress,
+                          IUnknown* cancel, IUnknown** diagram) override;
+  HRESULT UpdateDiagram(IUnknown* diagram, IUnknown* properties, IUnknown* progress,
+                        IUnknown* cancel) override;
+  HRESULT GenerateDiagram(BSTR name, IUnknown* sources, IUnknown* properties,
+                          IUnknown* environment, IUnknown* progress, IUnknown* cancel,
+                          IUnknown** diagram) override;
+  HRESULT UpdateDiagram(IUnknown* diagram, IUnknown* properties, IUnknown* environment,
+                        IUnknown* progress, IUnknown* cancel) override;
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
@@ -229,6 +265,28 @@ class SchematicDiagramClass final
   // dataset, without a storage object or without IStoredDataset.
   bool IsStorageOlderRelease() const;
 
+  // Builder rules (builder_rules.cpp). The list is read once; a read that
+  // failed, or a row that gave no rule, leaves it incomplete.
+  HRESULT LoadBuilderRules();
+  HRESULT OpenBuilderRuleTable(ComPtr<ITable>* table);
+  HRESULT AddBuilderRuleFromRow(IRow* row);
+  HRESULT AppendBuilderRule(ISchematicBuilderRule* rule);
+  // A new rule of this template numbered `order`, appended to the list.
+  HRESULT NewBuilderRule(LONG order, ComPtr<ISchematicBuilderRule>* rule);
+  // The rules in enumeration order; with `withLeftOut` followed, in list
+  // order, by those the enumeration leaves out.
+  std::vector<ComPtr<ISchematicBuilderRule>> OrderedBuilderRules(bool withLeftOut);
+  void ReleaseBuilderRules();
+  template <class I, class Call>
+  HRESULT PassToStoredBuilder(Call call);
+
+  // Layout algorithms (layout_algorithms.cpp).
+  HRESULT SaveAlgorithmList();
+  HRESULT LoadAlgorithmList();
+  HRESULT LoadAvailableAlgorithms();
+  HRESULT RebuildAlgorithmsCopy();
+  HRESULT RebuildAvailableAlgorithmsCopy();
+
   DiagramClassPrivateSide<SchematicDiagramClass> privateSide_{*this};
   String defaultNodeClassName_;
   VARIANT_BOOL alwaysLoad_ = VARIANT_FALSE;
@@ -240,6 +298,13 @@ class SchematicDiagramClass final
   ComPtr<ISchematicLayer> resolvedLayerTemplate_;
   ComPtr<IStoredDiagramTable> storedDiagramTable_;
   OpenDiagramMap openDiagrams_;  // not counted
+  bool builderRulesLoaded_ = false;
+  bool builderRulesComplete_ = false;
+  HeapArray<ISchematicChildReference*> builderRules_;  // parent-neutral holds
+  ComPtr<ILayoutAlgorithmCollection> algorithms_;
+  ComPtr<ILayoutAlgorithmCollection> availableAlgorithms_;
+  ComPtr<ILayoutAlgorithmCollection> algorithmsCopy_;
+  ComPtr<ILayoutAlgorithmCollection> availableAlgorithmsCopy_;
 };
 
 }  // namespace orvo

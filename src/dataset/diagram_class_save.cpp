@@ -1,6 +1,7 @@
 // The schema save of the templates (class_saves.h): each written into its
 // stored diagram table, made with its tables for a new template, with its
-// builder, layer template, flags, algorithm, query and attributes.
+// builder, builder rules, layer template, flags, algorithm, query and
+// attributes.
 #include "com/class_table.h"
 #include "components/template_component_interfaces.h"
 #include "dataset/attribute_fields.h"
@@ -8,6 +9,7 @@
 #include "dataset/stored_class_save.h"
 #include "framework/create_instance.h"
 #include "helpers/schema.h"
+#include "interfaces/enumerators.h"
 #include "host/carto/interfaces.h"
 #include "host/geodatabase/ids.h"
 
@@ -63,10 +65,79 @@ HRESULT WriteAlgorithm(ISchematicDiagramClass* diagramClass, IStoredDiagramTable
   return stored->PutAlgorithm(clsid.Get(), settings.Get());
 }
 
+// One template rule into one stored rule row: its active flag, its order
+// number and what its component gives for storage.
+HRESULT WriteRule(ISchematicBuilderRule* rule, IBuilderRuleComponentStorage* component,
+                  IStoredBuilderRule* stored) {
+  VARIANT_BOOL active = VARIANT_TRUE;
+  LONG order = -1;
+  ComPtr<IUID> clsid;
+  ComPtr<IPropertySet> properties;
+  ComPtr<IStoredBuilderRuleOrder> storedOrder;
+  HRESULT hr = rule->get_Active(&active);
+  if (SUCCEEDED(hr)) hr = rule->get_OrderNumber(&order);
+  if (SUCCEEDED(hr)) hr = component->get_StoredClassID(clsid.Put());
+  if (SUCCEEDED(hr)) hr = component->get_StoredProperties(properties.Put());
+  if (SUCCEEDED(hr)) hr = stored->put_Active(active);
+  if (SUCCEEDED(hr)) hr = QueryInterfaceAs(stored, &storedOrder);
+  if (SUCCEEDED(hr)) hr = storedOrder ? storedOrder->put_OrderNumber(order) : E_NOINTERFACE;
+  if (SUCCEEDED(hr)) hr = stored->PutRule(clsid.Get(), properties.Get());
+  return hr;
+}
+
+// The template's rules over the stored rule rows, by position: each rule with a
+// component that gives its values for storage overwrites the next row, or a
+// new one when none is left; the rows left over are deleted. A list that was
+// not read whole (a table that could not be read, a row that gave no rule)
+// writes and deletes nothing, so no row is lost to a passing fault or a rule
+// component missing on this machine.
+void WriteBuilderRules(ISchematicDiagramClass* diagramClass, IStoredDiagramTable* stored,
+                       KeptFailure& failure) {
+  ComPtr<ISchematicBuilderRuleListImpl> list;
+  if (FAILED(QueryInterfaceAs(diagramClass, &list)) || !list) return;
+  VARIANT_BOOL complete = VARIANT_FALSE;
+  ComPtr<IEnumSchematicBuilderRule> rules;
+  HRESULT hr = list->GetRulesToStore(&complete, rules.Put());
+  if (FAILED(hr)) return failure.Record(hr);
+  if (complete != VARIANT_TRUE || !rules) return;
+  ComPtr<IStoredBuilderRuleContainer> container;
+  ComPtr<IStoredBuilderRuleCreation> creation;
+  ComPtr<IEnumStoredBuilderRule> rows;
+  QueryInterfaceAs(stored, &creation);
+  hr = QueryInterfaceAs(stored, &container);
+  if (SUCCEEDED(hr)) hr = container ? container->get_StoredBuilderRules(rows.Put()) : E_NOINTERFACE;
+  if (SUCCEEDED(hr) && !rows) hr = E_FAIL;
+  if (FAILED(hr)) return failure.Record(hr);
+  rows->Reset();
+  bool rowsLeft = true;
+  ComPtr<ISchematicBuilderRule> rule;
+  while (rules->Next(rule.Put()) == S_OK && rule) {
+    ComPtr<IBuilderRuleComponent> component;
+    rule->get_Rule(component.Put());
+    ComPtr<IBuilderRuleComponentStorage> storage;
+    if (component) QueryInterfaceAs(component.Get(), &storage);
+    if (!storage) continue;  // a rule without component takes no row
+    ComPtr<IStoredBuilderRule> row;
+    if (rowsLeft && (rows->Next(row.Put()) != S_OK || !row)) rowsLeft = false;
+    if (!rowsLeft) {
+      hr = creation ? creation->CreateStoredBuilderRule(row.Put()) : E_NOINTERFACE;
+      if (SUCCEEDED(hr) && !row) hr = E_FAIL;
+      if (FAILED(hr)) {
+        failure.Record(hr);
+        continue;
+      }
+    }
+    failure.Record(WriteRule(rule.Get(), storage.Get(), row.Get()));
+  }
+  ComPtr<IStoredBuilderRule> leftOver;
+  while (rowsLeft && rows->Next(leftOver.Put()) == S_OK && leftOver)
+    failure.Record(leftOver->Delete());
+}
+
 void WriteProperties(ISchematicDiagramClass* diagramClass, IStoredDiagramTable* stored,
                      KeptFailure& failure) {
   failure.Record(WriteBuilder(diagramClass, stored));
-  // The builder rules are not part of the library yet: their rows stay as they are.
+  WriteBuilderRules(diagramClass, stored, failure);
   ComPtr<ISchematicLayer> layer;
   diagramClass->get_LayerTemplate(layer.Put());
   failure.Record(stored->putref_LayerTemplate(layer.Get()));

@@ -74,6 +74,16 @@ class HeapArray {
   const T* begin() const { return data_; }
   const T* end() const { return data_ + count_; }
 
+  // Frees an owned block and empties the array, which then owns the block its
+  // next insertion allocates.
+  void Free() {
+    if (owns_) HeapFree(heap_, 0, data_);
+    data_ = nullptr;
+    count_ = 0;
+    capacity_ = 0;
+    owns_ = true;
+  }
+
   // Appends; false (the array unchanged) when a larger block cannot be had.
   bool Add(const T& element) {
     if (count_ < capacity_) {

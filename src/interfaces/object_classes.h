@@ -429,8 +429,50 @@ struct ISchematicUserDispatchImpl : IUnknown {
 // ---------------------------------------------------------------------------
 // Builder rules and query parameters
 
+struct IBuilderRuleComponent;
+
+// One step of a template's builder, carried out by its rule component.
 struct ISchematicBuilderRule : IUnknown {
   static constexpr IID iid = "{0B780086-C6BF-44D5-A006-1BF0ABFE7158}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_Active(VARIANT_BOOL* active) = 0;
+  // Active for exactly VARIANT_TRUE, inactive for any other value.
+  ORVO_SLOT(2) virtual HRESULT put_Active(VARIANT_BOOL active) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_OrderNumber(LONG* order) = 0;
+  ORVO_SLOT(4) virtual HRESULT get_Rule(IBuilderRuleComponent** component) = 0;
+  // Null clears the component.
+  ORVO_SLOT(5) virtual HRESULT putref_Rule(IBuilderRuleComponent* component) = 0;
+  // E_FAIL once the rule has left its template.
+  ORVO_SLOT(6) virtual HRESULT get_DiagramClass(ISchematicDiagramClass** diagramClass) = 0;
+  ORVO_SLOT(7) virtual HRESULT Delete() = 0;
+  ORVO_SLOTS_END();
+};
+
+// The template's side of a rule.
+struct ISchematicBuilderRuleImpl : IUnknown {
+  static constexpr IID iid = "{271281A3-D92D-43A3-AF88-36502F1EB43C}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // The ID of the rule's row; -2 while it has none.
+  ORVO_SLOT(1) virtual HRESULT get_ID(LONG* id) = 0;
+  ORVO_SLOT(2) virtual HRESULT get_OrderNumber(LONG* order) = 0;
+  // Renumbers the rule without marking the dataset: the template renumbers its rules.
+  ORVO_SLOT(3) virtual HRESULT put_OrderNumber(LONG order) = 0;
+  // Lets the component go and takes the rule out of its template's list; once only.
+  ORVO_SLOT(4) virtual HRESULT ReleaseRule() = 0;
+  ORVO_SLOTS_END();
+};
+
+// Ours: what the schema save reads of a template's rule list. `complete` is
+// VARIANT_TRUE only when the list was loaded whole (the rule table opened and
+// searched, every row gave a rule) or the template is new; `rules` holds every
+// rule of the list, those of the enumeration first in its order, then in list
+// order those it leaves out (repeated, negative or unnumbered order numbers).
+struct ISchematicBuilderRuleListImpl : IUnknown {
+  static constexpr IID iid = "{6E0F4B27-93A1-4C5D-8B2E-71D4A9C3E5F8}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1)
+  virtual HRESULT GetRulesToStore(VARIANT_BOOL* complete, IEnumSchematicBuilderRule** rules) = 0;
+  ORVO_SLOTS_END();
 };
 
 // The value that fills one "?" of a class query: a name, and whether the

@@ -1,5 +1,6 @@
 #include "module/object_map_table.h"
 
+#include "classes/schematic_builder_rule.h"
 #include "classes/schematic_diagram_class.h"
 #include "classes/schematic_element_class.h"
 #include "classes/schematic_query_parameter.h"
@@ -26,7 +27,7 @@ constexpr ClassBinding NotBuilt(const CLSID& clsid, const OLECHAR* className) {
 constexpr ClassBinding kClasses[] = {
     BindClass<SchematicDataset>(CLSID_SchematicDataset, u"SchematicDataset"),
     BindClass<SchematicDataSource>(CLSID_SchematicDataSource, u"SchematicDataSource"),
-    NotBuilt(CLSID_SchematicBuilderRule, u"SchematicBuilderRule"),
+    BindClass<SchematicBuilderRule>(CLSID_SchematicBuilderRule, u"SchematicBuilderRule"),
     BindClass<SchematicUserDispatch>(CLSID_SchematicUserDispatch, u"SchematicUserDispatch"),
     BindClass<SchematicDiagramClass>(CLSID_SchematicDiagramClass, u"SchematicDiagramClass"),
     BindClass<SchematicElementClass>(CLSID_SchematicElementClass, u"SchematicElementClass"),
