@@ -279,4 +279,51 @@ HRESULT StoredDiagramTableDouble::GetStoredDiagramByName(BSTR name, IUnknown* co
   return answer;
 }
 
+void StoredDiagramTableDouble::JournalDesignMode() {
+  if (!dataset) return;
+  VARIANT_BOOL designMode = VARIANT_FALSE;
+  dataset->get_DesignMode(&designMode);
+  calls.push_back(designMode == VARIANT_TRUE ? "design mode on" : "design mode off");
+}
+
+HRESULT StoredDiagramTableDouble::GenerateDiagram(BSTR name, IUnknown* sources,
+                                                  IUnknown* properties, IUnknown* progress,
+                                                  IUnknown* cancel, IUnknown** diagram) {
+  calls.push_back("generate " + Utf8(com::View(name)));
+  JournalDesignMode();
+  arguments.insert(arguments.end(), {sources, properties, progress, cancel});
+  *diagram = built;
+  if (built) built->AddRef();
+  return answer;
+}
+
+HRESULT StoredDiagramTableDouble::UpdateDiagram(IUnknown* diagram, IUnknown* properties,
+                                                IUnknown* progress, IUnknown* cancel) {
+  calls.push_back("update");
+  JournalDesignMode();
+  arguments.insert(arguments.end(), {diagram, properties, progress, cancel});
+  return answer;
+}
+
+HRESULT StoredDiagramTableDouble::GenerateDiagram(BSTR name, IUnknown* sources,
+                                                  IUnknown* properties, IUnknown* environment,
+                                                  IUnknown* progress, IUnknown* cancel,
+                                                  IUnknown** diagram) {
+  calls.push_back("gp generate " + Utf8(com::View(name)));
+  JournalDesignMode();
+  arguments.insert(arguments.end(), {sources, properties, environment, progress, cancel});
+  *diagram = built;
+  if (built) built->AddRef();
+  return answer;
+}
+
+HRESULT StoredDiagramTableDouble::UpdateDiagram(IUnknown* diagram, IUnknown* properties,
+                                                IUnknown* environment, IUnknown* progress,
+                                                IUnknown* cancel) {
+  calls.push_back("gp update");
+  JournalDesignMode();
+  arguments.insert(arguments.end(), {diagram, properties, environment, progress, cancel});
+  return answer;
+}
+
 }  // namespace orvo::testing

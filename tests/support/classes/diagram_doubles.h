@@ -26,6 +26,8 @@
 #include "com/com_object.h"
 #include "com/com_ptr.h"
 #include "framework/bstring.h"
+#include "interfaces/object_classes.h"
+#include "interfaces/schematic_dataset.h"
 #include "support/classes/object_stubs.h"
 
 namespace orvo::testing {
@@ -173,13 +175,21 @@ class StoredDiagramDouble final : public Unknown,
 // A template's table of stored diagrams, which records the stored-diagram
 // operations passed on to it ("operation 1", "by id 4", "by name D1") and
 // answers `answer`.
+// A stored diagram table that journals its stored-diagram operations and its
+// builder entry points ("generate D1", "gp update"; with `dataset` set, each
+// entry point also journals the dataset's design mode at the call, "design
+// mode on"), records their arguments and answers `answer`.
 class StoredDiagramTableDouble final
-    : public com::Object<StoredDiagramTableDouble, IStoredDiagramTable> {
+    : public com::Object<StoredDiagramTableDouble, IStoredDiagramTable, ISchematicBuilder,
+                         IGPSchematicBuilder> {
  public:
   std::vector<std::string> calls;
   // The arguments of the calls, in order.
   std::vector<IUnknown*> arguments;
   HRESULT answer = S_OK;
+  ISchematicDataset* dataset = nullptr;  // uncounted
+  // What GenerateDiagram hands out.
+  IUnknown* built = nullptr;  // uncounted
 
   HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
   HRESULT get_Parent(IStoredDiagramTable**) override { return E_NOTIMPL; }
@@ -198,6 +208,19 @@ class StoredDiagramTableDouble final
   HRESULT StoredDiagramOperation2(IUnknown* first, IUnknown* second) override;
   HRESULT GetStoredDiagramByID(LONG id, IUnknown* context, IUnknown** diagram) override;
   HRESULT GetStoredDiagramByName(BSTR name, IUnknown* context, IUnknown** diagram) override;
+
+  HRESULT GenerateDiagram(BSTR name, IUnknown* sources, IUnknown* properties, IUnknown* progress,
+                          IUnknown* cancel, IUnknown** diagram) override;
+  HRESULT UpdateDiagram(IUnknown* diagram, IUnknown* properties, IUnknown* progress,
+                        IUnknown* cancel) override;
+  HRESULT GenerateDiagram(BSTR name, IUnknown* sources, IUnknown* properties,
+                          IUnknown* environment, IUnknown* progress, IUnknown* cancel,
+                          IUnknown** diagram) override;
+  HRESULT UpdateDiagram(IUnknown* diagram, IUnknown* properties, IUnknown* environment,
+                        IUnknown* progress, IUnknown* cancel) override;
+
+ private:
+  void JournalDesignMode();
 };
 
 // The kind names of the calls, by element type.
