@@ -49,14 +49,20 @@ struct RuleComponentScript {
 // The scope: while it lives the three identifiers make the doubles below.
 class RuleComponentDoubles;
 
+// What every double keeps: the properties it was set up with, or was given by
+// the test (reached by dynamic_cast from the component).
+struct RuleComponentState {
+  virtual ~RuleComponentState() = default;
+  ComPtr<IPropertySet> properties;
+};
+
 // The part both doubles share.
 template <class Derived, class... Extra>
 class RuleComponentBase : public com::Object<Derived, IBuilderRuleComponent,
-                                             IBuilderRuleComponentStorage, Extra...> {
+                                             IBuilderRuleComponentStorage, Extra...>,
+                          public RuleComponentState {
  public:
   RuleComponentBase();
-  // What the double was set up with, or was given by the test.
-  ComPtr<IPropertySet> properties;
 
   ORVO_RESERVED_SLOT_IMPL(1)
   ORVO_RESERVED_SLOT_IMPL(2)
