@@ -14,6 +14,7 @@
 #include "framework/singleton.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/enumerators.h"
+#include "interfaces/object_classes.h"
 #include "support/library_classes.h"
 
 namespace {
@@ -177,7 +178,8 @@ TEST_F(HostLoadTest, CreationByClassIdReachesTheLoadedServer) {
   ComPtr<IUnknown> rule;
   EXPECT_EQ(CoCreateInstance(CLSID_SchematicBuilderRule, nullptr, CLSCTX_INPROC_SERVER,
                              IUnknown::iid, rule.PutVoid()),
-            CLASS_E_CLASSNOTAVAILABLE);
+            S_OK);
+  EXPECT_TRUE(ComPtr<IUnknown>(rule).As<ISchematicBuilderRule>());
 }
 
 }  // namespace

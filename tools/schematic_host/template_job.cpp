@@ -169,6 +169,33 @@ std::string LayerTemplateOf(ISchematicDiagramClass* diagramClass) {
   return "layer template " + Utf8(name.View()) + " of " + std::to_string(count) + " sublayers";
 }
 
+// "layout algorithms Standard layout, ...", in the template's order.
+std::string AlgorithmsOf(ISchematicDiagramClass* diagramClass) {
+  ComPtr<IUnknown> list;
+  const HRESULT hr = diagramClass->get_SchematicAlgorithms(list.Put());
+  if (FAILED(hr)) return "its layout algorithms cannot be listed: " + FailureText(hr);
+  ComPtr<ILayoutAlgorithmCollection> algorithms = list.As<ILayoutAlgorithmCollection>();
+  std::string listed;
+  ComPtr<ILayoutAlgorithm> algorithm;
+  if (algorithms) algorithms->Reset();
+  while (algorithms && algorithms->Next(algorithm.Put()) == S_OK && algorithm) {
+    BString name;
+    algorithm->get_AlgorithmName(name.Put());
+    listed += (listed.empty() ? "" : ", ") + Utf8(name.View());
+  }
+  return listed.empty() ? "no layout algorithm" : "layout algorithms " + listed;
+}
+
+// "2 builder rules".
+std::string RuleCountOf(ISchematicDiagramClass* diagramClass) {
+  ComPtr<ISchematicBuilderRuleContainer> rules =
+      ComPtr<ISchematicDiagramClass>(diagramClass).As<ISchematicBuilderRuleContainer>();
+  LONG count = 0;
+  const HRESULT hr = rules ? rules->get_SchematicBuilderRuleCount(&count) : E_NOINTERFACE;
+  if (FAILED(hr)) return "its builder rules cannot be read: " + FailureText(hr);
+  return std::to_string(count) + (count == 1 ? " builder rule" : " builder rules");
+}
+
 }  // namespace
 
 bool ShowTemplates(const std::string& workFolder) {
@@ -203,7 +230,8 @@ bool ShowTemplates(const std::string& workFolder) {
     diagramClass->get_SchematicBuilder(builder.Put());
     Line("template " + Utf8(name.View()) + ", stored with ID " + std::to_string(id) + ", " +
          (builder ? "with" : "without") + " a builder and " + LayerTemplateOf(diagramClass.Get()) +
-         "; " + ElementClassesOf(dataset.Get(), diagramClass.Get()));
+         "; " + ElementClassesOf(dataset.Get(), diagramClass.Get()) + "; " +
+         AlgorithmsOf(diagramClass.Get()) + "; " + RuleCountOf(diagramClass.Get()));
   }
   return true;
 }

@@ -207,6 +207,18 @@ class StubOf<Impl, ISchematicDiagramClassEntry>
 };
 
 template <class Impl>
+class StubOf<Impl, ISchematicBuilderRule> : public Delegating<Impl, ISchematicBuilderRule> {
+ public:
+  HRESULT get_Active(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_Active(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_OrderNumber(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_Rule(IBuilderRuleComponent**) override { return E_NOTIMPL; }
+  HRESULT putref_Rule(IBuilderRuleComponent*) override { return E_NOTIMPL; }
+  HRESULT get_DiagramClass(ISchematicDiagramClass**) override { return E_NOTIMPL; }
+  HRESULT Delete() override { return E_NOTIMPL; }
+};
+
+template <class Impl>
 class StubOf<Impl, ISchematicDiagramClassEntryImpl>
     : public Delegating<Impl, ISchematicDiagramClassEntryImpl> {
  public:
