@@ -6,6 +6,7 @@
 
 #include "classes/schematic_builder_rule.h"
 #include "classes/schematic_diagram_class.h"
+#include "dataset/child_hold.h"
 #include "dataset/dataset_helpers.h"
 #include "dataset/enumerator_fill.h"
 #include "dataset/schematic_dataset.h"
@@ -34,6 +35,18 @@ LONG OrderOf(ISchematicBuilderRuleImpl* rule) {
   LONG order = -1;
   if (rule) rule->get_OrderNumber(&order);
   return order;
+}
+
+// A new rule whose construction reference `hold` takes; E_FAIL when none can be made.
+HRESULT ConstructRule(ChildHold* hold, SchematicBuilderRule** made) {
+  try {
+    *made = new SchematicBuilderRule();
+  } catch (...) {
+    *made = nullptr;
+    return E_FAIL;
+  }
+  *hold = ChildHold(static_cast<ISchematicChildReference*>(*made));
+  return S_OK;
 }
 
 // Moves a rule's number one up or down; the ends of the range stay.
@@ -146,18 +159,15 @@ HRESULT SchematicDiagramClass::LoadBuilderRules() {
 }
 
 HRESULT SchematicDiagramClass::AddBuilderRuleFromRow(IRow* row) {
+  // The construction reference becomes the list's hold, or is dropped.
+  ChildHold hold;
   SchematicBuilderRule* made = nullptr;
-  try {
-    made = new SchematicBuilderRule();
-  } catch (...) {
-    return E_FAIL;
-  }
-  // The construction reference is the list's hold, or dropped.
-  ChildHold hold(static_cast<ISchematicChildReference*>(made));
+  HRESULT hr = ConstructRule(&hold, &made);
+  if (FAILED(hr)) return hr;
   ComPtr<ISchematicDataset> dataset;
   if (Dataset()) QueryInterfaceAs(Dataset()->AsParent(), &dataset);
   made->put_Parent(dataset.Get());
-  HRESULT hr = made->Load(this, row);
+  hr = made->Load(this, row);
   if (SUCCEEDED(hr)) hr = AppendBuilderRule(static_cast<ISchematicBuilderRule*>(made));
   if (SUCCEEDED(hr)) (void)hold.Detach();
   return hr;
@@ -247,16 +257,13 @@ HRESULT SchematicDiagramClass::GetRulesToStore(VARIANT_BOOL* complete,
 // Editing the rule list
 
 HRESULT SchematicDiagramClass::NewBuilderRule(LONG order, ComPtr<ISchematicBuilderRule>* rule) {
-  SchematicBuilderRule* made = nullptr;
-  try {
-    made = new SchematicBuilderRule();
-  } catch (...) {
-    return E_FAIL;
-  }
   // A rule made here has no parent: the construction reference is the list's.
-  ChildHold hold(static_cast<ISchematicChildReference*>(made));
+  ChildHold hold;
+  SchematicBuilderRule* made = nullptr;
+  HRESULT hr = ConstructRule(&hold, &made);
+  if (FAILED(hr)) return hr;
   made->Link(this, order);
-  const HRESULT hr = AppendBuilderRule(static_cast<ISchematicBuilderRule*>(made));
+  hr = AppendBuilderRule(static_cast<ISchematicBuilderRule*>(made));
   if (FAILED(hr)) return hr;
   rule->Assign(static_cast<ISchematicBuilderRule*>(made));
   (void)hold.Detach();

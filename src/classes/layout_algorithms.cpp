@@ -260,6 +260,17 @@ void CopyAlgorithms(IUnknown* source, ILayoutAlgorithmCollection* copy) {
   }
 }
 
+// Hands out `list`, built first by `build` when there is none; null when it
+// cannot be built.
+template <class Build>
+HRESULT HandOutList(const ComPtr<ILayoutAlgorithmCollection>& list, Build build, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!list) Guarded(build);
+  if (list) *out = ComPtr<IUnknown>(list.Get()).Detach();
+  return S_OK;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -358,11 +369,7 @@ HRESULT SchematicDiagramClass::putref_SchematicAlgorithm(ILayoutAlgorithm* algor
 
 HRESULT SchematicDiagramClass::get_SchematicAlgorithms(IUnknown** algorithms) {
   if (IsDeleted()) return ReportDeleted(ISchematicDiagramClass::iid);
-  if (!algorithms) return E_POINTER;
-  *algorithms = nullptr;
-  if (!algorithms_) Guarded([&] { return LoadAlgorithmList(); });
-  if (algorithms_) *algorithms = ComPtr<IUnknown>(algorithms_.Get()).Detach();
-  return S_OK;
+  return HandOutList(algorithms_, [&] { return LoadAlgorithmList(); }, algorithms);
 }
 
 HRESULT SchematicDiagramClass::putref_SchematicAlgorithms(IUnknown* algorithms) {
@@ -379,11 +386,7 @@ HRESULT SchematicDiagramClass::putref_SchematicAlgorithms(IUnknown* algorithms) 
 
 HRESULT SchematicDiagramClass::get_AvailableSchematicAlgorithms(IUnknown** algorithms) {
   if (IsDeleted()) return ReportDeleted(ISchematicDiagramClass::iid);
-  if (!algorithms) return E_POINTER;
-  *algorithms = nullptr;
-  if (!availableAlgorithms_) Guarded([&] { return LoadAvailableAlgorithms(); });
-  if (availableAlgorithms_) *algorithms = ComPtr<IUnknown>(availableAlgorithms_.Get()).Detach();
-  return S_OK;
+  return HandOutList(availableAlgorithms_, [&] { return LoadAvailableAlgorithms(); }, algorithms);
 }
 
 HRESULT SchematicDiagramClass::putref_AvailableSchematicAlgorithms(IUnknown* algorithms) {
@@ -406,22 +409,13 @@ HRESULT SchematicDiagramClass::putref_AlgorithmParameters(IPropertySet* paramete
 
 HRESULT SchematicDiagramClass::get_SchematicAlgorithmsCopy(IUnknown** algorithms) {
   if (IsDeleted()) return ReportDeleted(ISchematicDiagramClass::iid);
-  if (!algorithms) return E_POINTER;
-  *algorithms = nullptr;
-  if (!algorithmsCopy_) Guarded([&] { return RebuildAlgorithmsCopy(); });
-  if (algorithmsCopy_) *algorithms = ComPtr<IUnknown>(algorithmsCopy_.Get()).Detach();
-  return S_OK;
+  return HandOutList(algorithmsCopy_, [&] { return RebuildAlgorithmsCopy(); }, algorithms);
 }
 
 HRESULT SchematicDiagramClass::get_AvailableSchematicAlgorithmsCopy(IUnknown** algorithms) {
   if (IsDeleted()) return ReportDeleted(ISchematicDiagramClass::iid);
-  if (!algorithms) return E_POINTER;
-  *algorithms = nullptr;
-  if (!availableAlgorithmsCopy_) Guarded([&] { return RebuildAvailableAlgorithmsCopy(); });
-  if (availableAlgorithmsCopy_) {
-    *algorithms = ComPtr<IUnknown>(availableAlgorithmsCopy_.Get()).Detach();
-  }
-  return S_OK;
+  return HandOutList(availableAlgorithmsCopy_, [&] { return RebuildAvailableAlgorithmsCopy(); },
+                     algorithms);
 }
 
 }  // namespace orvo
