@@ -183,5 +183,24 @@ TEST(HeapArrayTest, BorrowedBufferNeverGrowsNorShrinks) {
   }
 }
 
+TEST(HeapArrayTest, FreeEmptiesTheArrayWhichThenOwnsItsNextBlock) {
+  HeapArray<intptr_t> owned = Filled(20);
+  owned.Free();
+  EXPECT_EQ(owned.Count(), 0);
+  EXPECT_EQ(owned.Capacity(), 0);
+  EXPECT_TRUE(owned.Add(7));
+  EXPECT_EQ(Contents(owned), (std::vector<intptr_t>{7}));
+  EXPECT_EQ(owned.Capacity(), 8);
+  // A borrowed buffer is left to its keeper; the array owns what comes after.
+  intptr_t buffer[2] = {1, 2};
+  auto borrowed = HeapArray<intptr_t>::Borrowing(buffer, 2, 2);
+  borrowed.Free();
+  EXPECT_TRUE(borrowed.OwnsBuffer());
+  for (intptr_t i = 0; i < 9; ++i)
+    EXPECT_TRUE(borrowed.Add(i));
+  EXPECT_EQ(borrowed.Count(), 9);
+  EXPECT_EQ(buffer[0], 1);
+}
+
 }  // namespace
 }  // namespace orvo

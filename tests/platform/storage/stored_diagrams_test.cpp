@@ -588,5 +588,25 @@ TEST_F(StoredDiagramsTest, DamagedBlobsFailEveryReadWithAMessage) {
   }
 }
 
+TEST_F(StoredDiagramsTest, TheBuilderEntryPointsAreNotBuiltAndSaySo) {
+  ComPtr<ISchematicBuilder> builder = As<ISchematicBuilder>(roads_.Get());
+  ComPtr<IGPSchematicBuilder> gp = As<IGPSchematicBuilder>(roads_.Get());
+  ASSERT_TRUE(builder && gp);
+  BString name(u"Main");
+  ComPtr<IUnknown> diagram;
+  EXPECT_EQ(builder->GenerateDiagram(name.Get(), nullptr, nullptr, nullptr, nullptr, diagram.Put()),
+            E_NOTIMPL);
+  EXPECT_FALSE(diagram);
+  EXPECT_EQ(LastErrorDescription().find(u"ISchematicBuilder::GenerateDiagram"), 0u);
+  EXPECT_EQ(builder->UpdateDiagram(nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(LastErrorDescription().find(u"ISchematicBuilder::UpdateDiagram"), 0u);
+  EXPECT_EQ(gp->GenerateDiagram(name.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                diagram.Put()),
+            E_NOTIMPL);
+  EXPECT_EQ(LastErrorDescription().find(u"IGPSchematicBuilder::GenerateDiagram"), 0u);
+  EXPECT_EQ(gp->UpdateDiagram(nullptr, nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(LastErrorDescription().find(u"IGPSchematicBuilder::UpdateDiagram"), 0u);
+}
+
 }  // namespace
 }  // namespace storage_test
