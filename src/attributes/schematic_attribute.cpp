@@ -9,13 +9,21 @@
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "dataset/name_utilities.h"
+#include "frame/server_module.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
 #include "host/geodatabase/core_interfaces.h"
 #include "host/geodatabase/ids.h"
+#include "host/geodatabase/table_interfaces.h"
+#include "interfaces/class_ids.h"
 #include "interfaces/error_codes.h"
+#include "interfaces/diagram.h"
+#include "interfaces/features.h"
 #include "interfaces/object_classes.h"
+#include "interfaces/schematic_dataset.h"
+#include "interfaces/string_ids.h"
+#include "storage/interfaces.h"
 
 namespace orvo {
 namespace {
@@ -29,6 +37,33 @@ constexpr const OLECHAR* kInitStringKey = u"ParametersInitString";
 // A version key of a type that carries no version is read as newer than any
 // kind's: the kind keeps its own parameters and writes their text again.
 constexpr SHORT kNewerThanAnyKind = SHRT_MAX;
+
+// The string of each kind's display name.
+struct KindDisplayName {
+  CLSID kind;
+  UINT id;
+};
+constexpr KindDisplayName kDisplayNames[] = {
+    {CLSID_SchematicAttributeConstant, kIdsAttributeConstant},
+    {CLSID_SchematicAttributeDynamic, kIdsAttributeDynamic},
+    {CLSID_SchematicAttributeField, kIdsAttributeField},
+    {CLSID_SchematicAttributeFormatted, kIdsAttributeFormatted},
+    {CLSID_SchematicAttributeFunction, kIdsAttributeFunction},
+    {CLSID_SchematicAttributeGeometry, kIdsAttributeGeometry},
+    {CLSID_SchematicAttributeProperty, kIdsAttributeProperty},
+    {CLSID_SchematicAttributeQuery, kIdsAttributeQuery},
+    {CLSID_SchematicAttributeScript, kIdsAttributeScript},
+    {CLSID_SchematicAttributeStatic, kIdsAttributeStatic},
+    {CLSID_SchematicAttributeAssociatedField, kIdsAttributeAssociatedField},
+};
+
+// 0 for the base, which is of no kind.
+UINT DisplayNameId(const CLSID& kind) {
+  for (const KindDisplayName& entry : kDisplayNames) {
+    if (entry.kind == kind) return entry.id;
+  }
+  return 0;
+}
 
 bool ReadText(IPropertySet* properties, const OLECHAR* key, String* text) {
   const Variant value = GetKey(properties, key);
@@ -132,7 +167,17 @@ HRESULT SchematicAttribute::put_Name(BSTR name) {
 HRESULT SchematicAttribute::get_TypeDisplayName(BSTR* name) {
   if (!name) return E_POINTER;
   *name = nullptr;
-  return E_NOTIMPL;
+  CLSID kind = CLSID_NULL;
+  GetClassID(&kind);
+  const UINT id = DisplayNameId(kind);
+  if (id == 0) return E_FAIL;
+  return Guarded([&] {
+    const std::u16string text =
+        com::LoadResourceString(ServerModule::Current().ResourceModule(), id);
+    if (text.empty()) return E_FAIL;
+    *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *name ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 HRESULT SchematicAttribute::get_ClassUID(IUID** kind) {
@@ -166,10 +211,18 @@ HRESULT SchematicAttribute::Delete() {
   return hr;
 }
 
-HRESULT SchematicAttribute::GetValue(IUnknown*, VARIANT* value) {
+HRESULT SchematicAttribute::GetValue(IUnknown* object, VARIANT* value) {
   if (deleted_) return ReportDeleted();
   if (!value) return E_POINTER;
-  VariantInit(value);
+  if (GetStoredValue(object, value) == S_OK) return S_OK;
+  VariantClear(value);
+  const HRESULT hr = ComputeValue(object, value);
+  // Only a value the kind could compute is kept: a failure is asked again.
+  if (SUCCEEDED(hr)) PutStoredValue(object, *value);
+  return hr;
+}
+
+HRESULT SchematicAttribute::ComputeValue(IUnknown*, VARIANT*) {
   return E_NOTIMPL;
 }
 
@@ -226,8 +279,18 @@ HRESULT SchematicAttribute::Detach() {
   return S_OK;
 }
 
-HRESULT SchematicAttribute::ClearStoredValue(IUnknown*) {
-  return E_NOTIMPL;
+HRESULT SchematicAttribute::ClearStoredValue(IUnknown* object) {
+  ComPtr<IMireloObjectImpl> cache;
+  if (evaluationMode_ == AttributeEvaluationStoredOnly || FAILED(QueryInterfaceAs(object, &cache)) ||
+      !cache) {
+    return S_FALSE;
+  }
+  BString name;
+  const HRESULT hr = Guarded([&] {
+    name = BString(name_.View());
+    return S_OK;
+  });
+  return FAILED(hr) ? hr : cache->RemoveUserData(name.Get());
 }
 
 // ---------------------------------------------------------------------------
@@ -333,7 +396,10 @@ HRESULT SchematicAttribute::put_EvaluationMode(LONG mode) {
   if (mode == evaluationMode_) return S_OK;
   const HRESULT hr = CheckModePair(storageMode_, mode);
   if (FAILED(hr)) return hr;
+  const bool storedOnlyChanges =
+      mode == AttributeEvaluationStoredOnly || evaluationMode_ == AttributeEvaluationStoredOnly;
   evaluationMode_ = mode;
+  if (storedOnlyChanges) UpdateParentFieldsForStoredOnly();
   return MarkSchemaModified();
 }
 
@@ -348,12 +414,80 @@ HRESULT SchematicAttribute::get_StorageField(IField** field) {
   if (deleted_) return ReportDeleted();
   if (!field) return E_POINTER;
   *field = nullptr;
-  return E_NOTIMPL;
+  if (!storageField_ && storageMode_ == AttributeStorageField) {
+    const HRESULT hr = FindStoredTableField(&storageField_);
+    if (FAILED(hr)) return hr;
+  }
+  if (storageField_) return storageField_.CopyTo(field);
+  // A field made for want of a stored one is not kept.
+  return storageMode_ == AttributeStorageField ? NewStorageField(field) : S_OK;
 }
 
-HRESULT SchematicAttribute::putref_StorageField(IField*) {
+HRESULT SchematicAttribute::FindStoredTableField(ComPtr<IField>* field) {
+  ComPtr<ISchematicElementClassImpl> elementClass;
+  if (!owner_ || FAILED(QueryInterfaceAs(owner_->AsObjectClass(), &elementClass)) ||
+      !elementClass) {
+    return S_OK;
+  }
+  BString name;
+  HRESULT hr = Guarded([&] {
+    name = BString(storageName_.View());
+    return S_OK;
+  });
+  if (FAILED(hr) || name.Length() == 0) return hr;
+  ComPtr<IStoredElementClass> stored;
+  ComPtr<ITable> table;
+  ComPtr<IFields> fields;
+  if (FAILED(elementClass->get_StoredElementClass(stored.Put())) || !stored ||
+      FAILED(stored->get_ElementTable(table.Put())) || !table ||
+      FAILED(table->get_Fields(fields.Put())) || !fields) {
+    return S_OK;
+  }
+  LONG index = -1;
+  if (SUCCEEDED(fields->FindField(name.Get(), &index)) && index >= 0) {
+    fields->get_Field(index, field->Put());
+  }
+  return S_OK;
+}
+
+HRESULT SchematicAttribute::NewStorageField(IField** field) {
+  return NewStringStorageField(field);
+}
+
+HRESULT SchematicAttribute::NewStringStorageField(IField** field) {
+  BString name;
+  HRESULT hr = get_StorageName(name.Put());
+  if (FAILED(hr)) return hr;
+  ComPtr<IFieldEdit> made;
+  hr = QvCreateInstance(CLSID_Field, &made);
+  if (FAILED(hr)) return hr;
+  if (FAILED(hr = made->put_Name(name.Get())) || FAILED(hr = made->put_Type(kFieldString))) {
+    return hr;
+  }
+  return made.As<IField>().CopyTo(field);
+}
+
+HRESULT SchematicAttribute::putref_StorageField(IField* field) {
   if (deleted_) return ReportDeleted();
-  return E_NOTIMPL;
+  storageField_.Reset();
+  storageName_.Clear();
+  ComPtr<IFieldCopy> source;
+  if (!field || FAILED(QueryInterfaceAs(field, &source)) || !source) return S_OK;
+  ComPtr<IField> copy;
+  HRESULT hr = QvCreateInstance(CLSID_Field, &copy);
+  if (FAILED(hr)) return hr;
+  if (FAILED(hr = source->CopyTo(copy.Get()))) return hr;
+  BString name;
+  if (FAILED(hr = copy->get_Name(name.Put()))) return hr;
+  hr = Guarded([&] {
+    storageName_ = String(name.View());
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  storageField_ = std::move(copy);
+  // Kept as the stored form has it: the evaluation mode is not looked at.
+  storageMode_ = AttributeStorageField;
+  return MarkSchemaModified();
 }
 
 HRESULT SchematicAttribute::get_StoragePropertyName(BSTR* name) {

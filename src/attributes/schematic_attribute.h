@@ -15,6 +15,8 @@
 // an attribute held longer than its class never reaches it again.
 #pragma once
 
+#include <cstdint>
+
 #include "com/com_ptr.h"
 #include "dataset/child_reference.h"
 #include "framework/string.h"
@@ -24,6 +26,15 @@
 namespace orvo {
 
 class SchematicObjectClass;
+
+// One component of a composite kind: a flag of the kind's own (the query kind's
+// quote flag), the name, and the attribute of the class that the name resolved
+// to (not counted), or null for a predefined or an unresolved name.
+struct AttributeComponentEntry {
+  uint8_t flag = 0;
+  String name;
+  ISchematicAttribute* attribute = nullptr;
+};
 
 class SchematicAttribute
     : public SchematicChildReference,
@@ -58,6 +69,24 @@ class SchematicAttribute
   // The evaluation mode that goes with a storage mode (the current one for a
   // storage mode outside 0 to 2).
   LONG DefaultEvaluationMode(LONG storageMode) const;
+
+  // Runs when the evaluation mode changes to or from stored-only: the open
+  // feature classes of the owning element class take their evaluators again,
+  // and its stored element class reads its table description again. S_OK.
+  HRESULT UpdateParentFieldsForStoredOnly();
+
+  // The value of a name that is not an attribute of the class: a context
+  // variable of the dataset of that name, else "SCH_ObjectName",
+  // "SCH_TypeName", "SCH_DiagramID", "SCH_DiagramName" or
+  // "SCH_DiagramTemplateName" of the object; empty for any other name.
+  static HRESULT EvaluatePredefinedName(IUnknown* object, BSTR name, VARIANT* value);
+  // The value of a composite kind's component: its attribute's, else the
+  // predefined name's; and the same as text, left the entry's name when the
+  // value cannot be had as text (E_FAIL).
+  static HRESULT EvaluateComponentValue(IUnknown* object, const AttributeComponentEntry* entry,
+                                        VARIANT* value);
+  static HRESULT EvaluateComponentAsText(IUnknown* object, const AttributeComponentEntry* entry,
+                                         String* text);
 
   SchematicObjectClass* Owner() const { return owner_; }
   bool IsDeleted() const { return deleted_; }
@@ -104,6 +133,25 @@ class SchematicAttribute
 
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
 
+  // The kind's computation of a value, run by GetValue inside the evaluation
+  // frame (the value cache of in-memory objects around it). The base computes
+  // none (E_NOTIMPL).
+  virtual HRESULT ComputeValue(IUnknown* object, VARIANT* value);
+  // The value kept on an in-memory object under the attribute's name: S_OK
+  // when there is one. Objects that are not in memory, and stored-only
+  // attributes, keep nothing.
+  HRESULT GetStoredValue(IUnknown* object, VARIANT* value);
+  HRESULT PutStoredValue(IUnknown* object, const VARIANT& value);
+
+  // The storage field a kind makes when the stored table has none; most kinds
+  // store text (NewStringStorageField).
+  virtual HRESULT NewStorageField(IField** field);
+  HRESULT NewStringStorageField(IField** field);
+
+  LONG StorageMode() const { return storageMode_; }
+  LONG EvaluationMode() const { return evaluationMode_; }
+  const String& Name() const { return name_; }
+
   // Marks the schema modified through the owning class; S_OK without one.
   HRESULT MarkSchemaModified();
   static HRESULT ReportDeleted();
@@ -116,6 +164,8 @@ class SchematicAttribute
   bool IsStorageNameReserved();
   // The storage name, the attribute's own name while none is set.
   const String& EffectiveStorageName();
+  // The field of the storage name in the owning element class's stored table.
+  HRESULT FindStoredTableField(ComPtr<IField>* field);
 
   bool deleted_ = false;
   bool detached_ = false;

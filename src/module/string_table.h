@@ -5,23 +5,9 @@
 #include <vector>
 
 #include "com/resources.h"
+#include "interfaces/string_ids.h"
 
 namespace orvo {
-
-enum LibraryStringId : UINT {
-  kIdsAttributeConstant = 2,
-  kIdsAttributeDynamic = 3,
-  kIdsAttributeField = 4,
-  kIdsAttributeFormatted = 5,
-  kIdsAttributeFunction = 6,
-  kIdsAttributeGeometry = 7,
-  kIdsAttributeProperty = 8,
-  kIdsAttributeQuery = 9,
-  kIdsAttributeScript = 10,
-  kIdsAttributeStatic = 11,
-  kIdsAttributeAssociatedField = 12,
-  kIdsSearchUnusedDataSources = 13,
-};
 
 const std::vector<com::StringResource>& LibraryStrings();
 

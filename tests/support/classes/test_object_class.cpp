@@ -211,6 +211,12 @@ HRESULT TestAttribute::ReadInitString(SHORT version) {
   return S_OK;
 }
 
+HRESULT TestAttribute::ComputeValue(IUnknown*, VARIANT* value) {
+  ++computeCalls;
+  computedValue.CopyTo(value);
+  return computeAnswer;
+}
+
 std::string TestAttribute::LogName() {
   BString name;
   get_Name(name.Put());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "attributes/schematic_attribute.h"
+#include "framework/variant.h"
 #include "classes/attribute_factory.h"
 #include "classes/object_class_of.h"
 #include "dataset/schematic_dataset.h"
@@ -170,9 +171,17 @@ class TestAttribute final : public SchematicAttribute,
   ComPtr<IField> storageField;
   // What ReloadInitString answers once it has logged the call, when a failure.
   HRESULT reloadFailure = S_OK;
+  // What the kind computes inside GetValue's frame, and how often it did.
+  Variant computedValue;
+  HRESULT computeAnswer = S_OK;
+  int computeCalls = 0;
+
+  using SchematicAttribute::EvaluateComponentAsText;
+  using SchematicAttribute::EvaluatePredefinedName;
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
+  HRESULT ComputeValue(IUnknown* object, VARIANT* value) override;
 
  private:
   bool IsComposite() const;
