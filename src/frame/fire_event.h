@@ -14,25 +14,40 @@
 
 namespace orvo {
 
-// `call` receives each sink as IEvents*.
+// `call` receives each sink as IEvents* and answers what the sink answered;
+// the firing ends at the first failure, which it answers, else it answers the
+// last sink's result (S_OK without sinks). A sink that throws counts as S_OK.
 template <class IEvents, class Call>
-void FireEvent(IUnknown* source, Call&& call) {
+HRESULT FireEventUntilFailure(IUnknown* source, Call&& call) {
   ComPtr<IConnectionPointContainer> container;
-  if (FAILED(QueryInterfaceAs(source, &container))) return;
+  if (FAILED(QueryInterfaceAs(source, &container))) return S_OK;
   ComPtr<IConnectionPoint> point;
-  if (FAILED(container->FindConnectionPoint(IEvents::iid, point.Put()))) return;
+  if (FAILED(container->FindConnectionPoint(IEvents::iid, point.Put()))) return S_OK;
   ComPtr<IEnumConnections> connections;
-  if (point->EnumConnections(connections.Put()) != S_OK) return;
+  if (point->EnumConnections(connections.Put()) != S_OK) return S_OK;
+  HRESULT last = S_OK;
   CONNECTDATA connection{};
   while (connections->Next(1, &connection, nullptr) == S_OK) {
     ComPtr<IUnknown> sink;
     sink.Attach(connection.pUnk);  // the reference delivered with the connection
     try {
-      call(static_cast<IEvents*>(connection.pUnk));
+      last = call(static_cast<IEvents*>(connection.pUnk));
     } catch (...) {
       _fpreset();
+      last = S_OK;
     }
+    if (FAILED(last)) return last;
   }
+  return last;
+}
+
+// `call` receives each sink as IEvents*; every sink is called.
+template <class IEvents, class Call>
+void FireEvent(IUnknown* source, Call&& call) {
+  FireEventUntilFailure<IEvents>(source, [&](IEvents* sink) {
+    call(sink);
+    return S_OK;
+  });
 }
 
 }  // namespace orvo

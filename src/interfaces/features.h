@@ -44,6 +44,16 @@ struct IMireloFeatureClass : IUnknown {
   ORVO_SLOTS_END();
 };
 
+// The attribute edits of a feature class.
+struct IMireloFeatureClassEdit : IUnknown {
+  static constexpr IID iid = "{A907D952-F01D-4853-AFF6-48453B8F986D}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Every feature of the class takes the values of the element class's
+  // evaluated attributes; the last failure is answered.
+  ORVO_SLOT(1) virtual HRESULT ApplyAttributes() = 0;
+  ORVO_SLOTS_END();
+};
+
 // The private side of a feature class, used by its diagram, the elements and
 // their features and the attributes.
 struct IMireloFeatureClassImpl : IUnknown {

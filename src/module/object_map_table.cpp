@@ -11,6 +11,8 @@
 #include "diagram/mirelo_diagram.h"
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
+#include "features/mirelo_feature_class.h"
+#include "features/mirelo_workspace.h"
 #include "frame/creatable_enumerators.h"
 #include "interfaces/class_ids.h"
 
@@ -45,8 +47,8 @@ constexpr ClassBinding kClasses[] = {
     NotBuilt(CLSID_SchematicAttributeGeometry, u"SchematicAttributeGeometry"),
     NotBuilt(CLSID_SchematicAttributeFunction, u"SchematicAttributeFunction"),
     NotBuilt(CLSID_SchematicAttributeFormatted, u"SchematicAttributeFormatted"),
-    NotBuilt(CLSID_MireloWorkspace, u"MireloWorkspace"),
-    NotBuilt(CLSID_MireloFeatureClass, u"MireloFeatureClass"),
+    BindClass<MireloWorkspace>(CLSID_MireloWorkspace, u"MireloWorkspace"),
+    BindClass<MireloFeatureClass>(CLSID_MireloFeatureClass, u"MireloFeatureClass"),
     NotBuilt(CLSID_MireloFeatureNode, u"MireloFeatureNode"),
     NotBuilt(CLSID_MireloFeatureLink, u"MireloFeatureLink"),
     NotBuilt(CLSID_MireloFeatureDrawing, u"MireloFeatureDrawing"),

@@ -1,14 +1,19 @@
 // A stored diagram of the first template of the dataset "Network", made on the
 // first run through the template's table of stored diagrams and read back
 // after the dataset is opened again; then the same diagram opened in memory
-// through its template, and elements made in it.
+// through its template, elements made in it, and the in-memory feature classes
+// of its element classes with their fields.
 #include "com/com_ptr.h"
 #include "console.h"
 #include "framework/bstring.h"
 #include "host/geodatabase/dataset_interfaces.h"
+#include "host/geodatabase/field_interfaces.h"
+#include "host/geodatabase/table_interfaces.h"
 #include "host/geometry/interfaces.h"
 #include "interfaces/dataset_containers.h"
 #include "interfaces/diagram.h"
+#include "interfaces/enumerators.h"
+#include "interfaces/features.h"
 #include "interfaces/object_classes.h"
 #include "interfaces/schematic_dataset.h"
 #include "interfaces/schematic_objects.h"
@@ -122,6 +127,53 @@ void ShowOpenDiagram(IMireloDiagram* diagram) {
        SpatialReferenceText(diagram));
 }
 
+// The field names of a table, separated by ", ".
+std::string FieldNames(ITable* table) {
+  ComPtr<IFields> fields;
+  if (FAILED(table->get_Fields(fields.Put())) || !fields) return "";
+  LONG count = 0;
+  fields->get_FieldCount(&count);
+  std::string names;
+  for (LONG index = 0; index < count; ++index) {
+    ComPtr<IField> field;
+    BString name;
+    if (SUCCEEDED(fields->get_Field(index, field.Put())) && field) field->get_Name(name.Put());
+    names += (index ? ", " : "") + Utf8(name.View());
+  }
+  return names;
+}
+
+// The diagram's in-memory feature class of each element class of the dataset,
+// as the in-memory workspace names them, with their fields.
+bool ShowFeatureClasses(ISchematicDataset* dataset, IMireloDiagram* diagram) {
+  ComPtr<IEnumSchematicElementClass> elementClasses;
+  HRESULT hr = ComPtr<ISchematicDataset>(dataset)
+                   .As<ISchematicElementClassContainer>()
+                   ->get_SchematicElementClasses(elementClasses.Put());
+  if (!Reached(hr, "list the element classes")) return false;
+  ComPtr<IMireloDiagramImpl> impl = ComPtr<IMireloDiagram>(diagram).As<IMireloDiagramImpl>();
+  ComPtr<ISchematicElementClass> elementClass;
+  while (elementClasses && elementClasses->Next(elementClass.Put()) == S_OK && elementClass) {
+    if (!Reached(impl->EnsureFeatureClass(elementClass.Get()), "make a feature class")) {
+      return false;
+    }
+  }
+  ComPtr<IEnumMireloFeatureClass> featureClasses;
+  hr = ComPtr<IMireloDiagram>(diagram).As<IMireloFeatureClassContainer>()->get_FeatureClasses(
+      featureClasses.Put());
+  if (!Reached(hr, "list the feature classes")) return false;
+  ComPtr<IMireloFeatureClass> featureClass;
+  while (featureClasses && featureClasses->Next(featureClass.Put()) == S_OK && featureClass) {
+    BString name;
+    ComPtr<IDataset> named = featureClass.As<IDataset>();
+    if (named) named->get_Name(name.Put());
+    ComPtr<ITable> table = featureClass.As<ITable>();
+    Line("in-memory feature class " + Utf8(name.View()) + ": " +
+         (table ? FieldNames(table.Get()) : std::string()));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ShowDiagrams(const std::string& workFolder) {
@@ -145,6 +197,7 @@ bool ShowDiagrams(const std::string& workFolder) {
   }
   ShowOpenDiagram(diagram.Get());
   const bool made = ShowElements(dataset.Get(), diagram.Get());
+  if (!ShowFeatureClasses(dataset.Get(), diagram.Get())) return false;
   // Closed again, so that the template keeps no diagram open.
   return Reached(diagram.As<IMireloDiagramImpl>()->Detach(), "close the diagram") && made;
 }

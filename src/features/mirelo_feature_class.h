@@ -1,0 +1,207 @@
+// MireloFeatureClass: the table and feature-class face of the elements of one
+// element class in one in-memory diagram.
+//
+// The in-memory workspace makes one per pair and registers it under its table
+// name; the diagram keeps it in its feature-class cache and detaches it when
+// it closes. Its fields are those of the element class's stored element table
+// (or, for a read-only diagram, the standard columns of the element type and
+// the fields of the class's field-stored attributes, feature_class_fields.cpp).
+// Each record stands for one element: column 14 (PROPERTYSET) is the record's
+// binding to it, set only through the base's private binding path. Searches,
+// cursors, selections and the rest are InMemoryClassBase's; the schema changes
+// only through IMireloFeatureClassImpl, and rows are made only by the diagram.
+//
+// A field of a stored-only attribute (evaluation mode 3, storage mode 1) has an
+// evaluator: the feature's read of that field is the attribute's value.
+//
+// The class events of {E53AFB0E-…} stop at the first sink that fails; the
+// second outgoing interface is never fired.
+#pragma once
+
+#include <vector>
+
+#include "com/com_ptr.h"
+#include "frame/connection_point_container.h"
+#include "inmemory/class_base.h"
+#include "interfaces/features.h"
+#include "interfaces/object_classes.h"
+#include "interfaces/table_layouts.h"
+
+namespace orvo {
+
+// The two operations of IMireloFeatureClassImpl whose names the host's table
+// interfaces use too, answered under names of their own.
+struct MireloFeatureClassImplFace : IMireloFeatureClassImpl {
+  HRESULT Load(VARIANT_BOOL fromDiagram, VARIANT_BOOL readOnly) final {
+    return LoadRecords(fromDiagram, readOnly);
+  }
+  HRESULT AddField(IField* field) final { return AddClassField(field); }
+  HRESULT DeleteField(IField* field) final { return DeleteClassField(field); }
+  virtual HRESULT LoadRecords(VARIANT_BOOL fromDiagram, VARIANT_BOOL readOnly) = 0;
+  virtual HRESULT AddClassField(IField* field) = 0;
+  virtual HRESULT DeleteClassField(IField* field) = 0;
+};
+
+// The base's schema operations of IClass under names of their own, so that
+// they stay apart from those of IMireloFeatureClassImpl.
+class MireloClassBase : public inmemory::InMemoryClassBase {
+ public:
+  HRESULT AddField(IField* field) final { return AddTableField(field); }
+  HRESULT DeleteField(IField* field) final { return DeleteTableField(field); }
+  virtual HRESULT AddTableField(IField* field) = 0;
+  virtual HRESULT DeleteTableField(IField* field) = 0;
+};
+
+class MireloFeatureClass final : public ConnectionPointContainer,
+                                 public MireloClassBase,
+                                 public Delegating<MireloFeatureClass, IFeatureClassExtension>,
+                                 public Delegating<MireloFeatureClass, IFeatureClassDraw>,
+                                 public Delegating<MireloFeatureClass, IMireloFeatureClass>,
+                                 public Delegating<MireloFeatureClass, IMireloFeatureClassEdit>,
+                                 public Delegating<MireloFeatureClass, MireloFeatureClassImplFace> {
+ public:
+  // The index of PROPERTYSET, the record's binding to its element, in every layout.
+  static constexpr LONG kElementBindingField = 14;
+
+  // Raises std::bad_alloc when a connection point cannot be made.
+  explicit MireloFeatureClass(IUnknown* outer = nullptr);
+  ~MireloFeatureClass() override;
+
+  using Unknown::AddRef;
+  using Unknown::QueryInterface;
+  using Unknown::Release;
+
+  const OLECHAR* GetClassName() override { return u"MireloFeatureClass"; }
+  const OLECHAR* GetErrorProgID() override { return kErrorProgID; }
+  const OLECHAR* GetErrorHelpFile() override { return kErrorHelpFile; }
+  // The object base's: the class identifier. The base's persistence reports
+  // none (E_NOTIMPL): the class is not kept in documents.
+  HRESULT GetClassID(CLSID* clsid) override;
+
+  ITable* AsTable() { return static_cast<ITable*>(this); }
+  IDataset* AsDataset() { return static_cast<IDataset*>(this); }
+  IMireloFeatureClass* AsFeatureClass() { return static_cast<IMireloFeatureClass*>(this); }
+
+  // Reads the element type, builds the fields and creates the base; the
+  // workspace's failure to register the class afterwards lets go of it.
+  HRESULT Initialize(BSTR name, IWorkspace* workspace, IMireloDiagram* diagram,
+                     ISchematicElementClass* elementClass);
+
+  // The fields (feature_class_fields.cpp). CopyStoredFields takes the stored
+  // element table's own field objects; BuildFields the element type's layout
+  // and the fields of the field-stored attributes, and answers any failure of
+  // the layout's fields as E_OUTOFMEMORY.
+  HRESULT CopyStoredFields(ISchematicElementClass* elementClass, IFields** fields);
+  HRESULT BuildFields(ISchematicElementClass* elementClass, IFields** fields);
+  HRESULT BuildDescriptorFields(const TableDescriptor& descriptor, IField* shapeField,
+                                IFields** fields);
+  HRESULT BuildShapeField(ISchematicElementClass* elementClass, IField** field);
+
+  LONG ElementType() const { return elementType_; }
+  LONG LastStandardFieldIndex() const { return lastStandardFieldIndex_; }
+  LONG ShapeIndex() const { return shapeFieldIndex_; }
+  bool HasEvaluators() const { return hasEvaluators_; }
+
+  // IMireloFeatureClass
+  HRESULT get_ElementType(LONG* elementType) override;
+  HRESULT get_ElementClass(ISchematicElementClass** elementClass) override;
+  HRESULT get_Diagram(IMireloDiagram** diagram) override;
+  HRESULT get_Features(IEnumMireloFeature** features) override;
+  HRESULT CreateNode(IGeometry* point, BSTR name, IMireloFeature** feature) override;
+  HRESULT CreateLink(IMireloFeature* origin, IMireloFeature* extremity, BSTR name,
+                     IMireloFeature** feature) override;
+  HRESULT CreateNodeOnLink(IMireloFeature* referenceLink, double position, VARIANT_BOOL relative,
+                           BSTR name, IMireloFeature** feature) override;
+  HRESULT CreateSubLink(IMireloFeature* referenceLink, IMireloFeature* from, IMireloFeature* to,
+                        BSTR name, IMireloFeature** feature) override;
+
+  // IMireloFeatureClassEdit
+  HRESULT ApplyAttributes() override;
+
+  // IMireloFeatureClassImpl. Saving, cleaning, loading and adding records
+  // directly are not built yet (E_NOTIMPL).
+  HRESULT SaveFeatures(IUnknown* context) override;
+  HRESULT CleanStoredRows(IUnknown* context, VARIANT_BOOL modifiedOnly, VARIANT_BOOL valuesOnly,
+                          VARIANT_BOOL clearInitial) override;
+  HRESULT Detach() override;
+  HRESULT AddFeatureRecord(LONG id, IRowBuffer* buffer, IMireloFeature** feature) override;
+  HRESULT get_Owner(IUnknown** owner) override;
+  HRESULT putref_Owner(IUnknown* owner) override;
+  HRESULT LoadRecords(VARIANT_BOOL fromDiagram, VARIANT_BOOL readOnly) override;
+  HRESULT CreateFeatureRow(IFeature** row) override;
+  // S_FALSE, the output untouched, for a field without evaluator, and for an
+  // index outside the fields.
+  HRESULT EvaluateFieldValue(IUnknown* object, LONG fieldIndex, VARIANT* value) override;
+  HRESULT RebuildEvaluators() override;
+  HRESULT get_StoredElementClass(IStoredElementClass** storedClass) override;
+  HRESULT AddClassField(IField* field) override;
+  HRESULT DeleteClassField(IField* field) override;
+
+  // IFeatureClassDraw
+  HRESULT get_RequiredFieldsForDraw(IFields** fields) override;
+  HRESULT Reserved2(VARIANT_BOOL* answer) override;
+  HRESULT Reserved3(VARIANT* value) override;
+  HRESULT Reserved4(IUnknown** object) override;
+  HRESULT Reserved5(VARIANT_BOOL* answer) override;
+  HRESULT Reserved6(VARIANT_BOOL* answer) override;
+
+  // IClass and ITable: the schema changes only through IMireloFeatureClassImpl
+  // (E_FAIL), and rows only through the diagram (E_NOTIMPL).
+  HRESULT AddTableField(IField* field) override;
+  HRESULT DeleteTableField(IField* field) override;
+  HRESULT get_Extension(IUnknown** extension) override;
+  HRESULT get_ExtensionProperties(IPropertySet** properties) override;
+  HRESULT CreateRow(IRow** row) override;
+  HRESULT UpdateSearchedRows(IQueryFilter* filter, IRowBuffer* buffer) override;
+  HRESULT DeleteSearchedRows(IQueryFilter* filter) override;
+  HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
+  HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
+
+  // IFeatureClass
+  HRESULT CreateFeature(IFeature** feature) override;
+  HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;
+  HRESULT Insert(VARIANT_BOOL useBuffering, IFeatureCursor** cursor) override;
+
+  // IDataset: while the class belongs to a diagram it cannot be copied,
+  // deleted or renamed; once detached it can be deleted.
+  HRESULT CanCopy(VARIANT_BOOL* canCopy) override;
+  HRESULT Copy(BSTR name, IWorkspace* workspace, IDataset** copy) override;
+  HRESULT CanDelete(VARIANT_BOOL* canDelete) override;
+  HRESULT Delete() override;
+  HRESULT CanRename(VARIANT_BOOL* canRename) override;
+  HRESULT Rename(BSTR name) override;
+
+  // ITableNotifImpl: the class events.
+  HRESULT NotifyStore(IObject* object) override;
+  HRESULT NotifyUpdate(IObject* object) override;
+  HRESULT NotifyChange(IObject* object) override;
+  HRESULT NotifyCreate(IObject* object) override;
+  HRESULT NotifyStoreSet(ISet* rows) override;
+  HRESULT NotifyUpdateSet(ISet* rows) override;
+  HRESULT NotifyChangeSet(ISet* rows) override;
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
+  IUnknown* Controller() override { return ControllingUnknown(); }
+  HRESULT OnRowDeleting(IRow* row) override;
+
+ private:
+  HRESULT CreateBase(IWorkspace* workspace, BSTR name, IFields* fields, const CLSID& rowClsid);
+  // The attributes of the element class and then of each ancestor, in order.
+  template <class Visit>
+  HRESULT ForEachOwnAttribute(ISchematicElementClass* elementClass, Visit visit);
+  void ClearEvaluators();
+  bool IsAttached() const { return diagram_ != nullptr; }
+
+  LONG shapeFieldIndex_ = -2;
+  LONG elementType_ = 1;
+  ComPtr<IUnknown> owner_;
+  ComPtr<IFields> requiredFieldsForDraw_;
+  IMireloDiagram* diagram_ = nullptr;  // not counted
+  ComPtr<ISchematicElementClass> elementClass_;
+  LONG lastStandardFieldIndex_ = -1;
+  bool hasEvaluators_ = false;
+  std::vector<ComPtr<ISchematicAttribute>> evaluators_;  // one slot per field
+};
+
+}  // namespace orvo
