@@ -246,6 +246,39 @@ TEST_F(FeatureClassTest, BindingColumnOfARowCannotBeWrittenAndReadsNull) {
   }
 }
 
+// ISINITIAL (4) and ISDISPLAYED (5) are integer columns: a flag put in any
+// form is kept converted, VARIANT_TRUE as -1.
+TEST_F(FeatureClassTest, FlagColumnsKeepTheirPutsConvertedToIntegers) {
+  ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(diagram_.Get(), nodes_);
+  ComPtr<IFeature> row;
+  ASSERT_EQ(ImplOf(featureClass.Get())->CreateFeatureRow(row.Put()), S_OK);
+  VARIANT boolTrue{};
+  boolTrue.vt = VT_BOOL;
+  boolTrue.boolVal = VARIANT_TRUE;
+  struct Case {
+    const char* label;
+    Variant put;
+    LONG kept;
+  };
+  const Case cases[] = {
+      {"VT_BOOL true", Variant(boolTrue), -1},
+      {"VT_I2 true", Variant(SHORT(VARIANT_TRUE)), -1},
+      {"VT_I4 1", Variant(LONG(1)), 1},
+      {"VT_I2 0", Variant(SHORT(0)), 0},
+      {"text", Variant(u"-1"), -1},
+  };
+  for (LONG index : {LONG(4), LONG(5)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(index));
+      ASSERT_EQ(row->put_Value(index, c.put.Get()), S_OK);
+      Variant value;
+      ASSERT_EQ(row->get_Value(index, value.GetAddress()), S_OK);
+      ASSERT_EQ(value.Type(), VT_I4);
+      EXPECT_EQ(value.Get().lVal, c.kept);
+    }
+  }
+}
+
 // Under the sanitizers: a row and a class kept past the class's deletion
 // answer failures and touch no freed memory.
 TEST_F(FeatureClassTest, RowKeptPastItsClassesDetachAnswersFailure) {
