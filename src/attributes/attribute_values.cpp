@@ -100,13 +100,16 @@ HRESULT DiagramValue(IUnknown* object, std::u16string_view name, VARIANT* value)
 // ---------------------------------------------------------------------------
 // The value cache
 
+ComPtr<IMireloObjectImpl> SchematicAttribute::CacheOf(IUnknown* object) const {
+  ComPtr<IMireloObjectImpl> cache;
+  if (evaluationMode_ != AttributeEvaluationStoredOnly) QueryInterfaceAs(object, &cache);
+  return cache;
+}
+
 HRESULT SchematicAttribute::GetStoredValue(IUnknown* object, VARIANT* value) {
   VariantInit(value);
-  ComPtr<IMireloObjectImpl> cache;
-  if (evaluationMode_ == AttributeEvaluationStoredOnly || FAILED(QueryInterfaceAs(object, &cache)) ||
-      !cache) {
-    return S_FALSE;
-  }
+  ComPtr<IMireloObjectImpl> cache = CacheOf(object);
+  if (!cache) return S_FALSE;
   return Guarded([&] {
     const BString name(name_.View());
     const HRESULT hr = cache->GetUserData(name.Get(), value);
@@ -116,14 +119,20 @@ HRESULT SchematicAttribute::GetStoredValue(IUnknown* object, VARIANT* value) {
 }
 
 HRESULT SchematicAttribute::PutStoredValue(IUnknown* object, const VARIANT& value) {
-  ComPtr<IMireloObjectImpl> cache;
-  if (evaluationMode_ == AttributeEvaluationStoredOnly || FAILED(QueryInterfaceAs(object, &cache)) ||
-      !cache) {
-    return S_FALSE;
-  }
+  ComPtr<IMireloObjectImpl> cache = CacheOf(object);
+  if (!cache) return S_FALSE;
   return Guarded([&] {
     const BString name(name_.View());
     return cache->SetUserData(name.Get(), value);
+  });
+}
+
+HRESULT SchematicAttribute::ClearStoredValue(IUnknown* object) {
+  ComPtr<IMireloObjectImpl> cache = CacheOf(object);
+  if (!cache) return S_FALSE;
+  return Guarded([&] {
+    const BString name(name_.View());
+    return cache->RemoveUserData(name.Get());
   });
 }
 

@@ -279,20 +279,6 @@ HRESULT SchematicAttribute::Detach() {
   return S_OK;
 }
 
-HRESULT SchematicAttribute::ClearStoredValue(IUnknown* object) {
-  ComPtr<IMireloObjectImpl> cache;
-  if (evaluationMode_ == AttributeEvaluationStoredOnly || FAILED(QueryInterfaceAs(object, &cache)) ||
-      !cache) {
-    return S_FALSE;
-  }
-  BString name;
-  const HRESULT hr = Guarded([&] {
-    name = BString(name_.View());
-    return S_OK;
-  });
-  return FAILED(hr) ? hr : cache->RemoveUserData(name.Get());
-}
-
 // ---------------------------------------------------------------------------
 // ISchematicAttributeV9xImpl
 

@@ -22,6 +22,7 @@
 #include "framework/string.h"
 #include "host/geodatabase/field_interfaces.h"
 #include "interfaces/attributes.h"
+#include "interfaces/schematic_objects.h"
 
 namespace orvo {
 
@@ -142,6 +143,9 @@ class SchematicAttribute
   // attributes, keep nothing.
   HRESULT GetStoredValue(IUnknown* object, VARIANT* value);
   HRESULT PutStoredValue(IUnknown* object, const VARIANT& value);
+  // The object's value cache: null for an object not in memory and for a
+  // stored-only attribute.
+  ComPtr<IMireloObjectImpl> CacheOf(IUnknown* object) const;
 
   // The storage field a kind makes when the stored table has none; most kinds
   // store text (NewStringStorageField).
