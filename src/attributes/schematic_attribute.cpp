@@ -405,7 +405,7 @@ HRESULT SchematicAttribute::get_StorageField(IField** field) {
     if (FAILED(hr)) return hr;
   }
   if (storageField_) return storageField_.CopyTo(field);
-  // A field made for want of a stored one is not kept.
+  // A field a kind makes for want of a stored one is not kept.
   return storageMode_ == AttributeStorageField ? NewStorageField(field) : S_OK;
 }
 
@@ -436,8 +436,8 @@ HRESULT SchematicAttribute::FindStoredTableField(ComPtr<IField>* field) {
   return S_OK;
 }
 
-HRESULT SchematicAttribute::NewStorageField(IField** field) {
-  return NewStringStorageField(field);
+HRESULT SchematicAttribute::NewStorageField(IField**) {
+  return S_OK;
 }
 
 HRESULT SchematicAttribute::NewStringStorageField(IField** field) {

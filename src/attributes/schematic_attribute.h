@@ -147,8 +147,8 @@ class SchematicAttribute
   // stored-only attribute.
   ComPtr<IMireloObjectImpl> CacheOf(IUnknown* object) const;
 
-  // The storage field a kind makes when the stored table has none; most kinds
-  // store text (NewStringStorageField).
+  // The storage field a kind makes when the stored table has none; the base
+  // makes none (S_OK, null), most kinds a text field (NewStringStorageField).
   virtual HRESULT NewStorageField(IField** field);
   HRESULT NewStringStorageField(IField** field);
 

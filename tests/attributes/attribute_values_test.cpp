@@ -268,12 +268,17 @@ TEST_F(AttributeValueTest, StoragePropertyNameSetsPropertyStorageWithoutACheck) 
   EXPECT_EQ(mode, 3);  // (2, 3): kept as set
 }
 
-TEST_F(AttributeValueTest, StorageFieldWithoutAStoredOneIsANewTextFieldNotKept) {
+TEST_F(AttributeValueTest, StorageFieldWithoutAStoredOneIsLeftToTheKind) {
   ComPtr<ISchematicAttribute> attribute = CreateAttribute(NewClass(u"Elements"), u"Length");
   ComPtr<ISchematicAttributeManagement> management = Management(attribute.Get());
+  ComPtr<IField> field;
+  ASSERT_EQ(management->get_StorageField(field.Put()), S_OK);
+  EXPECT_FALSE(field);
+  // The text field most kinds make: named by the storage name, never kept.
+  TestAttribute* test = Test(attribute.Get());
   ComPtr<IField> first, second;
-  ASSERT_EQ(management->get_StorageField(first.Put()), S_OK);
-  ASSERT_EQ(management->get_StorageField(second.Put()), S_OK);
+  ASSERT_EQ(test->NewStringStorageField(first.Put()), S_OK);
+  ASSERT_EQ(test->NewStringStorageField(second.Put()), S_OK);
   ASSERT_TRUE(first && second);
   EXPECT_NE(first.Get(), second.Get());
   BString name;
@@ -282,10 +287,6 @@ TEST_F(AttributeValueTest, StorageFieldWithoutAStoredOneIsANewTextFieldNotKept) 
   FieldType type = kFieldInteger;
   first->get_Type(&type);
   EXPECT_EQ(type, kFieldString);
-  // Not stored in a field: none.
-  management->put_StorageMode(0);
-  ASSERT_EQ(management->get_StorageField(first.Put()), S_OK);
-  EXPECT_FALSE(first);
 }
 
 TEST_F(AttributeValueTest, OlderInitStringTranslatesThePredefinedNamesOfOlderReleases) {

@@ -59,6 +59,21 @@ class FeatureClassTest : public FeatureTest {
                                                                    VARIANT_FALSE, found.Put());
     return found;
   }
+  static TestAttribute* Test(ISchematicAttribute* attribute) {
+    return dynamic_cast<TestAttribute*>(
+        ComPtr<ISchematicAttribute>(attribute).As<ISchematicAttributeImpl>().Get());
+  }
+  // A field-stored attribute whose kind gives a text field, of its own name
+  // unless another is given.
+  void AddStoredAttribute(SchematicObjectClass* klass, const char16_t* name, LONG evaluation,
+                          const char16_t* fieldName = nullptr) {
+    AddAttribute(klass, name, AttributeStorageField, evaluation);
+    ComPtr<IFieldEdit> field;
+    ASSERT_EQ(QvCreateInstance(CLSID_Field, &field), S_OK);
+    field->put_Name(BString(fieldName ? fieldName : name).Get());
+    field->put_Type(kFieldString);
+    Test(Attribute(klass, name).Get())->storageField = field.As<IField>();
+  }
 };
 
 // The standard columns of each element type, SHAPE last among them.
@@ -97,13 +112,12 @@ TEST_F(FeatureClassTest, FieldsOfAClassWithoutStoredTableFollowTheElementTypesLa
 }
 
 TEST_F(FeatureClassTest, FieldStoredAttributesAddTheirFieldsOnceAndNotOverStandardColumns) {
-  AddAttribute(nodes_, u"Length", 1, 1);
-  AddAttribute(nodes_, u"Label", 1, 1);
-  AddAttribute(nodes_, u"Shown", 0, 0);  // not stored in a field
-  // Stored in the column of another field: no field of its own.
-  AddAttribute(nodes_, u"Other", 1, 1);
-  As<ISchematicAttributeManagementImpl>(Attribute(nodes_, u"Other").Get())
-      ->put_StorageName(BString(u"UOID").Get());
+  AddStoredAttribute(nodes_, u"Length", 1);
+  AddStoredAttribute(nodes_, u"Label", 1);
+  AddStoredAttribute(nodes_, u"Again", 1, u"Length");  // a field of a name already there
+  AddAttribute(nodes_, u"Shown", 0, 0);                // not stored in a field
+  AddAttribute(nodes_, u"Unfielded", 1, 1);            // its kind gives no field
+  AddStoredAttribute(nodes_, u"Other", 1, u"UOID");    // a standard column
   const std::vector<std::u16string> fields = FieldsOf(FeatureClassOf(diagram_.Get(), nodes_).Get());
   ASSERT_EQ(fields.size(), 22u);
   EXPECT_EQ(fields[20], u"Length");
@@ -112,17 +126,15 @@ TEST_F(FeatureClassTest, FieldStoredAttributesAddTheirFieldsOnceAndNotOverStanda
 
 TEST_F(FeatureClassTest, StoredOnlyAttributeOfTheClassItselfIsTheFieldsEvaluator) {
   SchematicElementClass* parent = NewElementClass(u"Base", 1);
-  AddAttribute(parent, u"Length", 1, 3);
-  AddAttribute(nodes_, u"Length", 1, 3);
-  AddAttribute(nodes_, u"Elsewhere", 1, 1);
+  AddStoredAttribute(parent, u"Length", 3);
+  AddStoredAttribute(nodes_, u"Length", 3);
+  AddStoredAttribute(nodes_, u"Elsewhere", 1);
   ASSERT_EQ(As<ISchematicElementClassImpl>(nodes_)->putref_Parent(Public(parent)), S_OK);
   ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(diagram_.Get(), nodes_);
   ASSERT_TRUE(featureClass);
   ComPtr<IMireloFeatureClassImpl> impl = ImplOf(featureClass.Get());
-  auto* own = dynamic_cast<TestAttribute*>(
-      As<ISchematicAttributeImpl>(Attribute(nodes_, u"Length").Get()).Get());
-  auto* inherited = dynamic_cast<TestAttribute*>(
-      As<ISchematicAttributeImpl>(Attribute(parent, u"Length").Get()).Get());
+  TestAttribute* own = Test(Attribute(nodes_, u"Length").Get());
+  TestAttribute* inherited = Test(Attribute(parent, u"Length").Get());
   own->computedValue = Variant(u"own");
   inherited->computedValue = Variant(u"inherited");
   const std::vector<std::u16string> fields = FieldsOf(featureClass.Get());
@@ -141,7 +153,7 @@ TEST_F(FeatureClassTest, StoredOnlyAttributeOfTheClassItselfIsTheFieldsEvaluator
 }
 
 TEST_F(FeatureClassTest, ChangeToStoredOnlyRebuildsTheOpenClassesEvaluators) {
-  AddAttribute(nodes_, u"Length", 1, 1);
+  AddStoredAttribute(nodes_, u"Length", 1);
   ComPtr<IMireloFeatureClass> featureClass = Cached(nodes_);
   ASSERT_TRUE(featureClass);
   const std::vector<std::u16string> fields = FieldsOf(featureClass.Get());

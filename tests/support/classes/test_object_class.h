@@ -177,6 +177,7 @@ class TestAttribute final : public SchematicAttribute,
   int computeCalls = 0;
 
   using SchematicAttribute::EvaluateComponentAsText;
+  using SchematicAttribute::NewStringStorageField;
   using SchematicAttribute::EvaluatePredefinedName;
 
  protected:
