@@ -221,12 +221,16 @@ TEST_F(LegacyModelImportTest, ParentsThatWouldLoopLeaveTheSecondClassWithout) {
       u"GRAPHIC_TYPE\n{\nStations\n1\nSubstations\nCURRENTDS::SELECT 1\nID\n}\n"
       u"GRAPHIC_TYPE\n{\nSubstations\n2\nStations\nCURRENTDS::SELECT 2\nID\n}\n"
       u"GRAPHIC_TYPE\n{\nLines\n3\nLines\nCURRENTDS::SELECT 3\nID\n}\n"
-      u"DOCUMENT_TYPE\n{\nOverview\n4\nStations\nCURRENTDS::SELECT 4\nID\n}\nEND\n");
+      u"DOCUMENT_TYPE\n{\nOverview\n4\nStations\nCURRENTDS::SELECT 4\nID\n}\n"
+      u"DOCUMENT_TYPE\n{\nDetail\n5\nOverview\nCURRENTDS::SELECT 5\nID\n}\n"
+      u"DOCUMENT_TYPE\n{\nOverview\n6\nDetail\nCURRENTDS::SELECT 6\nID\n}\nEND\n");
   EXPECT_EQ(Object().EnsureLoaded(), S_OK);
   EXPECT_EQ(ParentOf(Class(u"Stations").Get()), u"Substations");
   EXPECT_EQ(ParentOf(Class(u"Substations").Get()), u"");
   EXPECT_EQ(ParentOf(Class(u"Lines").Get()), u"");
-  // A parent of the other kind is not found.
+  // A parent of the other kind is not found; templates refuse a loop as
+  // element classes do.
+  EXPECT_EQ(ParentOf(Template(u"Detail").Get()), u"Overview");
   EXPECT_EQ(ParentOf(Template(u"Overview").Get()), u"");
 }
 
