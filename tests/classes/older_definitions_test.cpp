@@ -10,6 +10,7 @@
 #include "framework/string_array.h"
 #include "helpers/conversions.h"
 #include "support/classes/attribute_kind_doubles.h"
+#include "support/dataset/interface_stubs.h"
 
 namespace orvo::testing {
 namespace {
@@ -324,6 +325,26 @@ TEST_F(OlderDefinitionsTest, AnAttributeOfAParentIsRenamedThereOrCopiedHere) {
             (std::vector<std::u16string>{u"FCN", u"FOID"}));
 }
 
+// An attribute that answers its name but gives no class, without failing.
+class ClasslessAttribute final : public Unknown,
+                                 public StubOf<ClasslessAttribute, ISchematicAttribute> {
+ public:
+  HRESULT get_Name(BSTR* name) override {
+    *name = SysAllocString(u"OWNER");
+    return S_OK;
+  }
+  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
+    *objectClass = nullptr;
+    return S_OK;
+  }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<ISchematicAttribute>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+};
+
 TEST_F(OlderDefinitionsTest, AnAttributeWithoutClassOrNoneIsRefused) {
   ComPtr<ISchematicAttribute> owner = CreateAttribute(roads_, u"OWNER");
   ASSERT_EQ(owner->Delete(), S_OK);
@@ -331,6 +352,9 @@ TEST_F(OlderDefinitionsTest, AnAttributeWithoutClassOrNoneIsRefused) {
   EXPECT_EQ(import->ImportAttribute(nullptr, BString(u"FOID").Get()), E_FAIL);
   // A deleted attribute has no class; it may not even answer its name.
   EXPECT_TRUE(FAILED(import->ImportAttribute(owner.Get(), BString(u"FOID").Get())));
+  ComPtr<ISchematicAttribute> classless;
+  classless.Attach(static_cast<ISchematicAttribute*>(new ClasslessAttribute));
+  EXPECT_EQ(import->ImportAttribute(classless.Get(), BString(u"FOID").Get()), E_FAIL);
   EXPECT_EQ(import->EndImport(), S_OK);
 }
 
