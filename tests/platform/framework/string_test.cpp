@@ -2,12 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "com/bstr.h"
 #include "com/text.h"
 #include "fake_stream.h"
+
+namespace {
+
+// The largest single request made of operator new while watched: the global
+// operator new of this test program records it.
+std::atomic<bool> g_watchingRequests{false};
+std::atomic<size_t> g_largestRequest{0};
+
+class LargestRequest {
+ public:
+  LargestRequest() {
+    g_largestRequest = 0;
+    g_watchingRequests = true;
+  }
+  ~LargestRequest() { g_watchingRequests = false; }
+  size_t Bytes() const { return g_largestRequest; }
+};
+
+}  // namespace
+
+void* operator new(size_t size) {
+  if (g_watchingRequests) {
+    size_t largest = g_largestRequest;
+    while (size > largest && !g_largestRequest.compare_exchange_weak(largest, size)) {
+    }
+  }
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, size_t) noexcept {
+  std::free(memory);
+}
 
 namespace {
 
@@ -177,6 +215,20 @@ TEST(StringStreamTest, ATruncatedStreamFailsAndLeavesTheText) {
     EXPECT_TRUE(FAILED(text.ReadFromStream(stream.Get())));
     EXPECT_EQ(text, u"kept");
   }
+}
+
+TEST(StringStreamTest, ACountPastTheStreamAllocatesByWhatTheStreamHolds) {
+  // A count of 2^32-1 units before 64 KiB of them: the read fails at the end
+  // of the stream, having asked for memory by the units read, not the count.
+  std::vector<unsigned char> bytes = {0xFF, 0xFF, 0xFF, 0xFF};
+  const size_t held = size_t{64} << 10;
+  bytes.insert(bytes.end(), held, 0x41);
+  auto stream = MakeFakeStream(std::move(bytes));
+  String text(u"kept");
+  LargestRequest largest;
+  EXPECT_TRUE(FAILED(text.ReadFromStream(stream.Get())));
+  EXPECT_LT(largest.Bytes(), 16 * held);
+  EXPECT_EQ(text, u"kept");
 }
 
 TEST(StringStreamTest, StreamFailuresAreAnswered) {
