@@ -2,54 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "com/bstr.h"
 #include "com/text.h"
 #include "fake_stream.h"
-
-namespace {
-
-// The largest single request made of operator new while watched: the global
-// operator new of this test program records it.
-std::atomic<bool> g_watchingRequests{false};
-std::atomic<size_t> g_largestRequest{0};
-
-class LargestRequest {
- public:
-  LargestRequest() {
-    g_largestRequest = 0;
-    g_watchingRequests = true;
-  }
-  ~LargestRequest() { g_watchingRequests = false; }
-  size_t Bytes() const { return g_largestRequest; }
-};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  if (g_watchingRequests) {
-    size_t largest = g_largestRequest;
-    while (size > largest && !g_largestRequest.compare_exchange_weak(largest, size)) {
-    }
-  }
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, size_t) noexcept {
-  std::free(memory);
-}
+#include "largest_request.h"
 
 namespace {
 
 using framework_test::FakeStream;
+using framework_test::LargestRequest;
 using framework_test::MakeFakeStream;
 
 std::string Utf8(std::u16string_view text) {
