@@ -139,6 +139,12 @@ class MireloFeatureClass final : public ConnectionPointContainer,
 
   // IFeatureClassDraw
   HRESULT get_RequiredFieldsForDraw(IFields** fields) override;
+  // The base's reserved slots of other interfaces share these names.
+  using MireloClassBase::Reserved2;
+  using MireloClassBase::Reserved3;
+  using MireloClassBase::Reserved4;
+  using MireloClassBase::Reserved5;
+  using MireloClassBase::Reserved6;
   HRESULT Reserved2(VARIANT_BOOL* answer) override;
   HRESULT Reserved3(VARIANT* value) override;
   HRESULT Reserved4(IUnknown** object) override;
