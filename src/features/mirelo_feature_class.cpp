@@ -241,11 +241,6 @@ HRESULT MireloFeatureClass::Detach() {
   return Delete();
 }
 
-HRESULT MireloFeatureClass::AddFeatureRecord(LONG, IRowBuffer*, IMireloFeature** feature) {
-  if (feature) *feature = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT MireloFeatureClass::get_Owner(IUnknown** owner) {
   if (!owner) return E_POINTER;
   return owner_.CopyTo(owner);
@@ -254,10 +249,6 @@ HRESULT MireloFeatureClass::get_Owner(IUnknown** owner) {
 HRESULT MireloFeatureClass::putref_Owner(IUnknown* owner) {
   if (owner_.Get() != owner) owner_.Assign(owner);
   return S_OK;
-}
-
-HRESULT MireloFeatureClass::LoadRecords(VARIANT_BOOL, VARIANT_BOOL) {
-  return E_NOTIMPL;
 }
 
 HRESULT MireloFeatureClass::CreateFeatureRow(IFeature** row) {
