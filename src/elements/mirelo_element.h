@@ -349,6 +349,10 @@ class MireloElement : public Unknown,
   static HRESULT EnsureSet(ComPtr<IPropertySet>* set);
   // The feature row lost and the element marked removed.
   void DropFeatureAndMarkDeleted();
+  // Binds the feature's record in the feature class to the element.
+  HRESULT BindRecord(IUnknown* featureClass, IMireloFeature* feature);
+  // Unbinds the record of the element's feature when it is bound to the element.
+  void UnbindFeatureRecord() noexcept;
   // Lets go of the element class and the diagram.
   void ReleaseClassAndDiagram();
   // The new list of associations; E_FAIL when none can be made.

@@ -65,7 +65,8 @@ HRESULT MireloFeatureClass::GetClassID(CLSID* clsid) {
 
 HRESULT MireloFeatureClass::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloFeatureClass, IMireloFeatureClassEdit, IMireloFeatureClassImpl,
-                    IFeatureClassExtension, IFeatureClassDraw>(this, riid, out)) {
+                    IMireloFeatureRecordBinding, IFeatureClassExtension, IFeatureClassDraw>(
+          this, riid, out)) {
     return S_OK;
   }
   // The base's persistence and its schema editing are its own affair.

@@ -7,7 +7,8 @@
 // (or, for a read-only diagram, the standard columns of the element type and
 // the fields of the class's field-stored attributes, feature_class_fields.cpp).
 // Each record stands for one element: column 14 (PROPERTYSET) is the record's
-// binding to it, set only through the base's private binding path. Searches,
+// binding to it, set only through the base's private binding path
+// (IMireloFeatureRecordBinding, which elements and the fill use). Searches,
 // cursors, selections and the rest are InMemoryClassBase's; the schema changes
 // only through IMireloFeatureClassImpl, and rows are made only by the diagram.
 //
@@ -62,6 +63,7 @@ class MireloFeatureClass final : public ConnectionPointContainer,
                                  public Delegating<MireloFeatureClass, IFeatureClassDraw>,
                                  public Delegating<MireloFeatureClass, IMireloFeatureClass>,
                                  public Delegating<MireloFeatureClass, IMireloFeatureClassEdit>,
+                                 public Delegating<MireloFeatureClass, IMireloFeatureRecordBinding>,
                                  public Delegating<MireloFeatureClass, MireloFeatureClassImplFace> {
  public:
   // The index of PROPERTYSET, the record's binding to its element, in every layout.
@@ -147,6 +149,10 @@ class MireloFeatureClass final : public ConnectionPointContainer,
   HRESULT get_StoredElementClass(IStoredElementClass** storedClass) override;
   HRESULT AddClassField(IField* field) override;
   HRESULT DeleteClassField(IField* field) override;
+
+  // IMireloFeatureRecordBinding (feature_class_binding.cpp)
+  HRESULT BindRecord(LONG oid, IMireloElement* element) override;
+  HRESULT UnbindRecord(LONG oid, IMireloElement* element) override;
 
   // IFeatureClassDraw
   HRESULT get_RequiredFieldsForDraw(IFields** fields) override;
