@@ -213,7 +213,7 @@ HRESULT MireloFeatureClass::AddStoredRowRecord(IRow* row, LONG fieldCount,
   element->putref_InitialProperties(properties.Get());
   LONG oid = -1;
   if (FAILED(hr = inserts->InsertRow(buffer.Get(), &oid))) return hr;
-  return BindRecord(oid, element.Get());
+  return BindRecord(oid, made.Get());
 }
 
 // ---------------------------------------------------------------------------
@@ -267,7 +267,7 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
     }
     LONG oid = -1;
     walk = inserts->InsertRow(buffer.Get(), &oid);
-    if (SUCCEEDED(walk)) walk = BindRecord(oid, impl.Get());
+    if (SUCCEEDED(walk)) walk = BindRecord(oid, element.Get());
   }
   storedRows.RemoveAll();
   fields.editableNames.clear();

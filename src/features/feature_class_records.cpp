@@ -1,26 +1,20 @@
-// Records added one by one, and the binding of a record to its element.
+// Records added one by one, and the element a record is bound to.
 #include <cstdint>
 
 #include "features/mirelo_feature_class.h"
+#include "features/record_binding.h"
 #include "framework/variant.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "interfaces/elements.h"
 
 namespace orvo {
 
-HRESULT MireloFeatureClass::BindRecord(LONG oid, IMireloElementImpl* element) {
-  // The binding is the element's pointer, the form every reader of the record
-  // takes back (a read of the field gives its eight bytes in a blob).
-  return SetRecordBinding(oid, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element)));
-}
-
 HRESULT MireloFeatureClass::BoundElement(LONG oid, ComPtr<IMireloElementImpl>* element) {
   element->Reset();
   uint64_t bits = 0;
   const HRESULT hr = GetRecordBinding(oid, &bits);
   if (hr != S_OK) return hr;
-  element->Assign(reinterpret_cast<IMireloElementImpl*>(static_cast<uintptr_t>(bits)));
-  return S_OK;
+  return QueryInterfaceAs(ElementOfBinding(bits), element);
 }
 
 HRESULT MireloFeatureClass::AddFeatureRecord(LONG id, IRowBuffer* buffer,

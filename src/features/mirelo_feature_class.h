@@ -104,9 +104,6 @@ class MireloFeatureClass final : public ConnectionPointContainer,
   HRESULT BuildShapeField(ISchematicElementClass* elementClass, IField** field);
 
   LONG ElementType() const { return elementType_; }
-  // Binds the record of the object ID to the element it stands for: its
-  // PROPERTYSET, which no row or buffer can write. A null element unbinds it.
-  HRESULT BindRecord(LONG oid, IMireloElementImpl* element);
   // The element the record of the object ID is bound to (null: none).
   HRESULT BoundElement(LONG oid, ComPtr<IMireloElementImpl>* element);
   LONG LastStandardFieldIndex() const { return lastStandardFieldIndex_; }
