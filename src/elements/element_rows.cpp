@@ -93,7 +93,8 @@ HRESULT MireloElement::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL
       GetRelationIds(&classId, &objectId);
       row->put_Value(element_row::kRelationObjectId, LongValue(objectId));
       row->put_Value(element_row::kRelationClassId, LongValue(classId));
-      relationPending = objectId == -2;
+      // Only a relation to an element not stored yet is written again.
+      relationPending = objectId == -2 && relation_.Length() > 0;
     }
     if (selected(changed::kInitialAndSubtype)) {
       CopyValue(feature_.Get(), row, element_row::kIsInitial);
@@ -211,14 +212,17 @@ HRESULT MireloElement::StoreAssociations(IFeature* row) {
     buffer->put_Value(kAssociationClass, LongValue(ids.objectClass));
     buffer->put_Value(kAssociationObject, LongValue(ids.object));
     buffer->put_Value(kAssociationSubtype, LongValue(ids.subtype));
+    // The buffer serves every row: an association without a global
+    // identifier clears the one of the row before it.
     BString globalId;
-    if (SUCCEEDED(association->get_GlobalID(globalId.Put())) && globalId.Get()) {
-      VARIANT text;
-      VariantInit(&text);
+    VARIANT text;
+    VariantInit(&text);
+    text.vt = VT_NULL;
+    if (SUCCEEDED(association->get_GlobalID(globalId.Put())) && globalId.Length() > 0) {
       text.vt = VT_BSTR;
       text.bstrVal = globalId.Get();
-      buffer->put_Value(kAssociationGlobalId, text);
     }
+    buffer->put_Value(kAssociationGlobalId, text);
     LONG oid = 0;
     if (FAILED(hr = cursor->InsertRow(buffer.Get(), &oid))) return hr;
   }
