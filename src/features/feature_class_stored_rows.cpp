@@ -33,19 +33,27 @@ LONG PortAt(IRowBuffer* buffer, LONG index) {
   return value.Type() == VT_I4 ? value.Get().lVal : 0;
 }
 
-// The element of the text at `index` among the elements of the types, in
-// order; null when the value is no text or names none.
-ComPtr<IMireloElement> NamedAt(IRowBuffer* buffer, LONG index, IMireloNet* net,
-                               std::initializer_list<LONG> elementTypes) {
+// The element the text at `index` names among the elements of the types, in
+// order, as I; null when the value is no text or names none.
+template <class I>
+ComPtr<I> NamedAt(IRowBuffer* buffer, LONG index, IMireloNet* net,
+                  std::initializer_list<LONG> elementTypes) {
   Variant value;
   buffer->get_Value(index, value.Put());
-  ComPtr<IMireloElement> found;
-  if (value.Type() != VT_BSTR) return found;
+  ComPtr<I> named;
+  if (value.Type() != VT_BSTR) return named;
   for (LONG elementType : elementTypes) {
+    ComPtr<IMireloElement> found;
     net->GetElementByName(elementType, value.Get().bstrVal, found.Put());
-    if (found) break;
+    if (found && SUCCEEDED(QueryInterfaceAs(found.Get(), &named)) && named) break;
   }
-  return found;
+  return named;
+}
+
+bool IsText(IRowBuffer* buffer, LONG index) {
+  Variant value;
+  buffer->get_Value(index, value.Put());
+  return value.Type() == VT_BSTR;
 }
 
 // Every value of `source` into `target`, names already there overwritten.
@@ -168,20 +176,43 @@ HRESULT MireloFeatureClass::ApplyStoredRow(const StoredRowEntry& entry,
   IRowBuffer* buffer = entry.buffer.Get();
   ComPtr<IGeometry> shape;
   entry.buffer->get_Shape(shape.Put());
+  const ComPtr<IMireloElementImpl> target(element);
   switch (elementType_) {
     case 1:
     case 3:
-      if (ComPtr<IMireloNodeImpl> node = ComPtr<IMireloElementImpl>(element).As<IMireloNodeImpl>()) {
+      if (ComPtr<IMireloNodeImpl> node = target.As<IMireloNodeImpl>()) {
         node->TransformGeometry(shape.Get(), DoubleAt(buffer, columns::kRotation));
       }
       return S_OK;
     case 2:
-      if (ComPtr<IMireloLinkImpl> link = ComPtr<IMireloElementImpl>(element).As<IMireloLinkImpl>()) {
-        ComPtr<IMireloElement> origin = NamedAt(buffer, columns::kFromName, net, {1});
-        ComPtr<IMireloElement> extremity = NamedAt(buffer, columns::kToName, net, {1});
+      if (ComPtr<IMireloLinkImpl> link = target.As<IMireloLinkImpl>()) {
         ComPtr<IGeometry> path = shape.As<IPointCollection>() ? shape : ComPtr<IGeometry>();
-        link->ConnectEnds(origin.Get(), PortAt(buffer, columns::kFromPort), extremity.Get(),
+        link->ConnectEnds(NamedAt<IMireloElement>(buffer, columns::kFromName, net, {1}).Get(),
+                          PortAt(buffer, columns::kFromPort),
+                          NamedAt<IMireloElement>(buffer, columns::kToName, net, {1}).Get(),
                           PortAt(buffer, columns::kToPort), path.Get());
+      }
+      return S_OK;
+    case 4: {
+      ComPtr<IMireloNodeOnLinkImpl> node = target.As<IMireloNodeOnLinkImpl>();
+      // A name that names no link attaches the node to none.
+      if (node && IsText(buffer, columns::kNodeReferenceLink)) {
+        node->AttachToReferenceLink(
+            NamedAt<IMireloLink>(buffer, columns::kNodeReferenceLink, net, {2}).Get(),
+            DoubleAt(buffer, columns::kInitialPosition), VARIANT_TRUE,
+            DoubleAt(buffer, columns::kRotation));
+      }
+      return S_OK;
+    }
+    case 5:
+      if (ComPtr<IMireloSubLinkImpl> subLink = target.As<IMireloSubLinkImpl>()) {
+        // An end is a node, else a node on link.
+        subLink->Attach(
+            NamedAt<IMireloLink>(buffer, columns::kSubLinkReferenceLink, net, {2}).Get(),
+            NamedAt<IMireloNode>(buffer, columns::kFromName, net, {1, 4}).Get(),
+            PortAt(buffer, columns::kFromPort),
+            NamedAt<IMireloNode>(buffer, columns::kToName, net, {1, 4}).Get(),
+            PortAt(buffer, columns::kToPort));
       }
       return S_OK;
     default:
