@@ -137,7 +137,8 @@ void MireloElement::StoreShape(IUnknown* context, IFeature* row) {
 }
 
 void MireloElement::StoreSourceIds(IFeature* row) {
-  for (LONG index : {element_row::kDataSourceId, element_row::kUcid, element_row::kUoid, element_row::kUsid}) {
+  for (LONG index :
+       {element_row::kDataSourceId, element_row::kUcid, element_row::kUoid, element_row::kUsid}) {
     CopyValue(feature_.Get(), row, index);
   }
   LONG globalIdIndex = -1;

@@ -81,10 +81,14 @@ void WriteAttributeFields(IMireloElement* element, const FieldList& fields, LONG
 
 // The fixed values of a record whose element has no stored row.
 void WriteNewRecordValues(IRowBuffer* buffer, LONG templateId, LONG diagramId) {
-  const std::pair<LONG, LONG> fixed[] = {{element_row::kDiagramClassId, templateId}, {element_row::kDiagramObjectId, diagramId},
-                                         {element_row::kIsInitial, 0},           {element_row::kIsDisplayed, -1},
-                                         {element_row::kDataSourceId, -2},       {element_row::kUpdateStatus, 1}};
-  for (const auto& [index, value] : fixed) buffer->put_Value(index, LongValue(value));
+  const std::pair<LONG, LONG> fixed[] = {{element_row::kDiagramClassId, templateId},
+                                         {element_row::kDiagramObjectId, diagramId},
+                                         {element_row::kIsInitial, 0},
+                                         {element_row::kIsDisplayed, -1},
+                                         {element_row::kDataSourceId, -2},
+                                         {element_row::kUpdateStatus, 1}};
+  for (const auto& [index, value] : fixed)
+    buffer->put_Value(index, LongValue(value));
 }
 
 }  // namespace
@@ -105,8 +109,7 @@ HRESULT MireloFeatureClass::ForEachBoundRecord(Visit visit) {
     LONG oid = -1;
     ComPtr<IMireloElementImpl> element;
     ComPtr<IMireloFeature> feature = row.As<IMireloFeature>();
-    if (FAILED(row->get_OID(&oid)) || BoundElement(oid, &element) != S_OK || !element ||
-        !feature) {
+    if (FAILED(row->get_OID(&oid)) || BoundElement(oid, &element) != S_OK || !element || !feature) {
       continue;
     }
     visit(element.Get(), feature.Get());

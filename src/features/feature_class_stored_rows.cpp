@@ -20,7 +20,6 @@
 namespace orvo {
 namespace {
 
-
 double DoubleAt(IRowBuffer* buffer, LONG index) {
   Variant value;
   buffer->get_Value(index, value.Put());
@@ -94,8 +93,7 @@ ULONG MireloFeatureClass::DiagramLoadMode() const {
   return loadMode;
 }
 
-HRESULT MireloFeatureClass::SearchStoredRows(const std::u16string& where,
-                                             ComPtr<ICursor>* cursor) {
+HRESULT MireloFeatureClass::SearchStoredRows(const std::u16string& where, ComPtr<ICursor>* cursor) {
   ComPtr<ISchematicElementClassImpl> impl = elementClass_.As<ISchematicElementClassImpl>();
   if (!diagram_ || !impl) return E_UNEXPECTED;
   ComPtr<IStoredElementClass> storedClass;
@@ -153,7 +151,8 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
       }
       Variant value;
       // A value the buffer's field cannot take leaves the field as it was.
-      if (SUCCEEDED(row->get_Value(index, value.Put()))) entry.buffer->put_Value(index, value.Get());
+      if (SUCCEEDED(row->get_Value(index, value.Put())))
+        entry.buffer->put_Value(index, value.Get());
     }
     // A row that cannot be kept is dropped; a later row of its name replaces it.
     map.TryInsert(BString(name.Get().bstrVal), std::move(entry));
@@ -161,8 +160,8 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
   return S_OK;
 }
 
-HRESULT MireloFeatureClass::ApplyStoredRow(const StoredRowEntry& entry,
-                                           IMireloElementImpl* element, IMireloNet* net) {
+HRESULT MireloFeatureClass::ApplyStoredRow(const StoredRowEntry& entry, IMireloElementImpl* element,
+                                           IMireloNet* net) {
   if (!element || !net) return E_INVALIDARG;
   if (entry.properties) {
     ComPtr<IMireloElement> publicSide = ComPtr<IMireloElementImpl>(element).As<IMireloElement>();

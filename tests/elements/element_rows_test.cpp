@@ -40,8 +40,8 @@ class ElementRowsTest : public FillTest {
               S_OK);
     row_ = storedElement.As<IFeature>();
     ComPtr<IMireloFeatureImpl> record = feature_.As<IMireloFeatureImpl>();
-    const std::pair<LONG, LONG> values[] = {{4, -1}, {5, 0}, {8, 5}, {9, 6}, {10, 7},
-                                            {11, 8}, {12, 3}, {13, 9}};
+    const std::pair<LONG, LONG> values[] = {{4, -1}, {5, 0},  {8, 5},  {9, 6},
+                                            {10, 7}, {11, 8}, {12, 3}, {13, 9}};
     for (const auto& [index, value] : values) {
       ASSERT_EQ(record->PutRowValue(index, Variant(value).Get()), S_OK) << index;
     }
@@ -152,9 +152,15 @@ TEST_F(ElementRowsTest, AStoreWritesTheGroupsOfTheChangeBitsAndClearsWhatItWrote
       {"shape", changed::kShape, VARIANT_FALSE, with({kShapeField, kShape}), 0},
       // Only the attribute columns and the initial properties go; the shape
       // stays marked for the next full store.
-      {"values only", changed::kShape | changed::kAttributeFields, VARIANT_TRUE, {kOwnerField},
+      {"values only",
+       changed::kShape | changed::kAttributeFields,
+       VARIANT_TRUE,
+       {kOwnerField},
        changed::kShape},
-      {"values only of a new element", changed::kNew, VARIANT_TRUE, {kOwnerField, 14},
+      {"values only of a new element",
+       changed::kNew,
+       VARIANT_TRUE,
+       {kOwnerField, 14},
        changed::kNew},
       {"new", changed::kNew, VARIANT_FALSE,
        with({4, 6, 7, 8, 9, 10, 11, 13, 14, kShapeField, kOwnerField, kShape}), 0},
@@ -164,10 +170,8 @@ TEST_F(ElementRowsTest, AStoreWritesTheGroupsOfTheChangeBitsAndClearsWhatItWrote
     SCOPED_TRACE(c.what);
     // Each case on a diagram and a stored row of its own.
     LONG id = 0;
-    ComPtr<IMireloDiagram> diagram = OpenStored(BString(std::u16string(u"C") +
-                                                        static_cast<char16_t>(u'a' + made++))
-                                                    .Get(),
-                                                &id);
+    ComPtr<IMireloDiagram> diagram =
+        OpenStored(BString(std::u16string(u"C") + static_cast<char16_t>(u'a' + made++)).Get(), &id);
     Prepare(diagram.Get(), id);
     SetChangeBits(c.bits);
     const std::vector<std::string> before = Snapshot();
@@ -259,8 +263,11 @@ TEST_F(ElementRowsTest, TheFeatureRecordTakesTheNameSubtypeSourceAndRelationIden
     Variant subtype;
     LONG recorded;  // what column 13 holds afterwards
   };
-  const SubtypeCase cases[] = {{Variant(u"12"), 12}, {Variant(u""), 12}, {Variant(), 12},
-                               {Variant(u"x"), 12},  {Variant(LONG{5}), 5}};
+  const SubtypeCase cases[] = {{Variant(u"12"), 12},
+                               {Variant(u""), 12},
+                               {Variant(), 12},
+                               {Variant(u"x"), 12},
+                               {Variant(LONG{5}), 5}};
   for (const SubtypeCase& c : cases) {
     element_->SetAttributeValue(BString(u"SUBTYPE").Get(), c.subtype.Get());
     EXPECT_EQ(impl->FillFeatureRow(feature_.As<IMireloFeatureImpl>().Get()), S_OK);

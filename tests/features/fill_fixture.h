@@ -233,7 +233,8 @@ class FillTest : public FeatureTest {
   }
   static std::vector<std::u16string> NamesOf(const std::vector<Record>& records) {
     std::vector<std::u16string> names;
-    for (const Record& record : records) names.push_back(record.name);
+    for (const Record& record : records)
+      names.push_back(record.name);
     return names;
   }
   static std::u16string ElementName(IMireloElementImpl* element) {

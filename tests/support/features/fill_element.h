@@ -70,12 +70,8 @@ class FillElement final : public orvo::testing::KindElement,
 
   // IMireloNode
   HRESULT get_IncidentFeatureLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
-  HRESULT get_IncidentFeatureSubLinks(LONG, IEnumMireloFeatureLink**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT get_AllIncidentFeatureLinks(LONG, IEnumMireloFeatureLink**) override {
-    return E_NOTIMPL;
-  }
+  HRESULT get_IncidentFeatureSubLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT get_AllIncidentFeatureLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
   HRESULT RemoveIncidentLinkVertices(LONG) override { return E_NOTIMPL; }
 
   // IMireloNodeOnLinkImpl

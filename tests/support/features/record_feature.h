@@ -21,8 +21,7 @@
 
 namespace features_test {
 
-class RecordFeature final
-    : public com::Object<RecordFeature, IMireloFeature, IMireloFeatureImpl> {
+class RecordFeature final : public com::Object<RecordFeature, IMireloFeature, IMireloFeatureImpl> {
  public:
   RecordFeature() {
     CoCreateInstance(CLSID_PlainFeature, Inner(), CLSCTX_INPROC_SERVER, IUnknown::iid,
@@ -85,7 +84,7 @@ class RecordFeature final
       return S_OK;
     }
     return orvo::ElementOfBinding(bits)->QueryInterface(IMireloElementImpl::iid,
-                                                         reinterpret_cast<void**>(element));
+                                                        reinterpret_cast<void**>(element));
   }
   HRESULT GetExtraValue(BSTR, VARIANT*) override { return E_NOTIMPL; }
   HRESULT SetExtraValue(BSTR, VARIANT) override { return E_NOTIMPL; }
@@ -129,9 +128,9 @@ class RecordFeature final
 class ScopedRecordFeatures {
  public:
   ScopedRecordFeatures() {
-    for (const CLSID& kind : {CLSID_MireloFeatureNode, CLSID_MireloFeatureLink,
-                              CLSID_MireloFeatureDrawing, CLSID_MireloFeatureNodeOnLink,
-                              CLSID_MireloFeatureSubLink}) {
+    for (const CLSID& kind :
+         {CLSID_MireloFeatureNode, CLSID_MireloFeatureLink, CLSID_MireloFeatureDrawing,
+          CLSID_MireloFeatureNodeOnLink, CLSID_MireloFeatureSubLink}) {
       kinds_.push_back(std::make_unique<orvo::testing::ScopedClass<RecordFeature>>(kind));
     }
   }
