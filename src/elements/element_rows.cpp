@@ -3,7 +3,6 @@
 // rows; and the values of the element's own that its feature record takes.
 #include "dataset/dataset_helpers.h"
 #include "dataset/stored_row_search.h"
-#include "elements/element_columns.h"
 #include "elements/mirelo_element.h"
 #include "framework/bstring.h"
 #include "framework/variant.h"
@@ -98,7 +97,7 @@ HRESULT MireloElement::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL
     }
     if (selected(changed::kInitialAndSubtype)) {
       CopyValue(feature_.Get(), row, element_row::kIsInitial);
-      CopyValue(feature_.Get(), row, columns::kSubtype);
+      CopyValue(feature_.Get(), row, element_row::kSubtype);
     }
     if (selected(changed::kSourceIds)) StoreSourceIds(row);
   }
@@ -109,7 +108,7 @@ HRESULT MireloElement::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL
   if (selected(changed::kInitialProperties)) {
     Variant properties;
     HRESULT hr = PropertySetToVariant(initialProperties_.Get(), properties.Put());
-    if (SUCCEEDED(hr)) hr = row->put_Value(columns::kPropertySet, properties.Get());
+    if (SUCCEEDED(hr)) hr = row->put_Value(element_row::kPropertySet, properties.Get());
     if (FAILED(hr)) return hr;
   }
   // A values-only store wrote the attribute columns and the initial properties
@@ -262,7 +261,7 @@ HRESULT MireloElement::FillFeatureRow(IMireloFeatureImpl* record) {
     Variant number;
     if (type != VT_EMPTY && type != VT_NULL && !emptyText &&
         SUCCEEDED(number.ChangeType(VT_I4, &subtype.Get()))) {
-      record->PutRowValue(columns::kSubtype, number.Get());
+      record->PutRowValue(element_row::kSubtype, number.Get());
     }
   }
 

@@ -13,6 +13,7 @@
 #include "com/format.h"
 #include "dataset/dataset_helpers.h"
 #include "features/mirelo_feature_class.h"
+#include "features/record_writer.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
 #include "interfaces/diagram.h"
@@ -65,22 +66,22 @@ HRESULT ReadFields(ITable* table, FieldList* list) {
 // `first` on. An empty text is no value; an attribute without a value leaves a
 // stored row's value, and empties the field of a new record.
 void WriteAttributeFields(IMireloElement* element, const FieldList& fields, LONG first,
-                          bool isStored, IRowBuffer* buffer) {
+                          bool isStored, const RecordWriter& buffer) {
   for (LONG index = first; index >= 0 && index < fields.count; ++index) {
     const BString& name = fields.editableNames[static_cast<size_t>(index)];
     if (name.IsNull()) continue;
     Variant value;
     if (element->GetAttributeValue(name.Get(), value.Put()) == S_OK) {
       if (value.Type() == VT_BSTR && SysStringLen(value.Get().bstrVal) == 0) value.Clear();
-      buffer->put_Value(index, value.Get());
+      buffer.Put(index, value.Get());
     } else if (!isStored) {
-      buffer->put_Value(index, Variant().Get());
+      buffer.Put(index, Variant().Get());
     }
   }
 }
 
 // The fixed values of a record whose element has no stored row.
-void WriteNewRecordValues(IRowBuffer* buffer, LONG templateId, LONG diagramId) {
+void WriteNewRecordValues(const RecordWriter& buffer, LONG templateId, LONG diagramId) {
   const std::pair<LONG, LONG> fixed[] = {{element_row::kDiagramClassId, templateId},
                                          {element_row::kDiagramObjectId, diagramId},
                                          {element_row::kIsInitial, 0},
@@ -88,7 +89,7 @@ void WriteNewRecordValues(IRowBuffer* buffer, LONG templateId, LONG diagramId) {
                                          {element_row::kDataSourceId, -2},
                                          {element_row::kUpdateStatus, 1}};
   for (const auto& [index, value] : fixed)
-    buffer->put_Value(index, LongValue(value));
+    buffer.Put(index, LongValue(value));
 }
 
 }  // namespace
@@ -155,6 +156,8 @@ HRESULT MireloFeatureClass::LoadStoredRows() {
     if (attributes && SUCCEEDED(attributes->get_Count(&count)) && count == 0) attributes.Reset();
   }
   hr = ForEachBoundRecord([&](IMireloElementImpl* element, IMireloFeature* feature) {
+    // Every element holds its feature, whatever its kind makes of the record.
+    element->putref_Feature(feature);
     element->ApplyAttributes(feature, attributes.Get(), nullptr);
     if (loadMode != 1) {
       if (ComPtr<IMireloElementEditImpl> edits =
@@ -173,6 +176,7 @@ HRESULT MireloFeatureClass::AddStoredRowRecord(IRow* row, LONG fieldCount,
   if (FAILED(CreateRowBuffer(buffer.Put())) || !buffer) return E_FAIL;
   ComPtr<IFields> bufferFields;
   if (FAILED(buffer->get_Fields(bufferFields.Put())) || !bufferFields) return E_FAIL;
+  const RecordWriter writer(buffer.Get());
   ComPtr<IPropertySet> properties;
   for (LONG index = 1; index < fieldCount; ++index) {
     Variant value;
@@ -187,7 +191,7 @@ HRESULT MireloFeatureClass::AddStoredRowRecord(IRow* row, LONG fieldCount,
     if (SUCCEEDED(bufferFields->get_Field(index, field.Put())) && field &&
         SUCCEEDED(field->get_Editable(&editable)) && editable) {
       // A value of a form the field cannot take leaves the field as it was.
-      buffer->put_Value(index, value.Get());
+      writer.Put(index, value.Get());
     }
   }
   ComPtr<IMireloFeature> feature = buffer.As<IMireloFeature>();
@@ -243,21 +247,21 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
     if (!impl || FAILED(element->get_Name(name.Put()))) continue;
     StoredRowEntry found;
     const bool isStored = storedRows.Lookup(NullableText(name), &found) && found.buffer;
-    ComPtr<IRowBuffer> buffer;
-    if (isStored) {
-      buffer = found.buffer;
-      ApplyStoredRow(found, impl.Get(), net.Get());
-      buffer->put_Value(element_row::kIsDisplayed, LongValue(-1));
-      if (loadMode != 1) buffer->put_Value(element_row::kUpdateStatus, LongValue(0));
-    } else {
-      // Each element without a stored row starts from a buffer of its own.
-      if (FAILED(CreateRowBuffer(buffer.Put())) || !buffer) {
-        walk = E_FAIL;
-        break;
-      }
-      WriteNewRecordValues(buffer.Get(), templateId, diagramId);
+    ComPtr<IRowBuffer> buffer = found.buffer;
+    // Each element without a stored row starts from a buffer of its own.
+    if (!isStored && (FAILED(CreateRowBuffer(buffer.Put())) || !buffer)) {
+      walk = E_FAIL;
+      break;
     }
-    WriteAttributeFields(element.Get(), fields, lastStandardFieldIndex_, isStored, buffer.Get());
+    const RecordWriter writer(buffer.Get());
+    if (isStored) {
+      ApplyStoredRow(found, impl.Get(), net.Get());
+      writer.Put(element_row::kIsDisplayed, LongValue(-1));
+      if (loadMode != 1) writer.Put(element_row::kUpdateStatus, LongValue(0));
+    } else {
+      WriteNewRecordValues(writer, templateId, diagramId);
+    }
+    WriteAttributeFields(element.Get(), fields, lastStandardFieldIndex_, isStored, writer);
     if (ComPtr<IMireloFeatureImpl> record = buffer.As<IMireloFeatureImpl>()) {
       impl->FillFeatureRow(record.Get());
     }

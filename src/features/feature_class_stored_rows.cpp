@@ -7,6 +7,7 @@
 #include "dataset/stored_row_search.h"
 #include "elements/element_columns.h"
 #include "features/mirelo_feature_class.h"
+#include "features/record_writer.h"
 #include "frame/safe_array.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
@@ -131,6 +132,7 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
     }
     row->get_OID(&entry.objectId);
     if (FAILED(CreateFeatureBuffer(entry.buffer.Put())) || !entry.buffer) continue;
+    const RecordWriter writer(entry.buffer.Get());
     ComPtr<IFields> fields;
     LONG count = 0;
     if (FAILED(entry.buffer->get_Fields(fields.Put())) || !fields) continue;
@@ -140,7 +142,7 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
       if (index == shapeFieldIndex_) {
         ComPtr<IGeometry> shape;
         if (ComPtr<IFeature> feature = row.As<IFeature>()) feature->get_ShapeCopy(shape.Put());
-        entry.buffer->putref_Shape(shape.Get());
+        writer.PutShape(shape.Get());
         continue;
       }
       ComPtr<IField> field;
@@ -151,8 +153,7 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
       }
       Variant value;
       // A value the buffer's field cannot take leaves the field as it was.
-      if (SUCCEEDED(row->get_Value(index, value.Put())))
-        entry.buffer->put_Value(index, value.Get());
+      if (SUCCEEDED(row->get_Value(index, value.Put()))) writer.Put(index, value.Get());
     }
     // A row that cannot be kept is dropped; a later row of its name replaces it.
     map.TryInsert(BString(name.Get().bstrVal), std::move(entry));
@@ -173,8 +174,11 @@ HRESULT MireloFeatureClass::ApplyStoredRow(const StoredRowEntry& entry, IMireloE
   element->put_ID(entry.objectId);
   if (!entry.buffer) return E_FAIL;
   IRowBuffer* buffer = entry.buffer.Get();
+  // The record's own shape, which the feature's reads would take from its element.
+  Variant shapeValue;
+  entry.buffer->get_Value(shapeFieldIndex_, shapeValue.Put());
   ComPtr<IGeometry> shape;
-  entry.buffer->get_Shape(shape.Put());
+  if (shapeValue.Type() == VT_UNKNOWN) QueryInterfaceAs(shapeValue.Get().punkVal, &shape);
   const ComPtr<IMireloElementImpl> target(element);
   switch (elementType_) {
     case 1:

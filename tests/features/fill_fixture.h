@@ -2,8 +2,8 @@
 // stored side for its template "Network" (template 4) and two element classes,
 // "Stations" (nodes, class 11, with an attribute field OWNER) and "Lines"
 // (links, class 12), whose tables live in a SQLite workspace in memory; the
-// stored diagram "S1" opened as a diagram; RecordFeatures as the rows and
-// FillElements as the elements of every class. "Pins" (nodes on links, class
+// stored diagram "S1" opened as a diagram; the library's feature kinds as the
+// rows and FillElements as the elements of every class. "Pins" (nodes on links, class
 // 13) and "Pieces" (sublinks, class 14) are there for the kinds that stand on
 // links.
 #pragma once
@@ -15,7 +15,6 @@
 #include "features/feature_fixture.h"
 #include "host/geometry/interfaces.h"
 #include "support/features/fill_element.h"
-#include "support/features/record_feature.h"
 #include "support/storage/storage_test_support.h"
 
 namespace orvo::testing {
@@ -49,7 +48,8 @@ class FillTest : public FeatureTest {
 
   void SetUp() override {
     FeatureTest::SetUp();
-    rows_.emplace();
+    // The library's own feature kinds, in place of the plain feature.
+    rowClasses_.clear();
     elements_.emplace();
     host_ = storage_test::CreateMemoryWorkspace();
     storedDataset_ =
@@ -76,9 +76,8 @@ class FillTest : public FeatureTest {
     ASSERT_TRUE(stored_);
   }
   void TearDown() override {
-    // The scopes go in the order they came, before the fixture's own.
+    // The scope goes before the fixture's own, in the order they came.
     elements_.reset();
-    rows_.reset();
     stored_ = nullptr;
     templateTable_ = nullptr;
     storedStations_ = nullptr;
@@ -261,7 +260,6 @@ class FillTest : public FeatureTest {
   LONG diagramId_ = 0;
 
  private:
-  std::optional<features_test::ScopedRecordFeatures> rows_;
   std::optional<features_test::ScopedFillElements> elements_;
   ComPtr<IWorkspace> host_;
   ComPtr<ISchematicDataset> storedDataset_;
