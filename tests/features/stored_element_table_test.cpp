@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/dataset_helpers.h"
 #include "features/feature_fixture.h"
 #include "host/geodatabase/ids.h"
 #include "inmemory/class_base.h"
@@ -29,6 +30,13 @@ class StoredTable final : public com::Object<StoredTable, IStoredElementTableExt
   using Object::Release;
 
   int refreshes = 0;
+  std::u16string schemaArgument;  // of the schema-edit slot after AlterClassExtensionCLSID
+
+  using InMemoryClassBase::Reserved4;
+  HRESULT Reserved4(BSTR argument) override {
+    schemaArgument = TextOf(argument);
+    return S_OK;
+  }
   HRESULT RefreshTableDescription() override {
     ++refreshes;
     return S_OK;
@@ -46,7 +54,8 @@ class StoredTable final : public com::Object<StoredTable, IStoredElementTableExt
   }
 };
 
-// The stored element class: only its element table is asked for.
+// The stored element class: its element table, whose host interfaces it
+// answers as well.
 class StoredElementClassDouble final
     : public com::Object<StoredElementClassDouble, IStoredElementClass> {
  public:
@@ -72,6 +81,11 @@ class StoredElementClassDouble final
   HRESULT StoredElementOperation3(LONG, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
   HRESULT StoredElementOperation4(IUnknown*, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
   HRESULT get_StoredDataset(ISchematicDBDataset**) override { return E_NOTIMPL; }
+
+ protected:
+  HRESULT QueryOther(REFIID riid, void** object) override {
+    return table ? table->QueryInterface(riid, object) : E_NOINTERFACE;
+  }
 };
 
 // A sink of the class events, recording them; it can refuse the changes.
@@ -224,6 +238,22 @@ TEST_F(StoredElementTableTest, StoredRowsTellTheClassEventSinks) {
   ASSERT_EQ(row->Delete(), S_OK);
   EXPECT_EQ(sink->calls, (std::vector<std::string>{"delete"}));
   point->Unadvise(cookie);
+}
+
+// The alias and the schema-edit slot the base uses are the element class's,
+// whose storage object answers them; a detached class has none.
+TEST_F(StoredElementTableTest, AliasAndSchemaEditSlotAreTheElementClasses) {
+  ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(diagram_.Get(), stations_);
+  ComPtr<IObjectClass> objectClass = featureClass.As<IObjectClass>();
+  IClassSchemaEdit* schema = Impl(featureClass.Get());
+  BString alias;
+  ASSERT_EQ(objectClass->get_AliasName(alias.Put()), S_OK);
+  EXPECT_EQ(alias.View(), u"SCH7E_Stations");
+  EXPECT_EQ(schema->Reserved4(BString(u"keyword").Get()), S_OK);
+  EXPECT_EQ(table_->schemaArgument, u"keyword");
+  ASSERT_EQ(featureClass.As<IMireloFeatureClassImpl>()->Detach(), S_OK);
+  EXPECT_EQ(objectClass->get_AliasName(alias.Put()), E_FAIL);
+  EXPECT_EQ(schema->Reserved4(BString(u"keyword").Get()), E_FAIL);
 }
 
 }  // namespace
