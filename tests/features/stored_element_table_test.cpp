@@ -12,6 +12,7 @@
 #include "host/geodatabase/ids.h"
 #include "inmemory/class_base.h"
 #include "storage/interfaces.h"
+#include "support/dataset/interface_stubs.h"
 
 namespace orvo::testing {
 namespace {
@@ -57,35 +58,22 @@ class StoredTable final : public com::Object<StoredTable, IStoredElementTableExt
 // The stored element class: its element table, whose host interfaces it
 // answers as well.
 class StoredElementClassDouble final
-    : public com::Object<StoredElementClassDouble, IStoredElementClass> {
+    : public Unknown,
+      public StubOf<StoredElementClassDouble, IStoredElementClass> {
  public:
-  ComPtr<ITable> table;
-
-  HRESULT get_ElementTable(ITable** out) override { return table.CopyTo(out); }
-  HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_ElementType(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_Parent(IStoredElementClass**) override { return E_NOTIMPL; }
-  HRESULT putref_Parent(IStoredElementClass*) override { return E_NOTIMPL; }
-  HRESULT GetAssociatedObjectClass(LONG*, LONG*) override { return E_NOTIMPL; }
-  HRESULT SetAssociatedObjectClass(LONG, LONG) override { return E_NOTIMPL; }
-  HRESULT putref_BuilderProperties(IPropertySet*) override { return E_NOTIMPL; }
-  HRESULT PutQuery(LONG, IPropertySet*) override { return E_NOTIMPL; }
-  HRESULT putref_AttributesPropertySet(IPropertySet*) override { return E_NOTIMPL; }
-  HRESULT put_DisconnectedAssociatedClassName(BSTR) override { return E_NOTIMPL; }
-  HRESULT get_AssociationTable(ITable**) override { return E_NOTIMPL; }
-  HRESULT get_FeatureClass(IFeatureClass**) override { return E_NOTIMPL; }
-  HRESULT StoredElementOperation1(IUnknown*, IUnknown*, IUnknown*, IUnknown**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT StoredElementOperation2(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT StoredElementOperation3(LONG, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT StoredElementOperation4(IUnknown*, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT get_StoredDataset(ISchematicDBDataset**) override { return E_NOTIMPL; }
+  explicit StoredElementClassDouble(ComPtr<ITable> elementTable)
+      : table_(std::move(elementTable)) {}
+  HRESULT get_ElementTable(ITable** table) override { return table_.CopyTo(table); }
 
  protected:
-  HRESULT QueryOther(REFIID riid, void** object) override {
-    return table ? table->QueryInterface(riid, object) : E_NOINTERFACE;
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IStoredElementClass>(this, riid, out)) return S_OK;
+    if (!(riid == IUnknown::iid) && SUCCEEDED(table_->QueryInterface(riid, out))) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
   }
+
+ private:
+  ComPtr<ITable> table_;
 };
 
 // A sink of the class events, recording them; it can refuse the changes.
@@ -134,11 +122,8 @@ class StoredElementTableTest : public FeatureTest {
     ASSERT_EQ(table_->Create(WorkspaceAs<IWorkspace>().Get(), BString(u"SCH7E_Stations").Get(),
                              fields.As<IFields>().Get(), 19, CLSID_NULL),
               S_OK);
-    ComPtr<StoredElementClassDouble> stored;
-    ASSERT_EQ(com::MakeObject(&stored), S_OK);
-    stored->table = ComPtr<ITable>(static_cast<ITable*>(table_.Get()));
-    storage_->elementClasses[kStationsId].Attach(
-        static_cast<IStoredElementClass*>(stored.Detach()));
+    storage_->elementClasses[kStationsId].Attach(static_cast<IStoredElementClass*>(
+        new StoredElementClassDouble(ComPtr<ITable>(static_cast<ITable*>(table_.Get())))));
   }
   void TearDown() override {
     storage_->elementClasses.clear();
