@@ -29,14 +29,6 @@ namespace {
 // its associations and relation identifiers are written at the next store.
 constexpr ULONG kAssociationsAndRelations = 12;
 
-VARIANT LongValue(LONG number) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = number;
-  return value;
-}
-
 // What the fill knows of the class's fields.
 struct FieldList {
   ComPtr<IFields> fields;
@@ -89,7 +81,7 @@ void WriteNewRecordValues(const RecordWriter& buffer, LONG templateId, LONG diag
                                          {element_row::kDataSourceId, -2},
                                          {element_row::kUpdateStatus, 1}};
   for (const auto& [index, value] : fixed)
-    buffer.Put(index, LongValue(value));
+    buffer.Put(index, Variant(value).Get());
 }
 
 }  // namespace
@@ -256,8 +248,8 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
     const RecordWriter writer(buffer.Get());
     if (isStored) {
       ApplyStoredRow(found, impl.Get(), net.Get());
-      writer.Put(element_row::kIsDisplayed, LongValue(-1));
-      if (loadMode != 1) writer.Put(element_row::kUpdateStatus, LongValue(0));
+      writer.Put(element_row::kIsDisplayed, Variant(-1).Get());
+      if (loadMode != 1) writer.Put(element_row::kUpdateStatus, Variant(0).Get());
     } else {
       WriteNewRecordValues(writer, templateId, diagramId);
     }
