@@ -9,6 +9,7 @@
 #include "framework/variant.h"
 #include "helpers/conversions.h"
 #include "helpers/element_shapes.h"
+#include "helpers/schema.h"
 #include "interfaces/object_classes.h"
 #include "interfaces/table_layouts.h"
 #include "storage/interfaces.h"
@@ -31,14 +32,6 @@ void CopyValue(IMireloFeature* feature, IFeature* row, LONG index) {
   Variant value;
   if (FAILED(feature->get_Value(index, value.Put()))) value.Clear();
   row->put_Value(index, value.Get());
-}
-
-// Whether the field at `index` of `fields` says it is editable.
-bool IsEditableField(IFields* fields, LONG index) {
-  ComPtr<IField> field;
-  VARIANT_BOOL editable = VARIANT_FALSE;
-  return SUCCEEDED(fields->get_Field(index, field.Put())) && field &&
-         SUCCEEDED(field->get_Editable(&editable)) && editable != 0;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "features/record_writer.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
+#include "helpers/schema.h"
 #include "interfaces/diagram.h"
 #include "interfaces/elements.h"
 #include "interfaces/enumerators.h"
@@ -44,9 +45,8 @@ HRESULT ReadFields(ITable* table, FieldList* list) {
     list->editableNames.resize(static_cast<size_t>(list->count));
     for (LONG index = 0; index < list->count; ++index) {
       ComPtr<IField> field;
-      VARIANT_BOOL editable = VARIANT_FALSE;
-      if (SUCCEEDED(list->fields->get_Field(index, field.Put())) && field &&
-          SUCCEEDED(field->get_Editable(&editable)) && editable) {
+      if (IsEditableField(list->fields.Get(), index) &&
+          SUCCEEDED(list->fields->get_Field(index, field.Put()))) {
         field->get_Name(list->editableNames[static_cast<size_t>(index)].Put());
       }
     }
@@ -178,13 +178,8 @@ HRESULT MireloFeatureClass::AddStoredRowRecord(IRow* row, LONG fieldCount,
       VariantToPropertySet(value.Get(), properties.Put());
       continue;
     }
-    ComPtr<IField> field;
-    VARIANT_BOOL editable = VARIANT_FALSE;
-    if (SUCCEEDED(bufferFields->get_Field(index, field.Put())) && field &&
-        SUCCEEDED(field->get_Editable(&editable)) && editable) {
-      // A value of a form the field cannot take leaves the field as it was.
-      writer.Put(index, value.Get());
-    }
+    // A value of a form the field cannot take leaves the field as it was.
+    if (IsEditableField(bufferFields.Get(), index)) writer.Put(index, value.Get());
   }
   ComPtr<IMireloFeature> feature = buffer.As<IMireloFeature>();
   if (!feature) return E_FAIL;

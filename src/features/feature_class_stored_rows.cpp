@@ -11,6 +11,7 @@
 #include "frame/safe_array.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
+#include "helpers/schema.h"
 #include "host/geometry/interfaces.h"
 #include "interfaces/diagram.h"
 #include "interfaces/elements.h"
@@ -145,12 +146,7 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
         writer.PutShape(shape.Get());
         continue;
       }
-      ComPtr<IField> field;
-      VARIANT_BOOL editable = VARIANT_FALSE;
-      if (FAILED(fields->get_Field(index, field.Put())) || !field ||
-          FAILED(field->get_Editable(&editable)) || !editable) {
-        continue;
-      }
+      if (!IsEditableField(fields.Get(), index)) continue;
       Variant value;
       // A value the buffer's field cannot take leaves the field as it was.
       if (SUCCEEDED(row->get_Value(index, value.Put()))) writer.Put(index, value.Get());
