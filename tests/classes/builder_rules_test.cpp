@@ -124,6 +124,7 @@ TEST_F(BuilderRulesTest, EditsKeepTheOrderNumbers) {
       {"create on negative numbers", {-1, -5}, create, S_OK, {-1, -5, 1}},
       {"create beside a rule at the end", {kEnd, 1}, create, S_OK, {kEnd, 1, 2}},
       {"delete the middle rule", {1, 2, 3}, remove(1), S_OK, {1, 2}},
+      {"delete one of repeated numbers", {2, 2, 3}, remove(0), S_OK, {1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
