@@ -19,6 +19,7 @@ using components_test::BuilderDouble;
 using components_test::CLSID_BuilderDouble;
 
 constexpr LONG kEnd = INT32_MAX;
+constexpr LONG kBottom = INT32_MIN;
 
 LONG OrderOf(ISchematicBuilderRule* rule) {
   LONG order = -100;
@@ -120,6 +121,7 @@ TEST_F(BuilderRulesTest, EditsKeepTheOrderNumbers) {
       {"move below 0", {1, 2}, move(0, -1), E_INVALIDARG, {1, 2}},
       {"move to the end of the range", {1, 2}, move(0, kEnd), E_INVALIDARG, {1, 2}},
       {"move a rule at the end", {kEnd, 1}, move(0, 1), S_OK, {1, 2}},
+      {"move beside a rule at the bottom", {kBottom, kBottom}, move(0, 1), S_OK, {1, kBottom}},
       {"create on none", {}, create, S_OK, {1}},
       {"create on 1, 2, 5", {1, 2, 5}, create, S_OK, {1, 2, 5, 6}},
       {"create on repeated numbers", {2, 2}, create, S_OK, {2, 2, 3}},
@@ -127,6 +129,7 @@ TEST_F(BuilderRulesTest, EditsKeepTheOrderNumbers) {
       {"create beside a rule at the end", {kEnd, 1}, create, S_OK, {kEnd, 1, 2}},
       {"delete the middle rule", {1, 2, 3}, remove(1), S_OK, {1, 2}},
       {"delete one of repeated numbers", {2, 2, 3}, remove(0), S_OK, {1, 2}},
+      {"delete beside a rule at the bottom", {kBottom, kBottom}, remove(0), S_OK, {kBottom}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
