@@ -177,6 +177,35 @@ TEST_F(BuilderRuleRowsTest, RowsLoadAsRulesWithTheirComponents) {
   EXPECT_EQ(id, 1);
 }
 
+TEST_F(BuilderRuleRowsTest, ALoadedRuleHeldLastLetsTheDatasetGo) {
+  struct Case {
+    const char* what;
+    bool deleteTemplate;
+  };
+  const Case cases[] = {
+      {"the session ends while the rule is held", false},
+      {"its template deleted while the rule is held", true},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewTemplate(u"Held" + com::Utf8ToUtf16(std::to_string(++serial)));
+    WriteRows({{1}, {2}});
+    ComPtr<ISchematicBuilderRule> rule = Enumerated()[0];
+    if (c.deleteTemplate) {
+      ASSERT_EQ(As<ISchematicDiagramClassImpl>(Template().Get())->Delete(VARIANT_FALSE), S_OK);
+      ComPtr<ISchematicDiagramClass> owner;
+      EXPECT_EQ(rule->get_DiagramClass(owner.Put()), E_FAIL);
+    }
+    Close();
+    // The rule is the dataset's last holder: letting it go lets the dataset go.
+    EXPECT_GT(ModuleLockCount(), 0);
+    rule = nullptr;
+    EXPECT_EQ(ModuleLockCount(), 0);
+    Reopen();
+  }
+}
+
 TEST_F(BuilderRuleRowsTest, TheSaveWritesTheRulesByPosition) {
   struct Case {
     const char* what;
