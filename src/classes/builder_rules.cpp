@@ -150,11 +150,13 @@ HRESULT SchematicDiagramClass::LoadBuilderRules() {
   if (!cursor) return E_FAIL;
   bool whole = true;
   ComPtr<IRow> row;
-  while (cursor->NextRow(row.Put()) == S_OK && row) {
+  HRESULT next = S_OK;
+  while ((next = cursor->NextRow(row.Put())) == S_OK && row) {
     // A row that gives no rule fails alone.
     if (FAILED(AddBuilderRuleFromRow(row.Get()))) whole = false;
   }
-  builderRulesComplete_ = whole;
+  // A cursor that failed before the end has rows it never gave.
+  builderRulesComplete_ = whole && SUCCEEDED(next);
   return S_OK;
 }
 
