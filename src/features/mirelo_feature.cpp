@@ -230,7 +230,7 @@ HRESULT MireloFeature::ReadColumn(LONG index, VARTYPE type, VARIANT* value) {
     value->llVal = 0;
     return S_OK;
   }
-  return VariantChangeType(value, current.Put(), 0, type);
+  return VariantChangeType(value, &current.Get(), 0, type);
 }
 
 template <class T>
