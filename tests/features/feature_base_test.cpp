@@ -284,6 +284,28 @@ TEST_F(FeatureBaseTest, APrimaryAssociationWritesOnlyWhatDiffers) {
   EXPECT_EQ(id, 7);
 }
 
+TEST_F(FeatureBaseTest, AnElementBindsTheRecordItsCreationMakes) {
+  ProbeFeatureClass* probeClass = new ProbeFeatureClass;
+  ComPtr<IMireloFeatureClass> classHold;
+  classHold.Attach(static_cast<IMireloFeatureClass*>(probeClass));
+  probeClass->journal = &probe_->journal;
+  probe_->featureClass = classHold;
+  ProbeElement* element = nullptr;
+  ComPtr<IMireloElement> held = ProbeElement::Make(probe_->AsNet(), probe_, u"P2", &element);
+  probeClass->record = NewRecord(nodes_);  // a record of no element yet
+  LONG oid = 0;
+  probeClass->record->get_OID(&oid);
+  ASSERT_EQ(held.As<IMireloElementImpl>()->CreateFeature(5, nullptr), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"add 5", "bind " + std::to_string(oid)}));
+  EXPECT_EQ(probeClass->bound, held.Get());
+  // No record: nothing to bind.
+  probeClass->record = nullptr;
+  ComPtr<IMireloElement> other = ProbeElement::Make(probe_->AsNet(), probe_, u"P3");
+  other.As<IMireloElementImpl>()->CreateFeature(6, nullptr);
+  EXPECT_EQ(TakeJournal(), Journal{"add 6"});
+  probe_->featureClass = nullptr;
+}
+
 // Counts the deletions the feature class announces.
 class DeleteSink final : public com::Object<DeleteSink, IObjectClassEvents> {
  public:

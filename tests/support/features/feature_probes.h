@@ -3,6 +3,9 @@
 //   session can start and whether it is read-only, and journals each flush of
 //   its change journal ("flush") and each field change it is told of
 //   ("field <bits> <column>");
+// - ProbeFeatureClass: the feature class a probe diagram hands its elements,
+//   whose added record is the feature the test sets and which journals each
+//   binding ("bind <oid>", "unbind <oid>") and keeps the element bound;
 // - ProbeElement: an element on the element base whose kind interfaces
 //   (rotation, node-on-link geometry, sublink geometry) journal their calls
 //   into the diagram's journal and answer what the test sets, and whose quiet
@@ -17,11 +20,49 @@
 
 namespace orvo::testing {
 
+class ProbeFeatureClass final : public Unknown,
+                                public StubOf<ProbeFeatureClass, IMireloFeatureClass>,
+                                public StubOf<ProbeFeatureClass, IMireloFeatureClassImpl>,
+                                public Delegating<ProbeFeatureClass, IMireloFeatureRecordBinding> {
+ public:
+  using Unknown::AddRef;
+  using Unknown::QueryInterface;
+  using Unknown::Release;
+
+  std::vector<std::string>* journal = nullptr;
+  ComPtr<IMireloFeature> record;       // what AddFeatureRecord hands out
+  IMireloElement* bound = nullptr;     // the element of the last binding
+
+  HRESULT AddFeatureRecord(LONG id, IRowBuffer*, IMireloFeature** feature) override {
+    journal->push_back("add " + std::to_string(id));
+    return record.CopyTo(feature);
+  }
+  HRESULT BindRecord(LONG oid, IMireloElement* element) override {
+    journal->push_back("bind " + std::to_string(oid));
+    bound = element;
+    return S_OK;
+  }
+  HRESULT UnbindRecord(LONG oid, IMireloElement*) override {
+    journal->push_back("unbind " + std::to_string(oid));
+    return S_OK;
+  }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IMireloFeatureClass, IMireloFeatureClassImpl, IMireloFeatureRecordBinding>(
+            this, riid, out)) {
+      return S_OK;
+    }
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+};
+
 class ProbeDiagram final : public Unknown,
                            public StubOf<ProbeDiagram, IMireloDiagram>,
                            public StubOf<ProbeDiagram, IMireloNetImpl>,
                            public StubOf<ProbeDiagram, IMireloDiagramImpl>,
-                           public Delegating<ProbeDiagram, IMireloDiagramEdit> {
+                           public Delegating<ProbeDiagram, IMireloDiagramEdit>,
+                           public Delegating<ProbeDiagram, IMireloFeatureClassContainer> {
  public:
   using Unknown::AddRef;
   using Unknown::QueryInterface;
@@ -30,6 +71,7 @@ class ProbeDiagram final : public Unknown,
   std::vector<std::string> journal;
   VARIANT_BOOL canStartEdit = VARIANT_TRUE;
   VARIANT_BOOL readOnly = VARIANT_FALSE;
+  ComPtr<IMireloFeatureClass> featureClass;  // of every element class; none: S_FALSE
 
   IMireloNetImpl* AsNet() { return static_cast<IMireloNetImpl*>(this); }
 
@@ -52,11 +94,16 @@ class ProbeDiagram final : public Unknown,
   HRESULT StartEdit(IOperationRecorder*) override { return E_NOTIMPL; }
   HRESULT StopEdit(IOperationRecorder*, VARIANT_BOOL) override { return E_NOTIMPL; }
   HRESULT AbortEdit(IOperationRecorder*) override { return E_NOTIMPL; }
+  HRESULT get_FeatureClasses(IEnumMireloFeatureClass**) override { return E_NOTIMPL; }
+  HRESULT GetFeatureClass(ISchematicElementClass*, IMireloFeatureClass** found) override {
+    const HRESULT hr = featureClass.CopyTo(found);
+    return FAILED(hr) || featureClass ? hr : S_FALSE;
+  }
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override {
-    if (FindInterface<IMireloDiagram, IMireloNetImpl, IMireloDiagramImpl, IMireloDiagramEdit>(
-            this, riid, out)) {
+    if (FindInterface<IMireloDiagram, IMireloNetImpl, IMireloDiagramImpl, IMireloDiagramEdit,
+                      IMireloFeatureClassContainer>(this, riid, out)) {
       return S_OK;
     }
     return Unknown::InternalQueryInterface(riid, out);
