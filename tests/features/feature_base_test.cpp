@@ -248,10 +248,16 @@ TEST_F(FeatureBaseTest, ForwardersWithoutElementOrElementInterfaceFail) {
   EXPECT_EQ(NewProbeFeature(pieces).As<IMireloFeatureSubLink>()->get_ReferenceLink(link.Put()),
             S_OK);
   EXPECT_FALSE(link);
-  // A probe element is no link: the link face's forwarders fail.
+  // The link face's forwarders clear their outputs and fail without element.
   LONG port = 5;
-  EXPECT_EQ(NewProbeFeature(pieces).As<IMireloFeatureLink>()->get_OriginPortNumber(&port), E_FAIL);
+  EXPECT_EQ(unbound.As<IMireloFeatureLink>()->get_OriginPortNumber(&port), E_FAIL);
   EXPECT_EQ(port, 0);
+  // A probe element is no node: the node face of a node on link fails.
+  ComPtr<IEnumMireloFeatureLink> links;
+  EXPECT_EQ(NewProbeFeature(NewElementClass(u"Stops", 4))
+                .As<IMireloFeatureNode>()
+                ->get_IncidentFeatureLinks(0, links.Put()),
+            E_FAIL);
 }
 
 TEST_F(FeatureBaseTest, TheUGuidColumnIsNoneForAReadOnlyDiagram) {
