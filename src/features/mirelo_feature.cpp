@@ -46,10 +46,10 @@ MireloFeature::MireloFeature(IUnknown* outer) : Unknown(outer) {
     return;
   }
   inner_ = inner;
-  // The query counts on the outer object; the feature keeps the pointer uncounted.
+  // The query counted on the outer object; the feature keeps the pointer uncounted.
   if (SUCCEEDED(inner_->QueryInterface(IFeature::iid, reinterpret_cast<void**>(&innerFeature_))) &&
       innerFeature_) {
-    NonDelegatingUnknown()->Release();
+    AsFeature()->Release();
   }
 }
 
