@@ -45,8 +45,9 @@ HRESULT MireloFeature::GlobalIdOfColumn(LONG column, BSTR* id) {
   if (IsDiagramReadOnly()) return E_FAIL;
   Variant value;
   if (SUCCEEDED(AsFeature()->get_Value(column, value.Put())) && value.Type() == VT_BSTR) {
-    *id = std::exchange(value.Put()->bstrVal, nullptr);
-    value.Put()->vt = VT_EMPTY;
+    VARIANT text;
+    value.Detach(&text);
+    *id = text.bstrVal;
   }
   return S_OK;
 }
