@@ -1,5 +1,4 @@
-// The diagram's life in its template: its initialisation, its load and its
-// detachment.
+// The diagram's life in its template: its initialisation and its detachment.
 #include "classes/schematic_diagram_class.h"
 #include "dataset/dataset_helpers.h"
 #include "diagram/mirelo_diagram.h"
@@ -27,32 +26,6 @@ HRESULT MireloDiagram::Initialize(SchematicDiagramClass* diagramClass, BSTR name
   }
   loadMode_ = 0;
   return hr;
-}
-
-HRESULT MireloDiagram::LoadStored(ULONG loadMode) {
-  loadMode_ = loadMode;
-  return S_OK;
-}
-
-HRESULT MireloDiagram::Load(ULONG loadMode) {
-  if (!IsAttached()) return ReportDetached();
-  return LoadStored(loadMode);
-}
-
-HRESULT MireloDiagram::put_LoadMode(ULONG loadMode) {
-  loadMode_ = loadMode;
-  return S_OK;
-}
-
-HRESULT MireloDiagram::get_LoadMode(ULONG* loadMode) {
-  if (!loadMode) return E_POINTER;
-  *loadMode = loadMode_;
-  return S_OK;
-}
-
-HRESULT MireloDiagram::SetLayoutLoaded() {
-  layoutLoaded_ = true;
-  return S_OK;
 }
 
 // ---------------------------------------------------------------------------
