@@ -311,6 +311,8 @@ class MireloDiagram final : public Unknown,
   HRESULT ResetChangeState();
   // Every element quietly removed, sublinks first, and the tables emptied.
   HRESULT RemoveAllElements();
+  // Whether the last load took its layout from stored rows or a stored layout.
+  bool IsLayoutLoaded() const { return layoutLoaded_; }
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
