@@ -6,6 +6,7 @@
 #include "framework/bstring.h"
 #include "framework/variant.h"
 #include "host/geodatabase/uid.h"
+#include "storage/stored_values.h"
 
 using com::Guarded;
 
@@ -79,9 +80,14 @@ HRESULT VariantToPropertySet(const VARIANT& value, IPropertySet** set) {
   *set = nullptr;
   if (IsNoValue(value) || (value.vt == VT_UNKNOWN && !value.punkVal)) return S_FALSE;
   if (value.vt != VT_UNKNOWN) return E_INVALIDARG;
-  return SUCCEEDED(value.punkVal->QueryInterface(IPropertySet::iid, reinterpret_cast<void**>(set)))
-             ? S_OK
-             : E_INVALIDARG;
+  if (SUCCEEDED(value.punkVal->QueryInterface(IPropertySet::iid, reinterpret_cast<void**>(set)))) {
+    return S_OK;
+  }
+  // A stored set comes back from its blob column as the stream of its form.
+  ComPtr<IPropertySet> loaded;
+  if (FAILED(storage::LoadPropertySet(value.punkVal, &loaded))) return E_INVALIDARG;
+  *set = loaded.Detach();
+  return S_OK;
 }
 
 HRESULT PropertySetToVariant(IPropertySet* set, VARIANT* value) {

@@ -18,7 +18,9 @@ HRESULT VariantToUID(const VARIANT& value, IUID** uid);
 // The UID's text; a null UID gives VT_EMPTY.
 HRESULT UIDToVariant(IUID* uid, VARIANT* value);
 
-// The property set the VARIANT holds; E_INVALIDARG for anything else.
+// The property set the VARIANT holds, or a new one loaded from the stream form
+// an object holds (a stored set read from its blob column); E_INVALIDARG for
+// anything else.
 HRESULT VariantToPropertySet(const VARIANT& value, IPropertySet** set);
 // The set itself, with a reference added; a null set gives VT_EMPTY.
 HRESULT PropertySetToVariant(IPropertySet* set, VARIANT* value);

@@ -253,6 +253,18 @@ HRESULT MireloDiagram::GetFeatureByEndNamesKey(IMireloFeatureClass* featureClass
 // ---------------------------------------------------------------------------
 // The removal of every element
 
+namespace {
+
+// The record of an element that its removal left: deleted, so that no feature
+// of it outlives the element the diagram lets go of.
+void DeleteFeatureRecord(IMireloElementImpl* element) {
+  ComPtr<IMireloFeature> feature;
+  if (FAILED(element->get_Feature(feature.Put())) || !feature) return;
+  if (ComPtr<IMireloFeatureImpl> record = feature.As<IMireloFeatureImpl>()) record->DeleteRow();
+}
+
+}  // namespace
+
 HRESULT MireloDiagram::RemoveAllElements() {
   for (LONG elementType : {5, 4, 2, 1, 3}) {
     ComPtr<IEnumMireloElement> elements;
@@ -263,7 +275,8 @@ HRESULT MireloDiagram::RemoveAllElements() {
     }
     ComPtr<IMireloElement> element;
     while (elements->Next(element.Put()) == S_OK && element) {
-      if (ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>()) impl->Remove(0);
+      ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+      if (impl && FAILED(impl->Remove(0))) DeleteFeatureRecord(impl.Get());
     }
   }
   for (ElementNameTable& table : tables_)

@@ -1,6 +1,7 @@
 // The element's feature associations and its two relation strings, with the
 // identifiers of the related element that the relation string names.
 #include "dataset/dataset_helpers.h"
+#include "elements/element_columns.h"
 #include "elements/mirelo_element.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
@@ -10,10 +11,6 @@
 
 namespace orvo {
 namespace {
-
-// The relation's field indexes in the feature record.
-constexpr LONG kRelationObjectIdField = 6;
-constexpr LONG kRelationClassIdField = 7;
 
 struct SourceIds {
   LONG dataSource = 0;
@@ -203,8 +200,8 @@ HRESULT MireloElement::UpdateRelationIds() {
   LONG classId = -2;
   LONG objectId = -2;
   GetRelationIds(&classId, &objectId);
-  impl->PutRowValue(kRelationObjectIdField, Variant(objectId).Get());
-  impl->PutRowValue(kRelationClassIdField, Variant(classId).Get());
+  impl->PutRowValue(columns::kRelationObjectId, Variant(objectId).Get());
+  impl->PutRowValue(columns::kRelationClassId, Variant(classId).Get());
   return S_OK;
 }
 

@@ -14,6 +14,8 @@ namespace orvo {
 MireloElement::MireloElement(IUnknown* outer) : Unknown(outer) {}
 
 MireloElement::~MireloElement() {
+  // The record must not name the element once it is gone.
+  UnbindFeatureRecord();
   // The order of the fields' release is the element's own, not the members'.
   ReleaseClassAndDiagram();
   feature_ = nullptr;
@@ -247,10 +249,33 @@ HRESULT MireloElement::CreateFeature(ULONG id, IRowBuffer* buffer) {
   ComPtr<IMireloFeatureClassImpl> impl = featureClass.As<IMireloFeatureClassImpl>();
   if (!impl) return E_FAIL;
   ComPtr<IMireloFeature> feature;
-  const HRESULT hr = impl->AddFeatureRecord(static_cast<LONG>(id), buffer, feature.Put());
+  HRESULT hr = impl->AddFeatureRecord(static_cast<LONG>(id), buffer, feature.Put());
+  // The record stands for this element from now on.
+  if (SUCCEEDED(hr) && feature) hr = BindRecord(featureClass.Get(), feature.Get());
   feature_ = feature;
   changeBits_ |= changed::kNew;
   return hr;
+}
+
+HRESULT MireloElement::BindRecord(IUnknown* featureClass, IMireloFeature* feature) {
+  ComPtr<IMireloFeatureRecordBinding> binding;
+  LONG oid = 0;
+  HRESULT hr = QueryInterfaceAs(featureClass, &binding);
+  if (FAILED(hr) || !binding) return E_FAIL;
+  if (FAILED(hr = feature->get_OID(&oid))) return hr;
+  return binding->BindRecord(oid, this);
+}
+
+void MireloElement::UnbindFeatureRecord() noexcept {
+  if (!feature_) return;
+  ComPtr<ITable> table;
+  LONG oid = 0;
+  if (FAILED(feature_->get_Table(table.Put())) || !table || FAILED(feature_->get_OID(&oid))) {
+    return;
+  }
+  if (ComPtr<IMireloFeatureRecordBinding> binding = table.As<IMireloFeatureRecordBinding>()) {
+    binding->UnbindRecord(oid, this);
+  }
 }
 
 HRESULT MireloElement::get_Feature(IMireloFeature** feature) {

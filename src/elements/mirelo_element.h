@@ -144,7 +144,11 @@ class MireloElement : public Unknown,
   HRESULT get_HasRelationTag(VARIANT_BOOL* hasTag) override;
   HRESULT get_IsShapePending(VARIANT_BOOL* pending) override;
   HRESULT ClearChangeFlags(ULONG mask) override;
-  HRESULT StoreToRow(IUnknown*, IFeature*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  // Writes the column groups whose change bits are set (all for a new
+  // element) into the persistent row and clears the bits written; a
+  // values-only store (exactly VARIANT_TRUE) writes the attribute columns and
+  // the initial properties alone, and leaves the other bits for a full store.
+  HRESULT StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) override;
   HRESULT Remove(VARIANT_BOOL notify) override;
   HRESULT putref_Geometry(IGeometry* geometry) override;
   HRESULT SetGeometry(IGeometry* geometry) override;
@@ -175,7 +179,9 @@ class MireloElement : public Unknown,
   HRESULT get_Feature(IMireloFeature** feature) override;
   HRESULT putref_Feature(IMireloFeature* feature) override;
   HRESULT Nop() override { return S_OK; }
-  HRESULT FillFeatureRow(IMireloFeatureImpl*) override { return E_NOTIMPL; }
+  // The element's name, subtype, source and relation identifiers into its new
+  // feature record; S_OK whatever the puts answered.
+  HRESULT FillFeatureRow(IMireloFeatureImpl* record) override;
   HRESULT put_ID(LONG id) override;
   HRESULT get_ID(LONG* id) override;
   HRESULT ApplyAttributes(IMireloFeature*, IEnumSchematicAttribute*, IUnknown*) override {
@@ -343,6 +349,10 @@ class MireloElement : public Unknown,
   static HRESULT EnsureSet(ComPtr<IPropertySet>* set);
   // The feature row lost and the element marked removed.
   void DropFeatureAndMarkDeleted();
+  // Binds the feature's record in the feature class to the element.
+  HRESULT BindRecord(IUnknown* featureClass, IMireloFeature* feature);
+  // Unbinds the record of the element's feature when it is bound to the element.
+  void UnbindFeatureRecord() noexcept;
   // Lets go of the element class and the diagram.
   void ReleaseClassAndDiagram();
   // The new list of associations; E_FAIL when none can be made.
@@ -355,6 +365,14 @@ class MireloElement : public Unknown,
   HRESULT FindNamedAttribute(ISchematicAttribute* attribute, IUnknown* row, VARIANT* name,
                              std::initializer_list<LONG> elementTypes,
                              ComPtr<IMireloElement>* found);
+
+  // The groups of the persistent row (elements/element_rows.cpp).
+  void StoreShape(IUnknown* context, IFeature* row);
+  void StoreSourceIds(IFeature* row);
+  HRESULT StoreAttributeColumns(IFeature* row);
+  // Rewrites the element's rows of its class's association table.
+  HRESULT StoreAssociations(IFeature* row);
+  static HRESULT DeleteAssociationRows(ITable* table, LONG schematicId);
 
   // The first element of the relation string's name in the diagram, by kind.
   ComPtr<IMireloElement> FindRelatedElement() const;

@@ -65,7 +65,8 @@ HRESULT MireloFeatureClass::GetClassID(CLSID* clsid) {
 
 HRESULT MireloFeatureClass::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloFeatureClass, IMireloFeatureClassEdit, IMireloFeatureClassImpl,
-                    IFeatureClassExtension, IFeatureClassDraw>(this, riid, out)) {
+                    IMireloFeatureRecordBinding, IFeatureClassExtension, IFeatureClassDraw>(
+          this, riid, out)) {
     return S_OK;
   }
   // The base's persistence and its schema editing are its own affair.
@@ -241,11 +242,6 @@ HRESULT MireloFeatureClass::Detach() {
   return Delete();
 }
 
-HRESULT MireloFeatureClass::AddFeatureRecord(LONG, IRowBuffer*, IMireloFeature** feature) {
-  if (feature) *feature = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT MireloFeatureClass::get_Owner(IUnknown** owner) {
   if (!owner) return E_POINTER;
   return owner_.CopyTo(owner);
@@ -254,10 +250,6 @@ HRESULT MireloFeatureClass::get_Owner(IUnknown** owner) {
 HRESULT MireloFeatureClass::putref_Owner(IUnknown* owner) {
   if (owner_.Get() != owner) owner_.Assign(owner);
   return S_OK;
-}
-
-HRESULT MireloFeatureClass::LoadRecords(VARIANT_BOOL, VARIANT_BOOL) {
-  return E_NOTIMPL;
 }
 
 HRESULT MireloFeatureClass::CreateFeatureRow(IFeature** row) {

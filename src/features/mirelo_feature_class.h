@@ -7,7 +7,8 @@
 // (or, for a read-only diagram, the standard columns of the element type and
 // the fields of the class's field-stored attributes, feature_class_fields.cpp).
 // Each record stands for one element: column 14 (PROPERTYSET) is the record's
-// binding to it, set only through the base's private binding path. Searches,
+// binding to it, set only through the base's private binding path
+// (IMireloFeatureRecordBinding, which elements and the fill use). Searches,
 // cursors, selections and the rest are InMemoryClassBase's; the schema changes
 // only through IMireloFeatureClassImpl, and rows are made only by the diagram.
 //
@@ -18,14 +19,18 @@
 // second outgoing interface is never fired.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "com/com_ptr.h"
 #include "frame/connection_point_container.h"
 #include "inmemory/class_base.h"
+#include "features/stored_row_map.h"
 #include "interfaces/features.h"
 #include "interfaces/object_classes.h"
 #include "interfaces/table_layouts.h"
+
+struct IMireloNet;
 
 namespace orvo {
 
@@ -58,6 +63,7 @@ class MireloFeatureClass final : public ConnectionPointContainer,
                                  public Delegating<MireloFeatureClass, IFeatureClassDraw>,
                                  public Delegating<MireloFeatureClass, IMireloFeatureClass>,
                                  public Delegating<MireloFeatureClass, IMireloFeatureClassEdit>,
+                                 public Delegating<MireloFeatureClass, IMireloFeatureRecordBinding>,
                                  public Delegating<MireloFeatureClass, MireloFeatureClassImplFace> {
  public:
   // The index of PROPERTYSET, the record's binding to its element, in every layout.
@@ -98,6 +104,8 @@ class MireloFeatureClass final : public ConnectionPointContainer,
   HRESULT BuildShapeField(ISchematicElementClass* elementClass, IField** field);
 
   LONG ElementType() const { return elementType_; }
+  // The element the record of the object ID is bound to (null: none).
+  HRESULT BoundElement(LONG oid, ComPtr<IMireloElementImpl>* element);
   LONG LastStandardFieldIndex() const { return lastStandardFieldIndex_; }
   LONG ShapeIndex() const { return shapeFieldIndex_; }
   bool HasEvaluators() const { return hasEvaluators_; }
@@ -118,8 +126,10 @@ class MireloFeatureClass final : public ConnectionPointContainer,
   // IMireloFeatureClassEdit
   HRESULT ApplyAttributes() override;
 
-  // IMireloFeatureClassImpl. Saving, cleaning, loading and adding records
-  // directly are not built yet (E_NOTIMPL).
+  // IMireloFeatureClassImpl. Saving and cleaning are not built yet (E_NOTIMPL).
+  // Loading (feature_class_fill.cpp) fills the records from the stored rows or
+  // from the elements in memory; AddFeatureRecord (feature_class_records.cpp)
+  // adds one record, whose binding the buffer never gives.
   HRESULT SaveFeatures(IUnknown* context) override;
   HRESULT CleanStoredRows(IUnknown* context, VARIANT_BOOL modifiedOnly, VARIANT_BOOL valuesOnly,
                           VARIANT_BOOL clearInitial) override;
@@ -136,6 +146,10 @@ class MireloFeatureClass final : public ConnectionPointContainer,
   HRESULT get_StoredElementClass(IStoredElementClass** storedClass) override;
   HRESULT AddClassField(IField* field) override;
   HRESULT DeleteClassField(IField* field) override;
+
+  // IMireloFeatureRecordBinding (feature_class_binding.cpp)
+  HRESULT BindRecord(LONG oid, IMireloElement* element) override;
+  HRESULT UnbindRecord(LONG oid, IMireloElement* element) override;
 
   // IFeatureClassDraw
   HRESULT get_RequiredFieldsForDraw(IFields** fields) override;
@@ -193,6 +207,26 @@ class MireloFeatureClass final : public ConnectionPointContainer,
 
  private:
   HRESULT CreateBase(IWorkspace* workspace, BSTR name, IFields* fields, const CLSID& rowClsid);
+
+  // The two fills (feature_class_fill.cpp) and their steps.
+  HRESULT LoadStoredRows();
+  // One stored row's record and element; S_OK also for a row that makes none.
+  HRESULT AddStoredRowRecord(IRow* row, LONG fieldCount, ISchematicElementClassImpl* classImpl,
+                             ICursor* inserts);
+  HRESULT LoadFromDiagram(VARIANT_BOOL readOnly);
+  // The stored rows of the diagram (feature_class_stored_rows.cpp): the search
+  // of the stored element table with `where`, keeping the caller's error
+  // information unless it fails.
+  HRESULT SearchStoredRows(const std::u16string& where, ComPtr<ICursor>* cursor);
+  HRESULT ReadStoredRowMap(StoredRowMap& map);
+  HRESULT ApplyStoredRow(const StoredRowEntry& entry, IMireloElementImpl* element, IMireloNet* net);
+  // The template's and the stored diagram's IDs (0 and 0 without a stored diagram).
+  HRESULT StoredDiagramIds(LONG* templateId, LONG* diagramId);
+  // The diagram's load mode; 1 when it does not tell.
+  ULONG DiagramLoadMode() const;
+  // Every record of the class with the element it is bound to and its feature.
+  template <class Visit>
+  HRESULT ForEachBoundRecord(Visit visit);
   // The attributes of the element class and then of each ancestor, in order.
   template <class Visit>
   HRESULT ForEachOwnAttribute(ISchematicElementClass* elementClass, Visit visit);

@@ -13,6 +13,7 @@ struct IEnumSchematicAttribute;
 struct IField;
 struct IMireloFeature;
 struct IMireloDiagram;
+struct IMireloElement;
 struct IMireloElementImpl;
 struct ISchematicElementClass;
 struct IStoredDiagram;
@@ -86,6 +87,24 @@ struct IMireloFeatureClassImpl : IUnknown {
   // Changes of the fields, which rebuild the evaluators.
   ORVO_SLOT(12) virtual HRESULT AddField(IField* field) = 0;
   ORVO_SLOT(13) virtual HRESULT DeleteField(IField* field) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The binding of a feature class's records to the elements they stand for
+// (ours). A record's binding is the pointer value of its element's
+// IMireloElement, held without a count; no client's put reaches it, and a
+// feature reads it through its inner row's IRowBinding. The element that a
+// record is bound to unbinds it when it is destroyed, so that no record ever
+// names a freed element.
+struct IMireloFeatureRecordBinding : IUnknown {
+  static constexpr IID iid = "{3C4B1E0D-7A52-4F86-9E21-B8D04F6A5C17}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Binds the record of the object ID to the element (null: no element).
+  // GDB_E_ROW_NOT_FOUND when no record has that ID.
+  ORVO_SLOT(1) virtual HRESULT BindRecord(LONG oid, IMireloElement* element) = 0;
+  // Unbinds the record when it is bound to this element; S_FALSE otherwise
+  // (another element, no binding, or no such record).
+  ORVO_SLOT(2) virtual HRESULT UnbindRecord(LONG oid, IMireloElement* element) = 0;
   ORVO_SLOTS_END();
 };
 

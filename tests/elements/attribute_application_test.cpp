@@ -278,10 +278,10 @@ TEST_F(EndNodeTest, WithoutADefaultNodeClassNoNodeIsMadeAndTheNameIsKept) {
   EXPECT_EQ(key.View(), u"N9-");
   ComPtr<IMireloElement> found;
   EXPECT_EQ(Base(link.Get())->FindOrCreateEndNode(nullptr, VARIANT_TRUE, found.Put()), E_FAIL);
-  // The persistent row carries the kept name; the feature row does not.
+  // The persistent row carries the kept name; the feature row does not. (The
+  // link has no feature of its own, so the base's groups are not written.)
   Held<RecordingFeature> row = MakeRecordingFeature();
-  EXPECT_EQ(link.As<IMireloElementImpl>()->StoreToRow(nullptr, row.Get(), VARIANT_FALSE),
-            E_NOTIMPL);
+  EXPECT_EQ(link.As<IMireloElementImpl>()->StoreToRow(nullptr, row.Get(), VARIANT_FALSE), E_FAIL);
   EXPECT_EQ(row->journal, (std::vector<std::string>{"row 15=BSTR N9", "row 17=I4 0",
                                                     "row 16=BSTR ", "row 18=I4 0"}));
   row->journal.clear();

@@ -200,9 +200,9 @@ TEST_F(LinkTest, EndsAndPortsGoToTheRowsWithTheirRules) {
   EXPECT_TRUE(feature->journal.empty());
   // The feature row takes port 0 for a port never set, and so does the link.
   Held<RecordingFeature> row = MakeRecordingFeature();
-  EXPECT_EQ(link.As<IMireloElementImpl>()->FillFeatureRow(row.Get()), E_NOTIMPL);
+  EXPECT_EQ(link.As<IMireloElementImpl>()->FillFeatureRow(row.Get()), S_OK);
   EXPECT_EQ(row->journal, (std::vector<std::string>{"shape", "15=BSTR A", "17=I4 0", "16=BSTR ",
-                                                    "18=I4 0", "19=I4 0"}));
+                                                    "18=I4 0", "19=I4 0", "3=BSTR L1"}));
   LONG port = -5;
   ASSERT_EQ(link.As<IMireloLink>()->get_ExtremityPortNumber(&port), S_OK);
   EXPECT_EQ(port, 0);

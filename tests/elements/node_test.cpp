@@ -56,9 +56,9 @@ TEST_F(NodeTest, StandsWhereItsPositionAttributesPutItAndTakesItsRotationAndFlag
   EXPECT_EQ(ValueText(colour.Get()), "BSTR red");
   // The initial position goes to the feature row.
   Held<RecordingFeature> feature = MakeRecordingFeature();
-  EXPECT_EQ(node.As<IMireloElementImpl>()->FillFeatureRow(feature.Get()), E_NOTIMPL);
-  EXPECT_EQ(feature->journal,
-            (std::vector<std::string>{"shape", "17=R8 30", "15=R8 2.5", "16=R8 -4"}));
+  EXPECT_EQ(node.As<IMireloElementImpl>()->FillFeatureRow(feature.Get()), S_OK);
+  EXPECT_EQ(feature->journal, (std::vector<std::string>{"shape", "17=R8 30", "15=R8 2.5",
+                                                        "16=R8 -4", "3=BSTR N1"}));
 }
 
 TEST_F(NodeTest, WithoutPositionAttributesStandsAtTheOriginWithoutAnInitialPoint) {
@@ -68,7 +68,7 @@ TEST_F(NodeTest, WithoutPositionAttributesStandsAtTheOriginWithoutAnInitialPoint
   Held<RecordingFeature> feature = MakeRecordingFeature();
   node.As<IMireloElementImpl>()->FillFeatureRow(feature.Get());
   EXPECT_EQ(feature->journal,
-            (std::vector<std::string>{"shape", "17=R8 0", "15=R8 0", "16=R8 0"}));
+            (std::vector<std::string>{"shape", "17=R8 0", "15=R8 0", "16=R8 0", "3=BSTR N1"}));
 }
 
 TEST_F(NodeTest, FlagsAreSetOnlyByExactlyVariantTrueAndAnnouncedThroughTheFeatureSide) {

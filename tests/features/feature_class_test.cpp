@@ -226,9 +226,6 @@ TEST_F(FeatureClassTest, OperationsOfLaterWorkAnswerNotImplemented) {
   ComPtr<IMireloFeatureClassImpl> impl = ImplOf(featureClass.Get());
   EXPECT_EQ(impl->SaveFeatures(nullptr), E_NOTIMPL);
   EXPECT_EQ(impl->CleanStoredRows(nullptr, VARIANT_TRUE, 1, 0), E_NOTIMPL);
-  EXPECT_EQ(impl->Load(VARIANT_TRUE, VARIANT_FALSE), E_NOTIMPL);
-  ComPtr<IMireloFeature> feature;
-  EXPECT_EQ(impl->AddFeatureRecord(1, nullptr, feature.Put()), E_NOTIMPL);
   ComPtr<ITable> table = featureClass.As<ITable>();
   ComPtr<IRow> row;
   EXPECT_EQ(table->CreateRow(row.Put()), E_NOTIMPL);

@@ -1,0 +1,281 @@
+// The element's two rows: the persistent row of its stored element table,
+// written group by group from the change bits, with the element's association
+// rows; and the values of the element's own that its feature record takes.
+#include "dataset/dataset_helpers.h"
+#include "dataset/stored_row_search.h"
+#include "elements/element_columns.h"
+#include "elements/mirelo_element.h"
+#include "framework/bstring.h"
+#include "framework/variant.h"
+#include "helpers/conversions.h"
+#include "helpers/element_shapes.h"
+#include "interfaces/object_classes.h"
+#include "storage/interfaces.h"
+#include "storage/report.h"
+
+namespace orvo {
+namespace {
+
+// The association table's columns.
+constexpr LONG kAssociationSchematicId = 1;
+constexpr LONG kAssociationDataSource = 2;
+constexpr LONG kAssociationClass = 3;
+constexpr LONG kAssociationObject = 4;
+constexpr LONG kAssociationSubtype = 5;
+constexpr LONG kAssociationGlobalId = 6;
+
+// The feature's value at `index` into the row at the same index; a failed
+// read passes an empty value, and a failing put does not stop the store.
+void CopyValue(IMireloFeature* feature, IFeature* row, LONG index) {
+  Variant value;
+  if (FAILED(feature->get_Value(index, value.Put()))) value.Clear();
+  row->put_Value(index, value.Get());
+}
+
+VARIANT LongValue(LONG number) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_I4;
+  value.lVal = number;
+  return value;
+}
+
+// The identifiers an association names, read by their positions.
+struct AssociationIds {
+  LONG dataSource = 0;
+  LONG objectClass = 0;
+  LONG object = 0;
+  LONG subtype = 0;
+
+  static AssociationIds Of(IMireloFeatureAssociation* association) {
+    AssociationIds ids;
+    association->get_DataSourceID(&ids.dataSource);
+    association->get_ClassID(&ids.objectClass);
+    association->get_ObjectID(&ids.object);
+    association->get_SubtypeID(&ids.subtype);
+    return ids;
+  }
+};
+
+// Whether the field at `index` of `fields` says it is editable.
+bool IsEditableField(IFields* fields, LONG index) {
+  ComPtr<IField> field;
+  VARIANT_BOOL editable = VARIANT_FALSE;
+  return SUCCEEDED(fields->get_Field(index, field.Put())) && field &&
+         SUCCEEDED(field->get_Editable(&editable)) && editable != 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The persistent row
+
+HRESULT MireloElement::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) {
+  if (deleted_) return ReportDeleted();
+  if (!feature_) return E_FAIL;
+  if (!row) return E_POINTER;
+  const bool isNew = (changeBits_ & changed::kNew) != 0;
+  const auto selected = [&](ULONG bit) { return isNew || (changeBits_ & bit) != 0; };
+  bool relationPending = false;
+  const bool full = valuesOnly != VARIANT_TRUE;
+  if (full) {
+    CopyValue(feature_.Get(), row, columns::kUpdateStatus);
+    CopyValue(feature_.Get(), row, columns::kIsDisplayed);
+    if (selected(changed::kShape)) StoreShape(context, row);
+    if (selected(changed::kAssociations)) {
+      const HRESULT hr = StoreAssociations(row);
+      if (FAILED(hr)) return hr;
+    }
+    if (selected(changed::kRelationIds)) {
+      LONG classId = -2;
+      LONG objectId = -2;
+      GetRelationIds(&classId, &objectId);
+      row->put_Value(columns::kRelationObjectId, LongValue(objectId));
+      row->put_Value(columns::kRelationClassId, LongValue(classId));
+      relationPending = objectId == -2;
+    }
+    if (selected(changed::kInitialAndSubtype)) {
+      CopyValue(feature_.Get(), row, columns::kIsInitial);
+      CopyValue(feature_.Get(), row, columns::kSubtype);
+    }
+    if (selected(changed::kSourceIds)) StoreSourceIds(row);
+  }
+  if (selected(changed::kAttributeFields)) {
+    const HRESULT hr = StoreAttributeColumns(row);
+    if (FAILED(hr)) return hr;
+  }
+  if (selected(changed::kInitialProperties)) {
+    Variant properties;
+    HRESULT hr = PropertySetToVariant(initialProperties_.Get(), properties.Put());
+    if (SUCCEEDED(hr)) hr = row->put_Value(columns::kPropertySet, properties.Get());
+    if (FAILED(hr)) return hr;
+  }
+  // A values-only store wrote the attribute columns and the initial properties
+  // alone: the other groups stay marked for the next full store.
+  if (!full) {
+    changeBits_ &= ~(changed::kAttributeFields | changed::kInitialProperties);
+    return S_OK;
+  }
+  changeBits_ = relationPending ? changed::kRelationIds : 0;
+  return S_OK;
+}
+
+void MireloElement::StoreShape(IUnknown* context, IFeature* row) {
+  ComPtr<IGeometry> geometry;
+  get_Geometry(context, geometry.Put());
+  LONG geometryType = 0;
+  LONG elementType = 1;
+  if (elementClass_) {
+    elementClass_->get_GeometryType(&geometryType);
+    elementClass_->get_ElementType(&elementType);
+  }
+  ComPtr<IGeometry> shape;
+  GetValidGeometry(geometry.Get(), geometryType, elementType, shape.Put());
+  row->putref_Shape(shape.Get());
+}
+
+void MireloElement::StoreSourceIds(IFeature* row) {
+  for (LONG index : {columns::kDataSourceId, columns::kSourceClassId, columns::kSourceObjectId, columns::kSourceSubtypeId}) {
+    CopyValue(feature_.Get(), row, index);
+  }
+  LONG globalIdIndex = -1;
+  if (ComPtr<IMireloFeatureImpl> impl = feature_.As<IMireloFeatureImpl>()) {
+    impl->get_GlobalIDFieldIndex(&globalIdIndex);
+  }
+  if (globalIdIndex >= 0) CopyValue(feature_.Get(), row, globalIdIndex);
+}
+
+HRESULT MireloElement::StoreAttributeColumns(IFeature* row) {
+  ComPtr<IObjectClass> featureClass;
+  if (FAILED(feature_->get_Class(featureClass.Put())) || !featureClass ||
+      !featureClass.As<IMireloFeatureClassImpl>()) {
+    return E_FAIL;
+  }
+  ComPtr<IFields> fields;
+  LONG count = 0;
+  if (FAILED(row->get_Fields(fields.Put())) || !fields || FAILED(fields->get_FieldCount(&count))) {
+    return E_FAIL;
+  }
+  LONG shapeIndex = -1;
+  if (ComPtr<IRowShapeWrite> shape = ComPtr<IFeature>(row).As<IRowShapeWrite>()) {
+    shape->get_ShapeFieldIndex(&shapeIndex);
+  }
+  for (LONG index = columns::kFirstKindColumn; index < count; ++index) {
+    if (index != shapeIndex && IsEditableField(fields.Get(), index)) {
+      CopyValue(feature_.Get(), row, index);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT MireloElement::StoreAssociations(IFeature* row) {
+  if (!row) return E_UNEXPECTED;
+  ComPtr<IStoredElementClass> storedClass;
+  get_StoredElementClass(storedClass.Put());
+  ComPtr<ITable> table;
+  if (!storedClass || FAILED(StoredTableOf(storedClass.Get(), true, &table))) return E_FAIL;
+  ComPtr<IStoredElementIdentity> identity = ComPtr<IFeature>(row).As<IStoredElementIdentity>();
+  if (!identity) return E_FAIL;
+  AssociationIds own;
+  LONG schematicId = -2;
+  identity->get_DataSourceID(&own.dataSource);
+  identity->GetSourceObject(&own.objectClass, &own.object);
+  row->get_OID(&schematicId);
+
+  HRESULT hr = DeleteAssociationRows(table.Get(), schematicId);
+  if (FAILED(hr)) return hr;
+  LONG count = 0;
+  if (!associations_) return S_OK;
+  ComPtr<IEnumMireloFeatureAssociation> list = associations_.As<IEnumMireloFeatureAssociation>();
+  if (!list || FAILED(list->get_Count(&count)) || count == 0) return S_OK;
+
+  ComPtr<IRowBuffer> buffer;
+  if (FAILED(hr = table->CreateRowBuffer(buffer.Put()))) return hr;
+  ComPtr<ITableWriteImpl> writer = table.As<ITableWriteImpl>();
+  if (!writer) return E_UNEXPECTED;
+  ComPtr<ICursor> cursor;
+  if (FAILED(hr = writer->InsertRowsEx(VARIANT_TRUE, cursor.Put()))) return hr;
+  if (!cursor) return E_UNEXPECTED;
+  list->Reset();
+  ComPtr<IMireloFeatureAssociation> association;
+  while (list->Next(association.Put()) == S_OK && association) {
+    const AssociationIds ids = AssociationIds::Of(association.Get());
+    // The primary association is the row's own, not one of the further ones.
+    if (ids.dataSource == own.dataSource && ids.objectClass == own.objectClass &&
+        ids.object == own.object) {
+      continue;
+    }
+    buffer->put_Value(kAssociationSchematicId, LongValue(schematicId));
+    buffer->put_Value(kAssociationDataSource, LongValue(ids.dataSource));
+    buffer->put_Value(kAssociationClass, LongValue(ids.objectClass));
+    buffer->put_Value(kAssociationObject, LongValue(ids.object));
+    buffer->put_Value(kAssociationSubtype, LongValue(ids.subtype));
+    BString globalId;
+    if (SUCCEEDED(association->get_GlobalID(globalId.Put())) && globalId.Get()) {
+      VARIANT text;
+      VariantInit(&text);
+      text.vt = VT_BSTR;
+      text.bstrVal = globalId.Get();
+      buffer->put_Value(kAssociationGlobalId, text);
+    }
+    LONG oid = 0;
+    if (FAILED(hr = cursor->InsertRow(buffer.Get(), &oid))) return hr;
+  }
+  return cursor->Flush();
+}
+
+HRESULT MireloElement::DeleteAssociationRows(ITable* table, LONG schematicId) {
+  ComPtr<IQueryFilter> filter;
+  HRESULT hr = Guarded([&] {
+    return NewQueryFilter(u"", com::FormatW(u"%s = %d", u"SCHEMATICID", schematicId), &filter);
+  });
+  if (FAILED(hr)) return E_FAIL;
+  storage::KeptErrorInfo standing;
+  hr = table->DeleteSearchedRows(filter.Get());
+  // A failing delete keeps its own reason.
+  if (FAILED(hr)) standing.Dismiss();
+  return hr;
+}
+
+// ---------------------------------------------------------------------------
+// The feature record
+
+HRESULT MireloElement::FillFeatureRow(IMireloFeatureImpl* record) {
+  if (!record) return E_POINTER;
+  VARIANT name;
+  VariantInit(&name);
+  name.vt = VT_BSTR;
+  name.bstrVal = name_.Get();
+  record->PutRowValue(columns::kName, name);
+
+  Variant subtype;
+  BString subtypeName(u"SUBTYPE");
+  if (SUCCEEDED(GetAttributeValue(subtypeName.Get(), subtype.Put()))) {
+    const VARTYPE type = subtype.Type();
+    const bool emptyText = type == VT_BSTR && SysStringLen(subtype.Get().bstrVal) == 0;
+    Variant number;
+    if (type != VT_EMPTY && type != VT_NULL && !emptyText &&
+        SUCCEEDED(number.ChangeType(VT_I4, &subtype.Get()))) {
+      record->PutRowValue(columns::kSubtype, number.Get());
+    }
+  }
+
+  if (primaryAssociation_) {
+    const AssociationIds ids = AssociationIds::Of(primaryAssociation_.Get());
+    record->PutRowValue(columns::kDataSourceId, LongValue(ids.dataSource));
+    record->PutRowValue(columns::kSourceClassId, LongValue(ids.objectClass));
+    record->PutRowValue(columns::kSourceObjectId, LongValue(ids.object));
+    record->PutRowValue(columns::kSourceSubtypeId, LongValue(ids.subtype));
+  }
+
+  if (relation_.Length() > 0) {
+    LONG classId = -2;
+    LONG objectId = -2;
+    GetRelationIds(&classId, &objectId);
+    record->PutRowValue(columns::kRelationObjectId, LongValue(objectId));
+    record->PutRowValue(columns::kRelationClassId, LongValue(classId));
+  }
+  return S_OK;
+}
+
+}  // namespace orvo

@@ -1,0 +1,288 @@
+// The two fills of a feature class's records at a diagram's load: from the
+// stored rows, each of which makes its element; or from the elements in
+// memory, each of which becomes a record, with the values, identity, geometry
+// and connections of a stored row of its name when the diagram is editable.
+//
+// Either way each record is bound to its element right after it joins the
+// class (BindRecord: the binding is never written through a row or a buffer),
+// and the elements get their features at the end. A walk that fails ends with
+// the records made so far bound and given to their elements.
+#include <utility>
+#include <vector>
+
+#include "com/format.h"
+#include "dataset/dataset_helpers.h"
+#include "features/mirelo_feature_class.h"
+#include "framework/variant.h"
+#include "helpers/conversions.h"
+#include "interfaces/diagram.h"
+#include "interfaces/elements.h"
+#include "interfaces/enumerators.h"
+#include "interfaces/object_classes.h"
+
+namespace orvo {
+namespace {
+
+constexpr LONG kTemplateId = 1;
+constexpr LONG kDiagramId = 2;
+constexpr LONG kName = 3;
+constexpr LONG kIsInitial = 4;
+constexpr LONG kIsDisplayed = 5;
+constexpr LONG kPropertySet = 14;
+constexpr LONG kDataSourceId = 8;
+constexpr LONG kUpdateStatus = 12;
+// The change bits an element of a load takes when the load is not of mode 1:
+// its associations and relation identifiers are written at the next store.
+constexpr ULONG kAssociationsAndRelations = 12;
+
+VARIANT LongValue(LONG number) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_I4;
+  value.lVal = number;
+  return value;
+}
+
+// What the fill knows of the class's fields.
+struct FieldList {
+  ComPtr<IFields> fields;
+  LONG count = 0;
+  // The name of each editable field, null for the others.
+  std::vector<BString> editableNames;
+};
+
+HRESULT ReadFields(ITable* table, FieldList* list) {
+  if (FAILED(table->get_Fields(list->fields.Put())) || !list->fields) return E_FAIL;
+  list->fields->get_FieldCount(&list->count);
+  return Guarded([&] {
+    list->editableNames.resize(static_cast<size_t>(list->count));
+    for (LONG index = 0; index < list->count; ++index) {
+      ComPtr<IField> field;
+      VARIANT_BOOL editable = VARIANT_FALSE;
+      if (SUCCEEDED(list->fields->get_Field(index, field.Put())) && field &&
+          SUCCEEDED(field->get_Editable(&editable)) && editable) {
+        field->get_Name(list->editableNames[static_cast<size_t>(index)].Put());
+      }
+    }
+    return S_OK;
+  });
+}
+
+// The values of the element's attributes into the editable fields from
+// `first` on. An empty text is no value; an attribute without a value leaves a
+// stored row's value, and empties the field of a new record.
+void WriteAttributeFields(IMireloElement* element, const FieldList& fields, LONG first,
+                          bool isStored, IRowBuffer* buffer) {
+  for (LONG index = first; index >= 0 && index < fields.count; ++index) {
+    const BString& name = fields.editableNames[static_cast<size_t>(index)];
+    if (name.IsNull()) continue;
+    Variant value;
+    if (element->GetAttributeValue(name.Get(), value.Put()) == S_OK) {
+      if (value.Type() == VT_BSTR && SysStringLen(value.Get().bstrVal) == 0) value.Clear();
+      buffer->put_Value(index, value.Get());
+    } else if (!isStored) {
+      buffer->put_Value(index, Variant().Get());
+    }
+  }
+}
+
+// The fixed values of a record whose element has no stored row.
+void WriteNewRecordValues(IRowBuffer* buffer, LONG templateId, LONG diagramId) {
+  const std::pair<LONG, LONG> fixed[] = {{kTemplateId, templateId}, {kDiagramId, diagramId},
+                                         {kIsInitial, 0},           {kIsDisplayed, -1},
+                                         {kDataSourceId, -2},       {kUpdateStatus, 1}};
+  for (const auto& [index, value] : fixed) buffer->put_Value(index, LongValue(value));
+}
+
+}  // namespace
+
+HRESULT MireloFeatureClass::LoadRecords(VARIANT_BOOL fromDiagram, VARIANT_BOOL readOnly) {
+  if (!diagram_ || !elementClass_) return E_FAIL;
+  return fromDiagram == 0 ? LoadStoredRows() : LoadFromDiagram(readOnly);
+}
+
+template <class Visit>
+HRESULT MireloFeatureClass::ForEachBoundRecord(Visit visit) {
+  ComPtr<ICursor> cursor;
+  if (FAILED(InMemoryClassBase::Search(nullptr, VARIANT_FALSE, cursor.Put())) || !cursor) {
+    return E_FAIL;
+  }
+  ComPtr<IRow> row;
+  while (cursor->NextRow(row.Put()) == S_OK && row) {
+    LONG oid = -1;
+    ComPtr<IMireloElementImpl> element;
+    ComPtr<IMireloFeature> feature = row.As<IMireloFeature>();
+    if (FAILED(row->get_OID(&oid)) || BoundElement(oid, &element) != S_OK || !element ||
+        !feature) {
+      continue;
+    }
+    visit(element.Get(), feature.Get());
+  }
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// From the stored rows
+
+HRESULT MireloFeatureClass::LoadStoredRows() {
+  const ULONG loadMode = DiagramLoadMode();
+  LONG templateId = 0;
+  LONG diagramId = 0;
+  StoredDiagramIds(&templateId, &diagramId);
+  ComPtr<ICursor> stored;
+  HRESULT hr = Guarded([&] {
+    // Mode 1 shows only what was displayed when the diagram was saved.
+    const std::u16string where =
+        loadMode == 1 ? com::FormatW(u"%s = %d AND %s = %d AND %s = -1", u"DIAGRAMCLASSID",
+                                     templateId, u"DIAGRAMOBJECTID", diagramId, u"ISDISPLAYED")
+                      : com::FormatW(u"%s = %d AND %s = %d ", u"DIAGRAMCLASSID", templateId,
+                                     u"DIAGRAMOBJECTID", diagramId);
+    return SearchStoredRows(where, &stored);
+  });
+  if (FAILED(hr)) return hr;
+  ComPtr<ISchematicElementClassImpl> classImpl = elementClass_.As<ISchematicElementClassImpl>();
+  FieldList fields;
+  if (FAILED(hr = ReadFields(AsTable(), &fields))) return hr;
+  ComPtr<ICursor> inserts;
+  if (FAILED(InMemoryClassBase::Insert(VARIANT_TRUE, inserts.Put())) || !inserts) return E_FAIL;
+
+  HRESULT walk = S_OK;
+  ComPtr<IRow> row;
+  while (SUCCEEDED(walk) && stored->NextRow(row.Put()) == S_OK && row) {
+    walk = AddStoredRowRecord(row.Get(), fields.count, classImpl.Get(), inserts.Get());
+  }
+
+  ComPtr<IEnumSchematicAttribute> attributes;
+  if (loadMode == 1) {
+    LONG count = 0;
+    classImpl->get_EventAttributes(1, attributes.Put());
+    if (attributes && SUCCEEDED(attributes->get_Count(&count)) && count == 0) attributes.Reset();
+  }
+  hr = ForEachBoundRecord([&](IMireloElementImpl* element, IMireloFeature* feature) {
+    element->ApplyAttributes(feature, attributes.Get(), nullptr);
+    if (loadMode != 1) {
+      if (ComPtr<IMireloElementEditImpl> edits =
+              ComPtr<IMireloElementImpl>(element).As<IMireloElementEditImpl>()) {
+        edits->AddChangeFlags(kAssociationsAndRelations);
+      }
+    }
+  });
+  return FAILED(walk) ? walk : hr;
+}
+
+HRESULT MireloFeatureClass::AddStoredRowRecord(IRow* row, LONG fieldCount,
+                                               ISchematicElementClassImpl* classImpl,
+                                               ICursor* inserts) {
+  ComPtr<IRowBuffer> buffer;
+  if (FAILED(CreateRowBuffer(buffer.Put())) || !buffer) return E_FAIL;
+  ComPtr<IFields> bufferFields;
+  if (FAILED(buffer->get_Fields(bufferFields.Put())) || !bufferFields) return E_FAIL;
+  ComPtr<IPropertySet> properties;
+  for (LONG index = 1; index < fieldCount; ++index) {
+    Variant value;
+    if (FAILED(row->get_Value(index, value.Put()))) return E_FAIL;
+    if (index == kPropertySet) {
+      // What is not a property set gives the element none.
+      VariantToPropertySet(value.Get(), properties.Put());
+      continue;
+    }
+    ComPtr<IField> field;
+    VARIANT_BOOL editable = VARIANT_FALSE;
+    if (SUCCEEDED(bufferFields->get_Field(index, field.Put())) && field &&
+        SUCCEEDED(field->get_Editable(&editable)) && editable) {
+      // A value of a form the field cannot take leaves the field as it was.
+      buffer->put_Value(index, value.Get());
+    }
+  }
+  ComPtr<IMireloFeature> feature = buffer.As<IMireloFeature>();
+  if (!feature) return E_FAIL;
+  Variant name;
+  HRESULT hr = feature->get_Value(kName, name.Put());
+  if (FAILED(hr)) return hr;
+  // A row without a name, or whose element cannot be made, makes nothing.
+  if (name.Type() != VT_BSTR) return S_OK;
+  ComPtr<IMireloElement> made;
+  if (FAILED(classImpl->CreateMireloElement(name.Get().bstrVal, diagram_, made.Put())) || !made) {
+    return S_OK;
+  }
+  ComPtr<IMireloElementImpl> element = made.As<IMireloElementImpl>();
+  if (!element) return S_OK;
+  LONG storedId = -2;
+  row->get_OID(&storedId);
+  element->put_ID(storedId);
+  element->putref_InitialProperties(properties.Get());
+  LONG oid = -1;
+  if (FAILED(hr = inserts->InsertRow(buffer.Get(), &oid))) return hr;
+  return BindRecord(oid, made.Get());
+}
+
+// ---------------------------------------------------------------------------
+// From the elements in memory
+
+HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
+  ComPtr<IMireloNet> net;
+  if (FAILED(QueryInterfaceAs(diagram_, &net)) || !net) return E_FAIL;
+  const ULONG loadMode = DiagramLoadMode();
+  LONG templateId = 0;
+  LONG diagramId = 0;
+  StoredDiagramIds(&templateId, &diagramId);
+  ComPtr<IEnumMireloElement> elements;
+  HRESULT hr = net->GetElementsByClass(elementClass_.Get(), elements.Put());
+  if (FAILED(hr)) return hr;
+  if (!elements) return E_UNEXPECTED;
+  FieldList fields;
+  if (FAILED(hr = ReadFields(AsTable(), &fields))) return hr;
+  ComPtr<ICursor> inserts;
+  if (FAILED(InMemoryClassBase::Insert(VARIANT_TRUE, inserts.Put())) || !inserts) return E_FAIL;
+
+  StoredRowMap storedRows;
+  if (readOnly != VARIANT_TRUE) ReadStoredRowMap(storedRows);
+
+  HRESULT walk = S_OK;
+  elements->Reset();
+  ComPtr<IMireloElement> element;
+  while (SUCCEEDED(walk) && elements->Next(element.Put()) == S_OK && element) {
+    BString name;
+    ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+    if (!impl || FAILED(element->get_Name(name.Put()))) continue;
+    StoredRowEntry found;
+    const bool isStored = storedRows.Lookup(NullableText(name), &found) && found.buffer;
+    ComPtr<IRowBuffer> buffer;
+    if (isStored) {
+      buffer = found.buffer;
+      ApplyStoredRow(found, impl.Get(), net.Get());
+      buffer->put_Value(kIsDisplayed, LongValue(-1));
+      if (loadMode != 1) buffer->put_Value(kUpdateStatus, LongValue(0));
+    } else {
+      // Each element without a stored row starts from a buffer of its own.
+      if (FAILED(CreateRowBuffer(buffer.Put())) || !buffer) {
+        walk = E_FAIL;
+        break;
+      }
+      WriteNewRecordValues(buffer.Get(), templateId, diagramId);
+    }
+    WriteAttributeFields(element.Get(), fields, lastStandardFieldIndex_, isStored, buffer.Get());
+    if (ComPtr<IMireloFeatureImpl> record = buffer.As<IMireloFeatureImpl>()) {
+      impl->FillFeatureRow(record.Get());
+    }
+    LONG oid = -1;
+    walk = inserts->InsertRow(buffer.Get(), &oid);
+    if (SUCCEEDED(walk)) walk = BindRecord(oid, element.Get());
+  }
+  storedRows.RemoveAll();
+  fields.editableNames.clear();
+
+  // The records made so far go to their elements, whatever ended the walk.
+  hr = ForEachBoundRecord([&](IMireloElementImpl* bound, IMireloFeature* feature) {
+    bound->putref_Feature(feature);
+    if (loadMode != 1) {
+      if (ComPtr<IMireloElementEditImpl> edits =
+              ComPtr<IMireloElementImpl>(bound).As<IMireloElementEditImpl>()) {
+        edits->AddChangeFlags(kAssociationsAndRelations);
+      }
+    }
+  });
+  return FAILED(walk) ? walk : hr;
+}
+
+}  // namespace orvo
