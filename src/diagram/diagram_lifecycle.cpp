@@ -2,6 +2,7 @@
 #include "classes/schematic_diagram_class.h"
 #include "dataset/dataset_helpers.h"
 #include "diagram/mirelo_diagram.h"
+#include "interfaces/enumerators.h"
 
 namespace orvo {
 
@@ -37,6 +38,7 @@ HRESULT MireloDiagram::Detach() {
   owner_->RemoveOpenDiagram(name_.Get(), this);
   storedOperations_ = nullptr;
   const HRESULT removed = RemoveAllElements();
+  ReleaseClassQueries();
   const HRESULT detached = DetachFeatureClasses();
   const HRESULT reset = symbology_.Reset();
   owner_ = nullptr;
@@ -45,6 +47,21 @@ HRESULT MireloDiagram::Detach() {
   if (FAILED(reset)) return reset;
   if (FAILED(detached)) return detached;
   return FAILED(removed) ? removed : S_OK;
+}
+
+void MireloDiagram::ReleaseClassQueries() {
+  ComPtr<IEnumSchematicElementClass> classes;
+  static_cast<ISchematicDiagramClass*>(owner_)->get_AssociatedSchematicElementClasses(
+      classes.Put());
+  if (!classes) return;
+  classes->Reset();
+  ComPtr<ISchematicElementClass> elementClass;
+  while (classes->Next(elementClass.Put()) == S_OK && elementClass) {
+    if (ComPtr<ISchematicObjectClassQueryImpl> query =
+            elementClass.As<ISchematicObjectClassQueryImpl>()) {
+      query->ReleaseQueryCache();
+    }
+  }
 }
 
 HRESULT MireloDiagram::DetachFeatureClasses() {

@@ -168,6 +168,7 @@ HRESULT MireloDiagram::Reload(ULONG loadMode) {
     }
     storedOperations_ = nullptr;
     RemoveAllElements();
+    ReleaseClassQueries();
     symbology_.Reset();
     hr = LoadStored(loadMode);
     if (told) {

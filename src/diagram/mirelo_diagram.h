@@ -379,6 +379,9 @@ class MireloDiagram final : public Unknown,
   // The template's stored diagram of this name, looked up afresh.
   ComPtr<IStoredDiagramImpl> LookUpStoredDiagram() const;
   HRESULT DetachFeatureClasses();
+  // The template's element classes let go of their query cursors and of the
+  // elements of this diagram they were positioned on, which hold them.
+  void ReleaseClassQueries();
   // The dataset's in-memory workspace; null when there is none.
   ComPtr<IMireloWorkspaceImpl> MireloWorkspace() const;
   // The workspace's feature class of the element class put in the cache,
