@@ -6,24 +6,12 @@
 
 namespace orvo::columns {
 
-inline constexpr LONG kName = 3;
-inline constexpr LONG kIsInitial = 4;
-inline constexpr LONG kIsDisplayed = 5;
-inline constexpr LONG kRelationObjectId = 6;
-inline constexpr LONG kRelationClassId = 7;
-inline constexpr LONG kDataSourceId = 8;
-inline constexpr LONG kSourceClassId = 9;
-inline constexpr LONG kSourceObjectId = 10;
-inline constexpr LONG kSourceSubtypeId = 11;
-inline constexpr LONG kUpdateStatus = 12;
 inline constexpr LONG kSubtype = 13;
 inline constexpr LONG kPropertySet = 14;
 // Nodes and drawings.
 inline constexpr LONG kInitialX = 15;
 inline constexpr LONG kInitialY = 16;
 inline constexpr LONG kRotation = 17;
-// The first column after the standard ones: the kind's, then the attributes.
-inline constexpr LONG kFirstKindColumn = 15;
 // Links and sublinks.
 inline constexpr LONG kFromName = 15;
 inline constexpr LONG kToName = 16;

@@ -1,12 +1,12 @@
 // The element's feature associations and its two relation strings, with the
 // identifiers of the related element that the relation string names.
 #include "dataset/dataset_helpers.h"
-#include "elements/element_columns.h"
 #include "elements/mirelo_element.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/enumerators.h"
+#include "interfaces/table_layouts.h"
 #include "storage/interfaces.h"
 
 namespace orvo {
@@ -200,8 +200,8 @@ HRESULT MireloElement::UpdateRelationIds() {
   LONG classId = -2;
   LONG objectId = -2;
   GetRelationIds(&classId, &objectId);
-  impl->PutRowValue(columns::kRelationObjectId, Variant(objectId).Get());
-  impl->PutRowValue(columns::kRelationClassId, Variant(classId).Get());
+  impl->PutRowValue(element_row::kRelationObjectId, Variant(objectId).Get());
+  impl->PutRowValue(element_row::kRelationClassId, Variant(classId).Get());
   return S_OK;
 }
 

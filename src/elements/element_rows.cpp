@@ -10,6 +10,7 @@
 #include "helpers/conversions.h"
 #include "helpers/element_shapes.h"
 #include "interfaces/object_classes.h"
+#include "interfaces/table_layouts.h"
 #include "storage/interfaces.h"
 #include "storage/report.h"
 
@@ -79,8 +80,8 @@ HRESULT MireloElement::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL
   bool relationPending = false;
   const bool full = valuesOnly != VARIANT_TRUE;
   if (full) {
-    CopyValue(feature_.Get(), row, columns::kUpdateStatus);
-    CopyValue(feature_.Get(), row, columns::kIsDisplayed);
+    CopyValue(feature_.Get(), row, element_row::kUpdateStatus);
+    CopyValue(feature_.Get(), row, element_row::kIsDisplayed);
     if (selected(changed::kShape)) StoreShape(context, row);
     if (selected(changed::kAssociations)) {
       const HRESULT hr = StoreAssociations(row);
@@ -90,12 +91,12 @@ HRESULT MireloElement::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL
       LONG classId = -2;
       LONG objectId = -2;
       GetRelationIds(&classId, &objectId);
-      row->put_Value(columns::kRelationObjectId, LongValue(objectId));
-      row->put_Value(columns::kRelationClassId, LongValue(classId));
+      row->put_Value(element_row::kRelationObjectId, LongValue(objectId));
+      row->put_Value(element_row::kRelationClassId, LongValue(classId));
       relationPending = objectId == -2;
     }
     if (selected(changed::kInitialAndSubtype)) {
-      CopyValue(feature_.Get(), row, columns::kIsInitial);
+      CopyValue(feature_.Get(), row, element_row::kIsInitial);
       CopyValue(feature_.Get(), row, columns::kSubtype);
     }
     if (selected(changed::kSourceIds)) StoreSourceIds(row);
@@ -135,7 +136,7 @@ void MireloElement::StoreShape(IUnknown* context, IFeature* row) {
 }
 
 void MireloElement::StoreSourceIds(IFeature* row) {
-  for (LONG index : {columns::kDataSourceId, columns::kSourceClassId, columns::kSourceObjectId, columns::kSourceSubtypeId}) {
+  for (LONG index : {element_row::kDataSourceId, element_row::kUcid, element_row::kUoid, element_row::kUsid}) {
     CopyValue(feature_.Get(), row, index);
   }
   LONG globalIdIndex = -1;
@@ -160,7 +161,7 @@ HRESULT MireloElement::StoreAttributeColumns(IFeature* row) {
   if (ComPtr<IRowShapeWrite> shape = ComPtr<IFeature>(row).As<IRowShapeWrite>()) {
     shape->get_ShapeFieldIndex(&shapeIndex);
   }
-  for (LONG index = columns::kFirstKindColumn; index < count; ++index) {
+  for (LONG index = element_row::kFirstKindColumn; index < count; ++index) {
     if (index != shapeIndex && IsEditableField(fields.Get(), index)) {
       CopyValue(feature_.Get(), row, index);
     }
@@ -246,7 +247,7 @@ HRESULT MireloElement::FillFeatureRow(IMireloFeatureImpl* record) {
   VariantInit(&name);
   name.vt = VT_BSTR;
   name.bstrVal = name_.Get();
-  record->PutRowValue(columns::kName, name);
+  record->PutRowValue(element_row::kSchematicTid, name);
 
   Variant subtype;
   BString subtypeName(u"SUBTYPE");
@@ -262,18 +263,18 @@ HRESULT MireloElement::FillFeatureRow(IMireloFeatureImpl* record) {
 
   if (primaryAssociation_) {
     const AssociationIds ids = AssociationIds::Of(primaryAssociation_.Get());
-    record->PutRowValue(columns::kDataSourceId, LongValue(ids.dataSource));
-    record->PutRowValue(columns::kSourceClassId, LongValue(ids.objectClass));
-    record->PutRowValue(columns::kSourceObjectId, LongValue(ids.object));
-    record->PutRowValue(columns::kSourceSubtypeId, LongValue(ids.subtype));
+    record->PutRowValue(element_row::kDataSourceId, LongValue(ids.dataSource));
+    record->PutRowValue(element_row::kUcid, LongValue(ids.objectClass));
+    record->PutRowValue(element_row::kUoid, LongValue(ids.object));
+    record->PutRowValue(element_row::kUsid, LongValue(ids.subtype));
   }
 
   if (relation_.Length() > 0) {
     LONG classId = -2;
     LONG objectId = -2;
     GetRelationIds(&classId, &objectId);
-    record->PutRowValue(columns::kRelationObjectId, LongValue(objectId));
-    record->PutRowValue(columns::kRelationClassId, LongValue(classId));
+    record->PutRowValue(element_row::kRelationObjectId, LongValue(objectId));
+    record->PutRowValue(element_row::kRelationClassId, LongValue(classId));
   }
   return S_OK;
 }

@@ -19,18 +19,11 @@
 #include "interfaces/elements.h"
 #include "interfaces/enumerators.h"
 #include "interfaces/object_classes.h"
+#include "interfaces/table_layouts.h"
 
 namespace orvo {
 namespace {
 
-constexpr LONG kTemplateId = 1;
-constexpr LONG kDiagramId = 2;
-constexpr LONG kName = 3;
-constexpr LONG kIsInitial = 4;
-constexpr LONG kIsDisplayed = 5;
-constexpr LONG kPropertySet = 14;
-constexpr LONG kDataSourceId = 8;
-constexpr LONG kUpdateStatus = 12;
 // The change bits an element of a load takes when the load is not of mode 1:
 // its associations and relation identifiers are written at the next store.
 constexpr ULONG kAssociationsAndRelations = 12;
@@ -88,9 +81,9 @@ void WriteAttributeFields(IMireloElement* element, const FieldList& fields, LONG
 
 // The fixed values of a record whose element has no stored row.
 void WriteNewRecordValues(IRowBuffer* buffer, LONG templateId, LONG diagramId) {
-  const std::pair<LONG, LONG> fixed[] = {{kTemplateId, templateId}, {kDiagramId, diagramId},
-                                         {kIsInitial, 0},           {kIsDisplayed, -1},
-                                         {kDataSourceId, -2},       {kUpdateStatus, 1}};
+  const std::pair<LONG, LONG> fixed[] = {{element_row::kDiagramClassId, templateId}, {element_row::kDiagramObjectId, diagramId},
+                                         {element_row::kIsInitial, 0},           {element_row::kIsDisplayed, -1},
+                                         {element_row::kDataSourceId, -2},       {element_row::kUpdateStatus, 1}};
   for (const auto& [index, value] : fixed) buffer->put_Value(index, LongValue(value));
 }
 
@@ -181,7 +174,7 @@ HRESULT MireloFeatureClass::AddStoredRowRecord(IRow* row, LONG fieldCount,
   for (LONG index = 1; index < fieldCount; ++index) {
     Variant value;
     if (FAILED(row->get_Value(index, value.Put()))) return E_FAIL;
-    if (index == kPropertySet) {
+    if (index == element_row::kPropertySet) {
       // What is not a property set gives the element none.
       VariantToPropertySet(value.Get(), properties.Put());
       continue;
@@ -197,7 +190,7 @@ HRESULT MireloFeatureClass::AddStoredRowRecord(IRow* row, LONG fieldCount,
   ComPtr<IMireloFeature> feature = buffer.As<IMireloFeature>();
   if (!feature) return E_FAIL;
   Variant name;
-  HRESULT hr = feature->get_Value(kName, name.Put());
+  HRESULT hr = feature->get_Value(element_row::kSchematicTid, name.Put());
   if (FAILED(hr)) return hr;
   // A row without a name, or whose element cannot be made, makes nothing.
   if (name.Type() != VT_BSTR) return S_OK;
@@ -251,8 +244,8 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
     if (isStored) {
       buffer = found.buffer;
       ApplyStoredRow(found, impl.Get(), net.Get());
-      buffer->put_Value(kIsDisplayed, LongValue(-1));
-      if (loadMode != 1) buffer->put_Value(kUpdateStatus, LongValue(0));
+      buffer->put_Value(element_row::kIsDisplayed, LongValue(-1));
+      if (loadMode != 1) buffer->put_Value(element_row::kUpdateStatus, LongValue(0));
     } else {
       // Each element without a stored row starts from a buffer of its own.
       if (FAILED(CreateRowBuffer(buffer.Put())) || !buffer) {

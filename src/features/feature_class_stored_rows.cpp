@@ -5,6 +5,7 @@
 #include "com/format.h"
 #include "dataset/dataset_helpers.h"
 #include "dataset/stored_row_search.h"
+#include "elements/element_columns.h"
 #include "features/mirelo_feature_class.h"
 #include "frame/safe_array.h"
 #include "framework/variant.h"
@@ -13,19 +14,12 @@
 #include "interfaces/diagram.h"
 #include "interfaces/elements.h"
 #include "interfaces/object_classes.h"
+#include "interfaces/table_layouts.h"
 #include "storage/interfaces.h"
 
 namespace orvo {
 namespace {
 
-// The kind columns ApplyStoredRow reads.
-constexpr LONG kNodeRotation = 17;
-constexpr LONG kFromName = 15;
-constexpr LONG kToName = 16;
-constexpr LONG kFromPort = 17;
-constexpr LONG kToPort = 18;
-constexpr LONG kPropertySet = 14;
-constexpr LONG kName = 3;
 
 double DoubleAt(IRowBuffer* buffer, LONG index) {
   Variant value;
@@ -121,12 +115,12 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
   ComPtr<IRow> row;
   while (cursor->NextRow(row.Put()) == S_OK && row) {
     Variant name;
-    row->get_Value(kName, name.Put());
+    row->get_Value(element_row::kSchematicTid, name.Put());
     // A row without a name stands for no element.
     if (name.Type() != VT_BSTR) continue;
     StoredRowEntry entry;
     Variant properties;
-    if (SUCCEEDED(row->get_Value(kPropertySet, properties.Put()))) {
+    if (SUCCEEDED(row->get_Value(element_row::kPropertySet, properties.Put()))) {
       VariantToPropertySet(properties.Get(), entry.properties.Put());
     }
     row->get_OID(&entry.objectId);
@@ -136,7 +130,7 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
     if (FAILED(entry.buffer->get_Fields(fields.Put())) || !fields) continue;
     fields->get_FieldCount(&count);
     for (LONG index = 0; index < count; ++index) {
-      if (index == kPropertySet) continue;
+      if (index == element_row::kPropertySet) continue;
       if (index == shapeFieldIndex_) {
         ComPtr<IGeometry> shape;
         if (ComPtr<IFeature> feature = row.As<IFeature>()) feature->get_ShapeCopy(shape.Put());
@@ -178,16 +172,16 @@ HRESULT MireloFeatureClass::ApplyStoredRow(const StoredRowEntry& entry,
     case 1:
     case 3:
       if (ComPtr<IMireloNodeImpl> node = ComPtr<IMireloElementImpl>(element).As<IMireloNodeImpl>()) {
-        node->TransformGeometry(shape.Get(), DoubleAt(buffer, kNodeRotation));
+        node->TransformGeometry(shape.Get(), DoubleAt(buffer, columns::kRotation));
       }
       return S_OK;
     case 2:
       if (ComPtr<IMireloLinkImpl> link = ComPtr<IMireloElementImpl>(element).As<IMireloLinkImpl>()) {
-        ComPtr<IMireloElement> origin = NamedAt(buffer, kFromName, net, {1});
-        ComPtr<IMireloElement> extremity = NamedAt(buffer, kToName, net, {1});
+        ComPtr<IMireloElement> origin = NamedAt(buffer, columns::kFromName, net, {1});
+        ComPtr<IMireloElement> extremity = NamedAt(buffer, columns::kToName, net, {1});
         ComPtr<IGeometry> path = shape.As<IPointCollection>() ? shape : ComPtr<IGeometry>();
-        link->ConnectEnds(origin.Get(), PortAt(buffer, kFromPort), extremity.Get(),
-                          PortAt(buffer, kToPort), path.Get());
+        link->ConnectEnds(origin.Get(), PortAt(buffer, columns::kFromPort), extremity.Get(),
+                          PortAt(buffer, columns::kToPort), path.Get());
       }
       return S_OK;
     default:

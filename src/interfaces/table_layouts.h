@@ -553,10 +553,20 @@ inline constexpr LONG kId = 0;
 inline constexpr LONG kDiagramClassId = 1;
 inline constexpr LONG kDiagramObjectId = 2;
 inline constexpr LONG kSchematicTid = 3;
+inline constexpr LONG kIsInitial = 4;
+inline constexpr LONG kIsDisplayed = 5;
+inline constexpr LONG kRelationObjectId = 6;
+inline constexpr LONG kRelationClassId = 7;
 inline constexpr LONG kDataSourceId = 8;
 inline constexpr LONG kUcid = 9;
 inline constexpr LONG kUoid = 10;
+inline constexpr LONG kUsid = 11;
+inline constexpr LONG kUpdateStatus = 12;
+inline constexpr LONG kSubtype = 13;
 inline constexpr LONG kPropertySet = 14;
+// The first column after the standard ones: the kind's, then UGUID, SHAPE and
+// the attribute fields.
+inline constexpr LONG kFirstKindColumn = 15;
 }  // namespace element_row
 namespace builder_rule_row {
 inline constexpr LONG kId = 0;
@@ -593,6 +603,11 @@ static_assert(layout_detail::ColumnIs(kNodeElementLayout, element_row::kSchemati
 static_assert(layout_detail::ColumnIs(kNodeElementLayout, element_row::kPropertySet,
                                       u"PROPERTYSET"));
 static_assert(layout_detail::ColumnIs(kNodeElementLayout, element_row::kUoid, u"UOID"));
+static_assert(layout_detail::ColumnIs(kNodeElementLayout, element_row::kIsDisplayed,
+                                      u"ISDISPLAYED"));
+static_assert(layout_detail::ColumnIs(kNodeElementLayout, element_row::kUpdateStatus,
+                                      u"UPDATESTATUS"));
+static_assert(layout_detail::ColumnIs(kNodeElementLayout, element_row::kSubtype, u"SUBTYPE"));
 static_assert(layout_detail::ColumnIs(kBuilderRuleLayout, builder_rule_row::kPropertySet,
                                       u"PROPERTYSET"));
 

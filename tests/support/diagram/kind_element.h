@@ -17,7 +17,7 @@
 
 namespace orvo::testing {
 
-class KindElement final : public MireloElement {
+class KindElement : public MireloElement {
  public:
   explicit KindElement(LONG elementType) : elementType_(elementType) { ++alive_; }
   ~KindElement() override { --alive_; }

@@ -1,0 +1,213 @@
+// The fill of a feature class from the elements in memory, with the stored
+// rows of their names, and records added one by one.
+#include <climits>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "features/fill_fixture.h"
+
+namespace orvo::testing {
+namespace {
+
+class FillFromElementsTest : public FillTest {
+ protected:
+  // The records by name.
+  static std::map<std::u16string, Record> ByName(IUnknown* featureClass) {
+    std::map<std::u16string, Record> byName;
+    for (Record& record : Records(featureClass)) byName[record.name] = record;
+    return byName;
+  }
+  void SetOwner(IMireloElement* element, const char16_t* owner) {
+    ASSERT_EQ(element->SetAttributeValue(BString(u"OWNER").Get(), Variant(owner).Get()), S_OK);
+  }
+  static LONG LongAt(const Record& record, LONG index) {
+    Variant value = record.At(index);
+    EXPECT_EQ(value.Type(), VT_I4) << index;
+    return value.Get().lVal;
+  }
+  static ULONG ChangeBitsOf(IMireloElement* element) { return Base(element)->ChangeBits(); }
+};
+
+struct AlternationCase {
+  const char16_t* diagramName;
+  ULONG loadMode;
+  LONG storedUpdateStatus;  // what a record of a stored row shows
+  ULONG changeBits;         // what every element is given
+};
+
+TEST_F(FillFromElementsTest, StoredAndUnstoredElementsAlternateEachUnstoredOneOnAFreshRecord) {
+  const AlternationCase cases[] = {{u"M1", 1, 7, 0}, {u"M3", 3, 0, 12}};
+  for (const AlternationCase& c : cases) {
+    SCOPED_TRACE(c.loadMode);
+    LONG id = 0;
+    ComPtr<IMireloDiagram> diagram = OpenStored(c.diagramName, &id);
+    const LONG a = WriteStoredRow(storedStations_.Get(),
+                                  {.name = u"A", .x = 2.5, .rotation = 30, .owner = u"kept"}, id);
+    const LONG cId = WriteStoredRow(storedStations_.Get(), {.name = u"C", .x = 7, .owner = u"old"}, id);
+    RunSql(storedStations_.Get(), u"UPDATE %t SET UPDATESTATUS = 7");
+    std::map<std::u16string, ComPtr<IMireloElement>> elements;
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
+      elements[name] = Make(diagram.Get(), stations_, name);
+    }
+    SetOwner(elements[u"B"].Get(), u"");
+    SetOwner(elements[u"C"].Get(), u"");
+    SetOwner(elements[u"D"].Get(), u"east");
+    ASSERT_EQ(elements[u"B"]->SetAttributeValue(BString(u"SUBTYPE").Get(), Variant(u"12").Get()),
+              S_OK);
+    SetLoadMode(diagram.Get(), c.loadMode);
+    ComPtr<IMireloFeatureClassImpl> loaded =
+        Loaded(diagram.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
+
+    std::map<std::u16string, Record> records = ByName(loaded.Get());
+    ASSERT_EQ(records.size(), 4u);
+    for (auto& [name, record] : records) {
+      SCOPED_TRACE(com::Utf16ToUtf8(name));
+      ComPtr<IMireloElement> element = elements[name];
+      ASSERT_TRUE(IsSameObject(record.element.Get(), element.Get()));
+      ComPtr<IMireloFeature> feature;
+      element.As<IMireloElementImpl>()->get_Feature(feature.Put());
+      EXPECT_TRUE(IsSameObject(feature.Get(), record.row.Get()));
+      EXPECT_EQ(ChangeBitsOf(element.Get()) & 12, c.changeBits);
+      EXPECT_EQ(LongAt(record, element_row::kIsDisplayed), -1);
+    }
+    // The stored rows give values, identity and geometry.
+    EXPECT_EQ(IdOf(records[u"A"].element.Get()), a);
+    EXPECT_EQ(records[u"A"].At(15).Get().dblVal, 2.5);
+    EXPECT_EQ(std::u16string(records[u"A"].At(kOwnerField).Get().bstrVal), u"kept");
+    EXPECT_EQ(LongAt(records[u"A"], element_row::kUpdateStatus), c.storedUpdateStatus);
+    EXPECT_EQ(Double(elements[u"A"].Get())->journal,
+              (std::vector<std::string>{"transform 2.5 1 rotation 30"}));
+    EXPECT_EQ(IdOf(records[u"C"].element.Get()), cId);
+    // An empty text is no value, over a stored one too.
+    EXPECT_EQ(records[u"C"].At(kOwnerField).Type(), VT_NULL);
+    // The others are new records, each on its own buffer: nothing of a
+    // stored row before them comes along.
+    for (const char16_t* name : {u"B", u"D"}) {
+      const Record& record = records[name];
+      EXPECT_EQ(IdOf(record.element.Get()), -2);
+      EXPECT_EQ(LongAt(record, element_row::kDiagramClassId), templateId_);
+      EXPECT_EQ(LongAt(record, element_row::kDiagramObjectId), id);
+      EXPECT_EQ(LongAt(record, element_row::kIsInitial), 0);
+      EXPECT_EQ(LongAt(record, element_row::kDataSourceId), -2);
+      EXPECT_EQ(LongAt(record, element_row::kUpdateStatus), 1);
+      EXPECT_EQ(record.At(15).Type(), VT_NULL);
+      EXPECT_TRUE(Double(elements[name].Get())->journal.empty());
+    }
+    EXPECT_EQ(records[u"B"].At(kOwnerField).Type(), VT_NULL);
+    EXPECT_EQ(LongAt(records[u"B"], element_row::kSubtype), 12);
+    EXPECT_EQ(records[u"D"].At(element_row::kSubtype).Type(), VT_NULL);
+    EXPECT_EQ(std::u16string(records[u"D"].At(kOwnerField).Get().bstrVal), u"east");
+  }
+}
+
+TEST_F(FillFromElementsTest, WithoutStoredRowsToReadEveryRecordIsNew) {
+  struct Case {
+    const char* what;
+    IMireloDiagram* diagram;
+    VARIANT_BOOL readOnly;
+    LONG templateId;
+    LONG diagramId;
+  };
+  // "D1" has no stored diagram; a read-only diagram never reads its rows.
+  const Case cases[] = {{"no stored diagram", diagram_.Get(), VARIANT_FALSE, 0, 0},
+                        {"read-only", stored_.Get(), VARIANT_TRUE, templateId_, diagramId_}};
+  WriteStoredRow(storedStations_.Get(), {.name = u"A", .x = 4});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IMireloElement> element = Make(c.diagram, stations_, u"A");
+    ComPtr<IMireloFeatureClassImpl> loaded = Loaded(c.diagram, stations_, VARIANT_TRUE, c.readOnly);
+    const std::vector<Record> records = Records(loaded.Get());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(LongAt(records[0], element_row::kDiagramClassId), c.templateId);
+    EXPECT_EQ(LongAt(records[0], element_row::kDiagramObjectId), c.diagramId);
+    EXPECT_EQ(records[0].At(15).Type(), VT_NULL);
+    EXPECT_EQ(IdOf(records[0].element.Get()), -2);
+    EXPECT_TRUE(Double(element.Get())->journal.empty());
+  }
+}
+
+TEST_F(FillFromElementsTest, TheLaterOfTwoStoredRowsOfANameIsTheOneUsed) {
+  WriteStoredRow(storedStations_.Get(), {.name = u"A", .x = 1});
+  const LONG later = WriteStoredRow(storedStations_.Get(), {.name = u"A", .x = 2});
+  ComPtr<IMireloElement> element = Make(stored_.Get(), stations_, u"A");
+  ComPtr<IMireloFeatureClassImpl> loaded =
+      Loaded(stored_.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
+  const std::vector<Record> records = Records(loaded.Get());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(IdOf(records[0].element.Get()), later);
+  EXPECT_EQ(records[0].At(15).Get().dblVal, 2.0);
+}
+
+TEST_F(FillFromElementsTest, AStoredLinkRowConnectsItsLinkToTheNodesItNames) {
+  LONG id = 0;
+  ComPtr<IMireloDiagram> diagram = OpenStored(u"L", &id);
+  WriteStoredRow(storedLines_.Get(),
+                 {.name = u"L1", .from = u"A", .to = u"Gone", .fromPort = 2, .toPort = 3}, id);
+  WriteStoredRow(storedLines_.Get(), {.name = u"L2", .fromPort = 4}, id);
+  ComPtr<IMireloElement> node = Make(diagram.Get(), stations_, u"A");
+  ComPtr<IMireloElement> first = Make(diagram.Get(), lines_, u"L1");
+  ComPtr<IMireloElement> second = Make(diagram.Get(), lines_, u"L2");
+  Loaded(diagram.Get(), lines_, VARIANT_TRUE, VARIANT_FALSE);
+  // A name that names no node gives no node; so does no name.
+  EXPECT_EQ(Double(first.Get())->journal, (std::vector<std::string>{"connect A:2 none:3 3"}));
+  EXPECT_EQ(Double(second.Get())->journal, (std::vector<std::string>{"connect none:4 none:0 3"}));
+}
+
+TEST_F(FillFromElementsTest, AFailedInsertEndsTheWalkWithTheRecordsSoFarBound) {
+  std::vector<ComPtr<IMireloElement>> elements;
+  for (const char16_t* name : {u"A", u"B", u"C"}) elements.push_back(Make(stored_.Get(), stations_, name));
+  ComPtr<IMireloFeatureClassImpl> featureClass =
+      FeatureClassOf(stored_.Get(), stations_).As<IMireloFeatureClassImpl>();
+  // The second element to fill its record leaves the class no object ID.
+  int fills = 0;
+  for (const ComPtr<IMireloElement>& element : elements) {
+    Double(element.Get())->onFill = [&] {
+      if (++fills != 2) return;
+      ComPtr<IRowBuffer> buffer;
+      featureClass.As<ITable>()->CreateRowBuffer(buffer.Put());
+      ComPtr<IMireloFeature> last;
+      EXPECT_EQ(featureClass->AddFeatureRecord(INT32_MAX, buffer.Get(), last.Put()), S_OK);
+    };
+  }
+  EXPECT_EQ(featureClass->Load(VARIANT_TRUE, VARIANT_FALSE), E_FAIL);
+  EXPECT_EQ(fills, 2);
+  int withFeature = 0;
+  for (const ComPtr<IMireloElement>& element : elements) {
+    ComPtr<IMireloFeature> feature;
+    element.As<IMireloElementImpl>()->get_Feature(feature.Put());
+    if (!feature) continue;
+    ++withFeature;
+    ComPtr<IMireloElementImpl> bound;
+    feature.As<IMireloFeatureImpl>()->get_Element(bound.Put());
+    EXPECT_TRUE(IsSameObject(bound.Get(), element.Get()));
+  }
+  EXPECT_EQ(withFeature, 1);
+  EXPECT_EQ(Records(featureClass.Get()).size(), 2u);
+}
+
+TEST_F(FillFromElementsTest, ARecordAddedDirectlyTakesItsIdAndTheBufferValuesButNoBinding) {
+  ComPtr<IMireloElement> element = Make(stored_.Get(), stations_, u"A");
+  ComPtr<IMireloFeatureClassImpl> featureClass =
+      Loaded(stored_.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
+  ComPtr<IMireloFeature> bound;
+  element.As<IMireloElementImpl>()->get_Feature(bound.Put());
+  ComPtr<IMireloFeature> added;
+  EXPECT_EQ(featureClass->AddFeatureRecord(3, nullptr, added.Put()), E_FAIL);
+  EXPECT_EQ(featureClass->AddFeatureRecord(3, bound.Get(), nullptr), E_POINTER);
+  // A copy of a bound record's row: its values, its shape, and no binding.
+  ASSERT_EQ(featureClass->AddFeatureRecord(40, bound.Get(), added.Put()), S_OK);
+  ASSERT_TRUE(added);
+  LONG oid = 0;
+  added->get_OID(&oid);
+  EXPECT_EQ(oid, 40);
+  Variant name;
+  added->get_Value(element_row::kSchematicTid, name.Put());
+  EXPECT_EQ(std::u16string(name.Get().bstrVal), u"A");
+  ComPtr<IMireloElementImpl> none;
+  added.As<IMireloFeatureImpl>()->get_Element(none.Put());
+  EXPECT_FALSE(none);
+}
+
+}  // namespace
+}  // namespace orvo::testing
