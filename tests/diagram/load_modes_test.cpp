@@ -4,18 +4,17 @@
 // editable and a read-only diagram.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "classes/query_test_support.h"
 #include "dataset/stored_dataset_fixture.h"
-#include "host/geodatabase/plain_feature.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/dataset_context.h"
 #include "interfaces/error_codes.h"
 #include "support/classes/test_object_class.h"
-#include "support/components/scoped_class.h"
+#include "support/features/record_feature.h"
 #include "support/storage/stored_diagram_fixture.h"
 
 namespace orvo::testing {
@@ -51,11 +50,7 @@ class LoadModesTest : public StoredDatasetFixture {
  protected:
   void SetUp() override {
     StoredDatasetFixture::SetUp();
-    for (const CLSID& kind : {CLSID_MireloFeatureNode, CLSID_MireloFeatureLink,
-                              CLSID_MireloFeatureDrawing, CLSID_MireloFeatureNodeOnLink,
-                              CLSID_MireloFeatureSubLink}) {
-      rowClasses_.push_back(std::make_unique<ScopedClass<host::geodatabase::PlainFeature>>(kind));
-    }
+    rows_.emplace();
     Execute(u"CREATE TABLE stations (name TEXT, x REAL, y REAL)");
     Execute(u"INSERT INTO stations VALUES ('A', 1, 2), ('B', 3, 4), ('C', 5, 6)");
     Execute(u"CREATE TABLE lines (name TEXT, from_station TEXT, to_station TEXT)");
@@ -70,12 +65,14 @@ class LoadModesTest : public StoredDatasetFixture {
     for (const ClassSetup& setup : kClasses) SetUpClass(setup);
     network_ = Child<ISchematicDiagramClass>(SchematicDataset::Registry::kDiagramClasses, u"Net");
     ASSERT_TRUE(network_);
+    // Lines find their end nodes among the stations.
+    ASSERT_EQ(network_->putref_DefaultSchematicNodeClass(classes_[0].Get()), S_OK);
   }
   void TearDown() override {
     classes_.clear();
     network_ = nullptr;
     StoredDatasetFixture::TearDown();
-    rowClasses_.clear();
+    rows_.reset();
   }
 
   // The template, its element classes, the stored diagram D1 and the stored
@@ -139,6 +136,8 @@ class LoadModesTest : public StoredDatasetFixture {
               S_OK);
     Variant names = FieldIdsVariant({std::u16string(field)});
     ASSERT_EQ(made.As<ISchematicAttributeField>()->put_FieldNames(names.Get()), S_OK);
+    // Evaluated at every load, whatever its mode.
+    ASSERT_EQ(made.As<ISchematicAttributeManagement>()->put_EvaluationMode(2), S_OK);
   }
 
   ComPtr<IMireloDiagram> Open(ULONG mode, HRESULT expected = S_OK) {
@@ -190,7 +189,9 @@ class LoadModesTest : public StoredDatasetFixture {
   ComPtr<ISchematicDiagramClass> network_;
   std::vector<ComPtr<ISchematicElementClass>> classes_;
   LONG diagramId_ = -2;
-  std::vector<std::unique_ptr<ScopedClass<host::geodatabase::PlainFeature>>> rowClasses_;
+  // The rows of the feature classes (made after the module, whose own
+  // registrations they take the place of).
+  std::optional<features_test::ScopedRecordFeatures> rows_;
 };
 
 struct ModeCase {
@@ -265,12 +266,3 @@ TEST_F(LoadModesTest, LinksReachTheirStationsThroughFieldAttributes) {
 
 }  // namespace
 }  // namespace orvo::testing
-namespace orvo::testing {
-namespace {
-TEST_F(LoadModesTest, ScratchMode) {
-  const char* m = getenv("SCRATCH_MODE");
-  ComPtr<IMireloDiagram> diagram = Open(m ? atoi(m) : 2);
-  if (diagram) Close(diagram.Get());
-}
-}
-}
