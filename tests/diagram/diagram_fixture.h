@@ -28,7 +28,7 @@ class DiagramTest : public LibraryClassTest {
     elements_.emplace();
     undo_.emplace();
     network_ = NewTemplate(u"Network", 4);
-    stored_ = AddStoredDiagram(u"D1", 42);
+    storedD1_ = AddStoredDiagram(u"D1", 42);
     diagram_ = Open(u"D1");
     ASSERT_TRUE(diagram_);
     net_ = diagram_.As<IMireloNetImpl>();
@@ -36,7 +36,7 @@ class DiagramTest : public LibraryClassTest {
   void TearDown() override {
     net_ = nullptr;
     diagram_ = nullptr;
-    stored_ = nullptr;
+    storedD1_ = nullptr;
     storedDiagramTables_.clear();
     undo_.reset();
     elements_.reset();
@@ -56,14 +56,19 @@ class DiagramTest : public LibraryClassTest {
   // out under `name`.
   ComPtr<LoadableStoredDiagram> AddStoredDiagram(const char16_t* name, LONG id,
                                                  LONG templateId = 4) {
+    ComPtr<LoadableStoredDiagram> stored = LoadableStoredDiagram::Make(id);
+    ServeStoredDiagram(name, static_cast<IStoredDiagram*>(stored.Get()), templateId);
+    return stored;
+  }
+  // Has the template's table hand out `stored` (a stored diagram of any
+  // making) under `name`: the template keeps the table it was given first.
+  void ServeStoredDiagram(const char16_t* name, IUnknown* stored, LONG templateId = 4) {
     ComPtr<StoredDiagramTableDouble>& table = storedDiagramTables_[templateId];
     if (!table) {
       com::MakeObject(&table);
       storage_->diagramTables[templateId] = ComPtr<IStoredDiagramTable>(table.Get());
     }
-    ComPtr<LoadableStoredDiagram> stored = LoadableStoredDiagram::Make(id);
-    table->storedDiagrams[name] = ComPtr<IUnknown>(static_cast<IStoredDiagram*>(stored.Get()));
-    return stored;
+    table->storedDiagrams[name] = ComPtr<IUnknown>(stored);
   }
   MireloDiagram* Diagram() const { return static_cast<MireloDiagram*>(diagram_.Get()); }
 
@@ -92,7 +97,7 @@ class DiagramTest : public LibraryClassTest {
 
   SchematicDiagramClass* network_ = nullptr;
   // The stored diagram of "D1".
-  ComPtr<LoadableStoredDiagram> stored_;
+  ComPtr<LoadableStoredDiagram> storedD1_;
   ComPtr<IMireloDiagram> diagram_;
   ComPtr<IMireloNetImpl> net_;
 

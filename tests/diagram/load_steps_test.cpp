@@ -163,8 +163,8 @@ TEST_F(LoadStepsTest, FlagListsNameTheNodesUpToTheLastSeparatorOrAnEmptyName) {
       node.As<IMireloNodeImpl>()->put_RootFlag(VARIANT_FALSE);
       node.As<IMireloNodeImpl>()->put_EndFlag(VARIANT_FALSE);
     }
-    stored_->SetText(u"FLAG_ROOT", c.list);
-    stored_->SetText(u"FLAG_END", c.list);
+    storedD1_->SetText(u"FLAG_ROOT", c.list);
+    storedD1_->SetText(u"FLAG_END", c.list);
     ASSERT_EQ(Load(3), S_OK);
     EXPECT_EQ(Flagged(nodes, true), c.flagged);
     EXPECT_EQ(Flagged(nodes, false), c.flagged);
@@ -178,16 +178,16 @@ TEST_F(LoadStepsTest, FlagListsOfManyNamesAndOverlongNamesAreRead) {
     list += u"n" + com::Utf8ToUtf16(std::to_string(index)) + u";";
   }
   list += std::u16string(128, u'z') + u";";
-  stored_->SetText(u"FLAG_ROOT", list.c_str());
+  storedD1_->SetText(u"FLAG_ROOT", list.c_str());
   ASSERT_EQ(Load(3), S_OK);
   EXPECT_EQ(Flagged({last}, true), std::set<std::u16string>{u"n99999"});
 }
 
 TEST_F(LoadStepsTest, FlagListsOfAnotherTypeAndTheLastAlgorithmAreReadAsTheyAre) {
   ComPtr<IMireloElement> a = Node(u"a");
-  stored_->SetText(u"LastAlgoCLSID", u"{5A7C4B32-1E0D-4F9B-8C3A-2B1D0E9F8A76}");
+  storedD1_->SetText(u"LastAlgoCLSID", u"{5A7C4B32-1E0D-4F9B-8C3A-2B1D0E9F8A76}");
   Variant number(LONG{7});
-  ASSERT_EQ(stored_->properties->SetProperty(BString(u"FLAG_ROOT").Get(), number.Get()), S_OK);
+  ASSERT_EQ(storedD1_->properties->SetProperty(BString(u"FLAG_ROOT").Get(), number.Get()), S_OK);
   ASSERT_EQ(Load(3), S_OK);
   EXPECT_TRUE(Flagged({a}, true).empty());
   BString algorithm;
@@ -212,7 +212,7 @@ TEST_F(LoadStepsTest, LayoutBlobMarksALoadedLayoutOnlyForTheMarkerOrAText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    stored_->layout = c.layout;
+    storedD1_->layout = c.layout;
     // The layout's reading never fails the load.
     EXPECT_EQ(Load(1), S_OK);
     EXPECT_EQ(Diagram()->IsLayoutLoaded(), c.loaded);
@@ -273,9 +273,9 @@ TEST_F(LoadStepsTest, ContextVariablesHoldTheDiagramWhileItLoadsAndAreResetAfter
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_EQ(context->SetProperty(BString(kContextDiagramName).Get(), earlier.Get()), S_OK);
-    if (c.failsEarly) stored_->failures["get_SpatialReference"] = E_ACCESSDENIED;
+    if (c.failsEarly) storedD1_->failures["get_SpatialReference"] = E_ACCESSDENIED;
     EXPECT_EQ(Load(c.mode), c.failsEarly ? E_ACCESSDENIED : S_OK);
-    stored_->failures.clear();
+    storedD1_->failures.clear();
     EXPECT_EQ(ContextText(context.Get(), kContextDiagramName), c.after);
   }
   EXPECT_EQ(ProbeJournal::Current().seen, std::vector<std::u16string>{u"42/D1/Network"});
@@ -283,7 +283,7 @@ TEST_F(LoadStepsTest, ContextVariablesHoldTheDiagramWhileItLoadsAndAreResetAfter
 
 TEST_F(LoadStepsTest, DiagramFlagReadBeforeTheLoadIsRestoredAtItsEnd) {
   ScopedClass<ContextProbeRule> clearsTheFlag(CLSID_DiagramLoadRule);
-  stored_->diagramFlag = 0xFFFF;
+  storedD1_->diagramFlag = 0xFFFF;
   ASSERT_EQ(Load(1), S_OK);
   ASSERT_EQ(ProbeJournal::Current().seen.size(), 1u);
   VARIANT_BOOL flag = VARIANT_FALSE;
@@ -305,17 +305,17 @@ TEST_F(LoadStepsTest, StorageScopeIsOpenedAndClosedOnceWhenTheStoredDiagramAsks)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    stored_->calls.clear();
-    stored_->needsScope = c.needed;
-    stored_->failures["BeginStorageScope"] = c.beginAnswer;
+    storedD1_->calls.clear();
+    storedD1_->needsScope = c.needed;
+    storedD1_->failures["BeginStorageScope"] = c.beginAnswer;
     EXPECT_EQ(Load(1), S_OK);
-    EXPECT_EQ(stored_->calls, c.calls);
-    EXPECT_EQ(stored_->scopeDepth, 0);
+    EXPECT_EQ(storedD1_->calls, c.calls);
+    EXPECT_EQ(storedD1_->scopeDepth, 0);
   }
 }
 
 TEST_F(LoadStepsTest, ModeFiveAppliesEveryReplayableStoredOperation) {
-  ASSERT_EQ(QvCreateInstance(CLSID_StoredOperationContainer, &stored_->operations,
+  ASSERT_EQ(QvCreateInstance(CLSID_StoredOperationContainer, &storedD1_->operations,
                              CLSCTX_INPROC_SERVER),
             S_OK);
   std::vector<std::string> journal;
@@ -323,10 +323,10 @@ TEST_F(LoadStepsTest, ModeFiveAppliesEveryReplayableStoredOperation) {
   for (const auto& [tag, answer] : operations) {
     ComPtr<ReplayableDouble> operation;
     com::MakeObject(&operation, tag, &journal, answer);
-    ASSERT_EQ(stored_->operations->Add(operation.Get()), S_OK);
+    ASSERT_EQ(storedD1_->operations->Add(operation.Get()), S_OK);
     ComPtr<PlainStoredOperation> plain;
     com::MakeObject(&plain);
-    ASSERT_EQ(stored_->operations->Add(plain.Get()), S_OK);
+    ASSERT_EQ(storedD1_->operations->Add(plain.Get()), S_OK);
   }
   EXPECT_EQ(Load(1), S_OK);
   EXPECT_TRUE(journal.empty());
@@ -335,11 +335,11 @@ TEST_F(LoadStepsTest, ModeFiveAppliesEveryReplayableStoredOperation) {
 }
 
 TEST_F(LoadStepsTest, StoredStateGivesSpatialReferenceAndReadOnlyState) {
-  stored_->readOnly = VARIANT_TRUE;
+  storedD1_->readOnly = VARIANT_TRUE;
   ComPtr<ISpatialReference> reference;
   ASSERT_EQ(QvCreateInstance(CLSID_UnknownCoordinateSystem, &reference, CLSCTX_INPROC_SERVER),
             S_OK);
-  stored_->spatialReference = reference;
+  storedD1_->spatialReference = reference;
   ASSERT_EQ(Load(3), S_OK);
   VARIANT_BOOL readOnly = VARIANT_FALSE;
   As<IMireloDiagramImpl>(diagram_.Get())->get_IsReadOnly(&readOnly);
@@ -352,7 +352,7 @@ TEST_F(LoadStepsTest, StoredStateGivesSpatialReferenceAndReadOnlyState) {
 TEST_F(LoadStepsTest, ReloadLetsGoOfTheElementsAndAnswersTheLoadsResult) {
   RuleDoubles rules;
   ComPtr<IMireloElement> node = Node(u"a");
-  stored_->diagramFlag = 0xFFFF;
+  storedD1_->diagramFlag = 0xFFFF;
   EXPECT_EQ(diagram_->Reload(), S_OK);
   ComPtr<IMireloElement> found;
   EXPECT_NE(net_.As<IMireloNet>()->GetElementByName(1, BString(u"a").Get(), found.Put()), S_OK);
@@ -362,7 +362,7 @@ TEST_F(LoadStepsTest, ReloadLetsGoOfTheElementsAndAnswersTheLoadsResult) {
   ASSERT_FALSE(rules.Journal().empty());
   EXPECT_EQ(rules.Journal()[0].loadMode, 1);
   // A failed load inside the reload is its answer.
-  stored_->failures["get_SpatialReference"] = E_ACCESSDENIED;
+  storedD1_->failures["get_SpatialReference"] = E_ACCESSDENIED;
   EXPECT_EQ(net_->Reload(3), E_ACCESSDENIED);
 }
 

@@ -84,6 +84,7 @@ class FillTest : public FeatureTest {
                   ->CreateStoredDiagram(BString(name).Get(), storedDiagram.Put()),
               S_OK);
     if (storedDiagram) storedDiagram->get_ID(id);
+    ServeStoredDiagram(name, storedDiagram.Get());
     return Open(name);
   }
 
