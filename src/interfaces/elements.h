@@ -20,7 +20,9 @@ struct IMireloFeature;
 struct IMireloFeatureAssociation;
 struct IMireloFeatureImpl;
 struct IMireloFeatureNode;
+struct IMireloFeatureLink;
 struct IMireloLink;
+struct IMireloNode;
 struct IMireloNetImpl;
 struct IPoint;
 struct IPointCollection;
@@ -447,10 +449,54 @@ struct IMireloFeatureLinkGeometry : IUnknown {
   ORVO_SLOTS_END();
 };
 
+// The public side of a node on link: its reference link, handed in and out
+// as an element or as its feature.
 struct IMireloNodeOnLink : IUnknown {
   static constexpr IID iid = "{5B72096A-0F2F-4E43-B22A-BE57D71EEB70}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // S_FALSE and null without a reference link or without its feature.
+  ORVO_SLOT(1) virtual HRESULT get_ReferenceLinkFeature(IMireloFeatureLink** link) = 0;
+  ORVO_SLOT(2) virtual HRESULT putref_ReferenceLinkFeature(IMireloFeatureLink* link) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_ReferenceLink(IMireloLink** link) = 0;
+  // Announces the change; null: E_INVALIDARG.
+  ORVO_SLOT(4) virtual HRESULT putref_ReferenceLink(IMireloLink* link) = 0;
+  ORVO_SLOTS_END();
 };
 
+// The quiet side of a node on link, for the loaders, the text layout and the
+// undo records: no announcement.
+struct IMireloNodeOnLinkImpl : IUnknown {
+  static constexpr IID iid = "{B6E6EFD7-40B1-4710-9F18-30CEFCD1DE9F}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Takes the link only while the node has none, the position and rotation
+  // only while they are 0; the flag is not read.
+  ORVO_SLOT(1)
+  virtual HRESULT AttachToReferenceLink(IMireloLink* link, double position, VARIANT_BOOL unused,
+                                        double rotation) = 0;
+  ORVO_SLOT(2) virtual HRESULT GetPosition(double* position, VARIANT_BOOL* relative) = 0;
+  ORVO_SLOT(3) virtual HRESULT PutPosition(double position, VARIANT_BOOL relative) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The public side of a sublink: the link it is a piece of.
 struct IMireloSubLink : IUnknown {
   static constexpr IID iid = "{5F2EF932-0E20-4619-A5CE-F1D3EFCABE63}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // S_FALSE and null without a reference link or without its feature.
+  ORVO_SLOT(1) virtual HRESULT get_ReferenceLinkElement(IMireloFeatureLink** link) = 0;
+  // S_OK and null without a reference link.
+  ORVO_SLOT(2) virtual HRESULT get_ReferenceLink(IMireloLink** link) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The quiet side of a sublink, for the loaders and the text layout.
+struct IMireloSubLinkImpl : IUnknown {
+  static constexpr IID iid = "{6BF1DB97-57D6-45B4-8A6C-6D1A4642E53C}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // Each of the reference link, the ends and the ports is taken only while
+  // the sublink has none; nothing is announced.
+  ORVO_SLOT(1)
+  virtual HRESULT Attach(IMireloLink* referenceLink, IMireloNode* origin, LONG originPort,
+                         IMireloNode* extremity, LONG extremityPort) = 0;
+  ORVO_SLOTS_END();
 };

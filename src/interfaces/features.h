@@ -8,13 +8,16 @@
 #include "host/geometry/slots.h"
 
 struct IEnumMireloFeature;
+struct IEnumMireloFeatureLink;
 struct IEnumMireloFeatureAssociation;
 struct IEnumSchematicAttribute;
+struct IEnvelope;
 struct IField;
 struct IMireloFeature;
 struct IMireloDiagram;
 struct IMireloElement;
 struct IMireloElementImpl;
+struct IPoint;
 struct ISchematicElementClass;
 struct IStoredDiagram;
 struct IStoredElement;
@@ -204,20 +207,149 @@ struct IMireloFeatureAssociation : IUnknown {
   ORVO_SLOTS_END();
 };
 
-struct IMireloFeatureNode : IUnknown {
+// The box of a feature as a display shows it. The base answers the extent of
+// its shape; the point kinds answer their element's symbol box.
+struct IMireloFeatureBoundingBox : IUnknown {
+  static constexpr IID iid = "{11CC8CFE-B632-443C-A4A5-020856C06A25}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_Extent(IUnknown* display, IEnvelope** extent) = 0;
+  ORVO_SLOT(2)
+  virtual HRESULT QueryBoundingBox(IUnknown* display, double* xmin, double* ymin, double* xmax,
+                                   double* ymax) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The source object of a feature named by its row's association columns.
+struct IMireloFeaturePrimaryAssociation : IUnknown {
+  static constexpr IID iid = "{905627D5-C01A-4130-8A78-71858D6FD8B7}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // -2 unless the column holds a 32-bit integer.
+  ORVO_SLOT(1) virtual HRESULT get_DataSourceID(LONG* id) = 0;
+  ORVO_SLOT(2) virtual HRESULT get_ClassID(LONG* id) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_ObjectID(LONG* id) = 0;
+  ORVO_SLOT(4) virtual HRESULT get_SubtypeID(LONG* id) = 0;
+  ORVO_SLOT(5) virtual HRESULT get_GlobalID(BSTR* id) = 0;
+  // S_FALSE and null when the source cannot be reached.
+  ORVO_SLOT(6) virtual HRESULT get_AssociatedObject(IObject** object) = 0;
+  ORVO_SLOT(7) virtual HRESULT get_AssociatedObjectClass(IObjectClass** objectClass) = 0;
+  ORVO_SLOT(8) virtual HRESULT get_AssociatedWorkspace(IWorkspace** workspace) = 0;
+  ORVO_SLOT(9) virtual HRESULT SetAssociatedObject(IObject* source) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The features of the five element types. Each kind's interface begins with
+// the operations of IMireloFeature.
+struct IMireloFeatureNode : IMireloFeature {
   static constexpr IID iid = "{2647ABFA-14F7-489C-8B64-869D0488EBB9}"_guid;
+  ORVO_EXTENDS(IMireloFeatureNode, IMireloFeature);
+  ORVO_SLOTS_AFTER(IMireloFeature);
+  // The node's IMireloNode operations of the same names.
+  ORVO_SLOT(39)
+  virtual HRESULT get_IncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) = 0;
+  ORVO_SLOT(40)
+  virtual HRESULT get_IncidentFeatureSubLinks(LONG filter, IEnumMireloFeatureLink** links) = 0;
+  ORVO_SLOT(41)
+  virtual HRESULT get_AllIncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) = 0;
+  ORVO_SLOT(42) virtual HRESULT RemoveIncidentLinkVertices(LONG filter) = 0;
+  ORVO_SLOTS_END();
 };
 
-struct IMireloFeatureLink : IUnknown {
+struct IMireloFeatureLink : IMireloFeature {
   static constexpr IID iid = "{81BD11AF-071D-4936-80F7-E4B0A6EBCBCD}"_guid;
+  ORVO_EXTENDS(IMireloFeatureLink, IMireloFeature);
+  ORVO_SLOTS_AFTER(IMireloFeature);
+  // The link's IMireloLink operations of the same names.
+  ORVO_SLOT(39) virtual HRESULT get_OriginPortNumber(LONG* port) = 0;
+  ORVO_SLOT(40) virtual HRESULT put_OriginPortNumber(LONG port) = 0;
+  ORVO_SLOT(41) virtual HRESULT get_ExtremityPortNumber(LONG* port) = 0;
+  ORVO_SLOT(42) virtual HRESULT put_ExtremityPortNumber(LONG port) = 0;
+  ORVO_SLOT(43) virtual HRESULT get_OriginNode(IMireloFeatureNode** node) = 0;
+  ORVO_SLOT(44) virtual HRESULT putref_OriginNode(IMireloFeatureNode* node) = 0;
+  ORVO_SLOT(45) virtual HRESULT get_ExtremityNode(IMireloFeatureNode** node) = 0;
+  ORVO_SLOT(46) virtual HRESULT putref_ExtremityNode(IMireloFeatureNode* node) = 0;
+  ORVO_SLOT(47) virtual HRESULT SetOrigin(IMireloFeatureNode* node, LONG port) = 0;
+  ORVO_SLOT(48) virtual HRESULT SetExtremity(IMireloFeatureNode* node, LONG port) = 0;
+  ORVO_SLOT(49) virtual HRESULT GetOrigin(IMireloFeatureNode** node, LONG* port) = 0;
+  ORVO_SLOT(50) virtual HRESULT GetExtremity(IMireloFeatureNode** node, LONG* port) = 0;
+  // The FLOWDIRECTION column.
+  ORVO_SLOT(51) virtual HRESULT get_FlowDirection(LONG* direction) = 0;
+  ORVO_SLOT(52) virtual HRESULT put_FlowDirection(LONG direction) = 0;
+  ORVO_SLOTS_END();
 };
 
-struct IMireloFeatureNodeOnLink : IUnknown {
+struct IMireloFeatureDrawing : IMireloFeature {
+  static constexpr IID iid = "{977382D0-6CFA-452A-834A-8423D71846E7}"_guid;
+  ORVO_EXTENDS(IMireloFeatureDrawing, IMireloFeature);
+};
+
+struct IMireloFeatureNodeOnLink : IMireloFeature {
   static constexpr IID iid = "{8F836EF3-49B3-4402-83CD-53A72DB47902}"_guid;
+  ORVO_EXTENDS(IMireloFeatureNodeOnLink, IMireloFeature);
+  ORVO_SLOTS_AFTER(IMireloFeature);
+  ORVO_SLOT(39) virtual HRESULT get_ReferenceLink(IMireloFeatureLink** link) = 0;
+  // Refused (E_FAIL) while links or sublinks end at the node.
+  ORVO_SLOT(40) virtual HRESULT putref_ReferenceLink(IMireloFeatureLink* link) = 0;
+  ORVO_SLOTS_END();
 };
 
-struct IMireloFeatureSubLink : IUnknown {
+struct IMireloFeatureSubLink : IMireloFeature {
   static constexpr IID iid = "{C86452F6-D957-409F-8B80-5CAF4E2FC7DE}"_guid;
+  ORVO_EXTENDS(IMireloFeatureSubLink, IMireloFeature);
+  ORVO_SLOTS_AFTER(IMireloFeature);
+  // S_OK and null without a reference link.
+  ORVO_SLOT(39) virtual HRESULT get_ReferenceLink(IMireloFeatureLink** link) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The geometry of a drawing, answered by the drawing and its feature.
+struct IMireloFeatureDrawingGeometry : IUnknown {
+  static constexpr IID iid = "{5BA04338-6DD9-48FF-8AA9-D6317276AFD4}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_Point(IPoint** point) = 0;
+  ORVO_SLOT(2) virtual HRESULT put_Point(IPoint* point) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_InitialPoint(IPoint** point) = 0;
+  ORVO_SLOT(4) virtual HRESULT MoveTo(double x, double y) = 0;
+  ORVO_SLOT(5) virtual HRESULT QueryCoords(double* x, double* y) = 0;
+  ORVO_SLOT(6)
+  virtual HRESULT QueryBoundingBox(IUnknown* context, double* xmin, double* ymin, double* xmax,
+                                   double* ymax) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The geometry of a node on link, answered by the node and its feature: its
+// point on the reference link and its position along it, relative (0 to 1)
+// or as a distance. `context` is a symbology context, as for nodes.
+struct IMireloFeatureNodeOnLinkGeometry : IUnknown {
+  static constexpr IID iid = "{7A1A793D-0F58-43D9-9ED2-2ECB8F97ED54}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_Point(IUnknown* context, IPoint** point) = 0;
+  ORVO_SLOT(2) virtual HRESULT get_InitialPoint(IUnknown* context, IPoint** point) = 0;
+  ORVO_SLOT(3)
+  virtual HRESULT GetPosition(IUnknown* context, VARIANT_BOOL relative, double* position) = 0;
+  ORVO_SLOT(4)
+  virtual HRESULT PutPosition(IUnknown* context, VARIANT_BOOL relative, double position) = 0;
+  ORVO_SLOT(5)
+  virtual HRESULT QueryBoundingBox(IUnknown* context, double* xmin, double* ymin, double* xmax,
+                                   double* ymax) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The vertices of a sublink, answered by the sublink and its feature: the
+// points of its piece of the reference link between its two end points. It
+// keeps no initial vertices (E_NOTIMPL).
+struct IMireloFeatureSubLinkGeometry : IUnknown {
+  static constexpr IID iid = "{D25AE5F1-DCB9-445F-85A4-839AE0056505}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_OriginPoint(IUnknown* context, IPoint** point) = 0;
+  ORVO_SLOT(2) virtual HRESULT get_ExtremityPoint(IUnknown* context, IPoint** point) = 0;
+  ORVO_SLOT(3) virtual HRESULT get_VertexCount(LONG* count) = 0;
+  ORVO_SLOT(4) virtual HRESULT GetVertex(LONG index, IPoint** point) = 0;
+  // Lasts until the sublink's geometry is cut again.
+  ORVO_SLOT(5) virtual HRESULT PutVertex(LONG index, IPoint* point) = 0;
+  ORVO_SLOT(6) virtual HRESULT get_InitialVertexCount(LONG* count) = 0;
+  ORVO_SLOT(7) virtual HRESULT GetInitialVertex(LONG index, IPoint** point) = 0;
+  ORVO_SLOT(8) virtual HRESULT PutInitialVertex(LONG index, IPoint* point) = 0;
+  ORVO_SLOTS_END();
 };
 
 // The in-memory workspace of a dataset: the one workspace of the in-memory

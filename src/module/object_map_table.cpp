@@ -12,7 +12,13 @@
 #include "diagram/mirelo_diagram.h"
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
+#include "features/mirelo_feature_association.h"
 #include "features/mirelo_feature_class.h"
+#include "features/mirelo_feature_drawing.h"
+#include "features/mirelo_feature_link.h"
+#include "features/mirelo_feature_node.h"
+#include "features/mirelo_feature_node_on_link.h"
+#include "features/mirelo_feature_sub_link.h"
 #include "features/mirelo_workspace.h"
 #include "frame/creatable_enumerators.h"
 #include "interfaces/class_ids.h"
@@ -50,12 +56,13 @@ constexpr ClassBinding kClasses[] = {
     NotBuilt(CLSID_SchematicAttributeFormatted, u"SchematicAttributeFormatted"),
     BindClass<MireloWorkspace>(CLSID_MireloWorkspace, u"MireloWorkspace"),
     BindClass<MireloFeatureClass>(CLSID_MireloFeatureClass, u"MireloFeatureClass"),
-    NotBuilt(CLSID_MireloFeatureNode, u"MireloFeatureNode"),
-    NotBuilt(CLSID_MireloFeatureLink, u"MireloFeatureLink"),
-    NotBuilt(CLSID_MireloFeatureDrawing, u"MireloFeatureDrawing"),
-    NotBuilt(CLSID_MireloFeatureSubLink, u"MireloFeatureSubLink"),
-    NotBuilt(CLSID_MireloFeatureNodeOnLink, u"MireloFeatureNodeOnLink"),
-    NotBuilt(CLSID_MireloFeatureAssociation, u"MireloFeatureAssociation"),
+    BindClass<MireloFeatureNode>(CLSID_MireloFeatureNode, u"MireloFeatureNode"),
+    BindClass<MireloFeatureLink>(CLSID_MireloFeatureLink, u"MireloFeatureLink"),
+    BindClass<MireloFeatureDrawing>(CLSID_MireloFeatureDrawing, u"MireloFeatureDrawing"),
+    BindClass<MireloFeatureSubLink>(CLSID_MireloFeatureSubLink, u"MireloFeatureSubLink"),
+    BindClass<MireloFeatureNodeOnLink>(CLSID_MireloFeatureNodeOnLink, u"MireloFeatureNodeOnLink"),
+    BindClass<MireloFeatureAssociation>(CLSID_MireloFeatureAssociation,
+                                        u"MireloFeatureAssociation"),
     BindClass<MireloDiagram>(CLSID_MireloDiagram, u"MireloDiagram"),
     BindClass<MireloNode>(CLSID_MireloNode, u"MireloNode"),
     BindClass<MireloLink>(CLSID_MireloLink, u"MireloLink"),

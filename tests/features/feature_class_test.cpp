@@ -245,13 +245,16 @@ TEST_F(FeatureClassTest, BindingColumnOfARowCannotBeWrittenAndReadsNull) {
   ComPtr<IFeature> row;
   ASSERT_EQ(ImplOf(featureClass.Get())->CreateFeatureRow(row.Put()), S_OK);
   ASSERT_TRUE(row);
+  // The record itself, below the feature's own refusal of the column.
+  ComPtr<IMireloFeatureImpl> record = row.As<IMireloFeatureImpl>();
   Variant forged(LONGLONG(0x1234));
-  EXPECT_EQ(row->put_Value(MireloFeatureClass::kElementBindingField, forged.Get()), E_INVALIDARG);
+  EXPECT_EQ(record->PutRowValue(MireloFeatureClass::kElementBindingField, forged.Get()),
+            E_INVALIDARG);
   Variant value;
   ASSERT_EQ(row->get_Value(MireloFeatureClass::kElementBindingField, value.GetAddress()), S_OK);
   EXPECT_EQ(value.Type(), VT_NULL);
   for (LONG index : {LONG(-1), LONG(20), LONG(INT_MAX)}) {
-    EXPECT_TRUE(FAILED(row->put_Value(index, Variant(LONG(1)).Get()))) << index;
+    EXPECT_TRUE(FAILED(record->PutRowValue(index, Variant(LONG(1)).Get()))) << index;
   }
 }
 
@@ -261,6 +264,7 @@ TEST_F(FeatureClassTest, FlagColumnsKeepTheirPutsConvertedToIntegers) {
   ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(diagram_.Get(), nodes_);
   ComPtr<IFeature> row;
   ASSERT_EQ(ImplOf(featureClass.Get())->CreateFeatureRow(row.Put()), S_OK);
+  ComPtr<IMireloFeatureImpl> record = row.As<IMireloFeatureImpl>();
   VARIANT boolTrue{};
   boolTrue.vt = VT_BOOL;
   boolTrue.boolVal = VARIANT_TRUE;
@@ -279,7 +283,7 @@ TEST_F(FeatureClassTest, FlagColumnsKeepTheirPutsConvertedToIntegers) {
   for (LONG index : {LONG(4), LONG(5)}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(index));
-      ASSERT_EQ(row->put_Value(index, c.put.Get()), S_OK);
+      ASSERT_EQ(record->PutRowValue(index, c.put.Get()), S_OK);
       Variant value;
       ASSERT_EQ(row->get_Value(index, value.GetAddress()), S_OK);
       ASSERT_EQ(value.Type(), VT_I4);

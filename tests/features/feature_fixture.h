@@ -1,11 +1,8 @@
 // The fixture of the feature adapter's tests: the diagram fixture's open
-// diagram "D1" of the template "Network", the dataset's in-memory workspace,
-// and the plain feature serving as the row class of every element type until
-// the feature kinds join.
+// diagram "D1" of the template "Network" and the dataset's in-memory workspace.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +11,7 @@
 #include "features/mirelo_feature_class.h"
 #include "features/mirelo_workspace.h"
 #include "host/geodatabase/event_interfaces.h"
-#include "host/geodatabase/plain_feature.h"
 #include "interfaces/class_ids.h"
-#include "support/components/scoped_class.h"
 
 namespace orvo::testing {
 
@@ -54,11 +49,6 @@ class FeatureTest : public DiagramTest {
  protected:
   void SetUp() override {
     DiagramTest::SetUp();
-    for (const CLSID& kind : {CLSID_MireloFeatureNode, CLSID_MireloFeatureLink,
-                              CLSID_MireloFeatureDrawing, CLSID_MireloFeatureNodeOnLink,
-                              CLSID_MireloFeatureSubLink}) {
-      rowClasses_.push_back(std::make_unique<ScopedClass<host::geodatabase::PlainFeature>>(kind));
-    }
     ComPtr<ISchematicDatasetImpl> impl = As<ISchematicDatasetImpl>();
     ASSERT_EQ(impl->get_MireloWorkspace(workspace_.Put()), S_OK);
     nodes_ = NewElementClass(u"Nodes", 1);
@@ -66,7 +56,6 @@ class FeatureTest : public DiagramTest {
   void TearDown() override {
     workspace_ = nullptr;
     DiagramTest::TearDown();
-    rowClasses_.clear();
   }
 
   // The workspace's feature class of the pair.
@@ -111,9 +100,6 @@ class FeatureTest : public DiagramTest {
 
   ComPtr<IMireloWorkspaceImpl> workspace_;
   SchematicElementClass* nodes_ = nullptr;
-  // Rows of every element type are plain features until the feature kinds join.
-  // (made after the module, whose own registrations they take the place of).
-  std::vector<std::unique_ptr<ScopedClass<host::geodatabase::PlainFeature>>> rowClasses_;
 };
 
 }  // namespace orvo::testing

@@ -26,7 +26,12 @@ TestItem* TestItem::Behind(IUnknown* item) {
 }
 
 HRESULT TestItem::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicQueryParameter, IMireloFeature, IMireloFeatureAssociation,
+  if (riid == IMireloFeature::iid) {
+    *out = As<IMireloFeature>();
+    NonDelegatingUnknown()->AddRef();
+    return S_OK;
+  }
+  if (FindInterface<ISchematicQueryParameter, IMireloFeatureAssociation,
                     ISchematicAttribute, ISchematicBuilderRule, ISchematicDataSource,
                     ISchematicElementClass, ISchematicDiagramClass, ISchematicDiagramClassEntry,
                     ISchematicUserDispatch, IMireloDiagram, IMireloElement, IMireloFeatureClass,

@@ -127,11 +127,11 @@ class TestItem final : public Unknown,
                        public StubOf<TestItem, IMireloElement>,
                        public StubOf<TestItem, IMireloFeatureClass>,
                        public StubOf<TestItem, IMireloLink>,
-                       public Delegating<TestItem, IMireloNodeOnLink>,
-                       public Delegating<TestItem, IMireloSubLink>,
-                       public Delegating<TestItem, IMireloFeatureLink>,
-                       public Delegating<TestItem, IMireloFeatureNodeOnLink>,
-                       public Delegating<TestItem, IMireloFeatureSubLink> {
+                       public StubOf<TestItem, IMireloNodeOnLink>,
+                       public StubOf<TestItem, IMireloSubLink>,
+                       public StubOf<TestItem, IMireloFeatureLink>,
+                       public StubOf<TestItem, IMireloFeatureNodeOnLink>,
+                       public StubOf<TestItem, IMireloFeatureSubLink> {
  public:
   explicit TestItem(int id = 0) : id_(id) {}
   int Id() const { return id_; }
@@ -142,6 +142,9 @@ class TestItem final : public Unknown,
   I* As() {
     if constexpr (std::is_same_v<I, ISchematicObjectClass>) {
       return static_cast<ISchematicElementClass*>(this);
+    } else if constexpr (std::is_same_v<I, IMireloFeature>) {
+      // The kinds' feature interfaces begin with IMireloFeature too.
+      return static_cast<StubOf<TestItem, IMireloFeature>*>(this);
     } else {
       return static_cast<I*>(this);
     }

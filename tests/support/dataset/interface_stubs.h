@@ -521,8 +521,9 @@ class StubOf<Impl, IMireloElement> : public Delegating<Impl, IMireloElement> {
 };
 
 // The host's feature operations first, then the schematic ones.
-template <class Impl>
-class StubOf<Impl, IMireloFeature> : public Delegating<Impl, IMireloFeature> {
+// The operations of IMireloFeature, which the kinds' feature interfaces begin with.
+template <class Impl, class I>
+class FeatureOperationsStub : public Delegating<Impl, I> {
  public:
   HRESULT get_Value(LONG, VARIANT*) override { return E_NOTIMPL; }
   HRESULT put_Value(LONG, VARIANT) override { return E_NOTIMPL; }
@@ -562,6 +563,59 @@ class StubOf<Impl, IMireloFeature> : public Delegating<Impl, IMireloFeature> {
   HRESULT put_UpdateStatus(LONG) override { return E_NOTIMPL; }
   HRESULT get_IsDisplayed(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT put_IsDisplayed(VARIANT_BOOL) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloFeature> : public FeatureOperationsStub<Impl, IMireloFeature> {};
+
+template <class Impl>
+class StubOf<Impl, IMireloFeatureLink> : public FeatureOperationsStub<Impl, IMireloFeatureLink> {
+ public:
+  HRESULT get_OriginPortNumber(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_OriginPortNumber(LONG) override { return E_NOTIMPL; }
+  HRESULT get_ExtremityPortNumber(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_ExtremityPortNumber(LONG) override { return E_NOTIMPL; }
+  HRESULT get_OriginNode(IMireloFeatureNode**) override { return E_NOTIMPL; }
+  HRESULT putref_OriginNode(IMireloFeatureNode*) override { return E_NOTIMPL; }
+  HRESULT get_ExtremityNode(IMireloFeatureNode**) override { return E_NOTIMPL; }
+  HRESULT putref_ExtremityNode(IMireloFeatureNode*) override { return E_NOTIMPL; }
+  HRESULT SetOrigin(IMireloFeatureNode*, LONG) override { return E_NOTIMPL; }
+  HRESULT SetExtremity(IMireloFeatureNode*, LONG) override { return E_NOTIMPL; }
+  HRESULT GetOrigin(IMireloFeatureNode**, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetExtremity(IMireloFeatureNode**, LONG*) override { return E_NOTIMPL; }
+  HRESULT get_FlowDirection(LONG*) override { return E_NOTIMPL; }
+  HRESULT put_FlowDirection(LONG) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloFeatureNodeOnLink>
+    : public FeatureOperationsStub<Impl, IMireloFeatureNodeOnLink> {
+ public:
+  HRESULT get_ReferenceLink(IMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT putref_ReferenceLink(IMireloFeatureLink*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloFeatureSubLink>
+    : public FeatureOperationsStub<Impl, IMireloFeatureSubLink> {
+ public:
+  HRESULT get_ReferenceLink(IMireloFeatureLink**) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloNodeOnLink> : public Delegating<Impl, IMireloNodeOnLink> {
+ public:
+  HRESULT get_ReferenceLinkFeature(IMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT putref_ReferenceLinkFeature(IMireloFeatureLink*) override { return E_NOTIMPL; }
+  HRESULT get_ReferenceLink(IMireloLink**) override { return E_NOTIMPL; }
+  HRESULT putref_ReferenceLink(IMireloLink*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloSubLink> : public Delegating<Impl, IMireloSubLink> {
+ public:
+  HRESULT get_ReferenceLinkElement(IMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT get_ReferenceLink(IMireloLink**) override { return E_NOTIMPL; }
 };
 
 template <class Impl>

@@ -1,0 +1,343 @@
+// The feature base and the kinds: the element found through the record's
+// binding, the feature properties, the flush rule, the kinds' value puts and
+// forwarders, on records of real feature classes bound to probe elements.
+#include <gtest/gtest.h>
+
+#include "com/com_object.h"
+#include "features/feature_fixture.h"
+#include "features/record_binding.h"
+#include "host/geodatabase/event_interfaces.h"
+#include "host/geodatabase/row_record_interfaces.h"
+#include "support/features/feature_probes.h"
+
+namespace orvo::testing {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+constexpr const char16_t* kGuid = u"{0E3D2A6F-91C4-4B58-A7E2-5F18C6D09B73}";
+
+Variant Text(const char16_t* text) {
+  return Variant(text);
+}
+
+class FeatureBaseTest : public FeatureTest {
+ protected:
+  void SetUp() override {
+    FeatureTest::SetUp();
+    probe_ = new ProbeDiagram;
+    probeHold_.Attach(probe_->NonDelegatingUnknown());
+  }
+  void TearDown() override {
+    elementHolds_.clear();
+    classHolds_.clear();
+    probeHold_ = nullptr;
+    FeatureTest::TearDown();
+  }
+
+  // A new stored record of the feature class of `elementClass` in "D1", bound
+  // to `element` and given to it as its feature (no element: unbound).
+  ComPtr<IMireloFeature> NewRecord(SchematicElementClass* elementClass,
+                                   IMireloElement* element = nullptr) {
+    ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(diagram_.Get(), elementClass);
+    ComPtr<IFeature> row;
+    classHolds_.push_back(featureClass);  // the records live as long as their class
+    EXPECT_EQ(Impl(featureClass.Get())->CreateFeatureRow(row.Put()), S_OK);
+    EXPECT_EQ(row->Store(), S_OK);
+    LONG oid = 0;
+    row->get_OID(&oid);
+    ComPtr<IMireloFeature> feature = row.As<IMireloFeature>();
+    if (element) {
+      EXPECT_EQ(featureClass.As<IMireloFeatureRecordBinding>()->BindRecord(oid, element), S_OK);
+      ComPtr<IMireloElementImpl>(ComPtr<IMireloElement>(element).As<IMireloElementImpl>())
+          ->putref_Feature(feature.Get());
+    }
+    return feature;
+  }
+  // A probe element of the probe diagram with a record of `elementClass`.
+  ComPtr<IMireloFeature> NewProbeFeature(SchematicElementClass* elementClass,
+                                         ProbeElement** made = nullptr) {
+    ProbeElement* element = nullptr;
+    elementHolds_.push_back(ProbeElement::Make(probe_->AsNet(), probe_, u"P1", &element));
+    if (made) *made = element;
+    return NewRecord(elementClass, elementHolds_.back().Get());
+  }
+  Journal TakeJournal() { return std::exchange(probe_->journal, {}); }
+
+  ProbeDiagram* probe_ = nullptr;
+  ComPtr<IUnknown> probeHold_;
+  std::vector<ComPtr<IMireloElement>> elementHolds_;
+  std::vector<ComPtr<IMireloFeatureClass>> classHolds_;
+};
+
+TEST_F(FeatureBaseTest, ARecordBoundToNoElementAnswersOnlyItsRowOperations) {
+  ComPtr<IMireloFeature> feature = NewRecord(nodes_);
+  BString name;
+  EXPECT_EQ(feature->get_Name(name.Put()), E_FAIL);
+  ComPtr<IGeometry> shape;
+  EXPECT_EQ(feature->get_Shape(shape.Put()), S_OK);
+  LONG oid = 0;
+  EXPECT_EQ(feature->get_OID(&oid), S_OK);
+  LONG subtype = 7;
+  EXPECT_EQ(feature.As<IMireloFeaturePrimaryAssociation>()->get_SubtypeID(&subtype), S_OK);
+  EXPECT_EQ(subtype, -2);
+  EXPECT_EQ(feature->put_IsDisplayed(VARIANT_TRUE), E_FAIL);
+}
+
+TEST_F(FeatureBaseTest, AFeatureHeldPastItsElementFindsNoElement) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  BString name;
+  ASSERT_EQ(feature->get_Name(name.Put()), S_OK);
+  EXPECT_EQ(name.View(), u"P1");
+  elementHolds_.clear();  // the element goes; the record must not name it any more
+  EXPECT_EQ(feature->get_Name(name.Put()), E_FAIL);
+  ComPtr<IMireloElementImpl> element;
+  EXPECT_EQ(feature.As<IMireloFeatureImpl>()->get_Element(element.Put()), E_FAIL);
+}
+
+TEST_F(FeatureBaseTest, TheBindingStaysPrivateWhileTheRowInterfacesReachTheRecord) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  EXPECT_FALSE(feature.As<IRowBinding>());
+  EXPECT_TRUE(feature.As<IRowRecordAttach>());
+  EXPECT_EQ(feature->put_Value(14, Variant(LONG{1}).Get()), E_FAIL);
+  ComPtr<IMireloFeatureNode> node = feature.As<IMireloFeatureNode>();
+  ASSERT_TRUE(node);
+  EXPECT_TRUE(IsSameObject(node.Get(), feature.Get()));
+}
+
+TEST_F(FeatureBaseTest, PropertyGettersReadEmptyColumnsAsZeroAndConvertTheOthers) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  ComPtr<IMireloFeatureImpl> record = feature.As<IMireloFeatureImpl>();
+  LONG code = 9;
+  VARIANT_BOOL flag = 9;
+  EXPECT_EQ(feature->get_SubtypeCode(&code), S_OK);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(feature->get_IsInitial(&flag), S_OK);
+  EXPECT_EQ(flag, 0);
+  struct Case {
+    LONG column;
+    Variant value;
+    LONG expected;
+  };
+  const Case cases[] = {
+      {13, Variant(LONG{7}), 7},          // SUBTYPE
+      {12, Variant(SHORT{3}), 3},         // UPDATESTATUS
+      {5, Variant(LONG{-1}), -1},         // ISDISPLAYED
+      {4, Variant(SHORT{0}), 0},          // ISINITIAL
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    ASSERT_EQ(record->PutRowValue(c.column, c.value.Get()), S_OK);
+    LONG read = 99;
+    VARIANT_BOOL bit = 99;
+    if (c.column == 13) EXPECT_EQ(feature->get_SubtypeCode(&read), S_OK);
+    if (c.column == 12) EXPECT_EQ(feature->get_UpdateStatus(&read), S_OK);
+    if (c.column == 5 || c.column == 4) {
+      EXPECT_EQ(c.column == 5 ? feature->get_IsDisplayed(&bit) : feature->get_IsInitial(&bit),
+                S_OK);
+      read = bit;
+    }
+    EXPECT_EQ(read, c.expected);
+  }
+  EXPECT_EQ(feature->get_SubtypeCode(nullptr), E_POINTER);
+}
+
+TEST_F(FeatureBaseTest, PropertySettersWriteOnlyChangesAndFlushOutsideAnEditSession) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  EXPECT_EQ(feature->put_IsDisplayed(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 256 5", "flush"}));
+  VARIANT_BOOL displayed = 0;
+  feature->get_IsDisplayed(&displayed);
+  EXPECT_EQ(displayed, VARIANT_TRUE);
+  EXPECT_EQ(feature->put_IsDisplayed(VARIANT_TRUE), S_OK);  // unchanged: nothing
+  EXPECT_EQ(TakeJournal(), Journal{});
+  EXPECT_EQ(feature->put_UpdateStatus(2), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 256 12", "flush"}));
+  // The subtype is written whatever it holds.
+  EXPECT_EQ(feature->put_SubtypeCode(0), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 256 13", "flush"}));
+  probe_->canStartEdit = VARIANT_FALSE;  // a session is open: no flush
+  EXPECT_EQ(feature->put_IsInitial(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(TakeJournal(), Journal{"field 256 4"});
+}
+
+TEST_F(FeatureBaseTest, TheBasePutsOnlyTheSubtypeAsAnInteger) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  // The node kind widens the base only past the fifteen common columns.
+  EXPECT_EQ(feature->put_Value(13, Text(u"5").Get()), S_OK);
+  LONG code = 0;
+  feature->get_SubtypeCode(&code);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(feature->put_Value(13, Text(u"five").Get()), E_FAIL);
+  EXPECT_EQ(feature->put_Value(3, Variant(LONG{1}).Get()), E_FAIL);
+}
+
+TEST_F(FeatureBaseTest, KindsTakeTheirOwnColumnsAndRefuseTheRest) {
+  SchematicElementClass* stops = NewElementClass(u"Stops", 4);
+  ProbeElement* node = nullptr;
+  ProbeElement* stop = nullptr;
+  ComPtr<IMireloFeature> nodeFeature = NewProbeFeature(nodes_, &node);
+  ComPtr<IMireloFeature> stopFeature = NewProbeFeature(stops, &stop);
+  struct Case {
+    const char* what;
+    IMireloFeature* feature;
+    LONG column;
+    Variant value;
+    HRESULT expected;
+    Journal journal;
+  };
+  const Case cases[] = {
+      {"node rotation", nodeFeature.Get(), 17, Variant(45.0), S_OK, {"put_Rotation 45", "flush"}},
+      {"node rotation not a double", nodeFeature.Get(), 17, Variant(LONG{45}), E_FAIL, {}},
+      {"node UGUID", nodeFeature.Get(), 18, Text(u"{G}"), E_FAIL, {}},
+      {"position 1", stopFeature.Get(), 15, Variant(1.0), S_OK, {"PutPosition null -1 1", "flush"}},
+      {"position 0", stopFeature.Get(), 15, Variant(0.0), S_OK, {"PutPosition null -1 0", "flush"}},
+      {"position past 1", stopFeature.Get(), 15, Variant(1.0000001), E_FAIL, {}},
+      {"position below 0", stopFeature.Get(), 15, Variant(-0.1), E_FAIL, {}},
+      {"position not a double", stopFeature.Get(), 15, Variant(LONG{1}), E_FAIL, {}},
+      {"reference link", stopFeature.Get(), 16, Text(u"L1"), E_FAIL, {}},
+      {"node on link UGUID", stopFeature.Get(), 18, Text(u"{G}"), E_FAIL, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.feature->put_Value(c.column, c.value.Get()), c.expected);
+    EXPECT_EQ(TakeJournal(), c.journal);
+  }
+  EXPECT_EQ(node->rotation, 45.0);
+}
+
+TEST_F(FeatureBaseTest, ForwardersReachTheElementInterfaceAndFlushOnlyTheEditors) {
+  SchematicElementClass* pieces = NewElementClass(u"Pieces", 5);
+  ComPtr<IMireloFeature> feature = NewProbeFeature(pieces);
+  ComPtr<IMireloFeatureSubLinkGeometry> vertices = feature.As<IMireloFeatureSubLinkGeometry>();
+  ASSERT_TRUE(vertices);
+  LONG count = 0;
+  EXPECT_EQ(vertices->get_VertexCount(&count), S_OK);
+  EXPECT_EQ(count, 3);
+  ComPtr<IPoint> point;
+  EXPECT_EQ(vertices->GetVertex(1, point.Put()), S_OK);
+  EXPECT_EQ(vertices->PutVertex(1, nullptr), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"get_VertexCount", "GetVertex 1", "PutVertex 1"}));
+  EXPECT_EQ(vertices->GetVertex(1, nullptr), E_POINTER);
+
+  SchematicElementClass* stops = NewElementClass(u"Stops", 4);
+  ProbeElement* stop = nullptr;
+  ComPtr<IMireloFeatureNodeOnLinkGeometry> position =
+      NewProbeFeature(stops, &stop).As<IMireloFeatureNodeOnLinkGeometry>();
+  ASSERT_TRUE(position);
+  double at = 0.0;
+  EXPECT_EQ(position->GetPosition(nullptr, VARIANT_TRUE, &at), S_OK);
+  EXPECT_EQ(at, 0.25);
+  stop->answer = E_ACCESSDENIED;  // a failing element operation is answered, and still flushed
+  EXPECT_EQ(position->PutPosition(nullptr, 0, 10.0), E_ACCESSDENIED);
+  EXPECT_EQ(TakeJournal(), (Journal{"GetPosition -1", "PutPosition null 0 10", "flush"}));
+}
+
+TEST_F(FeatureBaseTest, ForwardersWithoutElementOrElementInterfaceFail) {
+  SchematicElementClass* pieces = NewElementClass(u"Pieces", 5);
+  ComPtr<IMireloFeature> unbound = NewRecord(pieces);
+  LONG count = 0;
+  EXPECT_EQ(unbound.As<IMireloFeatureSubLinkGeometry>()->get_VertexCount(&count), E_FAIL);
+  // The sublink's reference link: S_OK and none without the element's interface.
+  ComPtr<IMireloFeatureLink> link;
+  EXPECT_EQ(NewProbeFeature(pieces).As<IMireloFeatureSubLink>()->get_ReferenceLink(link.Put()),
+            S_OK);
+  EXPECT_FALSE(link);
+  // A probe element is no link: the link face's forwarders fail.
+  LONG port = 5;
+  EXPECT_EQ(NewProbeFeature(pieces).As<IMireloFeatureLink>()->get_OriginPortNumber(&port), E_FAIL);
+  EXPECT_EQ(port, 0);
+}
+
+TEST_F(FeatureBaseTest, TheUGuidColumnIsNoneForAReadOnlyDiagram) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  ComPtr<IMireloFeatureImpl> impl = feature.As<IMireloFeatureImpl>();
+  LONG index = 0;
+  EXPECT_EQ(impl->get_GlobalIDFieldIndex(&index), S_OK);
+  EXPECT_EQ(index, 18);
+  ASSERT_EQ(impl->PutRowValue(18, Text(kGuid).Get()), S_OK);
+  BString guid;
+  EXPECT_EQ(feature.As<IMireloFeaturePrimaryAssociation>()->get_GlobalID(guid.Put()), S_OK);
+  EXPECT_EQ(guid.View(), kGuid);
+  probe_->readOnly = VARIANT_TRUE;
+  EXPECT_EQ(impl->get_GlobalIDFieldIndex(&index), S_OK);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(feature.As<IMireloFeaturePrimaryAssociation>()->get_GlobalID(guid.Put()), E_FAIL);
+  EXPECT_FALSE(guid.Get());
+}
+
+TEST_F(FeatureBaseTest, APrimaryAssociationWritesOnlyWhatDiffers) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  ComPtr<IMireloFeatureImpl> impl = feature.As<IMireloFeatureImpl>();
+  BString guid(kGuid);
+  EXPECT_EQ(impl->SetPrimaryAssociation(1, 2, 3, 4, guid.Get()), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 512 8", "field 512 9", "field 512 10", "field 512 11",
+                                    "field 512 18", "flush"}));
+  EXPECT_EQ(impl->SetPrimaryAssociation(1, 2, 7, 4, guid.Get()), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 512 10", "field 512 18", "flush"}));
+  // The four identifiers as they are: nothing, whatever the GUID.
+  BString other(u"{1D2C3B4A-0000-4000-8000-000000000001}");
+  EXPECT_EQ(impl->SetPrimaryAssociation(1, 2, 7, 4, other.Get()), S_OK);
+  EXPECT_EQ(TakeJournal(), Journal{});
+  LONG id = 0;
+  feature.As<IMireloFeaturePrimaryAssociation>()->get_ObjectID(&id);
+  EXPECT_EQ(id, 7);
+}
+
+TEST_F(FeatureBaseTest, AnElementBindsTheRecordItsCreationMakes) {
+  ProbeFeatureClass* probeClass = new ProbeFeatureClass;
+  ComPtr<IMireloFeatureClass> classHold;
+  classHold.Attach(static_cast<IMireloFeatureClass*>(probeClass));
+  probeClass->journal = &probe_->journal;
+  probe_->featureClass = classHold;
+  ProbeElement* element = nullptr;
+  ComPtr<IMireloElement> held = ProbeElement::Make(probe_->AsNet(), probe_, u"P2", &element);
+  probeClass->record = NewRecord(nodes_);  // a record of no element yet
+  LONG oid = 0;
+  probeClass->record->get_OID(&oid);
+  ASSERT_EQ(held.As<IMireloElementImpl>()->CreateFeature(5, nullptr), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"add 5", "bind " + std::to_string(oid)}));
+  EXPECT_EQ(probeClass->bound, held.Get());
+  // No record: nothing to bind.
+  probeClass->record = nullptr;
+  ComPtr<IMireloElement> other = ProbeElement::Make(probe_->AsNet(), probe_, u"P3");
+  other.As<IMireloElementImpl>()->CreateFeature(6, nullptr);
+  EXPECT_EQ(TakeJournal(), Journal{"add 6"});
+  probe_->featureClass = nullptr;
+}
+
+// Counts the deletions the feature class announces.
+class DeleteSink final : public com::Object<DeleteSink, IObjectClassEvents> {
+ public:
+  int deleted = 0;
+  HRESULT OnCreate(IObject*) override { return S_OK; }
+  HRESULT OnDelete(IObject*) override {
+    ++deleted;
+    return S_OK;
+  }
+  HRESULT OnChange(IObject*) override { return S_OK; }
+};
+
+TEST_F(FeatureBaseTest, ClosingADiagramDeletesTheRecordOfAnElementWhoseRemovalFailed) {
+  ProbeElement* element = nullptr;
+  ComPtr<IMireloElement> held = ProbeElement::Make(net_.Get(), nullptr, u"P9", &element);
+  ASSERT_TRUE(held);
+  ASSERT_EQ(net_->AddNode(held.Get()), S_OK);
+  ComPtr<IMireloFeature> feature = NewRecord(nodes_, held.Get());
+  element->removeFailure = E_FAIL;
+  held = nullptr;  // the diagram's table holds it
+  ComPtr<DeleteSink> sink;
+  com::MakeObject(&sink);
+  ComPtr<IConnectionPoint> point;
+  FeatureClassOf(diagram_.Get(), nodes_).As<IConnectionPointContainer>()->FindConnectionPoint(
+      IObjectClassEvents::iid, point.Put());
+  DWORD cookie = 0;
+  ASSERT_EQ(point->Advise(static_cast<IObjectClassEvents*>(sink.Get()), &cookie), S_OK);
+  ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->Detach(), S_OK);
+  EXPECT_EQ(sink->deleted, 1);
+  BString name;
+  EXPECT_EQ(feature->get_Name(name.Put()), E_FAIL);
+}
+
+}  // namespace
+}  // namespace orvo::testing
