@@ -4,7 +4,6 @@
 // editable and a read-only diagram.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "interfaces/dataset_context.h"
 #include "interfaces/error_codes.h"
 #include "support/classes/test_object_class.h"
-#include "support/features/record_feature.h"
 #include "support/storage/stored_diagram_fixture.h"
 
 namespace orvo::testing {
@@ -50,7 +48,6 @@ class LoadModesTest : public StoredDatasetFixture {
  protected:
   void SetUp() override {
     StoredDatasetFixture::SetUp();
-    rows_.emplace();
     Execute(u"CREATE TABLE stations (name TEXT, x REAL, y REAL)");
     Execute(u"INSERT INTO stations VALUES ('A', 1, 2), ('B', 3, 4), ('C', 5, 6)");
     Execute(u"CREATE TABLE lines (name TEXT, from_station TEXT, to_station TEXT)");
@@ -72,7 +69,6 @@ class LoadModesTest : public StoredDatasetFixture {
     classes_.clear();
     network_ = nullptr;
     StoredDatasetFixture::TearDown();
-    rows_.reset();
   }
 
   // The template, its element classes, the stored diagram D1 and the stored
@@ -189,9 +185,6 @@ class LoadModesTest : public StoredDatasetFixture {
   ComPtr<ISchematicDiagramClass> network_;
   std::vector<ComPtr<ISchematicElementClass>> classes_;
   LONG diagramId_ = -2;
-  // The rows of the feature classes (made after the module, whose own
-  // registrations they take the place of).
-  std::optional<features_test::ScopedRecordFeatures> rows_;
 };
 
 struct ModeCase {
@@ -261,6 +254,24 @@ TEST_F(LoadModesTest, LinksReachTheirStationsThroughFieldAttributes) {
   extremity.As<IMireloElement>()->get_Name(to.Put());
   EXPECT_EQ(from.View(), u"A");
   EXPECT_EQ(to.View(), u"B");
+  Close(diagram.Get());
+}
+
+TEST_F(LoadModesTest, FeatureHeldPastAReloadAnswersFailure) {
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  ComPtr<IMireloFeature> feature;
+  ASSERT_EQ(diagram->GetFeatureByName(1, BString(u"A").Get(), feature.Put()), S_OK);
+  BString name;
+  ASSERT_EQ(feature->get_Name(name.Put()), S_OK);
+  EXPECT_EQ(name.View(), u"A");
+  // The reload lets go of the element the feature stood for.
+  ASSERT_EQ(diagram->Reload(), S_OK);
+  BString after;
+  EXPECT_EQ(feature->get_Name(after.Put()), E_FAIL);
+  ComPtr<IMireloFeature> again;
+  ASSERT_EQ(diagram->GetFeatureByName(1, BString(u"A").Get(), again.Put()), S_OK);
+  EXPECT_NE(again.Get(), feature.Get());
   Close(diagram.Get());
 }
 
