@@ -8,11 +8,16 @@
 #include "features/record_binding.h"
 #include "host/geodatabase/event_interfaces.h"
 #include "host/geodatabase/row_record_interfaces.h"
+#include "platform/host/geometry/geometry_fixtures.h"
 #include "support/features/feature_probes.h"
 
 namespace orvo::testing {
 namespace {
 
+using geometry_test::MakeAffine;
+using geometry_test::MakePath;
+using geometry_test::PointsOf;
+using geometry_test::SamePoints;
 using Journal = std::vector<std::string>;
 
 constexpr const char16_t* kGuid = u"{0E3D2A6F-91C4-4B58-A7E2-5F18C6D09B73}";
@@ -243,10 +248,16 @@ TEST_F(FeatureBaseTest, ForwardersWithoutElementOrElementInterfaceFail) {
   EXPECT_EQ(NewProbeFeature(pieces).As<IMireloFeatureSubLink>()->get_ReferenceLink(link.Put()),
             S_OK);
   EXPECT_FALSE(link);
-  // A probe element is no link: the link face's forwarders fail.
+  // The link face's forwarders clear their outputs and fail without element.
   LONG port = 5;
-  EXPECT_EQ(NewProbeFeature(pieces).As<IMireloFeatureLink>()->get_OriginPortNumber(&port), E_FAIL);
+  EXPECT_EQ(unbound.As<IMireloFeatureLink>()->get_OriginPortNumber(&port), E_FAIL);
   EXPECT_EQ(port, 0);
+  // A probe element is no node: the node face of a node on link fails.
+  ComPtr<IEnumMireloFeatureLink> links;
+  EXPECT_EQ(NewProbeFeature(NewElementClass(u"Stops", 4))
+                .As<IMireloFeatureNode>()
+                ->get_IncidentFeatureLinks(0, links.Put()),
+            E_FAIL);
 }
 
 TEST_F(FeatureBaseTest, TheUGuidColumnIsNoneForAReadOnlyDiagram) {
@@ -304,6 +315,50 @@ TEST_F(FeatureBaseTest, AnElementBindsTheRecordItsCreationMakes) {
   other.As<IMireloElementImpl>()->CreateFeature(6, nullptr);
   EXPECT_EQ(TakeJournal(), Journal{"add 6"});
   probe_->featureClass = nullptr;
+}
+
+// A link leaving from a port is drawn in the element's geometry for the
+// display's key, projected into the display's reference: the element's own
+// geometry stays as it is; the first draw phase puts that shape into the record.
+TEST_F(FeatureBaseTest, ALinkFromAPortDrawsAProjectedCopyOfItsGeometry) {
+  SchematicElementClass* lines = NewElementClass(u"Lines", 2);
+  ProbeElement* element = nullptr;
+  ComPtr<IMireloElement> held = ProbeElement::Make(net_.Get(), nullptr, u"L1", &element);
+  ComPtr<IMireloFeature> feature = NewRecord(lines, held.Get());
+  ComPtr<ISpatialReference> own = MakeAffine(u"own", {1, 0, 0, 0, 1, 0});
+  ComPtr<IGeometry> geometry = As<IGeometry>(MakePath({{0.7, 0.3}, {2.9, 1.1}}).Get());
+  geometry->putref_SpatialReference(own.Get());
+  ASSERT_EQ(held.As<IMireloElementImpl>()->SetGeometry(geometry.Get()), S_OK);
+  ProbeDisplay* display = new ProbeDisplay;
+  ComPtr<IUnknown> displayHold;
+  displayHold.Attach(display->NonDelegatingUnknown());
+  display->reference = MakeAffine(u"shown", {3, 0, 0.1, 0, 3, 0.1});
+  ComPtr<IUnknown> key = displayHold;  // any object serves as the display's context
+  ASSERT_EQ(diagram_.As<IMireloDiagramSymbologyImpl>()->RegisterContext(displayHold.Get(),
+                                                                       key.Get(), VARIANT_FALSE),
+            S_OK);
+  ComPtr<IFeatureDraw> draw = feature.As<IFeatureDraw>();
+  ComPtr<IGeometry> before;
+  feature.As<IMireloFeatureImpl>()->GetRowShape(before.Put());
+  const auto recordBefore = before ? PointsOf(before.Get()) : std::vector<geometry_test::Pt>{};
+  for (LONG port : {0, 3, -1}) {
+    SCOPED_TRACE(port);
+    element->originPort = port;
+    ASSERT_EQ(draw->Draw(1, displayHold.Get(), nullptr, 0, nullptr, 0), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(geometry.Get()), {{0.7, 0.3}, {2.9, 1.1}}, 0.0));
+    ComPtr<ISpatialReference> after;
+    geometry->get_SpatialReference(after.Put());
+    EXPECT_EQ(after.Get(), own.Get());
+    ComPtr<IGeometry> recorded;
+    feature.As<IMireloFeatureImpl>()->GetRowShape(recorded.Put());
+    if (port == 0) {  // the base draws: the record is left as it is
+      EXPECT_TRUE(SamePoints(recorded ? PointsOf(recorded.Get()) : recordBefore, recordBefore));
+    } else {
+      ASSERT_TRUE(recorded);
+      EXPECT_NE(recorded.Get(), geometry.Get());
+      EXPECT_TRUE(SamePoints(PointsOf(recorded.Get()), {{0.7, 0.3}, {2.9, 1.1}}, 1e-12));
+    }
+  }
 }
 
 // Counts the deletions the feature class announces.

@@ -21,7 +21,7 @@ ComPtr<IMireloElement> ProbeElement::Make(IMireloNetImpl* net, ProbeDiagram* jou
 
 HRESULT ProbeElement::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloFeatureRotation, IMireloFeatureNodeOnLinkGeometry,
-                    IMireloFeatureSubLinkGeometry>(this, riid, out)) {
+                    IMireloFeatureSubLinkGeometry, IMireloLink>(this, riid, out)) {
     return S_OK;
   }
   return MireloElement::InternalQueryInterface(riid, out);

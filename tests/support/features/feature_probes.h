@@ -6,6 +6,7 @@
 // - ProbeFeatureClass: the feature class a probe diagram hands its elements,
 //   whose added record is the feature the test sets and which journals each
 //   binding ("bind <oid>", "unbind <oid>") and keeps the element bound;
+// - ProbeDisplay: a display that draws in the spatial reference it is given;
 // - ProbeElement: an element on the element base whose kind interfaces
 //   (rotation, node-on-link geometry, sublink geometry) journal their calls
 //   into the diagram's journal and answer what the test sets, and whose quiet
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "elements/mirelo_element.h"
+#include "host/carto/display_interfaces.h"
 #include "support/dataset/interface_stubs.h"
 
 namespace orvo::testing {
@@ -53,6 +55,32 @@ class ProbeFeatureClass final : public Unknown,
             this, riid, out)) {
       return S_OK;
     }
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+};
+
+class ProbeDisplay final : public Unknown,
+                           public Delegating<ProbeDisplay, IDisplay>,
+                           public Delegating<ProbeDisplay, IDisplayTransformation> {
+ public:
+  using Unknown::AddRef;
+  using Unknown::QueryInterface;
+  using Unknown::Release;
+
+  ComPtr<ISpatialReference> reference;
+
+  HRESULT get_DisplayTransformation(IDisplayTransformation** transformation) override {
+    *transformation = this;
+    AddRef();
+    return S_OK;
+  }
+  HRESULT get_SpatialReference(ISpatialReference** answer) override {
+    return reference.CopyTo(answer);
+  }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IDisplay, IDisplayTransformation>(this, riid, out)) return S_OK;
     return Unknown::InternalQueryInterface(riid, out);
   }
 };
@@ -126,7 +154,8 @@ class ProbeRotationSlot : public Delegating<class ProbeElement, IMireloFeatureRo
 class ProbeElement final : public MireloElement,
                            public ProbeRotationSlot,
                            public Delegating<ProbeElement, IMireloFeatureNodeOnLinkGeometry>,
-                           public Delegating<ProbeElement, IMireloFeatureSubLinkGeometry> {
+                           public Delegating<ProbeElement, IMireloFeatureSubLinkGeometry>,
+                           public StubOf<ProbeElement, IMireloLink> {
  public:
   using Unknown::AddRef;
   using Unknown::QueryInterface;
@@ -152,6 +181,18 @@ class ProbeElement final : public MireloElement,
   HRESULT answer = S_OK;  // what the kind interfaces answer
   HRESULT removeFailure = S_OK;
   double rotation = 0.0;
+  LONG originPort = 0;  // as a link: its ports
+  LONG extremityPort = 0;
+
+  // IMireloLink: the ports.
+  HRESULT get_OriginPortNumber(LONG* port) override {
+    *port = originPort;
+    return S_OK;
+  }
+  HRESULT get_ExtremityPortNumber(LONG* port) override {
+    *port = extremityPort;
+    return S_OK;
+  }
 
   // IMireloFeatureNodeOnLinkGeometry
   HRESULT get_Point(IUnknown*, IPoint**) override { return Note("get_Point"); }
