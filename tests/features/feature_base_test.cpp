@@ -135,8 +135,12 @@ TEST_F(FeatureBaseTest, PropertyGettersReadEmptyColumnsAsZeroAndConvertTheOthers
     ASSERT_EQ(record->PutRowValue(c.column, c.value.Get()), S_OK);
     LONG read = 99;
     VARIANT_BOOL bit = 99;
-    if (c.column == 13) EXPECT_EQ(feature->get_SubtypeCode(&read), S_OK);
-    if (c.column == 12) EXPECT_EQ(feature->get_UpdateStatus(&read), S_OK);
+    if (c.column == 13) {
+      EXPECT_EQ(feature->get_SubtypeCode(&read), S_OK);
+    }
+    if (c.column == 12) {
+      EXPECT_EQ(feature->get_UpdateStatus(&read), S_OK);
+    }
     if (c.column == 5 || c.column == 4) {
       EXPECT_EQ(c.column == 5 ? feature->get_IsDisplayed(&bit) : feature->get_IsInitial(&bit),
                 S_OK);
