@@ -12,15 +12,10 @@
 namespace orvo {
 
 SchematicAttributeField::SchematicAttributeField(IUnknown* outer)
-    : SchematicAttribute(AttributeStorageField, AttributeEvaluationOnEvents, outer) {}
+    : AttributeKind(AttributeStorageField, AttributeEvaluationOnEvents, outer) {}
 
 HRESULT SchematicAttributeField::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeField, clsid);
-}
-
-HRESULT SchematicAttributeField::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicAttributeField>(this, riid, out)) return S_OK;
-  return SchematicAttribute::InternalQueryInterface(riid, out);
 }
 
 HRESULT SchematicAttributeField::WriteInitString(bool notify) {

@@ -10,15 +10,14 @@
 // so the text is not escaped.
 #pragma once
 
-#include "attributes/schematic_attribute.h"
+#include "attributes/attribute_kind.h"
 #include "framework/string_array.h"
 #include "interfaces/features.h"
 
 namespace orvo {
 
-class SchematicAttributeField final : public SchematicAttribute,
-                                      public Delegating<SchematicAttributeField,
-                                                        ISchematicAttributeField> {
+class SchematicAttributeField final
+    : public AttributeKind<SchematicAttributeField, ISchematicAttributeField> {
  public:
   explicit SchematicAttributeField(IUnknown* outer = nullptr);
 
@@ -29,27 +28,11 @@ class SchematicAttributeField final : public SchematicAttribute,
   HRESULT WriteInitString(bool notify) override;
   HRESULT ReadInitString(SHORT version) override;
 
-  // ISchematicAttribute, as the base answers it.
-  HRESULT get_Name(BSTR* name) override { return SchematicAttribute::get_Name(name); }
-  HRESULT put_Name(BSTR name) override { return SchematicAttribute::put_Name(name); }
-  HRESULT get_TypeDisplayName(BSTR* name) override {
-    return SchematicAttribute::get_TypeDisplayName(name);
-  }
-  HRESULT get_ClassUID(IUID** kind) override { return SchematicAttribute::get_ClassUID(kind); }
-  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
-    return SchematicAttribute::get_ObjectClass(objectClass);
-  }
-  HRESULT Delete() override { return SchematicAttribute::Delete(); }
-  HRESULT GetValue(IUnknown* object, VARIANT* value) override {
-    return SchematicAttribute::GetValue(object, value);
-  }
-
   // ISchematicAttributeField
   HRESULT get_FieldNames(VARIANT* names) override;
   HRESULT put_FieldNames(VARIANT names) override;
 
  protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
   HRESULT ComputeValue(IUnknown* object, VARIANT* value) override;
   // A field-stored value without a stored column goes into a text field.
   HRESULT NewStorageField(IField** field) override { return NewStringStorageField(field); }
