@@ -28,15 +28,16 @@ namespace fs = std::filesystem;
 
 constexpr const char16_t* kDiagramName = u"Grid";
 
-// One network file of `elements` elements with its dataset, made once.
+// One network file of `elements` elements with its dataset, made once and let
+// go of by ReleaseAll while the library and the platform still stand.
 class Network {
  public:
   static Network& Of(size_t elements) {
-    static std::map<size_t, Network> networks;
-    auto found = networks.find(elements);
-    if (found == networks.end()) found = networks.try_emplace(elements, elements).first;
+    auto found = All().find(elements);
+    if (found == All().end()) found = All().try_emplace(elements, elements).first;
     return found->second;
   }
+  static void ReleaseAll() { All().clear(); }
   explicit Network(size_t elements) {
     if (FAILED(orvo::AttachLibraryModule())) std::abort();
     file_ = fs::temp_directory_path() /
@@ -64,6 +65,11 @@ class Network {
   const fs::path& File() const { return file_; }
 
  private:
+  static std::map<size_t, Network>& All() {
+    static std::map<size_t, Network> networks;
+    return networks;
+  }
+
   fs::path file_;
   ComPtr<ISchematicDataset> dataset_;
   ComPtr<ISchematicDiagramClass> diagramClass_;
@@ -142,4 +148,11 @@ BENCHMARK(ScanBareSqlite)->Arg(100'000)->Arg(1'000'000)->Iterations(3)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Network::ReleaseAll();
+  return 0;
+}
