@@ -150,11 +150,13 @@ HRESULT SchematicDiagramClass::LoadBuilderRules() {
   if (!cursor) return E_FAIL;
   bool whole = true;
   ComPtr<IRow> row;
-  while (cursor->NextRow(row.Put()) == S_OK && row) {
+  HRESULT next = S_OK;
+  while ((next = cursor->NextRow(row.Put())) == S_OK && row) {
     // A row that gives no rule fails alone.
     if (FAILED(AddBuilderRuleFromRow(row.Get()))) whole = false;
   }
-  builderRulesComplete_ = whole;
+  // A cursor that failed before the end has rows it never gave.
+  builderRulesComplete_ = whole && SUCCEEDED(next);
   return S_OK;
 }
 
@@ -362,13 +364,11 @@ HRESULT SchematicDiagramClass::RemoveBuilderRule(ISchematicBuilderRule* rule) {
 // ---------------------------------------------------------------------------
 // Termination
 
-HRESULT SchematicDiagramClass::DetachAttributes() {
-  const HRESULT hr = ObjectClassOf::DetachAttributes();
-  for (ISchematicChildReference* rule : builderRules_)
-    rule->put_Parent(nullptr);
-  return hr;
-}
-
+// A rule read from the rule table keeps the dataset as its parent to the end:
+// a client that holds it past the template's deletion took its references on
+// the dataset and gives them back there when it lets the rule go. (When the
+// dataset itself goes no client holds a rule, and its count stays pinned while
+// it lets its children go.)
 void SchematicDiagramClass::ReleaseBuilderRules() {
   for (int32_t rounds = builderRules_.Count(); rounds > 0 && builderRules_.Count() > 0; --rounds) {
     ISchematicChildReference* first = builderRules_[0];

@@ -108,8 +108,6 @@ class SchematicDiagramClass final
   // -------------------------------------------------------------------------
   // SchematicObjectClass
   bool IsAttributeClassAllowed(IUID* kind) override;
-  // The attributes and the builder rules are taken off the dataset.
-  HRESULT DetachAttributes() override;
   HRESULT ExecuteQuery(ISchematicObject* subject, IUnknown** result) override;
 
   // ISchematicObjectClassImpl: a diagram's value is read from its stored row

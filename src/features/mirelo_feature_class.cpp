@@ -358,6 +358,14 @@ HRESULT MireloFeatureClass::Insert(VARIANT_BOOL, ICursor** cursor) {
   if (cursor) *cursor = nullptr;
   return E_NOTIMPL;
 }
+HRESULT MireloFeatureClass::get_AliasName(BSTR* alias) {
+  ComPtr<IObjectClass> objectClass = elementClass_.As<IObjectClass>();
+  return objectClass ? objectClass->get_AliasName(alias) : E_FAIL;
+}
+HRESULT MireloFeatureClass::Reserved4(BSTR argument) {
+  ComPtr<IClassSchemaEdit> schema = elementClass_.As<IClassSchemaEdit>();
+  return schema ? schema->Reserved4(argument) : E_FAIL;
+}
 HRESULT MireloFeatureClass::CreateFeature(IFeature** feature) {
   if (feature) *feature = nullptr;
   return E_NOTIMPL;

@@ -177,6 +177,12 @@ class MireloFeatureClass final : public ConnectionPointContainer,
   HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
   HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
 
+  // IObjectClass: the alias is the element class's (E_FAIL without one).
+  HRESULT get_AliasName(BSTR* alias) override;
+  // IClassSchemaEdit: the slot after AlterClassExtensionCLSID is the element
+  // class's (E_FAIL without one).
+  HRESULT Reserved4(BSTR argument) override;
+
   // IFeatureClass
   HRESULT CreateFeature(IFeature** feature) override;
   HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor) override;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "host/geodatabase/uid.h"
 #include "interfaces/class_ids.h"
 #include "support/components/rule_component_doubles.h"
+#include "support/sqlite_connection.h"
 
 namespace orvo::testing {
 namespace {
@@ -53,6 +55,36 @@ std::string Describe(ISchematicBuilderRule* rule) {
   return text + (component.As<IBuilderRuleComponentSetup>() ? " S" : " P") +
          (k.Type() == VT_I4 ? std::to_string(k.Get().lVal) : "?");
 }
+
+// The first byte of a page of a database file, its b-tree page type; and the
+// file change counter, which tells an open connection its cached pages are stale.
+class PageByte {
+ public:
+  PageByte(const std::u16string& path, int64_t pageSize, int64_t page)
+      : path_(com::Utf16ToUtf8(path)), offset_((page - 1) * pageSize) {}
+  char Read() const {
+    std::ifstream file(path_, std::ios::binary);
+    file.seekg(offset_);
+    return static_cast<char>(file.get());
+  }
+  void Write(char value) const {
+    std::fstream file(path_, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(offset_);
+    file.put(value);
+    // The change counter, bytes 24 to 27 of the file, big-endian.
+    unsigned char counter[4];
+    file.seekg(24);
+    file.read(reinterpret_cast<char*>(counter), 4);
+    for (int at = 3; at >= 0 && ++counter[at] == 0; --at) {
+    }
+    file.seekp(24);
+    file.write(reinterpret_cast<const char*>(counter), 4);
+  }
+
+ private:
+  std::string path_;
+  std::streamoff offset_;
+};
 
 class BuilderRuleRowsTest : public StoredDatasetFixture {
  protected:
@@ -177,6 +209,35 @@ TEST_F(BuilderRuleRowsTest, RowsLoadAsRulesWithTheirComponents) {
   EXPECT_EQ(id, 1);
 }
 
+TEST_F(BuilderRuleRowsTest, ALoadedRuleHeldLastLetsTheDatasetGo) {
+  struct Case {
+    const char* what;
+    bool deleteTemplate;
+  };
+  const Case cases[] = {
+      {"the session ends while the rule is held", false},
+      {"its template deleted while the rule is held", true},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewTemplate(u"Held" + com::Utf8ToUtf16(std::to_string(++serial)));
+    WriteRows({{1}, {2}});
+    ComPtr<ISchematicBuilderRule> rule = Enumerated()[0];
+    if (c.deleteTemplate) {
+      ASSERT_EQ(As<ISchematicDiagramClassImpl>(Template().Get())->Delete(VARIANT_FALSE), S_OK);
+      ComPtr<ISchematicDiagramClass> owner;
+      EXPECT_EQ(rule->get_DiagramClass(owner.Put()), E_FAIL);
+    }
+    Close();
+    // The rule is the dataset's last holder: letting it go lets the dataset go.
+    EXPECT_GT(ModuleLockCount(), 0);
+    rule = nullptr;
+    EXPECT_EQ(ModuleLockCount(), 0);
+    Reopen();
+  }
+}
+
 TEST_F(BuilderRuleRowsTest, TheSaveWritesTheRulesByPosition) {
   struct Case {
     const char* what;
@@ -279,6 +340,45 @@ TEST_F(BuilderRuleRowsTest, ARuleListNotReadWholeLeavesEveryRowAsItIs) {
     EXPECT_EQ(StoredRows(), before);
     EXPECT_EQ(RuleCount(), c.loaded);
   }
+}
+
+TEST_F(BuilderRuleRowsTest, ARuleTableThatFailsPartWayLeavesEveryRowAsItIs) {
+  // Rows of a size that fills several pages of the file.
+  std::vector<Row> rows;
+  for (LONG order = 1; order <= 40; ++order)
+    rows.push_back({order, CLSID_RuleComponentDouble, order * 1000 + order});
+  WriteRows(rows);
+  ASSERT_EQ(Count(RuleTable()), 40);
+  int64_t pageSize = 0, lastLeaf = 0;
+  {
+    test_support::SqliteConnection file(path_);
+    pageSize = file.Integer("PRAGMA page_size");
+    const std::string table = com::Utf16ToUtf8(RuleTable());
+    const int64_t root =
+        file.Integer(("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").c_str());
+    // The root of a table of several pages is an interior page (type 5) whose
+    // right-most child, bytes 8 to 11 of its header, holds the last rows.
+    ASSERT_EQ(PageByte(path_, pageSize, root).Read(), 5);
+    std::ifstream bytes(com::Utf16ToUtf8(path_), std::ios::binary);
+    bytes.seekg((root - 1) * pageSize + 8);
+    for (int i = 0; i < 4; ++i)
+      lastLeaf = (lastLeaf << 8) | static_cast<unsigned char>(bytes.get());
+  }
+  Close();
+  const PageByte leaf(path_, pageSize, lastLeaf);
+  const char type = leaf.Read();
+  leaf.Write(0);  // no page type: the read fails on reaching it
+  Reopen();
+  const LONG loaded = RuleCount();
+  EXPECT_GT(loaded, 0);
+  EXPECT_LT(loaded, 40);
+  // The fault passes before the save; the rows the list never read stay.
+  leaf.Write(type);
+  NewRule(CLSID_RuleComponentDouble, 9);
+  EXPECT_EQ(Save(), S_OK);
+  Reopen();
+  EXPECT_EQ(Count(RuleTable()), 40);
+  EXPECT_EQ(RuleCount(), 40);
 }
 
 TEST_F(BuilderRuleRowsTest, NumbersLeftOutOfTheEnumerationSurviveASave) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "classes/library_class_fixture.h"
 #include "interfaces/error_codes.h"
@@ -17,6 +19,7 @@ using components_test::BuilderDouble;
 using components_test::CLSID_BuilderDouble;
 
 constexpr LONG kEnd = INT32_MAX;
+constexpr LONG kBottom = INT32_MIN;
 
 LONG OrderOf(ISchematicBuilderRule* rule) {
   LONG order = -100;
@@ -118,12 +121,15 @@ TEST_F(BuilderRulesTest, EditsKeepTheOrderNumbers) {
       {"move below 0", {1, 2}, move(0, -1), E_INVALIDARG, {1, 2}},
       {"move to the end of the range", {1, 2}, move(0, kEnd), E_INVALIDARG, {1, 2}},
       {"move a rule at the end", {kEnd, 1}, move(0, 1), S_OK, {1, 2}},
+      {"move beside a rule at the bottom", {kBottom, kBottom}, move(0, 1), S_OK, {1, kBottom}},
       {"create on none", {}, create, S_OK, {1}},
       {"create on 1, 2, 5", {1, 2, 5}, create, S_OK, {1, 2, 5, 6}},
       {"create on repeated numbers", {2, 2}, create, S_OK, {2, 2, 3}},
       {"create on negative numbers", {-1, -5}, create, S_OK, {-1, -5, 1}},
       {"create beside a rule at the end", {kEnd, 1}, create, S_OK, {kEnd, 1, 2}},
       {"delete the middle rule", {1, 2, 3}, remove(1), S_OK, {1, 2}},
+      {"delete one of repeated numbers", {2, 2, 3}, remove(0), S_OK, {1, 2}},
+      {"delete beside a rule at the bottom", {kBottom, kBottom}, remove(0), S_OK, {kBottom}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,24 +216,47 @@ TEST_F(BuilderRulesTest, ARuleMarksItsTemplatesDatasetWhenItChanges) {
 }
 
 TEST_F(BuilderRulesTest, ARuleHeldLongerThanItsTemplateNeverReachesIt) {
-  ComPtr<ISchematicBuilderRule> created;
-  ASSERT_EQ(Edit()->CreateSchematicBuilderRule(created.Put()), S_OK);
-  ComPtr<ISchematicBuilderRule> inserted;
-  ASSERT_EQ(Edit()->InsertSchematicBuilderRule(1, inserted.Put()), S_OK);
-  // Deleted, then released by its last holder: the template is gone.
-  ComPtr<ISchematicDiagramClass> holder(Public(network_));
-  ASSERT_EQ(holder->Delete(VARIANT_FALSE), S_OK);
-  holder = nullptr;
-  network_ = nullptr;
-  TakeModified();
-  for (ISchematicBuilderRule* rule : {created.Get(), inserted.Get()}) {
-    ComPtr<ISchematicDiagramClass> owner;
-    EXPECT_EQ(rule->get_DiagramClass(owner.Put()), E_FAIL);
-    EXPECT_FALSE(owner);
-    EXPECT_EQ(rule->put_Active(VARIANT_FALSE), S_OK);
-    EXPECT_EQ(rule->putref_Rule(nullptr), S_OK);
-    EXPECT_EQ(rule->Delete(), S_OK);
-    EXPECT_FALSE(TakeModified());
+  struct Case {
+    const char* what;
+    bool templateStillHeld;
+  };
+  const Case cases[] = {
+      {"the template deleted and released by its last holder", false},
+      {"the template deleted and still held", true},
+  };
+  components_test::RuleComponentDoubles components;
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    network_ = NewTemplate(u"Held" + com::Utf8ToUtf16(std::to_string(++serial)));
+    ComPtr<ISchematicBuilderRule> created;
+    ASSERT_EQ(Edit()->CreateSchematicBuilderRule(created.Put()), S_OK);
+    ComPtr<ISchematicBuilderRule> inserted;
+    ASSERT_EQ(Edit()->InsertSchematicBuilderRule(1, inserted.Put()), S_OK);
+    ComPtr<IBuilderRuleComponent> component;
+    ASSERT_EQ(QvCreateInstance(components_test::CLSID_SetupRuleComponentDouble, &component), S_OK);
+    ASSERT_EQ(inserted->putref_Rule(component.Get()), S_OK);
+    components.ClearJournal();
+    ComPtr<ISchematicDiagramClass> holder(Public(network_));
+    ASSERT_EQ(holder->Delete(VARIANT_FALSE), S_OK);
+    if (!c.templateStillHeld) holder = nullptr;
+    network_ = nullptr;
+    // The deletion let the rules go: the component is detached and dropped.
+    EXPECT_EQ(components.Journal(),
+              (std::vector<std::string>{std::to_string(components.Made()) + ":DetachRule"}));
+    ComPtr<IBuilderRuleComponent> held;
+    EXPECT_EQ(inserted->get_Rule(held.Put()), S_OK);
+    EXPECT_FALSE(held);
+    TakeModified();
+    for (ISchematicBuilderRule* rule : {created.Get(), inserted.Get()}) {
+      ComPtr<ISchematicDiagramClass> owner;
+      EXPECT_EQ(rule->get_DiagramClass(owner.Put()), E_FAIL);
+      EXPECT_FALSE(owner);
+      EXPECT_EQ(rule->put_Active(VARIANT_FALSE), S_OK);
+      EXPECT_EQ(rule->putref_Rule(nullptr), S_OK);
+      EXPECT_EQ(rule->Delete(), S_OK);
+      EXPECT_FALSE(TakeModified());
+    }
   }
 }
 
@@ -275,12 +304,11 @@ TEST_F(BuilderRulesTest, TheBuilderEntryPointsGoToTheStoredTableInDesignMode) {
   EXPECT_EQ(gp->GenerateDiagram(BString(u"D2").Get(), a, b, c, d, e, diagram.Put()), S_OK);
   table->answer = E_ACCESSDENIED;
   EXPECT_EQ(gp->UpdateDiagram(e, d, c, b, a), E_ACCESSDENIED);
-  EXPECT_EQ(table->calls,
-            (std::vector<std::string>{"generate D1", "design mode on", "update", "design mode on",
-                                      "gp generate D2", "design mode on", "gp update",
-                                      "design mode on"}));
-  EXPECT_EQ(table->arguments, (std::vector<IUnknown*>{a, b, c, d, a, b, c, d, a, b, c, d, e, e,
-                                                      d, c, b, a}));
+  EXPECT_EQ(table->calls, (std::vector<std::string>{
+                              "generate D1", "design mode on", "update", "design mode on",
+                              "gp generate D2", "design mode on", "gp update", "design mode on"}));
+  EXPECT_EQ(table->arguments,
+            (std::vector<IUnknown*>{a, b, c, d, a, b, c, d, a, b, c, d, e, e, d, c, b, a}));
   // The design mode before the call is back.
   VARIANT_BOOL designMode = VARIANT_TRUE;
   Dataset()->get_DesignMode(&designMode);

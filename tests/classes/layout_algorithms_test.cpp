@@ -126,6 +126,15 @@ TEST_F(LayoutAlgorithmsTest, WithoutParametersTheRegisteredAlgorithmsComeByName)
   EXPECT_EQ(first.Get(), again.Get());
 }
 
+TEST_F(LayoutAlgorithmsTest, EqualNamesKeepTheOrderOfTheirCategory) {
+  // Listed Alpha, then alpha, then ALPHA: equal without regard to case.
+  SameNameAlgorithmDoubles sameNames;
+  EXPECT_EQ(Algorithms(), (std::vector<std::string>{"Alpha", "alpha", "ALPHA", "beta", "gamma",
+                                                    "Standard layout"}));
+  EXPECT_EQ(Available(), (std::vector<std::string>{"Alpha", "alpha", "ALPHA", "beta", "Delta",
+                                                   "gamma", "Standard layout"}));
+}
+
 TEST_F(LayoutAlgorithmsTest, StoredEntriesComeFirstInTheirOrder) {
   ComPtr<IPropertySet> speed = NewPropertySet({{u"Speed", Variant(LONG{3})}});
   auto entry = [](const std::u16string& clsid,

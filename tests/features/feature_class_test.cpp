@@ -339,5 +339,16 @@ TEST_F(FeatureClassTest, DescriptorFieldsWithoutACopyableShapeFieldFail) {
   EXPECT_FALSE(fields);
 }
 
+// A predefined attribute name of nodes may be stored in a field of its own
+// name, but the list keeps no such field.
+TEST_F(FeatureClassTest, AttributeNamedLikeAPredefinedNameAddsNoField) {
+  AddStoredAttribute(nodes_, u"RootFlag", 1);
+  AddStoredAttribute(nodes_, u"Owner", 1);
+  const std::vector<std::u16string> fields =
+      FieldsOf(FeatureClassOf(diagram_.Get(), nodes_).Get());
+  ASSERT_EQ(fields.size(), 21u);
+  EXPECT_EQ(fields[20], u"Owner");
+}
+
 }  // namespace
 }  // namespace orvo::testing

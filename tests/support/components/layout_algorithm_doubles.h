@@ -137,4 +137,38 @@ class LayoutAlgorithmDoubles {
   orvo::testing::ScopedFailingClass broken_{CLSID_BrokenAlgorithm, E_OUTOFMEMORY};
 };
 
+inline constexpr CLSID CLSID_LowerAlphaAlgorithm = "{3E5A9C21-7B4D-4F60-8A12-5C6D7E8F9A08}"_guid;
+inline constexpr CLSID CLSID_UpperAlphaAlgorithm = "{3E5A9C21-7B4D-4F60-8A12-5C6D7E8F9A09}"_guid;
+inline constexpr char16_t kLowerAlphaName[] = u"alpha";
+inline constexpr char16_t kUpperAlphaName[] = u"ALPHA";
+
+// Beside LayoutAlgorithmDoubles: two more algorithms, "alpha" and "ALPHA",
+// listed in that order after the others in both categories, whose names equal
+// Alpha's without regard to case.
+class SameNameAlgorithmDoubles {
+ public:
+  SameNameAlgorithmDoubles() {
+    for (const CLSID* clsid : {&CLSID_LowerAlphaAlgorithm, &CLSID_UpperAlphaAlgorithm}) {
+      CategoryMgr::Register(CATID_TemplateLayoutAlgorithms, u"Schematic template layout algorithms",
+                            clsid);
+      CategoryMgr::Register(CATID_LayoutAlgorithms, u"Schematic layout algorithms", clsid);
+    }
+  }
+  ~SameNameAlgorithmDoubles() {
+    ComPtr<ICatRegister> categories;
+    if (FAILED(QvCreateInstance(CLSID_StdComponentCategoriesMgr, &categories))) return;
+    CATID both[] = {CATID_TemplateLayoutAlgorithms, CATID_LayoutAlgorithms};
+    for (const CLSID& clsid : {CLSID_LowerAlphaAlgorithm, CLSID_UpperAlphaAlgorithm})
+      categories->UnRegisterClassImplCategories(clsid, 2, both);
+  }
+  SameNameAlgorithmDoubles(const SameNameAlgorithmDoubles&) = delete;
+  SameNameAlgorithmDoubles& operator=(const SameNameAlgorithmDoubles&) = delete;
+
+ private:
+  orvo::testing::ScopedClass<NamedAlgorithmDouble<CLSID_LowerAlphaAlgorithm, kLowerAlphaName>>
+      lower_{CLSID_LowerAlphaAlgorithm};
+  orvo::testing::ScopedClass<NamedAlgorithmDouble<CLSID_UpperAlphaAlgorithm, kUpperAlphaName>>
+      upper_{CLSID_UpperAlphaAlgorithm};
+};
+
 }  // namespace components_test

@@ -14,6 +14,7 @@
 #include "interfaces/elements.h"
 #include "interfaces/features.h"
 #include "interfaces/object_classes.h"
+#include "storage/interfaces.h"
 
 namespace orvo::testing {
 
@@ -757,6 +758,31 @@ class StubOf<Impl, IMireloLink> : public Delegating<Impl, IMireloLink> {
   HRESULT SetExtremity(IMireloFeatureNode*, LONG) override { return E_NOTIMPL; }
   HRESULT GetOrigin(IMireloFeatureNode**, LONG*) override { return E_NOTIMPL; }
   HRESULT GetExtremity(IMireloFeatureNode**, LONG*) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IStoredElementClass> : public Delegating<Impl, IStoredElementClass> {
+ public:
+  HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_ElementType(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_Parent(IStoredElementClass**) override { return E_NOTIMPL; }
+  HRESULT putref_Parent(IStoredElementClass*) override { return E_NOTIMPL; }
+  HRESULT GetAssociatedObjectClass(LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT SetAssociatedObjectClass(LONG, LONG) override { return E_NOTIMPL; }
+  HRESULT putref_BuilderProperties(IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT PutQuery(LONG, IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT putref_AttributesPropertySet(IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT put_DisconnectedAssociatedClassName(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_ElementTable(ITable**) override { return E_NOTIMPL; }
+  HRESULT get_AssociationTable(ITable**) override { return E_NOTIMPL; }
+  HRESULT get_FeatureClass(IFeatureClass**) override { return E_NOTIMPL; }
+  HRESULT StoredElementOperation1(IUnknown*, IUnknown*, IUnknown*, IUnknown**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT StoredElementOperation2(IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT StoredElementOperation3(LONG, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT StoredElementOperation4(IUnknown*, IUnknown*, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT get_StoredDataset(ISchematicDBDataset**) override { return E_NOTIMPL; }
 };
 
 }  // namespace orvo::testing
