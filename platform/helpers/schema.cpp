@@ -151,3 +151,10 @@ bool VerifyConsistency(LONG elementType, LONG geometryType) {
       return false;
   }
 }
+
+bool IsEditableField(IFields* fields, LONG index) {
+  ComPtr<IField> field;
+  VARIANT_BOOL editable = VARIANT_FALSE;
+  return fields && SUCCEEDED(fields->get_Field(index, field.Put())) && field &&
+         SUCCEEDED(field->get_Editable(&editable)) && editable != VARIANT_FALSE;
+}

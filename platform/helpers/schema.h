@@ -39,6 +39,10 @@ HRESULT CloneObject(IUnknown* object, REFIID riid, void** copy);
 bool CloneLayer(IUnknown* layer, IUnknown** copy);
 bool CloneRenderer(IUnknown* renderer, IUnknown** copy);
 
+// Whether the field at `index` of the list says it is editable; false for a
+// field that cannot be read.
+bool IsEditableField(IFields* fields, LONG index);
+
 // Whether an element class of the type may have shapes of the geometry type:
 // nodes points or polygons (a node with a container), links and sublinks
 // polylines, drawings polygons, nodes on links points.

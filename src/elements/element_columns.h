@@ -12,11 +12,16 @@ inline constexpr LONG kPropertySet = 14;
 inline constexpr LONG kInitialX = 15;
 inline constexpr LONG kInitialY = 16;
 inline constexpr LONG kRotation = 17;
+// Nodes on links (and the rotation at 17).
+inline constexpr LONG kInitialPosition = 15;
+inline constexpr LONG kNodeReferenceLink = 16;
 // Links and sublinks.
 inline constexpr LONG kFromName = 15;
 inline constexpr LONG kToName = 16;
 inline constexpr LONG kFromPort = 17;
 inline constexpr LONG kToPort = 18;
 inline constexpr LONG kFlowDirection = 19;
+// Sublinks.
+inline constexpr LONG kSubLinkReferenceLink = 20;
 
 }  // namespace orvo::columns

@@ -1,6 +1,7 @@
 // The element's feature associations and its two relation strings, with the
 // identifiers of the related element that the relation string names.
 #include "dataset/dataset_helpers.h"
+#include "elements/association_ids.h"
 #include "elements/mirelo_element.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
@@ -10,24 +11,6 @@
 #include "storage/interfaces.h"
 
 namespace orvo {
-namespace {
-
-struct SourceIds {
-  LONG dataSource = 0;
-  LONG objectClass = 0;
-  LONG object = 0;
-
-  static SourceIds Of(IMireloFeatureAssociation* association) {
-    SourceIds ids;
-    association->get_DataSourceID(&ids.dataSource);
-    association->get_ClassID(&ids.objectClass);
-    association->get_ObjectID(&ids.object);
-    return ids;
-  }
-  bool operator==(const SourceIds&) const = default;
-};
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Associations
@@ -78,7 +61,7 @@ HRESULT MireloElement::AddAssociations(IEnumMireloFeatureAssociation* associatio
 
 HRESULT MireloElement::UpdateAssociations(IMireloFeatureAssociation* association) {
   if (!associations_ || !association) return S_OK;
-  const SourceIds removed = SourceIds::Of(association);
+  const AssociationIds removed = AssociationIds::Of(association);
   ComPtr<IEnumMireloFeatureAssociationImpl> kept;
   if (FAILED(NewAssociationList(&kept))) return E_FAIL;
   ComPtr<IEnumMireloFeatureAssociation> current = associations_.As<IEnumMireloFeatureAssociation>();
@@ -86,7 +69,7 @@ HRESULT MireloElement::UpdateAssociations(IMireloFeatureAssociation* association
     current->Reset();
     ComPtr<IMireloFeatureAssociation> entry;
     while (current->Next(entry.Put()) == S_OK && entry) {
-      if (!(SourceIds::Of(entry.Get()) == removed)) kept->Add(entry.Get());
+      if (!AssociationIds::Of(entry.Get()).SameSource(removed)) kept->Add(entry.Get());
     }
   }
   const HRESULT hr = NotifyAssociationsChanged();

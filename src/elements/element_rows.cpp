@@ -3,12 +3,13 @@
 // rows; and the values of the element's own that its feature record takes.
 #include "dataset/dataset_helpers.h"
 #include "dataset/stored_row_search.h"
-#include "elements/element_columns.h"
+#include "elements/association_ids.h"
 #include "elements/mirelo_element.h"
 #include "framework/bstring.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
 #include "helpers/element_shapes.h"
+#include "helpers/schema.h"
 #include "interfaces/object_classes.h"
 #include "interfaces/table_layouts.h"
 #include "storage/interfaces.h"
@@ -31,39 +32,6 @@ void CopyValue(IMireloFeature* feature, IFeature* row, LONG index) {
   Variant value;
   if (FAILED(feature->get_Value(index, value.Put()))) value.Clear();
   row->put_Value(index, value.Get());
-}
-
-VARIANT LongValue(LONG number) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = number;
-  return value;
-}
-
-// The identifiers an association names, read by their positions.
-struct AssociationIds {
-  LONG dataSource = 0;
-  LONG objectClass = 0;
-  LONG object = 0;
-  LONG subtype = 0;
-
-  static AssociationIds Of(IMireloFeatureAssociation* association) {
-    AssociationIds ids;
-    association->get_DataSourceID(&ids.dataSource);
-    association->get_ClassID(&ids.objectClass);
-    association->get_ObjectID(&ids.object);
-    association->get_SubtypeID(&ids.subtype);
-    return ids;
-  }
-};
-
-// Whether the field at `index` of `fields` says it is editable.
-bool IsEditableField(IFields* fields, LONG index) {
-  ComPtr<IField> field;
-  VARIANT_BOOL editable = VARIANT_FALSE;
-  return SUCCEEDED(fields->get_Field(index, field.Put())) && field &&
-         SUCCEEDED(field->get_Editable(&editable)) && editable != 0;
 }
 
 }  // namespace
@@ -91,13 +59,14 @@ HRESULT MireloElement::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL
       LONG classId = -2;
       LONG objectId = -2;
       GetRelationIds(&classId, &objectId);
-      row->put_Value(element_row::kRelationObjectId, LongValue(objectId));
-      row->put_Value(element_row::kRelationClassId, LongValue(classId));
-      relationPending = objectId == -2;
+      row->put_Value(element_row::kRelationObjectId, Variant(objectId).Get());
+      row->put_Value(element_row::kRelationClassId, Variant(classId).Get());
+      // Only a relation to an element not stored yet is written again.
+      relationPending = objectId == -2 && relation_.Length() > 0;
     }
     if (selected(changed::kInitialAndSubtype)) {
       CopyValue(feature_.Get(), row, element_row::kIsInitial);
-      CopyValue(feature_.Get(), row, columns::kSubtype);
+      CopyValue(feature_.Get(), row, element_row::kSubtype);
     }
     if (selected(changed::kSourceIds)) StoreSourceIds(row);
   }
@@ -108,7 +77,7 @@ HRESULT MireloElement::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL
   if (selected(changed::kInitialProperties)) {
     Variant properties;
     HRESULT hr = PropertySetToVariant(initialProperties_.Get(), properties.Put());
-    if (SUCCEEDED(hr)) hr = row->put_Value(columns::kPropertySet, properties.Get());
+    if (SUCCEEDED(hr)) hr = row->put_Value(element_row::kPropertySet, properties.Get());
     if (FAILED(hr)) return hr;
   }
   // A values-only store wrote the attribute columns and the initial properties
@@ -136,7 +105,8 @@ void MireloElement::StoreShape(IUnknown* context, IFeature* row) {
 }
 
 void MireloElement::StoreSourceIds(IFeature* row) {
-  for (LONG index : {element_row::kDataSourceId, element_row::kUcid, element_row::kUoid, element_row::kUsid}) {
+  for (LONG index :
+       {element_row::kDataSourceId, element_row::kUcid, element_row::kUoid, element_row::kUsid}) {
     CopyValue(feature_.Get(), row, index);
   }
   LONG globalIdIndex = -1;
@@ -202,23 +172,23 @@ HRESULT MireloElement::StoreAssociations(IFeature* row) {
   while (list->Next(association.Put()) == S_OK && association) {
     const AssociationIds ids = AssociationIds::Of(association.Get());
     // The primary association is the row's own, not one of the further ones.
-    if (ids.dataSource == own.dataSource && ids.objectClass == own.objectClass &&
-        ids.object == own.object) {
-      continue;
-    }
-    buffer->put_Value(kAssociationSchematicId, LongValue(schematicId));
-    buffer->put_Value(kAssociationDataSource, LongValue(ids.dataSource));
-    buffer->put_Value(kAssociationClass, LongValue(ids.objectClass));
-    buffer->put_Value(kAssociationObject, LongValue(ids.object));
-    buffer->put_Value(kAssociationSubtype, LongValue(ids.subtype));
+    if (ids.SameSource(own)) continue;
+    buffer->put_Value(kAssociationSchematicId, Variant(schematicId).Get());
+    buffer->put_Value(kAssociationDataSource, Variant(ids.dataSource).Get());
+    buffer->put_Value(kAssociationClass, Variant(ids.objectClass).Get());
+    buffer->put_Value(kAssociationObject, Variant(ids.object).Get());
+    buffer->put_Value(kAssociationSubtype, Variant(ids.subtype).Get());
+    // The buffer serves every row: an association without a global
+    // identifier clears the one of the row before it.
     BString globalId;
-    if (SUCCEEDED(association->get_GlobalID(globalId.Put())) && globalId.Get()) {
-      VARIANT text;
-      VariantInit(&text);
+    VARIANT text;
+    VariantInit(&text);
+    text.vt = VT_NULL;
+    if (SUCCEEDED(association->get_GlobalID(globalId.Put())) && globalId.Length() > 0) {
       text.vt = VT_BSTR;
       text.bstrVal = globalId.Get();
-      buffer->put_Value(kAssociationGlobalId, text);
     }
+    buffer->put_Value(kAssociationGlobalId, text);
     LONG oid = 0;
     if (FAILED(hr = cursor->InsertRow(buffer.Get(), &oid))) return hr;
   }
@@ -257,24 +227,24 @@ HRESULT MireloElement::FillFeatureRow(IMireloFeatureImpl* record) {
     Variant number;
     if (type != VT_EMPTY && type != VT_NULL && !emptyText &&
         SUCCEEDED(number.ChangeType(VT_I4, &subtype.Get()))) {
-      record->PutRowValue(columns::kSubtype, number.Get());
+      record->PutRowValue(element_row::kSubtype, number.Get());
     }
   }
 
   if (primaryAssociation_) {
     const AssociationIds ids = AssociationIds::Of(primaryAssociation_.Get());
-    record->PutRowValue(element_row::kDataSourceId, LongValue(ids.dataSource));
-    record->PutRowValue(element_row::kUcid, LongValue(ids.objectClass));
-    record->PutRowValue(element_row::kUoid, LongValue(ids.object));
-    record->PutRowValue(element_row::kUsid, LongValue(ids.subtype));
+    record->PutRowValue(element_row::kDataSourceId, Variant(ids.dataSource).Get());
+    record->PutRowValue(element_row::kUcid, Variant(ids.objectClass).Get());
+    record->PutRowValue(element_row::kUoid, Variant(ids.object).Get());
+    record->PutRowValue(element_row::kUsid, Variant(ids.subtype).Get());
   }
 
   if (relation_.Length() > 0) {
     LONG classId = -2;
     LONG objectId = -2;
     GetRelationIds(&classId, &objectId);
-    record->PutRowValue(element_row::kRelationObjectId, LongValue(objectId));
-    record->PutRowValue(element_row::kRelationClassId, LongValue(classId));
+    record->PutRowValue(element_row::kRelationObjectId, Variant(objectId).Get());
+    record->PutRowValue(element_row::kRelationClassId, Variant(classId).Get());
   }
   return S_OK;
 }

@@ -13,8 +13,10 @@
 #include "com/format.h"
 #include "dataset/dataset_helpers.h"
 #include "features/mirelo_feature_class.h"
+#include "features/record_writer.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
+#include "helpers/schema.h"
 #include "interfaces/diagram.h"
 #include "interfaces/elements.h"
 #include "interfaces/enumerators.h"
@@ -27,14 +29,6 @@ namespace {
 // The change bits an element of a load takes when the load is not of mode 1:
 // its associations and relation identifiers are written at the next store.
 constexpr ULONG kAssociationsAndRelations = 12;
-
-VARIANT LongValue(LONG number) {
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = number;
-  return value;
-}
 
 // What the fill knows of the class's fields.
 struct FieldList {
@@ -51,9 +45,8 @@ HRESULT ReadFields(ITable* table, FieldList* list) {
     list->editableNames.resize(static_cast<size_t>(list->count));
     for (LONG index = 0; index < list->count; ++index) {
       ComPtr<IField> field;
-      VARIANT_BOOL editable = VARIANT_FALSE;
-      if (SUCCEEDED(list->fields->get_Field(index, field.Put())) && field &&
-          SUCCEEDED(field->get_Editable(&editable)) && editable) {
+      if (IsEditableField(list->fields.Get(), index) &&
+          SUCCEEDED(list->fields->get_Field(index, field.Put()))) {
         field->get_Name(list->editableNames[static_cast<size_t>(index)].Put());
       }
     }
@@ -65,26 +58,30 @@ HRESULT ReadFields(ITable* table, FieldList* list) {
 // `first` on. An empty text is no value; an attribute without a value leaves a
 // stored row's value, and empties the field of a new record.
 void WriteAttributeFields(IMireloElement* element, const FieldList& fields, LONG first,
-                          bool isStored, IRowBuffer* buffer) {
+                          bool isStored, const RecordWriter& buffer) {
   for (LONG index = first; index >= 0 && index < fields.count; ++index) {
     const BString& name = fields.editableNames[static_cast<size_t>(index)];
     if (name.IsNull()) continue;
     Variant value;
     if (element->GetAttributeValue(name.Get(), value.Put()) == S_OK) {
       if (value.Type() == VT_BSTR && SysStringLen(value.Get().bstrVal) == 0) value.Clear();
-      buffer->put_Value(index, value.Get());
+      buffer.Put(index, value.Get());
     } else if (!isStored) {
-      buffer->put_Value(index, Variant().Get());
+      buffer.Put(index, Variant().Get());
     }
   }
 }
 
 // The fixed values of a record whose element has no stored row.
-void WriteNewRecordValues(IRowBuffer* buffer, LONG templateId, LONG diagramId) {
-  const std::pair<LONG, LONG> fixed[] = {{element_row::kDiagramClassId, templateId}, {element_row::kDiagramObjectId, diagramId},
-                                         {element_row::kIsInitial, 0},           {element_row::kIsDisplayed, -1},
-                                         {element_row::kDataSourceId, -2},       {element_row::kUpdateStatus, 1}};
-  for (const auto& [index, value] : fixed) buffer->put_Value(index, LongValue(value));
+void WriteNewRecordValues(const RecordWriter& buffer, LONG templateId, LONG diagramId) {
+  const std::pair<LONG, LONG> fixed[] = {{element_row::kDiagramClassId, templateId},
+                                         {element_row::kDiagramObjectId, diagramId},
+                                         {element_row::kIsInitial, 0},
+                                         {element_row::kIsDisplayed, -1},
+                                         {element_row::kDataSourceId, -2},
+                                         {element_row::kUpdateStatus, 1}};
+  for (const auto& [index, value] : fixed)
+    buffer.Put(index, Variant(value).Get());
 }
 
 }  // namespace
@@ -105,8 +102,7 @@ HRESULT MireloFeatureClass::ForEachBoundRecord(Visit visit) {
     LONG oid = -1;
     ComPtr<IMireloElementImpl> element;
     ComPtr<IMireloFeature> feature = row.As<IMireloFeature>();
-    if (FAILED(row->get_OID(&oid)) || BoundElement(oid, &element) != S_OK || !element ||
-        !feature) {
+    if (FAILED(row->get_OID(&oid)) || BoundElement(oid, &element) != S_OK || !element || !feature) {
       continue;
     }
     visit(element.Get(), feature.Get());
@@ -152,6 +148,8 @@ HRESULT MireloFeatureClass::LoadStoredRows() {
     if (attributes && SUCCEEDED(attributes->get_Count(&count)) && count == 0) attributes.Reset();
   }
   hr = ForEachBoundRecord([&](IMireloElementImpl* element, IMireloFeature* feature) {
+    // Every element holds its feature, whatever its kind makes of the record.
+    element->putref_Feature(feature);
     element->ApplyAttributes(feature, attributes.Get(), nullptr);
     if (loadMode != 1) {
       if (ComPtr<IMireloElementEditImpl> edits =
@@ -170,6 +168,7 @@ HRESULT MireloFeatureClass::AddStoredRowRecord(IRow* row, LONG fieldCount,
   if (FAILED(CreateRowBuffer(buffer.Put())) || !buffer) return E_FAIL;
   ComPtr<IFields> bufferFields;
   if (FAILED(buffer->get_Fields(bufferFields.Put())) || !bufferFields) return E_FAIL;
+  const RecordWriter writer(buffer.Get());
   ComPtr<IPropertySet> properties;
   for (LONG index = 1; index < fieldCount; ++index) {
     Variant value;
@@ -179,13 +178,8 @@ HRESULT MireloFeatureClass::AddStoredRowRecord(IRow* row, LONG fieldCount,
       VariantToPropertySet(value.Get(), properties.Put());
       continue;
     }
-    ComPtr<IField> field;
-    VARIANT_BOOL editable = VARIANT_FALSE;
-    if (SUCCEEDED(bufferFields->get_Field(index, field.Put())) && field &&
-        SUCCEEDED(field->get_Editable(&editable)) && editable) {
-      // A value of a form the field cannot take leaves the field as it was.
-      buffer->put_Value(index, value.Get());
-    }
+    // A value of a form the field cannot take leaves the field as it was.
+    if (IsEditableField(bufferFields.Get(), index)) writer.Put(index, value.Get());
   }
   ComPtr<IMireloFeature> feature = buffer.As<IMireloFeature>();
   if (!feature) return E_FAIL;
@@ -240,21 +234,21 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
     if (!impl || FAILED(element->get_Name(name.Put()))) continue;
     StoredRowEntry found;
     const bool isStored = storedRows.Lookup(NullableText(name), &found) && found.buffer;
-    ComPtr<IRowBuffer> buffer;
-    if (isStored) {
-      buffer = found.buffer;
-      ApplyStoredRow(found, impl.Get(), net.Get());
-      buffer->put_Value(element_row::kIsDisplayed, LongValue(-1));
-      if (loadMode != 1) buffer->put_Value(element_row::kUpdateStatus, LongValue(0));
-    } else {
-      // Each element without a stored row starts from a buffer of its own.
-      if (FAILED(CreateRowBuffer(buffer.Put())) || !buffer) {
-        walk = E_FAIL;
-        break;
-      }
-      WriteNewRecordValues(buffer.Get(), templateId, diagramId);
+    ComPtr<IRowBuffer> buffer = found.buffer;
+    // Each element without a stored row starts from a buffer of its own.
+    if (!isStored && (FAILED(CreateRowBuffer(buffer.Put())) || !buffer)) {
+      walk = E_FAIL;
+      break;
     }
-    WriteAttributeFields(element.Get(), fields, lastStandardFieldIndex_, isStored, buffer.Get());
+    const RecordWriter writer(buffer.Get());
+    if (isStored) {
+      ApplyStoredRow(found, impl.Get(), net.Get());
+      writer.Put(element_row::kIsDisplayed, Variant(-1).Get());
+      if (loadMode != 1) writer.Put(element_row::kUpdateStatus, Variant(0).Get());
+    } else {
+      WriteNewRecordValues(writer, templateId, diagramId);
+    }
+    WriteAttributeFields(element.Get(), fields, lastStandardFieldIndex_, isStored, writer);
     if (ComPtr<IMireloFeatureImpl> record = buffer.As<IMireloFeatureImpl>()) {
       impl->FillFeatureRow(record.Get());
     }

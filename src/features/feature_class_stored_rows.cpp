@@ -7,9 +7,11 @@
 #include "dataset/stored_row_search.h"
 #include "elements/element_columns.h"
 #include "features/mirelo_feature_class.h"
+#include "features/record_writer.h"
 #include "frame/safe_array.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
+#include "helpers/schema.h"
 #include "host/geometry/interfaces.h"
 #include "interfaces/diagram.h"
 #include "interfaces/elements.h"
@@ -19,7 +21,6 @@
 
 namespace orvo {
 namespace {
-
 
 double DoubleAt(IRowBuffer* buffer, LONG index) {
   Variant value;
@@ -33,19 +34,27 @@ LONG PortAt(IRowBuffer* buffer, LONG index) {
   return value.Type() == VT_I4 ? value.Get().lVal : 0;
 }
 
-// The element of the text at `index` among the elements of the types, in
-// order; null when the value is no text or names none.
-ComPtr<IMireloElement> NamedAt(IRowBuffer* buffer, LONG index, IMireloNet* net,
-                               std::initializer_list<LONG> elementTypes) {
+// The element the text at `index` names among the elements of the types, in
+// order, as I; null when the value is no text or names none.
+template <class I>
+ComPtr<I> NamedAt(IRowBuffer* buffer, LONG index, IMireloNet* net,
+                  std::initializer_list<LONG> elementTypes) {
   Variant value;
   buffer->get_Value(index, value.Put());
-  ComPtr<IMireloElement> found;
-  if (value.Type() != VT_BSTR) return found;
+  ComPtr<I> named;
+  if (value.Type() != VT_BSTR) return named;
   for (LONG elementType : elementTypes) {
+    ComPtr<IMireloElement> found;
     net->GetElementByName(elementType, value.Get().bstrVal, found.Put());
-    if (found) break;
+    if (found && SUCCEEDED(QueryInterfaceAs(found.Get(), &named)) && named) break;
   }
-  return found;
+  return named;
+}
+
+bool IsText(IRowBuffer* buffer, LONG index) {
+  Variant value;
+  buffer->get_Value(index, value.Put());
+  return value.Type() == VT_BSTR;
 }
 
 // Every value of `source` into `target`, names already there overwritten.
@@ -86,8 +95,7 @@ ULONG MireloFeatureClass::DiagramLoadMode() const {
   return loadMode;
 }
 
-HRESULT MireloFeatureClass::SearchStoredRows(const std::u16string& where,
-                                             ComPtr<ICursor>* cursor) {
+HRESULT MireloFeatureClass::SearchStoredRows(const std::u16string& where, ComPtr<ICursor>* cursor) {
   ComPtr<ISchematicElementClassImpl> impl = elementClass_.As<ISchematicElementClassImpl>();
   if (!diagram_ || !impl) return E_UNEXPECTED;
   ComPtr<IStoredElementClass> storedClass;
@@ -125,6 +133,7 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
     }
     row->get_OID(&entry.objectId);
     if (FAILED(CreateFeatureBuffer(entry.buffer.Put())) || !entry.buffer) continue;
+    const RecordWriter writer(entry.buffer.Get());
     ComPtr<IFields> fields;
     LONG count = 0;
     if (FAILED(entry.buffer->get_Fields(fields.Put())) || !fields) continue;
@@ -134,18 +143,13 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
       if (index == shapeFieldIndex_) {
         ComPtr<IGeometry> shape;
         if (ComPtr<IFeature> feature = row.As<IFeature>()) feature->get_ShapeCopy(shape.Put());
-        entry.buffer->putref_Shape(shape.Get());
+        writer.PutShape(shape.Get());
         continue;
       }
-      ComPtr<IField> field;
-      VARIANT_BOOL editable = VARIANT_FALSE;
-      if (FAILED(fields->get_Field(index, field.Put())) || !field ||
-          FAILED(field->get_Editable(&editable)) || !editable) {
-        continue;
-      }
+      if (!IsEditableField(fields.Get(), index)) continue;
       Variant value;
       // A value the buffer's field cannot take leaves the field as it was.
-      if (SUCCEEDED(row->get_Value(index, value.Put()))) entry.buffer->put_Value(index, value.Get());
+      if (SUCCEEDED(row->get_Value(index, value.Put()))) writer.Put(index, value.Get());
     }
     // A row that cannot be kept is dropped; a later row of its name replaces it.
     map.TryInsert(BString(name.Get().bstrVal), std::move(entry));
@@ -153,8 +157,8 @@ HRESULT MireloFeatureClass::ReadStoredRowMap(StoredRowMap& map) {
   return S_OK;
 }
 
-HRESULT MireloFeatureClass::ApplyStoredRow(const StoredRowEntry& entry,
-                                           IMireloElementImpl* element, IMireloNet* net) {
+HRESULT MireloFeatureClass::ApplyStoredRow(const StoredRowEntry& entry, IMireloElementImpl* element,
+                                           IMireloNet* net) {
   if (!element || !net) return E_INVALIDARG;
   if (entry.properties) {
     ComPtr<IMireloElement> publicSide = ComPtr<IMireloElementImpl>(element).As<IMireloElement>();
@@ -166,22 +170,48 @@ HRESULT MireloFeatureClass::ApplyStoredRow(const StoredRowEntry& entry,
   element->put_ID(entry.objectId);
   if (!entry.buffer) return E_FAIL;
   IRowBuffer* buffer = entry.buffer.Get();
+  // The record's own shape, which the feature's reads would take from its element.
+  Variant shapeValue;
+  entry.buffer->get_Value(shapeFieldIndex_, shapeValue.Put());
   ComPtr<IGeometry> shape;
-  entry.buffer->get_Shape(shape.Put());
+  if (shapeValue.Type() == VT_UNKNOWN) QueryInterfaceAs(shapeValue.Get().punkVal, &shape);
+  const ComPtr<IMireloElementImpl> target(element);
   switch (elementType_) {
     case 1:
     case 3:
-      if (ComPtr<IMireloNodeImpl> node = ComPtr<IMireloElementImpl>(element).As<IMireloNodeImpl>()) {
+      if (ComPtr<IMireloNodeImpl> node = target.As<IMireloNodeImpl>()) {
         node->TransformGeometry(shape.Get(), DoubleAt(buffer, columns::kRotation));
       }
       return S_OK;
     case 2:
-      if (ComPtr<IMireloLinkImpl> link = ComPtr<IMireloElementImpl>(element).As<IMireloLinkImpl>()) {
-        ComPtr<IMireloElement> origin = NamedAt(buffer, columns::kFromName, net, {1});
-        ComPtr<IMireloElement> extremity = NamedAt(buffer, columns::kToName, net, {1});
+      if (ComPtr<IMireloLinkImpl> link = target.As<IMireloLinkImpl>()) {
         ComPtr<IGeometry> path = shape.As<IPointCollection>() ? shape : ComPtr<IGeometry>();
-        link->ConnectEnds(origin.Get(), PortAt(buffer, columns::kFromPort), extremity.Get(),
+        link->ConnectEnds(NamedAt<IMireloElement>(buffer, columns::kFromName, net, {1}).Get(),
+                          PortAt(buffer, columns::kFromPort),
+                          NamedAt<IMireloElement>(buffer, columns::kToName, net, {1}).Get(),
                           PortAt(buffer, columns::kToPort), path.Get());
+      }
+      return S_OK;
+    case 4: {
+      ComPtr<IMireloNodeOnLinkImpl> node = target.As<IMireloNodeOnLinkImpl>();
+      // A name that names no link attaches the node to none.
+      if (node && IsText(buffer, columns::kNodeReferenceLink)) {
+        node->AttachToReferenceLink(
+            NamedAt<IMireloLink>(buffer, columns::kNodeReferenceLink, net, {2}).Get(),
+            DoubleAt(buffer, columns::kInitialPosition), VARIANT_TRUE,
+            DoubleAt(buffer, columns::kRotation));
+      }
+      return S_OK;
+    }
+    case 5:
+      if (ComPtr<IMireloSubLinkImpl> subLink = target.As<IMireloSubLinkImpl>()) {
+        // An end is a node, else a node on link.
+        subLink->Attach(
+            NamedAt<IMireloLink>(buffer, columns::kSubLinkReferenceLink, net, {2}).Get(),
+            NamedAt<IMireloNode>(buffer, columns::kFromName, net, {1, 4}).Get(),
+            PortAt(buffer, columns::kFromPort),
+            NamedAt<IMireloNode>(buffer, columns::kToName, net, {1, 4}).Get(),
+            PortAt(buffer, columns::kToPort));
       }
       return S_OK;
     default:

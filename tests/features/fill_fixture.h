@@ -2,8 +2,10 @@
 // stored side for its template "Network" (template 4) and two element classes,
 // "Stations" (nodes, class 11, with an attribute field OWNER) and "Lines"
 // (links, class 12), whose tables live in a SQLite workspace in memory; the
-// stored diagram "S1" opened as a diagram; RecordFeatures as the rows and
-// FillElements as the elements of every class.
+// stored diagram "S1" opened as a diagram; the library's feature kinds as the
+// rows and FillElements as the elements of every class. "Pins" (nodes on links, class
+// 13) and "Pieces" (sublinks, class 14) are there for the kinds that stand on
+// links.
 #pragma once
 
 #include <optional>
@@ -13,7 +15,6 @@
 #include "features/feature_fixture.h"
 #include "host/geometry/interfaces.h"
 #include "support/features/fill_element.h"
-#include "support/features/record_feature.h"
 #include "support/storage/storage_test_support.h"
 
 namespace orvo::testing {
@@ -26,9 +27,12 @@ struct StoredRow {
   std::optional<double> rotation{};  // ROTATION (nodes)
   std::optional<std::u16string> owner{};
   ComPtr<IPropertySet> properties{};
-  // Links: the end names and ports.
+  // Links and sublinks: the end names and ports.
   std::optional<std::u16string> from{};
   std::optional<std::u16string> to{};
+  // Nodes on links and sublinks: the reference link; nodes on links: the position.
+  std::optional<std::u16string> reference{};
+  double position = 0;
   LONG fromPort = 0;
   LONG toPort = 0;
 };
@@ -37,12 +41,15 @@ class FillTest : public FeatureTest {
  protected:
   static constexpr LONG kStationsId = 11;
   static constexpr LONG kLinesId = 12;
+  static constexpr LONG kPinsId = 13;
+  static constexpr LONG kPiecesId = 14;
   // The attribute field of the stations' table: the first after SHAPE.
   static constexpr LONG kOwnerField = 20;
 
   void SetUp() override {
     FeatureTest::SetUp();
-    rows_.emplace();
+    // The library's own feature kinds, in place of the plain feature.
+    rowClasses_.clear();
     elements_.emplace();
     host_ = storage_test::CreateMemoryWorkspace();
     storedDataset_ =
@@ -52,24 +59,31 @@ class FillTest : public FeatureTest {
     storedStations_ = storage_test::CreateElementTable(
         stored.Get(), u"Stations", 1, {storage_test::MakeField(u"OWNER", kFieldString, 40)});
     storedLines_ = storage_test::CreateElementTable(stored.Get(), u"Lines", 2);
+    storedPins_ = storage_test::CreateElementTable(stored.Get(), u"Pins", 4);
+    storedPieces_ = storage_test::CreateElementTable(stored.Get(), u"Pieces", 5);
     storage_->diagramTables[4] = templateTable_;
     storage_->elementClasses[kStationsId] = storedStations_;
     storage_->elementClasses[kLinesId] = storedLines_;
+    storage_->elementClasses[kPinsId] = storedPins_;
+    storage_->elementClasses[kPiecesId] = storedPieces_;
     stations_ = NewElementClass(u"Stations", 1, kStationsId);
     lines_ = NewElementClass(u"Lines", 2, kLinesId);
+    pins_ = NewElementClass(u"Pins", 4, kPinsId);
+    pieces_ = NewElementClass(u"Pieces", 5, kPiecesId);
 
     storage_test::As<IObjectClass>(templateTable_.Get())->get_ObjectClassID(&templateId_);
     stored_ = OpenStored(u"S1", &diagramId_);
     ASSERT_TRUE(stored_);
   }
   void TearDown() override {
-    // The scopes go in the order they came, before the fixture's own.
+    // The scope goes before the fixture's own, in the order they came.
     elements_.reset();
-    rows_.reset();
     stored_ = nullptr;
     templateTable_ = nullptr;
     storedStations_ = nullptr;
     storedLines_ = nullptr;
+    storedPins_ = nullptr;
+    storedPieces_ = nullptr;
     storage_->diagramTables.clear();
     storage_->elementClasses.clear();
     storedDataset_ = nullptr;
@@ -110,18 +124,24 @@ class FillTest : public FeatureTest {
       set.punkVal = values.properties.Get();
       buffer->put_Value(element_row::kPropertySet, set);
     }
-    if (elementType == 1) {
-      buffer->put_Value(15, Variant(values.x).Get());
-      buffer->put_Value(16, Variant(1.0).Get());
+    const auto text = [&](LONG index, const std::optional<std::u16string>& value) {
+      if (value) buffer->put_Value(index, Variant(*value).Get());
+    };
+    ComPtr<IFeatureBuffer> feature = storage_test::As<IFeatureBuffer>(buffer.Get());
+    if (elementType == 1 || elementType == 4) {
+      buffer->put_Value(15, Variant(elementType == 1 ? values.x : values.position).Get());
+      if (elementType == 1) buffer->put_Value(16, Variant(1.0).Get());
+      if (elementType == 4) text(16, values.reference);
       if (values.rotation) buffer->put_Value(17, Variant(*values.rotation).Get());
       if (values.owner) buffer->put_Value(kOwnerField, Variant(*values.owner).Get());
-      storage_test::As<IFeatureBuffer>(buffer.Get())->putref_Shape(Point(values.x, 1).Get());
+      feature->putref_Shape(Point(values.x, 1).Get());
     } else {
-      if (values.from) buffer->put_Value(15, Variant(*values.from).Get());
-      if (values.to) buffer->put_Value(16, Variant(*values.to).Get());
+      text(15, values.from);
+      text(16, values.to);
       buffer->put_Value(17, Variant(values.fromPort).Get());
       buffer->put_Value(18, Variant(values.toPort).Get());
-      storage_test::As<IFeatureBuffer>(buffer.Get())->putref_Shape(Line(3).Get());
+      if (elementType == 5) text(20, values.reference);
+      feature->putref_Shape(Line(3).Get());
     }
     ComPtr<ICursor> cursor;
     EXPECT_EQ(table->Insert(VARIANT_TRUE, cursor.Put()), S_OK);
@@ -213,7 +233,8 @@ class FillTest : public FeatureTest {
   }
   static std::vector<std::u16string> NamesOf(const std::vector<Record>& records) {
     std::vector<std::u16string> names;
-    for (const Record& record : records) names.push_back(record.name);
+    for (const Record& record : records)
+      names.push_back(record.name);
     return names;
   }
   static std::u16string ElementName(IMireloElementImpl* element) {
@@ -229,14 +250,17 @@ class FillTest : public FeatureTest {
 
   SchematicElementClass* stations_ = nullptr;
   SchematicElementClass* lines_ = nullptr;
+  SchematicElementClass* pins_ = nullptr;
+  SchematicElementClass* pieces_ = nullptr;
   ComPtr<IStoredElementClass> storedStations_;
   ComPtr<IStoredElementClass> storedLines_;
+  ComPtr<IStoredElementClass> storedPins_;
+  ComPtr<IStoredElementClass> storedPieces_;
   ComPtr<IMireloDiagram> stored_;  // "S1", which has a stored diagram
   LONG templateId_ = 0;
   LONG diagramId_ = 0;
 
  private:
-  std::optional<features_test::ScopedRecordFeatures> rows_;
   std::optional<features_test::ScopedFillElements> elements_;
   ComPtr<IWorkspace> host_;
   ComPtr<ISchematicDataset> storedDataset_;

@@ -15,7 +15,8 @@ class FillFromElementsTest : public FillTest {
   // The records by name.
   static std::map<std::u16string, Record> ByName(IUnknown* featureClass) {
     std::map<std::u16string, Record> byName;
-    for (Record& record : Records(featureClass)) byName[record.name] = record;
+    for (Record& record : Records(featureClass))
+      byName[record.name] = record;
     return byName;
   }
   void SetOwner(IMireloElement* element, const char16_t* owner) {
@@ -44,7 +45,8 @@ TEST_F(FillFromElementsTest, StoredAndUnstoredElementsAlternateEachUnstoredOneOn
     ComPtr<IMireloDiagram> diagram = OpenStored(c.diagramName, &id);
     const LONG a = WriteStoredRow(storedStations_.Get(),
                                   {.name = u"A", .x = 2.5, .rotation = 30, .owner = u"kept"}, id);
-    const LONG cId = WriteStoredRow(storedStations_.Get(), {.name = u"C", .x = 7, .owner = u"old"}, id);
+    const LONG cId =
+        WriteStoredRow(storedStations_.Get(), {.name = u"C", .x = 7, .owner = u"old"}, id);
     RunSql(storedStations_.Get(), u"UPDATE %t SET UPDATESTATUS = 7");
     std::map<std::u16string, ComPtr<IMireloElement>> elements;
     for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
@@ -155,9 +157,46 @@ TEST_F(FillFromElementsTest, AStoredLinkRowConnectsItsLinkToTheNodesItNames) {
   EXPECT_EQ(Double(second.Get())->journal, (std::vector<std::string>{"connect none:4 none:0 3"}));
 }
 
+TEST_F(FillFromElementsTest, StoredRowsOfKindsOnLinksAttachThemToTheLinksAndEndsTheyName) {
+  LONG id = 0;
+  ComPtr<IMireloDiagram> diagram = OpenStored(u"K", &id);
+  WriteStoredRow(storedPins_.Get(),
+                 {.name = u"P1", .rotation = 10, .reference = u"L1", .position = 0.25}, id);
+  WriteStoredRow(storedPins_.Get(), {.name = u"P2", .reference = u"Gone", .position = 0.5}, id);
+  WriteStoredRow(storedPins_.Get(), {.name = u"P3", .position = 0.75}, id);
+  WriteStoredRow(
+      storedPieces_.Get(),
+      {.name = u"S1", .from = u"A", .to = u"P1", .reference = u"L1", .fromPort = 1, .toPort = 2},
+      id);
+  WriteStoredRow(storedPieces_.Get(), {.name = u"S2", .from = u"Gone"}, id);
+  std::map<std::u16string, ComPtr<IMireloElement>> elements;
+  elements[u"A"] = Make(diagram.Get(), stations_, u"A");
+  elements[u"L1"] = Make(diagram.Get(), lines_, u"L1");
+  for (const char16_t* name : {u"P1", u"P2", u"P3"})
+    elements[name] = Make(diagram.Get(), pins_, name);
+  for (const char16_t* name : {u"S1", u"S2"})
+    elements[name] = Make(diagram.Get(), pieces_, name);
+  ComPtr<IMireloFeatureClassImpl> pins = Loaded(diagram.Get(), pins_, VARIANT_TRUE, VARIANT_FALSE);
+  ComPtr<IMireloFeatureClassImpl> pieces =
+      Loaded(diagram.Get(), pieces_, VARIANT_TRUE, VARIANT_FALSE);
+  const std::pair<const char16_t*, std::vector<std::string>> expected[] = {
+      {u"P1", {"attach L1 at 0.25 rotation 10"}},
+      // A reference link's name that names no link attaches to none; no name, nothing.
+      {u"P2", {"attach none at 0.5 rotation 0"}},
+      {u"P3", {}},
+      // An end that is no node is looked for among the nodes on links.
+      {u"S1", {"attach L1 A:1 P1:2"}},
+      {u"S2", {"attach none none:0 none:0"}},
+  };
+  for (const auto& [name, journal] : expected) {
+    EXPECT_EQ(Double(elements[name].Get())->journal, journal) << com::Utf16ToUtf8(name);
+  }
+}
+
 TEST_F(FillFromElementsTest, AFailedInsertEndsTheWalkWithTheRecordsSoFarBound) {
   std::vector<ComPtr<IMireloElement>> elements;
-  for (const char16_t* name : {u"A", u"B", u"C"}) elements.push_back(Make(stored_.Get(), stations_, name));
+  for (const char16_t* name : {u"A", u"B", u"C"})
+    elements.push_back(Make(stored_.Get(), stations_, name));
   ComPtr<IMireloFeatureClassImpl> featureClass =
       FeatureClassOf(stored_.Get(), stations_).As<IMireloFeatureClassImpl>();
   // The second element to fill its record leaves the class no object ID.

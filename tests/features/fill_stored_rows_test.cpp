@@ -57,6 +57,9 @@ TEST_F(FillStoredRowsTest, EachStoredRowMakesItsElementAndABoundRecordByLoadMode
     for (const Record& record : records) {
       ASSERT_TRUE(record.element) << com::Utf16ToUtf8(record.name);
       EXPECT_EQ(ElementName(record.element.Get()), record.name);
+      ComPtr<IMireloFeature> feature;
+      record.element->get_Feature(feature.Put());
+      EXPECT_TRUE(IsSameObject(feature.Get(), record.row.Get()));
       EXPECT_EQ(static_cast<MireloElement*>(
                     ComPtr<IMireloElementImpl>(record.element).As<IMireloElement>().Get())
                     ->ChangeBits(),
@@ -85,7 +88,7 @@ TEST_F(FillStoredRowsTest, BadStoredRowsLoadWhatTheyCanAndASecondRowOfANameMakes
       FeatureClassOf(stored_.Get(), stations_).As<IMireloFeatureClassImpl>();
   ComPtr<IRowBuffer> unbound;
   ASSERT_EQ(featureClass.As<ITable>()->CreateRowBuffer(unbound.Put()), S_OK);
-  unbound->put_Value(element_row::kSchematicTid, Variant(u"Unbound").Get());
+  unbound.As<IRowValueWrite>()->WriteValue(element_row::kSchematicTid, Variant(u"Unbound").Get());
   ComPtr<IMireloFeature> added;
   ASSERT_EQ(featureClass->AddFeatureRecord(500, unbound.Get(), added.Put()), S_OK);
   WriteStoredRow(storedStations_.Get(), {.name = u"Twin", .x = 1});

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "helpers/conversions.h"
+#include "host/geodatabase/memory_blob_stream.h"
 #include "host/geodatabase/uid.h"
+#include "storage/stored_values.h"
 #include "support/storage/storage_test_support.h"
 
 namespace storage_test {
@@ -66,6 +68,40 @@ TEST(ConversionsTest, PropertySetIsPackedAsTheObjectItself) {
   Variant empty;
   ASSERT_EQ(PropertySetToVariant(nullptr, empty.Put()), S_OK);
   EXPECT_EQ(empty.Type(), VT_EMPTY);
+}
+
+TEST(ConversionsTest, APropertySetIsReadBackFromTheStreamFormOfItsBlobColumn) {
+  ComPtr<IPropertySet> set;
+  ASSERT_EQ(storage::NewPropertySet(&set), S_OK);
+  set->SetProperty(Text(u"K").Get(), Variant(LONG{7}).Get());
+  ComPtr<host::geodatabase::MemoryBlobStream> saved;
+  ASSERT_EQ(com::MakeObject(&saved), S_OK);
+  ASSERT_EQ(As<IPersistStream>(set.Get())->Save(saved.Get(), FALSE), S_OK);
+  const std::vector<BYTE> bytes = saved->Bytes();
+  struct Case {
+    std::vector<BYTE> bytes;
+    HRESULT expected;
+  };
+  const Case cases[] = {{bytes, S_OK},
+                        {std::vector<BYTE>(bytes.begin(), bytes.begin() + 3), E_INVALIDARG},
+                        {{}, E_INVALIDARG}};
+  for (const Case& c : cases) {
+    // The stream is read from its start, wherever it stands.
+    ComPtr<IMemoryBlobStream> blob = Blob(c.bytes);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(c.bytes.size());
+    As<IStream>(blob.Get())->Seek(end, STREAM_SEEK_SET, nullptr);
+    ComPtr<IPropertySet> read;
+    EXPECT_EQ(VariantToPropertySet(Variant(static_cast<IUnknown*>(blob.Get())).Get(), read.Put()),
+              c.expected);
+    if (c.expected != S_OK) {
+      EXPECT_FALSE(read);
+      continue;
+    }
+    Variant value;
+    ASSERT_EQ(read->GetProperty(Text(u"K").Get(), value.Put()), S_OK);
+    EXPECT_EQ(value.Get().lVal, 7);
+  }
 }
 
 TEST(ConversionsTest, StringArraysRoundTripAndArraysOfVariantsAreRead) {

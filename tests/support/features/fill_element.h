@@ -1,8 +1,13 @@
 // The element the fill's tests stand on: a KindElement that also answers the
 // quiet sides a stored row is given back through (IMireloNodeImpl for nodes
-// and drawings, IMireloLinkImpl for links) and journals what they are told:
+// and drawings, IMireloLinkImpl for links, IMireloNodeOnLinkImpl and
+// IMireloSubLinkImpl) and journals what they are told:
 //   "transform <x> <y> rotation <r>"      (the shape's first point, or "none")
 //   "connect <origin>:<port> <extremity>:<port> <point count>"
+//   "attach <link> at <position> rotation <r>"
+//   "attach <link> <origin>:<port> <extremity>:<port>"
+// Nodes, drawings and nodes on links answer IMireloNode, links IMireloLink,
+// as the ends and reference links they may stand for.
 // A test may run something of its own while the element fills its record.
 //
 //   ScopedFillElements elements;   // element classes make FillElements
@@ -15,13 +20,18 @@
 #include "com/text.h"
 #include "framework/bstring.h"
 #include "host/geometry/interfaces.h"
+#include "support/dataset/interface_stubs.h"
 #include "support/diagram/kind_element.h"
 
 namespace features_test {
 
 class FillElement final : public orvo::testing::KindElement,
                           public orvo::Delegating<FillElement, IMireloNodeImpl>,
-                          public orvo::Delegating<FillElement, IMireloLinkImpl> {
+                          public orvo::Delegating<FillElement, IMireloLinkImpl>,
+                          public orvo::Delegating<FillElement, IMireloNode>,
+                          public orvo::testing::StubOf<FillElement, IMireloLink>,
+                          public orvo::Delegating<FillElement, IMireloNodeOnLinkImpl>,
+                          public orvo::Delegating<FillElement, IMireloSubLinkImpl> {
  public:
   explicit FillElement(LONG elementType) : KindElement(elementType), type_(elementType) {}
 
@@ -58,6 +68,31 @@ class FillElement final : public orvo::testing::KindElement,
   HRESULT RemoveSubLink(IUnknown*) override { return E_NOTIMPL; }
   HRESULT RemoveNodeOnLink(IUnknown*) override { return E_NOTIMPL; }
 
+  // IMireloNode
+  HRESULT get_IncidentFeatureLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT get_IncidentFeatureSubLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT get_AllIncidentFeatureLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT RemoveIncidentLinkVertices(LONG) override { return E_NOTIMPL; }
+
+  // IMireloNodeOnLinkImpl
+  HRESULT AttachToReferenceLink(IMireloLink* link, double position, VARIANT_BOOL,
+                                double rotation) override {
+    journal.push_back("attach " + NameOf(link) + " at " + Number(position) + " rotation " +
+                      Number(rotation));
+    return S_OK;
+  }
+  HRESULT GetPosition(double*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT PutPosition(double, VARIANT_BOOL) override { return E_NOTIMPL; }
+
+  // IMireloSubLinkImpl
+  HRESULT Attach(IMireloLink* referenceLink, IMireloNode* origin, LONG originPort,
+                 IMireloNode* extremity, LONG extremityPort) override {
+    journal.push_back("attach " + NameOf(referenceLink) + " " + NameOf(origin) + ":" +
+                      std::to_string(originPort) + " " + NameOf(extremity) + ":" +
+                      std::to_string(extremityPort));
+    return S_OK;
+  }
+
   HRESULT FillFeatureRow(IMireloFeatureImpl* record) override {
     if (onFill) onFill();
     return KindElement::FillFeatureRow(record);
@@ -81,7 +116,10 @@ class FillElement final : public orvo::testing::KindElement,
   HRESULT InternalQueryInterface(REFIID riid, void** out) override {
     const bool point = type_ == 1 || type_ == 3;
     if ((point && FindInterface<IMireloNodeImpl>(this, riid, out)) ||
-        (type_ == 2 && FindInterface<IMireloLinkImpl>(this, riid, out))) {
+        ((point || type_ == 4) && FindInterface<IMireloNode>(this, riid, out)) ||
+        (type_ == 2 && FindInterface<IMireloLinkImpl, IMireloLink>(this, riid, out)) ||
+        (type_ == 4 && FindInterface<IMireloNodeOnLinkImpl>(this, riid, out)) ||
+        (type_ == 5 && FindInterface<IMireloSubLinkImpl>(this, riid, out))) {
       return S_OK;
     }
     return KindElement::InternalQueryInterface(riid, out);
