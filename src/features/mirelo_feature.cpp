@@ -15,18 +15,14 @@ namespace orvo {
 namespace {
 
 // The platform interfaces of the plain feature that the feature passes on.
+namespace facets = host::geodatabase::facets;
 constexpr IID kInnerInterfaces[] = {
-    "{C87BCA81-D848-11D2-8A52-000000000000}"_guid, "{956A4E53-2482-11D1-89D8-006097AFF44E}"_guid,
-    "{49643E31-2423-11D1-8805-0000F877762D}"_guid, "{8C387320-12C6-11D2-AAD1-00C04FA37B81}"_guid,
-    "{A1EC2E2B-33D9-11D3-9F6A-00C04F6BDF0C}"_guid, "{7D3E2831-6C5A-11D3-8A98-000000000000}"_guid,
-    "{22B0069A-8895-11D2-8A0D-006097AFF44E}"_guid, "{710D797E-3C47-11D2-992B-0000F80372B4}"_guid,
-    "{022F7462-69FA-11D3-9FD0-00C04F6BDD84}"_guid, "{648165E0-A400-47E8-97AC-639066752904}"_guid,
-    "{D3F18540-BF77-11D2-AAF2-00C04FA37B82}"_guid, "{192ADA11-33F1-11D3-9F6A-00C04F6BDF0C}"_guid,
-    "{80E4FF2C-475D-11D2-9932-0000F80372B4}"_guid, "{B551D586-362D-11D3-9FA1-00C04F6BDD84}"_guid,
-    "{022F7463-69FA-11D3-9FD0-00C04F6BDD84}"_guid, "{1E777465-32A6-4695-9685-85673E68EC4C}"_guid,
-    "{46097234-1224-11D2-AACF-00C04FA37B81}"_guid, "{956A4E52-2482-11D1-89D8-006097AFF44E}"_guid,
-    "{33848E00-983B-11D1-8463-0000F875B9C6}"_guid, "{10E6443F-FECB-11D3-9FA5-00C04F6BDF0C}"_guid,
-    "{E5EEBC87-C462-11D3-9F6B-00C04F6BDDD9}"_guid,
+    IRowRecordAttach::iid, facets::k956A4E53,  IRowValuesExport::iid, facets::k8C387320,
+    IRowValueWrite::iid,   facets::k7D3E2831,  facets::k22B0069A,     facets::k710D797E,
+    facets::k022F7462,     facets::k648165E0,  facets::kD3F18540,     facets::k192ADA11,
+    facets::k80E4FF2C,     IRowShapeWrite::iid, facets::k022F7463,    facets::k1E777465,
+    facets::k46097234,     IFeatureBuffer::iid, facets::k33848E00,    facets::k10E6443F,
+    facets::kE5EEBC87,
 };
 
 bool IsInnerInterface(REFIID riid) {
@@ -46,10 +42,10 @@ MireloFeature::MireloFeature(IUnknown* outer) : Unknown(outer) {
     return;
   }
   inner_ = inner;
-  // The query counts on the outer object; the feature keeps the pointer uncounted.
+  // The query counted on the outer object; the feature keeps the pointer uncounted.
   if (SUCCEEDED(inner_->QueryInterface(IFeature::iid, reinterpret_cast<void**>(&innerFeature_))) &&
       innerFeature_) {
-    NonDelegatingUnknown()->Release();
+    AsFeature()->Release();
   }
 }
 

@@ -42,7 +42,11 @@ BString GlobalIdOf(IObject* source, IObjectClass* objectClass) {
       FAILED(source->get_Value(index, value.Put())) || value.Type() != VT_BSTR) {
     return BString();
   }
-  return BString(value.Get().bstrVal);
+  VARIANT text;
+  value.Detach(&text);
+  BString kept;
+  kept.Attach(text.bstrVal);
+  return kept;
 }
 
 }  // namespace

@@ -119,34 +119,33 @@ TEST_F(FeatureBaseTest, PropertyGettersReadEmptyColumnsAsZeroAndConvertTheOthers
   EXPECT_EQ(code, 0);
   EXPECT_EQ(feature->get_IsInitial(&flag), S_OK);
   EXPECT_EQ(flag, 0);
+  // Each property read back after a put into its column.
+  auto readInteger = [&](HRESULT (IMireloFeature::*get)(LONG*)) {
+    LONG read = 99;
+    EXPECT_EQ((feature.Get()->*get)(&read), S_OK);
+    return read;
+  };
+  auto readFlag = [&](HRESULT (IMireloFeature::*get)(VARIANT_BOOL*)) {
+    VARIANT_BOOL read = 99;
+    EXPECT_EQ((feature.Get()->*get)(&read), S_OK);
+    return LONG{read};
+  };
   struct Case {
     LONG column;
     Variant value;
+    std::function<LONG()> read;
     LONG expected;
   };
   const Case cases[] = {
-      {13, Variant(LONG{7}), 7},          // SUBTYPE
-      {12, Variant(SHORT{3}), 3},         // UPDATESTATUS
-      {5, Variant(LONG{-1}), -1},         // ISDISPLAYED
-      {4, Variant(SHORT{0}), 0},          // ISINITIAL
+      {13, Variant(LONG{7}), [&] { return readInteger(&IMireloFeature::get_SubtypeCode); }, 7},
+      {12, Variant(SHORT{3}), [&] { return readInteger(&IMireloFeature::get_UpdateStatus); }, 3},
+      {5, Variant(LONG{-1}), [&] { return readFlag(&IMireloFeature::get_IsDisplayed); }, -1},
+      {4, Variant(SHORT{0}), [&] { return readFlag(&IMireloFeature::get_IsInitial); }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     ASSERT_EQ(record->PutRowValue(c.column, c.value.Get()), S_OK);
-    LONG read = 99;
-    VARIANT_BOOL bit = 99;
-    if (c.column == 13) {
-      EXPECT_EQ(feature->get_SubtypeCode(&read), S_OK);
-    }
-    if (c.column == 12) {
-      EXPECT_EQ(feature->get_UpdateStatus(&read), S_OK);
-    }
-    if (c.column == 5 || c.column == 4) {
-      EXPECT_EQ(c.column == 5 ? feature->get_IsDisplayed(&bit) : feature->get_IsInitial(&bit),
-                S_OK);
-      read = bit;
-    }
-    EXPECT_EQ(read, c.expected);
+    EXPECT_EQ(c.read(), c.expected);
   }
   EXPECT_EQ(feature->get_SubtypeCode(nullptr), E_POINTER);
 }
