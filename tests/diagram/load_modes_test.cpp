@@ -4,7 +4,6 @@
 // editable and a read-only diagram.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "interfaces/dataset_context.h"
 #include "interfaces/error_codes.h"
 #include "support/classes/test_object_class.h"
-#include "support/features/record_feature.h"
 #include "support/storage/stored_diagram_fixture.h"
 
 namespace orvo::testing {
@@ -50,7 +48,6 @@ class LoadModesTest : public StoredDatasetFixture {
  protected:
   void SetUp() override {
     StoredDatasetFixture::SetUp();
-    if (RecordsOnly()) rows_.emplace();
     Execute(u"CREATE TABLE stations (name TEXT, x REAL, y REAL)");
     Execute(u"INSERT INTO stations VALUES ('A', 1, 2), ('B', 3, 4), ('C', 5, 6)");
     Execute(u"CREATE TABLE lines (name TEXT, from_station TEXT, to_station TEXT)");
@@ -72,11 +69,7 @@ class LoadModesTest : public StoredDatasetFixture {
     classes_.clear();
     network_ = nullptr;
     StoredDatasetFixture::TearDown();
-    rows_.reset();
   }
-  // The feature classes' rows are record features, which take every value the
-  // fill writes into them, unless a fixture asks for the library's features.
-  virtual bool RecordsOnly() const { return true; }
 
   // The template, its element classes, the stored diagram D1 and the stored
   // rows, written by the storage side as a session before this one did.
@@ -191,8 +184,6 @@ class LoadModesTest : public StoredDatasetFixture {
 
   ComPtr<ISchematicDiagramClass> network_;
   std::vector<ComPtr<ISchematicElementClass>> classes_;
-  // Made after the module, whose own registrations they take the place of.
-  std::optional<features_test::ScopedRecordFeatures> rows_;
   LONG diagramId_ = -2;
 };
 
@@ -266,13 +257,7 @@ TEST_F(LoadModesTest, LinksReachTheirStationsThroughFieldAttributes) {
   Close(diagram.Get());
 }
 
-// The diagram with the library's own features.
-class LoadWithFeaturesTest : public LoadModesTest {
- protected:
-  bool RecordsOnly() const override { return false; }
-};
-
-TEST_F(LoadWithFeaturesTest, FeatureHeldPastAReloadAnswersFailure) {
+TEST_F(LoadModesTest, FeatureHeldPastAReloadAnswersFailure) {
   ComPtr<IMireloDiagram> diagram = Open(1);
   ASSERT_TRUE(diagram);
   ComPtr<IMireloFeature> feature;

@@ -48,8 +48,6 @@ class FillTest : public FeatureTest {
 
   void SetUp() override {
     FeatureTest::SetUp();
-    // The library's own feature kinds, in place of the plain feature.
-    rowClasses_.clear();
     elements_.emplace();
     host_ = storage_test::CreateMemoryWorkspace();
     storedDataset_ =
