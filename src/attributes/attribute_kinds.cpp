@@ -1,5 +1,6 @@
 #include "attributes/attribute_kinds.h"
 
+#include "attributes/field_attribute.h"
 #include "attributes/schematic_attribute.h"
 
 namespace orvo {
@@ -13,8 +14,14 @@ HRESULT InitAttribute(SchematicAttribute* attribute, SchematicObjectClass* owner
   return attribute->Init(owner, name);
 }
 
+template <class Kind>
+SchematicAttribute* Construct() {
+  return new Kind();
+}
+
+// By the order of kAttributeKinds.
 constexpr AttributeFactory kLibraryKinds{
-    .constructors = {},
+    .constructors = {Construct<SchematicAttributeField>},
     .childReferenceOf = ChildReferenceOf,
     .init = InitAttribute,
 };

@@ -182,7 +182,7 @@ class SchematicObjectClass
   // storage object. E_FAIL without a dataset or a storage object that formats.
   HRESULT FormatOwnTableName(const OLECHAR* nameTemplate, BSTR* name);
   // Closes and drops the query cursor and the positioned object.
-  HRESULT ReleaseQueryCache();
+  HRESULT ReleaseQueryCache() override;
   // Whether `parent` may be this class's parent: S_OK for none, or for a class
   // that is neither this one nor one of its descendants (no parent chain may
   // loop); else SCH_E_INVALID_PARENT through the ErrorReporter for `failing`.

@@ -83,11 +83,23 @@ HRESULT MireloDiagram::GetFeatureClass(ISchematicElementClass* elementClass,
 HRESULT MireloDiagram::EnsureFeatureClass(ISchematicElementClass* elementClass) {
   if (!IsAttached()) return ReportDetached();
   if (!elementClass) return S_OK;
+  ComPtr<IMireloWorkspaceImpl> workspace = MireloWorkspace();
+  if (!workspace) return E_FAIL;
+  return CacheNewFeatureClass(workspace.Get(), elementClass);
+}
+
+ComPtr<IMireloWorkspaceImpl> MireloDiagram::MireloWorkspace() const {
+  if (!owner_) return nullptr;
   ComPtr<ISchematicDataset> dataset;
   owner_->AsObjectClass()->get_SchematicDataset(dataset.Put());
   ComPtr<ISchematicDatasetImpl> impl = dataset.As<ISchematicDatasetImpl>();
   ComPtr<IMireloWorkspaceImpl> workspace;
-  if (!impl || FAILED(impl->get_MireloWorkspace(workspace.Put())) || !workspace) return E_FAIL;
+  if (impl) impl->get_MireloWorkspace(workspace.Put());
+  return workspace;
+}
+
+HRESULT MireloDiagram::CacheNewFeatureClass(IMireloWorkspaceImpl* workspace,
+                                            ISchematicElementClass* elementClass) {
   if (featureClasses_.Find(elementClass)) return S_OK;
   ComPtr<IMireloFeatureClass> made;
   HRESULT kept = workspace->GetFeatureClass(this, elementClass, made.Put());

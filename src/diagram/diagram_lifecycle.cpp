@@ -1,8 +1,8 @@
-// The diagram's life in its template: its initialisation, its load and its
-// detachment.
+// The diagram's life in its template: its initialisation and its detachment.
 #include "classes/schematic_diagram_class.h"
 #include "dataset/dataset_helpers.h"
 #include "diagram/mirelo_diagram.h"
+#include "interfaces/enumerators.h"
 
 namespace orvo {
 
@@ -29,32 +29,6 @@ HRESULT MireloDiagram::Initialize(SchematicDiagramClass* diagramClass, BSTR name
   return hr;
 }
 
-HRESULT MireloDiagram::LoadStored(ULONG loadMode) {
-  loadMode_ = loadMode;
-  return S_OK;
-}
-
-HRESULT MireloDiagram::Load(ULONG loadMode) {
-  if (!IsAttached()) return ReportDetached();
-  return LoadStored(loadMode);
-}
-
-HRESULT MireloDiagram::put_LoadMode(ULONG loadMode) {
-  loadMode_ = loadMode;
-  return S_OK;
-}
-
-HRESULT MireloDiagram::get_LoadMode(ULONG* loadMode) {
-  if (!loadMode) return E_POINTER;
-  *loadMode = loadMode_;
-  return S_OK;
-}
-
-HRESULT MireloDiagram::SetLayoutLoaded() {
-  layoutLoaded_ = true;
-  return S_OK;
-}
-
 // ---------------------------------------------------------------------------
 // The detachment
 
@@ -64,6 +38,7 @@ HRESULT MireloDiagram::Detach() {
   owner_->RemoveOpenDiagram(name_.Get(), this);
   storedOperations_ = nullptr;
   const HRESULT removed = RemoveAllElements();
+  ReleaseClassQueries();
   const HRESULT detached = DetachFeatureClasses();
   const HRESULT reset = symbology_.Reset();
   owner_ = nullptr;
@@ -72,6 +47,21 @@ HRESULT MireloDiagram::Detach() {
   if (FAILED(reset)) return reset;
   if (FAILED(detached)) return detached;
   return FAILED(removed) ? removed : S_OK;
+}
+
+void MireloDiagram::ReleaseClassQueries() {
+  ComPtr<IEnumSchematicElementClass> classes;
+  static_cast<ISchematicDiagramClass*>(owner_)->get_AssociatedSchematicElementClasses(
+      classes.Put());
+  if (!classes) return;
+  classes->Reset();
+  ComPtr<ISchematicElementClass> elementClass;
+  while (classes->Next(elementClass.Put()) == S_OK && elementClass) {
+    if (ComPtr<ISchematicObjectClassQueryImpl> query =
+            elementClass.As<ISchematicObjectClassQueryImpl>()) {
+      query->ReleaseQueryCache();
+    }
+  }
 }
 
 HRESULT MireloDiagram::DetachFeatureClasses() {

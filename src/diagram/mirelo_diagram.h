@@ -43,6 +43,7 @@
 #include "framework/string.h"
 #include "host/geodatabase/core_interfaces.h"
 #include "host/geodatabase/dataset_interfaces.h"
+#include "interfaces/dataset_context.h"
 #include "interfaces/dataset_events.h"
 #include "interfaces/diagram.h"
 #include "interfaces/element_changes.h"
@@ -112,7 +113,8 @@ class MireloDiagram final : public Unknown,
   HRESULT get_SchematicDiagram(IStoredDiagram** storedDiagram) override;
   HRESULT get_SchematicDiagramClass(ISchematicDiagramClass** diagramClass) override;
   HRESULT Save(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT Reload() override { return E_NOTIMPL; }
+  // Reloads in load mode 1.
+  HRESULT Reload() override;
   HRESULT get_Features(IEnumMireloFeature** features) override;
   HRESULT GetFeatureByName(LONG elementType, BSTR name, IMireloFeature** feature) override;
   HRESULT GetFeaturesByType(LONG elementType, IEnumMireloFeature** features) override;
@@ -157,7 +159,7 @@ class MireloDiagram final : public Unknown,
   HRESULT get_UpdateFlag(USHORT* flag) override;
   HRESULT put_UpdateFlag(USHORT flag) override;
   HRESULT put_UpdateValue(ULONG value) override;
-  HRESULT ReplayStoredOperations() override { return E_NOTIMPL; }
+  HRESULT ReplayStoredOperations() override;
 
   // IMireloNet
   HRESULT get_Elements(IEnumMireloElement** elements) override;
@@ -198,7 +200,8 @@ class MireloDiagram final : public Unknown,
   HRESULT put_LoadMode(ULONG loadMode) override;
   HRESULT get_LoadMode(ULONG* loadMode) override;
   HRESULT Load(ULONG loadMode) override;
-  HRESULT Reload(ULONG) override { return E_NOTIMPL; }
+  // Lets go of every element and loads again; the load's result.
+  HRESULT Reload(ULONG loadMode) override;
   // IMireloNetImpl: the lookup tables of links
   HRESULT GetFeatureByBaseName(IMireloFeatureClass* featureClass, BSTR name,
                                IMireloFeature** feature) override;
@@ -308,6 +311,8 @@ class MireloDiagram final : public Unknown,
   HRESULT ResetChangeState();
   // Every element quietly removed, sublinks first, and the tables emptied.
   HRESULT RemoveAllElements();
+  // Whether the last load took its layout from stored rows or a stored layout.
+  bool IsLayoutLoaded() const { return layoutLoaded_; }
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
@@ -342,9 +347,47 @@ class MireloDiagram final : public Unknown,
   // Whether `recorder` is the attached one (the same pointer or COM object).
   bool IsAttachedRecorder(IOperationRecorder* recorder) const;
 
-  // The load, filled by the loading: until then S_OK, nothing loaded.
+  // The load (diagram_load*.cpp): the stored state, the diagram attributes,
+  // the context variables, the elements or feature classes, flags, layout and
+  // rules, as the load mode asks.
   HRESULT LoadStored(ULONG loadMode);
+  HRESULT ReadStoredState();
+  HRESULT EvaluateDiagramAttributes();
+  HRESULT LoadContents();
+  HRESULT SetContextVariables();
+  HRESULT ResetContextVariables();
+  ComPtr<ISchematicDatasetContext> DatasetContext() const;
+  HRESULT PrepareFeatureClasses();
+  HRESULT LoadElements(bool create);
+  // Makes the elements of one feature class's element class, or fills the
+  // feature class, as the load mode and the class's query evaluation mode say.
+  HRESULT LoadFeatureClass(IMireloFeatureClass* featureClass,
+                           ISchematicElementClass* elementClass, bool create);
+  HRESULT CreateElementsOfClass(ISchematicElementClass* elementClass);
+  // The stored diagram's 16-bit flag; 0 when it gives none.
+  USHORT StoredDiagramFlag();
+  HRESULT ReadDiagramProperties();
+  HRESULT ApplyFlagList(bool root, BSTR list);
+  HRESULT ReadLayoutBlob();
+  HRESULT ImportTextLayout(IStream* stream);
+  HRESULT RunReductionRule();
+  HRESULT RunDiagramLoadRule();
+  // The storage scope around a load or a save: opened when the stored
+  // diagram, looked up afresh, asks for one (`begun` tells), closed again.
+  HRESULT OpenStorageScope(bool* begun);
+  HRESULT CloseStorageScope();
+  // The template's stored diagram of this name, looked up afresh.
+  ComPtr<IStoredDiagramImpl> LookUpStoredDiagram() const;
   HRESULT DetachFeatureClasses();
+  // The template's element classes let go of their query cursors and of the
+  // elements of this diagram they were positioned on, which hold them.
+  void ReleaseClassQueries();
+  // The dataset's in-memory workspace; null when there is none.
+  ComPtr<IMireloWorkspaceImpl> MireloWorkspace() const;
+  // The workspace's feature class of the element class put in the cache,
+  // unless the cache holds one already.
+  HRESULT CacheNewFeatureClass(IMireloWorkspaceImpl* workspace,
+                               ISchematicElementClass* elementClass);
 
   // The held dataset's triggers; null when it has none.
   ComPtr<ISchematicDatasetEventsTrigger> EventsTrigger() const;

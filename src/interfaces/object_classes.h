@@ -164,6 +164,9 @@ struct ISchematicObjectClassQueryImpl : IUnknown {
   static constexpr IID iid = "{929BD32A-E86D-4166-BBEF-D3673C04E4C4}"_guid;
   ORVO_SLOTS_AFTER(IUnknown);
   ORVO_SLOT(1) virtual HRESULT ReleaseQueryDataSource(ISchematicDataSource* dataSource) = 0;
+  // Closes the class's cursor and lets go of it and of the object it was
+  // positioned on; the next read runs the query again.
+  ORVO_SLOT(2) virtual HRESULT ReleaseQueryCache() = 0;
   ORVO_SLOTS_END();
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "com/stream.h"
+#include "com/variant.h"
 #include "host/geometry/slots.h"
 
 // An undo record: the state a change replaced, put back by Undo, the changed
@@ -29,4 +30,25 @@ struct ISchematicStoredOperation : IPersistStream {
   static constexpr IID iid = "{CC542C1C-8242-4AFD-9D9A-128C3D503724}"_guid;
   ORVO_EXTENDS(ISchematicStoredOperation, IPersistStream);
   virtual HRESULT MapElementNames(IElementNameTranslator* translator, IUnknown* context) = 0;
+};
+
+struct IMireloDiagram;
+
+// An edit of a diagram described by element names and named parameters, so
+// that it can be kept with the stored diagram and done again: Replay does the
+// work with the dataset's events and keeps the operation with the diagram;
+// Apply does it quietly, as a load that replays the stored operations does.
+// Its Undo and Redo take it out of and put it back into the stored operations.
+struct IMireloReplayableOperation : IMireloBasicOperation {
+  static constexpr IID iid = "{B684F603-B318-457F-A895-73B15C804698}"_guid;
+  ORVO_EXTENDS(IMireloReplayableOperation, IMireloBasicOperation);
+  ORVO_SLOTS_AFTER(IMireloBasicOperation);
+  // "ElementNames": an array of texts (VT_ARRAY | VT_BSTR).
+  ORVO_SLOT(4) virtual HRESULT put_ElementNames(VARIANT* names) = 0;
+  ORVO_SLOT(5) virtual HRESULT get_ElementNames(VARIANT* names) = 0;
+  ORVO_SLOT(6) virtual HRESULT SetParameter(BSTR key, VARIANT value) = 0;
+  ORVO_SLOT(7) virtual HRESULT GetParameter(BSTR key, VARIANT* value) = 0;
+  ORVO_SLOT(8) virtual HRESULT Replay(IMireloDiagram* diagram) = 0;
+  ORVO_SLOT(9) virtual HRESULT Apply(IMireloDiagram* diagram) = 0;
+  ORVO_SLOTS_END();
 };

@@ -1,5 +1,6 @@
 #include "module/object_map_table.h"
 
+#include "attributes/field_attribute.h"
 #include "classes/schematic_builder_rule.h"
 #include "classes/schematic_diagram_class.h"
 #include "classes/schematic_element_class.h"
@@ -42,7 +43,7 @@ constexpr ClassBinding kClasses[] = {
     BindClass<SchematicQueryParameter>(CLSID_SchematicQueryParameter, u"SchematicQueryParameter"),
     BindClass<SchematicDiagramClassEntry>(CLSID_SchematicDiagramClassEntry,
                                           u"SchematicDiagramClassEntry"),
-    NotBuilt(CLSID_SchematicAttributeField, u"SchematicAttributeField"),
+    BindClass<SchematicAttributeField>(CLSID_SchematicAttributeField, u"SchematicAttributeField"),
     NotBuilt(CLSID_SchematicAttributeQuery, u"SchematicAttributeQuery"),
     NotBuilt(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),
     NotBuilt(CLSID_SchematicAttributeScript, u"SchematicAttributeScript"),

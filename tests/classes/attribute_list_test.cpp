@@ -79,8 +79,11 @@ TEST_F(AttributeListTest, CreationRefusesWhatItCannotMake) {
 }
 
 TEST_F(AttributeListTest, KindsWithoutAConstructorAreUnknown) {
-  // The library's own table, before its kinds are built.
-  testing::ScopedAttributeFactory library(LibraryAttributeFactory());
+  // The library's own table without the field kind's constructor.
+  AttributeFactory withoutField = LibraryAttributeFactory();
+  withoutField.constructors[static_cast<size_t>(AttributeKindIndex(CLSID_SchematicAttributeField))] =
+      nullptr;
+  testing::ScopedAttributeFactory library(withoutField);
   ComPtr<ISchematicAttribute> made;
   EXPECT_EQ(Public(NewClass(u"Stations"))
                 ->CreateSchematicAttribute(

@@ -1,8 +1,9 @@
 // The fixture of the in-memory diagram's tests: a template of a loaded dataset
-// that makes real diagrams, with KindElements as the elements of its classes
-// and recording undo records.
+// that makes real diagrams, with KindElements as the elements of its classes,
+// recording undo records, and a stored diagram double for each diagram opened.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "diagram/diagram_factory.h"
 #include "diagram/mirelo_diagram.h"
 #include "support/diagram/kind_element.h"
+#include "support/diagram/loadable_stored_diagram.h"
 
 namespace orvo::testing {
 
@@ -26,6 +28,7 @@ class DiagramTest : public LibraryClassTest {
     elements_.emplace();
     undo_.emplace();
     network_ = NewTemplate(u"Network", 4);
+    storedD1_ = AddStoredDiagram(u"D1", 42);
     diagram_ = Open(u"D1");
     ASSERT_TRUE(diagram_);
     net_ = diagram_.As<IMireloNetImpl>();
@@ -33,6 +36,8 @@ class DiagramTest : public LibraryClassTest {
   void TearDown() override {
     net_ = nullptr;
     diagram_ = nullptr;
+    storedD1_ = nullptr;
+    storedDiagramTables_.clear();
     undo_.reset();
     elements_.reset();
     library_.reset();
@@ -46,6 +51,24 @@ class DiagramTest : public LibraryClassTest {
                   name ? BString(name).Get() : nullptr, 3, diagram.Put()),
               expected);
     return diagram;
+  }
+  // A stored diagram that the table of the template of that stored ID hands
+  // out under `name`.
+  ComPtr<LoadableStoredDiagram> AddStoredDiagram(const char16_t* name, LONG id,
+                                                 LONG templateId = 4) {
+    ComPtr<LoadableStoredDiagram> stored = LoadableStoredDiagram::Make(id);
+    ServeStoredDiagram(name, static_cast<IStoredDiagram*>(stored.Get()), templateId);
+    return stored;
+  }
+  // Has the template's table hand out `stored` (a stored diagram of any
+  // making) under `name`: the template keeps the table it was given first.
+  void ServeStoredDiagram(const char16_t* name, IUnknown* stored, LONG templateId = 4) {
+    ComPtr<StoredDiagramTableDouble>& table = storedDiagramTables_[templateId];
+    if (!table) {
+      com::MakeObject(&table);
+      storage_->diagramTables[templateId] = ComPtr<IStoredDiagramTable>(table.Get());
+    }
+    table->storedDiagrams[name] = ComPtr<IUnknown>(stored);
   }
   MireloDiagram* Diagram() const { return static_cast<MireloDiagram*>(diagram_.Get()); }
 
@@ -73,10 +96,14 @@ class DiagramTest : public LibraryClassTest {
   components_test::EditJournal& UndoJournal() { return undo_->Journal(); }
 
   SchematicDiagramClass* network_ = nullptr;
+  // The stored diagram of "D1".
+  ComPtr<LoadableStoredDiagram> storedD1_;
   ComPtr<IMireloDiagram> diagram_;
   ComPtr<IMireloNetImpl> net_;
 
  private:
+  // The templates' tables of stored diagrams, by template ID.
+  std::map<LONG, ComPtr<StoredDiagramTableDouble>> storedDiagramTables_;
   std::optional<InstalledTable<DiagramFactory>::Scope> library_;
   std::optional<ScopedKindElements> elements_;
   std::optional<ScopedRecordingUndoRecords> undo_;

@@ -48,8 +48,6 @@ class FillTest : public FeatureTest {
 
   void SetUp() override {
     FeatureTest::SetUp();
-    // The library's own feature kinds, in place of the plain feature.
-    rowClasses_.clear();
     elements_.emplace();
     host_ = storage_test::CreateMemoryWorkspace();
     storedDataset_ =
@@ -98,6 +96,7 @@ class FillTest : public FeatureTest {
                   ->CreateStoredDiagram(BString(name).Get(), storedDiagram.Put()),
               S_OK);
     if (storedDiagram) storedDiagram->get_ID(id);
+    ServeStoredDiagram(name, storedDiagram.Get());
     return Open(name);
   }
 

@@ -111,8 +111,9 @@ TEST_F(FillFromElementsTest, WithoutStoredRowsToReadEveryRecordIsNew) {
     LONG templateId;
     LONG diagramId;
   };
-  // "D1" has no stored diagram; a read-only diagram never reads its rows.
-  const Case cases[] = {{"no stored diagram", diagram_.Get(), VARIANT_FALSE, 0, 0},
+  // The stored diagram of "D1" names no template table and holds no rows; a
+  // read-only diagram never reads its rows.
+  const Case cases[] = {{"no stored rows", diagram_.Get(), VARIANT_FALSE, 0, 42},
                         {"read-only", stored_.Get(), VARIANT_TRUE, templateId_, diagramId_}};
   WriteStoredRow(storedStations_.Get(), {.name = u"A", .x = 4});
   for (const Case& c : cases) {

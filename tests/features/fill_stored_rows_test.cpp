@@ -119,13 +119,14 @@ TEST_F(FillStoredRowsTest, BadStoredRowsLoadWhatTheyCanAndASecondRowOfANameMakes
 }
 
 TEST_F(FillStoredRowsTest, WithoutAStoredSideTheFillFails) {
-  // "D1" has no stored diagram; a class whose stored class is unknown has no table.
+  // A class whose stored class is unknown has no table. (A diagram opens only
+  // over its stored diagram, so none is ever without one.)
   SchematicElementClass* loose = NewElementClass(u"Loose", 1, 99);
   struct Case {
     IMireloDiagram* diagram;
     SchematicElementClass* klass;
   };
-  for (const Case& c : {Case{diagram_.Get(), stations_}, Case{stored_.Get(), loose}}) {
+  for (const Case& c : {Case{stored_.Get(), loose}}) {
     ComPtr<IMireloFeatureClassImpl> loaded =
         Loaded(c.diagram, c.klass, VARIANT_FALSE, VARIANT_FALSE, E_FAIL);
     EXPECT_TRUE(Records(loaded.Get()).empty());

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host/geodatabase/plain_feature.h"
+#include "support/components/scoped_class.h"
+
 #include "dataset/dataset_helpers.h"
 #include "features/feature_fixture.h"
 #include "host/geodatabase/ids.h"
@@ -202,6 +205,8 @@ TEST_F(StoredElementTableTest, ChangeToOrFromStoredOnlyRefreshesTheTablesDescrip
 }
 
 TEST_F(StoredElementTableTest, StoredRowsTellTheClassEventSinks) {
+  // Rows of no element: plain features, which store and delete on their own.
+  ScopedClass<host::geodatabase::PlainFeature> plainRows(CLSID_MireloFeatureNode);
   ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(diagram_.Get(), stations_);
   ComPtr<ClassEventsSink> sink;
   ASSERT_EQ(com::MakeObject(&sink), S_OK);

@@ -41,6 +41,7 @@ TEST_F(WorkspaceTest, OnePairGivesOneClassNamedByTemplateDiagramAndElementClass)
 
 TEST_F(WorkspaceTest, DiagramsOfOneNameInTwoTemplatesGiveTwoTables) {
   SchematicDiagramClass* other = NewTemplate(u"Other", 5);
+  AddStoredDiagram(u"D1", 43, 5);
   ComPtr<IMireloDiagram> second;
   ASSERT_EQ(As<ISchematicDiagramClassImpl>(other)->GetMireloDiagram(BString(u"D1").Get(), 3,
                                                                     second.Put()),

@@ -59,4 +59,8 @@ bool ShowUserDispatch(const std::string& workFolder);
 // schema save it refuses.
 bool ShowLegacyModel(const std::string& workFolder);
 
+// The diagram of the whole network of network.db opened through the class
+// queries of a template over its tables: counts, feature classes, features.
+bool ShowNetworkDiagram(const std::string& workFolder);
+
 }  // namespace host

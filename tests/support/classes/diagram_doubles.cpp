@@ -276,6 +276,8 @@ HRESULT StoredDiagramTableDouble::GetStoredDiagramByName(BSTR name, IUnknown* co
   calls.push_back("by name " + Utf8(com::View(name)));
   arguments.push_back(context);
   *diagram = nullptr;
+  const auto found = storedDiagrams.find(std::u16string(com::View(name)));
+  if (found != storedDiagrams.end()) found->second.CopyTo(diagram);
   return answer;
 }
 

@@ -190,6 +190,8 @@ class StoredDiagramTableDouble final
   ISchematicDataset* dataset = nullptr;  // uncounted
   // What GenerateDiagram hands out.
   IUnknown* built = nullptr;  // uncounted
+  // What GetStoredDiagramByName hands out, by name (null for another name).
+  std::map<std::u16string, ComPtr<IUnknown>> storedDiagrams;
 
   HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
   HRESULT get_Parent(IStoredDiagramTable**) override { return E_NOTIMPL; }

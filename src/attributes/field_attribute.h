@@ -1,0 +1,52 @@
+// SchematicAttributeField: the value of one field, or the joined texts of
+// several fields, of the row that stands behind an object.
+//
+// The row is the class-query row of an in-memory element or diagram, the row
+// of a feature, or the row of a stored diagram, tried in that order. With one
+// field the value keeps its type; with several, each value becomes text and
+// the texts are joined with "-" (an empty list gives an empty text).
+//
+// Its parameter text is the field names joined with ","; names hold no ",",
+// so the text is not escaped.
+#pragma once
+
+#include "attributes/attribute_kind.h"
+#include "framework/string_array.h"
+#include "interfaces/features.h"
+
+namespace orvo {
+
+class SchematicAttributeField final
+    : public AttributeKind<SchematicAttributeField, ISchematicAttributeField> {
+ public:
+  explicit SchematicAttributeField(IUnknown* outer = nullptr);
+
+  const OLECHAR* GetClassName() override { return u"SchematicAttributeField"; }
+  HRESULT GetClassID(CLSID* clsid) override;
+
+  SHORT get_ParametersVersion() override { return 1; }
+  HRESULT WriteInitString(bool notify) override;
+  HRESULT ReadInitString(SHORT version) override;
+
+  // ISchematicAttributeField
+  HRESULT get_FieldNames(VARIANT* names) override;
+  HRESULT put_FieldNames(VARIANT names) override;
+
+ protected:
+  HRESULT ComputeValue(IUnknown* object, VARIANT* value) override;
+  // A field-stored value without a stored column goes into a text field.
+  HRESULT NewStorageField(IField** field) override { return NewStringStorageField(field); }
+
+ private:
+  // The three forms of the row behind the object.
+  HRESULT InMemoryValue(IUnknown* object, VARIANT* value);
+  HRESULT FeatureValue(IUnknown* object, VARIANT* value);
+  HRESULT StoredDiagramValue(IUnknown* row, VARIANT* value);
+  // The attribute's own stored value on a feature of a class filled from its
+  // query, by the storage mode.
+  HRESULT StoredValueOfFeature(ISchematicFeature* feature, VARIANT* value);
+
+  StringArray fieldNames_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,195 @@
+// The field attribute's value: the listed fields of the row behind an
+// in-memory object, a feature or a stored diagram.
+#include <functional>
+
+#include "attributes/field_attribute.h"
+#include "dataset/dataset_helpers.h"
+#include "framework/bstring.h"
+#include "framework/variant.h"
+#include "host/geodatabase/field_interfaces.h"
+#include "interfaces/features.h"
+#include "interfaces/object_classes.h"
+#include "interfaces/schematic_objects.h"
+#include "storage/interfaces.h"
+
+namespace orvo {
+namespace {
+
+// Reads the value of one listed name into `value`.
+using FieldReader = std::function<HRESULT(BSTR name, VARIANT* value)>;
+
+// One name: its value with the read's own result. Several: each value as
+// text (an empty piece for one that gives none), joined with "-", S_OK. None:
+// an empty text.
+HRESULT ReadListed(const StringArray& names, const FieldReader& read, VARIANT* value) {
+  return Guarded([&] {
+    if (names.GetCount() == 1) return read(BString(names[0].View()).Get(), value);
+    String joined;
+    for (int index = 0; index < names.GetCount(); ++index) {
+      if (index > 0) joined += u'-';
+      Variant piece;
+      if (SUCCEEDED(read(BString(names[index].View()).Get(), piece.GetAddress())) &&
+          SUCCEEDED(piece.ChangeType(VT_BSTR))) {
+        joined += TextOf(piece.Get().bstrVal);
+      }
+    }
+    BString text(joined.View());
+    value->vt = VT_BSTR;
+    value->bstrVal = text.Detach();
+    return S_OK;
+  });
+}
+
+LONG QueryEvaluationModeOf(IUnknown* objectClass) {
+  ComPtr<ISchematicObjectClass> schematic;
+  LONG mode = 0;
+  if (SUCCEEDED(QueryInterfaceAs(objectClass, &schematic)) && schematic) {
+    schematic->get_QueryEvaluationMode(&mode);
+  }
+  return mode;
+}
+
+ComPtr<ISchematicObject> SchematicObjectOf(IUnknown* object) {
+  ComPtr<ISchematicObject> schematic;
+  QueryInterfaceAs(object, &schematic);
+  return schematic;
+}
+
+// The value at the field of that name of a row (a feature or a stored
+// diagram), else the predefined name's.
+template <class Row>
+HRESULT RowFieldOrPredefined(IUnknown* object, Row* row, IFields* fields, BSTR name,
+                             VARIANT* value) {
+  LONG index = -1;
+  if (SUCCEEDED(fields->FindField(name, &index)) && index >= 0) return row->get_Value(index, value);
+  return SchematicAttribute::EvaluatePredefinedName(object, name, value);
+}
+
+}  // namespace
+
+HRESULT SchematicAttributeField::ComputeValue(IUnknown* object, VARIANT* value) {
+  VariantInit(value);
+  if (!object) return E_INVALIDARG;
+  ComPtr<IUnknown> self(object);
+  if (self.As<IMireloObject>()) return InMemoryValue(object, value);
+  if (self.As<ISchematicFeature>()) return FeatureValue(object, value);
+  if (self.As<IStoredDiagram>()) return StoredDiagramValue(object, value);
+  return S_OK;
+}
+
+HRESULT SchematicAttributeField::InMemoryValue(IUnknown* object, VARIANT* value) {
+  ComPtr<IMireloObject> inMemory;
+  QueryInterfaceAs(object, &inMemory);
+  ComPtr<ISchematicObjectClass> objectClass;
+  inMemory->get_ObjectClass(objectClass.Put());
+  ComPtr<ISchematicObjectClassImpl> classImpl = objectClass.As<ISchematicObjectClassImpl>();
+  if (!classImpl) return E_FAIL;
+  const LONG evaluation = EvaluationMode();
+  // A class filled from its query reads the row through the attribute's
+  // events; any other reads the query row of the object directly.
+  const bool throughEvents = QueryEvaluationModeOf(objectClass.Get()) == 1 &&
+                             (evaluation == AttributeEvaluationOnEvents ||
+                              evaluation == AttributeEvaluationOnAllEvents);
+  const ComPtr<ISchematicObject> schematic = SchematicObjectOf(object);
+  return ReadListed(
+      fieldNames_,
+      [&](BSTR name, VARIANT* read) {
+        const HRESULT hr = throughEvents
+                               ? classImpl->GetFieldValue(schematic.Get(), name, read)
+                               : classImpl->GetQueryFieldValue(schematic.Get(), name, read);
+        if (SUCCEEDED(hr)) return hr;
+        VariantClear(read);
+        return EvaluatePredefinedName(object, name, read);
+      },
+      value);
+}
+
+HRESULT SchematicAttributeField::FeatureValue(IUnknown* object, VARIANT* value) {
+  ComPtr<ISchematicFeature> feature;
+  QueryInterfaceAs(object, &feature);
+  ComPtr<IFields> fields;
+  if (FAILED(feature->get_Fields(fields.Put())) || !fields) return S_FALSE;
+  ComPtr<ISchematicElementClass> elementClass;
+  feature->get_ElementClass(elementClass.Put());
+  ComPtr<ISchematicObjectClassImpl> classImpl;
+  if (FAILED(QueryInterfaceAs(elementClass.Get(), &classImpl)) || !classImpl) return S_FALSE;
+  if (EvaluationMode() == AttributeEvaluationStoredOnly) {
+    const ComPtr<ISchematicObject> schematic = SchematicObjectOf(object);
+    return ReadListed(
+        fieldNames_,
+        [&](BSTR name, VARIANT* read) {
+          return classImpl->GetFieldValue(schematic.Get(), name, read);
+        },
+        value);
+  }
+  if (QueryEvaluationModeOf(elementClass.Get()) != 0) {
+    return StoredValueOfFeature(feature.Get(), value);
+  }
+  return ReadListed(
+      fieldNames_,
+      [&](BSTR name, VARIANT* read) {
+        return RowFieldOrPredefined(object, feature.Get(), fields.Get(), name, read);
+      },
+      value);
+}
+
+HRESULT SchematicAttributeField::StoredValueOfFeature(ISchematicFeature* feature, VARIANT* value) {
+  BString storageName;
+  switch (StorageMode()) {
+    case AttributeStorageNone:
+      return E_FAIL;
+    case AttributeStorageField: {
+      HRESULT hr = get_StorageName(storageName.Put());
+      if (FAILED(hr)) return hr;
+      ComPtr<IFields> fields;
+      LONG index = -1;
+      if (FAILED(feature->get_Fields(fields.Put())) || !fields ||
+          FAILED(fields->FindField(storageName.Get(), &index)) || index < 0) {
+        return S_FALSE;
+      }
+      return feature->get_Value(index, value);
+    }
+    case AttributeStorageProperty: {
+      HRESULT hr = get_StorageName(storageName.Put());
+      if (FAILED(hr)) return hr;
+      ComPtr<IStoredElement> stored;
+      ComPtr<IPropertySet> properties;
+      if (FAILED(feature->get_SchematicElement(stored.Put())) || !stored ||
+          FAILED(stored->get_PropertySet(properties.Put())) || !properties) {
+        return S_FALSE;
+      }
+      return properties->GetProperty(storageName.Get(), value);
+    }
+    default:
+      return S_OK;
+  }
+}
+
+HRESULT SchematicAttributeField::StoredDiagramValue(IUnknown* row, VARIANT* value) {
+  ComPtr<IStoredDiagram> diagram;
+  QueryInterfaceAs(row, &diagram);
+  ComPtr<IFields> fields;
+  if (FAILED(diagram->get_Fields(fields.Put())) || !fields) return S_FALSE;
+  ComPtr<ISchematicDiagramClass> diagramClass;
+  diagram->get_SchematicDiagramClass(diagramClass.Put());
+  if (QueryEvaluationModeOf(diagramClass.Get()) != 0) {
+    ComPtr<ISchematicObjectClassImpl> classImpl = diagramClass.As<ISchematicObjectClassImpl>();
+    if (!classImpl) return E_FAIL;
+    BString storageName;
+    const HRESULT hr = get_StorageName(storageName.Put());
+    if (FAILED(hr)) return hr;
+    // The read's own failure is the attribute's: a value that could not be
+    // read is no value.
+    const ComPtr<ISchematicObject> schematic = SchematicObjectOf(row);
+    if (!schematic) return E_NOINTERFACE;
+    return classImpl->GetFieldValue(schematic.Get(), storageName.Get(), value);
+  }
+  return ReadListed(
+      fieldNames_,
+      [&](BSTR name, VARIANT* read) {
+        return RowFieldOrPredefined(row, diagram.Get(), fields.Get(), name, read);
+      },
+      value);
+}
+
+}  // namespace orvo

@@ -1,0 +1,279 @@
+// A diagram of a dataset file opened in every load mode: which element classes
+// make their elements from their class queries on the file's tables and which
+// read their stored rows, by the classes' query evaluation modes, for an
+// editable and a read-only diagram.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "classes/query_test_support.h"
+#include "dataset/stored_dataset_fixture.h"
+#include "interfaces/class_ids.h"
+#include "interfaces/dataset_context.h"
+#include "interfaces/error_codes.h"
+#include "support/classes/test_object_class.h"
+#include "support/storage/stored_diagram_fixture.h"
+
+namespace orvo::testing {
+namespace {
+
+using storage_test::CreateElementTable;
+using storage_test::CreateTemplateTable;
+using storage_test::ElementRow;
+using storage_test::InsertElementRow;
+
+// The element counts of the four classes, in the order of kClasses.
+using Counts = std::vector<LONG>;
+
+struct ClassSetup {
+  const char16_t* name;
+  LONG elementType;
+  LONG queryEvaluationMode;
+  const char16_t* sql;
+  std::vector<const char16_t*> storedRows;  // of the diagram in the class's element table
+};
+
+// Stations and lines made from their queries in modes 1, 5 and 8; depots from
+// theirs in modes 4 and 7 and from their stored rows in mode 1; yards only
+// from their stored rows, in modes 1, 3 and 6.
+const ClassSetup kClasses[] = {
+    {u"Stations", 1, 2, u"SELECT name, x, y FROM stations", {}},
+    {u"Lines", 2, 2, u"SELECT name, from_station, to_station FROM lines", {}},
+    {u"Depots", 1, 1, u"SELECT name FROM depots WHERE diagram = ?", {u"DS1"}},
+    {u"Yards", 1, 0, u"SELECT name FROM yards", {u"Y1", u"Y2"}},
+};
+
+class LoadModesTest : public StoredDatasetFixture {
+ protected:
+  void SetUp() override {
+    StoredDatasetFixture::SetUp();
+    Execute(u"CREATE TABLE stations (name TEXT, x REAL, y REAL)");
+    Execute(u"INSERT INTO stations VALUES ('A', 1, 2), ('B', 3, 4), ('C', 5, 6)");
+    Execute(u"CREATE TABLE lines (name TEXT, from_station TEXT, to_station TEXT)");
+    Execute(u"INSERT INTO lines VALUES ('AB', 'A', 'B'), ('BC', 'B', 'C')");
+    Execute(u"CREATE TABLE depots (name TEXT, diagram TEXT)");
+    Execute(u"INSERT INTO depots VALUES ('D1', 'D1'), ('D2', 'D1'), ('X', 'other')");
+    Execute(u"CREATE TABLE yards (name TEXT)");
+    Execute(u"INSERT INTO yards VALUES ('Y1'), ('Y2'), ('Y3'), ('Y4')");
+    WriteStorageSide();
+    Reopen();
+    ASSERT_EQ(Object().EnsureLoaded(), S_OK);
+    for (const ClassSetup& setup : kClasses) SetUpClass(setup);
+    network_ = Child<ISchematicDiagramClass>(SchematicDataset::Registry::kDiagramClasses, u"Net");
+    ASSERT_TRUE(network_);
+    // Lines find their end nodes among the stations.
+    ASSERT_EQ(network_->putref_DefaultSchematicNodeClass(classes_[0].Get()), S_OK);
+  }
+  void TearDown() override {
+    classes_.clear();
+    network_ = nullptr;
+    StoredDatasetFixture::TearDown();
+  }
+
+  // The template, its element classes, the stored diagram D1 and the stored
+  // rows, written by the storage side as a session before this one did.
+  void WriteStorageSide() {
+    ComPtr<ISchematicDBDataset> storage = Storage();
+    ComPtr<IStoredDiagramTable> table = CreateTemplateTable(storage.Get(), u"Net");
+    ComPtr<IStoredDiagram> diagram;
+    ASSERT_EQ(As<IStoredDiagramCreation>(table.Get())
+                  ->CreateStoredDiagram(BString(u"D1").Get(), diagram.Put()),
+              S_OK);
+    LONG templateId = -2, diagramId = -2;
+    As<IObjectClass>(table.Get())->get_ObjectClassID(&templateId);
+    diagram->get_ID(&diagramId);
+    diagramId_ = diagramId;
+    for (const ClassSetup& setup : kClasses) {
+      ComPtr<IStoredElementClass> elementClass =
+          CreateElementTable(storage.Get(), setup.name, setup.elementType);
+      ASSERT_EQ(table->Associate(elementClass.Get()), S_OK);
+      ComPtr<ITable> rows;
+      elementClass->get_ElementTable(rows.Put());
+      ComPtr<ICursor> cursor;
+      ASSERT_EQ(rows->Insert(VARIANT_TRUE, cursor.Put()), S_OK);
+      for (const char16_t* name : setup.storedRows) {
+        LONG oid = 0;
+        ASSERT_EQ(InsertElementRow(elementClass.Get(), cursor.Get(),
+                                   ElementRow{name, templateId, diagramId}, &oid),
+                  S_OK);
+      }
+    }
+  }
+
+  void SetUpClass(const ClassSetup& setup) {
+    ComPtr<ISchematicElementClass> elementClass =
+        Child<ISchematicElementClass>(SchematicDataset::Registry::kElementClasses, setup.name);
+    ASSERT_TRUE(elementClass);
+    ComPtr<ISchematicObjectClass> query = elementClass.As<ISchematicObjectClass>();
+    ASSERT_EQ(query->put_QuerySQLRequest(BString(setup.sql).Get()), S_OK);
+    const Parameters parameters =
+        setup.name == std::u16string_view(u"Depots")
+            ? Parameters{{kContextDiagramName, true}}
+            : Parameters{};
+    ASSERT_EQ(query->putref_QueryParameters(MakeParameters(parameters).Get()), S_OK);
+    ASSERT_EQ(query->put_QueryFieldIds(FieldIdsVariant({u"name"}).Get()), S_OK);
+    ASSERT_EQ(query->putref_QueryDataSource(Find(u"CURRENTDS").Get()), S_OK);
+    ASSERT_EQ(query->put_QueryEvaluationMode(setup.queryEvaluationMode), S_OK);
+    if (setup.elementType == 1) {
+      AddFieldAttribute(query.Get(), u"InitialXPosition", u"x");
+      AddFieldAttribute(query.Get(), u"InitialYPosition", u"y");
+    } else {
+      AddFieldAttribute(query.Get(), u"OriginNode", u"from_station");
+      AddFieldAttribute(query.Get(), u"ExtremityNode", u"to_station");
+    }
+    classes_.push_back(elementClass);
+  }
+  void AddFieldAttribute(ISchematicObjectClass* objectClass, const char16_t* name,
+                         const char16_t* field) {
+    ComPtr<ISchematicAttribute> made;
+    ASSERT_EQ(objectClass->CreateSchematicAttribute(
+                  BString(name).Get(), KindUid(CLSID_SchematicAttributeField).Get(), made.Put()),
+              S_OK);
+    Variant names = FieldIdsVariant({std::u16string(field)});
+    ASSERT_EQ(made.As<ISchematicAttributeField>()->put_FieldNames(names.Get()), S_OK);
+    // Evaluated at every load, whatever its mode.
+    ASSERT_EQ(made.As<ISchematicAttributeManagement>()->put_EvaluationMode(2), S_OK);
+  }
+
+  ComPtr<IMireloDiagram> Open(ULONG mode, HRESULT expected = S_OK) {
+    ComPtr<IMireloDiagram> diagram;
+    EXPECT_EQ(network_.As<ISchematicDiagramClassImpl>()->GetMireloDiagram(
+                  BString(u"D1").Get(), static_cast<LONG>(mode), diagram.Put()),
+              expected)
+        << com::Utf16ToUtf8(LastErrorDescription());
+    return diagram;
+  }
+  Counts ElementCounts(IMireloDiagram* diagram) {
+    Counts counts;
+    ComPtr<IMireloNet> net = ComPtr<IMireloDiagram>(diagram).As<IMireloNet>();
+    for (const ComPtr<ISchematicElementClass>& elementClass : classes_) {
+      ComPtr<IEnumMireloElement> elements;
+      net->GetElementsByClass(elementClass.Get(), elements.Put());
+      LONG count = 0;
+      ComPtr<IMireloElement> element;
+      while (elements && elements->Next(element.Put()) == S_OK && element) ++count;
+      counts.push_back(count);
+    }
+    return counts;
+  }
+  // The records of each class's feature class, in the order of kClasses.
+  Counts RecordCounts(IMireloDiagram* diagram) {
+    Counts counts;
+    ComPtr<IMireloFeatureClassContainer> container =
+        ComPtr<IMireloDiagram>(diagram).As<IMireloFeatureClassContainer>();
+    for (const ComPtr<ISchematicElementClass>& elementClass : classes_) {
+      ComPtr<IMireloFeatureClass> featureClass;
+      LONG count = -1;
+      if (container->GetFeatureClass(elementClass.Get(), featureClass.Put()) == S_OK) {
+        ComPtr<ITable> table = featureClass.As<ITable>();
+        if (table) table->RowCount(nullptr, &count);
+      }
+      counts.push_back(count);
+    }
+    return counts;
+  }
+  void Close(IMireloDiagram* diagram) {
+    ASSERT_EQ(ComPtr<IMireloDiagram>(diagram).As<IMireloDiagramImpl>()->Detach(), S_OK);
+  }
+  void LockDiagram() {
+    ComPtr<IStoredDiagramTable> table;
+    network_.As<ISchematicDiagramClassImpl>()->get_StoredDiagramTable(table.Put());
+    ASSERT_EQ(As<IStoredDiagramCreation>(table.Get())->PutLockStatus(diagramId_, 1), S_OK);
+  }
+
+  ComPtr<ISchematicDiagramClass> network_;
+  std::vector<ComPtr<ISchematicElementClass>> classes_;
+  LONG diagramId_ = -2;
+};
+
+struct ModeCase {
+  ULONG mode;
+  Counts editable;  // stations, lines, depots, yards
+};
+
+// Read-only, every class is made from its query in every mode but 2.
+const Counts kReadOnlyCounts = {3, 2, 2, 4};
+
+const ModeCase kModeCases[] = {
+    {1, {3, 2, 1, 2}}, {2, {0, 0, 0, 0}}, {3, {0, 0, 0, 2}}, {4, {0, 0, 2, 0}},
+    {5, {3, 2, 0, 0}}, {6, {0, 0, 0, 2}}, {7, {0, 0, 2, 0}}, {8, {3, 2, 0, 0}},
+};
+
+TEST_F(LoadModesTest, EachModeMakesTheElementsOfTheClassesItTakes) {
+  for (const ModeCase& c : kModeCases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    ComPtr<IMireloDiagram> diagram = Open(c.mode);
+    ASSERT_TRUE(diagram);
+    EXPECT_EQ(ElementCounts(diagram.Get()), c.editable);
+    // Every class has its feature class, each element its record.
+    const Counts records = RecordCounts(diagram.Get());
+    EXPECT_EQ(records, c.editable);
+    Close(diagram.Get());
+  }
+}
+
+TEST_F(LoadModesTest, ReadOnlyDiagramMakesEveryClassFromItsQuery) {
+  LockDiagram();
+  for (const ModeCase& c : kModeCases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    ComPtr<IMireloDiagram> diagram = Open(c.mode);
+    ASSERT_TRUE(diagram);
+    const Counts expected = c.mode == 2 ? Counts{0, 0, 0, 0} : kReadOnlyCounts;
+    EXPECT_EQ(ElementCounts(diagram.Get()), expected);
+    Close(diagram.Get());
+  }
+}
+
+TEST_F(LoadModesTest, ContextVariablesAreResetWhateverTheLoadGave) {
+  ComPtr<ISchematicDatasetContext> context = As<ISchematicDatasetContext>(dataset_.Get());
+  // Two rows of one name stop the load at the second.
+  Execute(u"INSERT INTO stations VALUES ('A', 9, 9)");
+  for (ULONG mode : {1u, 2u, 5u}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    ComPtr<IMireloDiagram> diagram = Open(mode, mode == 2 ? S_OK : SCH_E_ELEMENT_EXISTS);
+    if (diagram) Close(diagram.Get());
+    Variant value;
+    EXPECT_NE(context->GetProperty(BString(kContextDiagramName).Get(), value.Put()), S_OK);
+  }
+}
+
+TEST_F(LoadModesTest, LinksReachTheirStationsThroughFieldAttributes) {
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  ComPtr<IMireloElement> line;
+  ASSERT_EQ(diagram.As<IMireloNet>()->GetElementByName(2, BString(u"AB").Get(), line.Put()), S_OK);
+  ComPtr<IMireloLinkBaseImpl> link = line.As<IMireloLinkBaseImpl>();
+  ASSERT_TRUE(link);
+  ComPtr<IMireloNode> origin, extremity;
+  link->get_OriginNodeImpl(origin.Put());
+  link->get_ExtremityNodeImpl(extremity.Put());
+  ASSERT_TRUE(origin && extremity);
+  BString from, to;
+  origin.As<IMireloElement>()->get_Name(from.Put());
+  extremity.As<IMireloElement>()->get_Name(to.Put());
+  EXPECT_EQ(from.View(), u"A");
+  EXPECT_EQ(to.View(), u"B");
+  Close(diagram.Get());
+}
+
+TEST_F(LoadModesTest, FeatureHeldPastAReloadAnswersFailure) {
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  ComPtr<IMireloFeature> feature;
+  ASSERT_EQ(diagram->GetFeatureByName(1, BString(u"A").Get(), feature.Put()), S_OK);
+  BString name;
+  ASSERT_EQ(feature->get_Name(name.Put()), S_OK);
+  EXPECT_EQ(name.View(), u"A");
+  // The reload lets go of the element the feature stood for.
+  ASSERT_EQ(diagram->Reload(), S_OK);
+  BString after;
+  EXPECT_EQ(feature->get_Name(after.Put()), E_FAIL);
+  ComPtr<IMireloFeature> again;
+  ASSERT_EQ(diagram->GetFeatureByName(1, BString(u"A").Get(), again.Put()), S_OK);
+  EXPECT_NE(again.Get(), feature.Get());
+  Close(diagram.Get());
+}
+
+}  // namespace
+}  // namespace orvo::testing

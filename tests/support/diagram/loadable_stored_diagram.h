@@ -1,0 +1,87 @@
+// LoadableStoredDiagram: the stored diagram a diagram loads from, with what
+// a test sets: ID, read-only state, diagram flag, spatial reference, property
+// set ("FLAG_ROOT", "FLAG_END", "LastAlgoCLSID"), layout bytes, stored
+// operations and whether it asks for a storage scope. It journals the scope
+// calls ("begin scope", "end scope"), keeps the scope depth, and fails the
+// operations a test names:
+//
+//   ComPtr<LoadableStoredDiagram> stored = LoadableStoredDiagram::Make(42);
+//   stored->layout = {0x01, 0x00};
+//   stored->failures["get_SpatialReference"] = E_FAIL;
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "com/com_object.h"
+#include "host/geodatabase/dataset_interfaces.h"
+#include "host/geodatabase/core_interfaces.h"
+#include "interfaces/object_classes.h"
+#include "storage/interfaces.h"
+
+namespace orvo::testing {
+
+class LoadableStoredDiagram final
+    : public com::Object<LoadableStoredDiagram, IStoredDiagram, IStoredDiagramImpl, IGeoDataset> {
+ public:
+  static ComPtr<LoadableStoredDiagram> Make(LONG id);
+
+  LONG id = 42;
+  VARIANT_BOOL readOnly = VARIANT_FALSE;
+  USHORT diagramFlag = 0;
+  VARIANT_BOOL needsScope = VARIANT_FALSE;
+  ComPtr<ISpatialReference> spatialReference;
+  ComPtr<IPropertySet> properties;
+  // The layout blob's bytes; none when unset.
+  std::optional<std::vector<BYTE>> layout;
+  ComPtr<IStoredOperationContainer> operations;
+  std::map<std::string, HRESULT> failures;
+  std::vector<std::string> calls;
+  LONG scopeDepth = 0;
+
+  // Sets a text property (a new property set when there is none).
+  void SetText(const char16_t* key, const char16_t* text);
+
+  // IStoredDiagram
+  HRESULT get_Value(LONG, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_Value(LONG, VARIANT) override { return E_NOTIMPL; }
+  HRESULT get_Fields(IFields** fields) override;
+  HRESULT get_ID(LONG* value) override;
+  HRESULT Store() override { return E_NOTIMPL; }
+  HRESULT get_SchematicDiagramClass(ISchematicDiagramClass** diagramClass) override;
+  HRESULT get_PropertySet(IPropertySet** set) override;
+  HRESULT putref_PropertySet(IPropertySet* set) override;
+  HRESULT put_LastModificationDate(DATE) override { return E_NOTIMPL; }
+  HRESULT put_ModifiedBy(BSTR) override { return E_NOTIMPL; }
+
+  // IStoredDiagramImpl
+  HRESULT BeginStorageScope(VARIANT_BOOL forWriting, LONG reserved) override;
+  HRESULT EndStorageScope(LONG reserved) override;
+  HRESULT get_NeedsStorageScope(VARIANT_BOOL* needed) override;
+  HRESULT get_LayoutBlob(IMemoryBlobStream** blob) override;
+  HRESULT put_LayoutBlob(IMemoryBlobStream*, LONG) override { return E_NOTIMPL; }
+  HRESULT get_StoredOperations(IStoredOperationContainer** container) override;
+  HRESULT putref_StoredOperations(IStoredOperationContainer*, LONG) override { return E_NOTIMPL; }
+  HRESULT put_ContextValue(double, LONG) override { return E_NOTIMPL; }
+  HRESULT get_IsReadOnly(VARIANT_BOOL* value) override;
+  HRESULT get_DiagramFlag(USHORT* flag) override;
+  HRESULT put_DiagramFlag(USHORT, LONG) override { return E_NOTIMPL; }
+  HRESULT put_Extent(IEnvelope*, LONG) override { return E_NOTIMPL; }
+  HRESULT put_UpdateValue(ULONG, LONG) override { return E_NOTIMPL; }
+  HRESULT get_DiagramObjectClass(IObjectClass**) override { return E_NOTIMPL; }
+  HRESULT get_UpdateValue(ULONG*) override { return E_NOTIMPL; }
+  HRESULT get_ContextValue(double*) override { return E_NOTIMPL; }
+  HRESULT get_StorageScopeDepth(LONG* depth) override;
+
+  // IGeoDataset
+  HRESULT get_SpatialReference(ISpatialReference** reference) override;
+  HRESULT get_Extent(IEnvelope**) override { return E_NOTIMPL; }
+
+ private:
+  // The failure set for the operation, else S_OK.
+  HRESULT Answer(const char* operation) const;
+};
+
+}  // namespace orvo::testing

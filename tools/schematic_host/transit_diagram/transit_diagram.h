@@ -1,0 +1,38 @@
+// The schematic dataset of a network file and the diagram of its whole network,
+// built through class queries: the main job and the load benchmark open it.
+//
+// The dataset "Transit" lives in the network file itself, so the element
+// classes query the file's "stations" and "lines" through the dataset's own
+// data source: the template "Transit" holds the node class "TransitStations"
+// (placed by its LON and LAT through the field attributes "InitialXPosition"
+// and "InitialYPosition") and the link class "TransitLines" (whose ends the
+// field attributes "OriginNode" and "ExtremityNode" take from FROM_STATION and
+// TO_STATION). Both are made from their queries whenever a diagram opens in
+// load mode 1.
+#pragma once
+
+#include "com/com_ptr.h"
+#include "host/geodatabase/workspace_interfaces.h"
+#include "interfaces/diagram.h"
+#include "interfaces/object_classes.h"
+#include "interfaces/schematic_dataset.h"
+
+namespace host::transit_diagram {
+
+inline constexpr const char16_t* kDatasetName = u"Transit";
+inline constexpr const char16_t* kTemplateName = u"Transit";
+inline constexpr const char16_t* kStationClassName = u"TransitStations";
+inline constexpr const char16_t* kLineClassName = u"TransitLines";
+
+// The dataset "Transit" of the network file's workspace with its template,
+// element classes and a stored diagram of `diagramName`, made where they are
+// missing; `created` tells whether the template was made now.
+HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
+                              ComPtr<ISchematicDataset>* dataset,
+                              ComPtr<ISchematicDiagramClass>* diagramClass, bool* created);
+
+// The diagram of that name opened through its template in load mode 1.
+HRESULT OpenTransitDiagram(ISchematicDiagramClass* diagramClass, const char16_t* diagramName,
+                           ComPtr<IMireloDiagram>* diagram);
+
+}  // namespace host::transit_diagram
