@@ -55,8 +55,13 @@ TEST_F(FillFromElementsTest, StoredAndUnstoredElementsAlternateEachUnstoredOneOn
     SetOwner(elements[u"B"].Get(), u"");
     SetOwner(elements[u"C"].Get(), u"");
     SetOwner(elements[u"D"].Get(), u"east");
+    // The two new elements each write a column the other does not, so a value
+    // carried from one record to the next shows whichever comes first.
     ASSERT_EQ(elements[u"B"]->SetAttributeValue(BString(u"SUBTYPE").Get(), Variant(u"12").Get()),
               S_OK);
+    ComPtr<IMireloElementImpl> d = elements[u"D"].As<IMireloElementImpl>();
+    ASSERT_EQ(d->PutRelationQuiet(VARIANT_TRUE, BString(u"Nowhere").Get()), S_OK);
+    d->ClearChangeFlags(0);  // only the load's bits are looked at below
     SetLoadMode(diagram.Get(), c.loadMode);
     ComPtr<IMireloFeatureClassImpl> loaded =
         Loaded(diagram.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
@@ -98,7 +103,9 @@ TEST_F(FillFromElementsTest, StoredAndUnstoredElementsAlternateEachUnstoredOneOn
     }
     EXPECT_EQ(records[u"B"].At(kOwnerField).Type(), VT_NULL);
     EXPECT_EQ(LongAt(records[u"B"], element_row::kSubtype), 12);
+    EXPECT_EQ(records[u"B"].At(element_row::kRelationObjectId).Type(), VT_NULL);
     EXPECT_EQ(records[u"D"].At(element_row::kSubtype).Type(), VT_NULL);
+    EXPECT_EQ(LongAt(records[u"D"], element_row::kRelationObjectId), -2);
     EXPECT_EQ(std::u16string(records[u"D"].At(kOwnerField).Get().bstrVal), u"east");
   }
 }
