@@ -118,9 +118,14 @@ TEST_F(FillFromElementsTest, WithoutStoredRowsToReadEveryRecordIsNew) {
     LONG templateId;
     LONG diagramId;
   };
-  // "D1" has no stored diagram; a read-only diagram never reads its rows.
-  const Case cases[] = {{"no stored diagram", diagram_.Get(), VARIANT_FALSE, 0, 0},
-                        {"read-only", stored_.Get(), VARIANT_TRUE, templateId_, diagramId_}};
+  // "D1" has no stored diagram; a read-only diagram never reads its rows; the
+  // row of "S1" is not one of "Other"'s.
+  LONG otherId = 0;
+  ComPtr<IMireloDiagram> other = OpenStored(u"Other", &otherId);
+  const Case cases[] = {
+      {"no stored diagram", diagram_.Get(), VARIANT_FALSE, 0, 0},
+      {"read-only", stored_.Get(), VARIANT_TRUE, templateId_, diagramId_},
+      {"another diagram's row", other.Get(), VARIANT_FALSE, templateId_, otherId}};
   WriteStoredRow(storedStations_.Get(), {.name = u"A", .x = 4});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
