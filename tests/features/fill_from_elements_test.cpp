@@ -2,6 +2,7 @@
 // rows of their names, and records added one by one.
 #include <climits>
 #include <map>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,42 @@ TEST_F(FillFromElementsTest, TheLaterOfTwoStoredRowsOfANameIsTheOneUsed) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(IdOf(records[0].element.Get()), later);
   EXPECT_EQ(records[0].At(15).Get().dblVal, 2.0);
+}
+
+TEST_F(FillFromElementsTest, TheElementsOwnInitialPropertiesGoOverTheStoredOnes) {
+  WriteStoredRow(storedStations_.Get(),
+                 {.name = u"A", .properties = SetOf({{u"K", Variant(7)}, {u"L", Variant(1)}})});
+  WriteStoredRow(storedStations_.Get(), {.name = u"B"});
+  ComPtr<IMireloElement> a = Make(stored_.Get(), stations_, u"A");
+  ComPtr<IMireloElement> b = Make(stored_.Get(), stations_, u"B");
+  for (IMireloElement* element : {a.Get(), b.Get()}) {
+    ComPtr<IMireloElement>(element).As<IMireloElementImpl>()->putref_InitialProperties(
+        SetOf({{u"K", Variant(8)}, {u"M", Variant(2)}}).Get());
+  }
+  Loaded(stored_.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
+  struct Case {
+    IMireloElement* element;
+    const char16_t* name;
+    std::optional<LONG> value;  // none: the set has no such property
+  };
+  // A stored row without a set leaves the element's own.
+  const Case cases[] = {{a.Get(), u"K", 8},
+                        {a.Get(), u"L", 1},
+                        {a.Get(), u"M", 2},
+                        {b.Get(), u"K", 8},
+                        {b.Get(), u"L", std::nullopt},
+                        {b.Get(), u"M", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(features_test::FillElement::NameOf(c.element) + " " + com::Utf16ToUtf8(c.name));
+    const Variant value =
+        PropertyOf(ComPtr<IMireloElement>(c.element).As<IMireloElementImpl>().Get(), c.name);
+    if (!c.value) {
+      EXPECT_EQ(value.Type(), VT_EMPTY);
+      continue;
+    }
+    EXPECT_EQ(value.Type(), VT_I4);
+    EXPECT_EQ(value.Get().lVal, *c.value);
+  }
 }
 
 TEST_F(FillFromElementsTest, AStoredLinkRowConnectsItsLinkToTheNodesItNames) {

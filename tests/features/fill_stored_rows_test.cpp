@@ -5,27 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "features/fill_fixture.h"
-#include "storage/stored_values.h"
 
 namespace orvo::testing {
 namespace {
 
 class FillStoredRowsTest : public FillTest {};
-
-ComPtr<IPropertySet> SetOf(const char16_t* name, const Variant& value) {
-  ComPtr<IPropertySet> set;
-  EXPECT_EQ(storage::NewPropertySet(&set), S_OK);
-  set->SetProperty(BString(name).Get(), value.Get());
-  return set;
-}
-
-Variant PropertyOf(IMireloElementImpl* element, const char16_t* name) {
-  ComPtr<IPropertySet> set;
-  ComPtr<IMireloElementImpl>(element).As<IMireloElement>()->get_InitialProperties(set.Put());
-  Variant value;
-  if (set) set->GetProperty(BString(name).Get(), value.Put());
-  return value;
-}
 
 struct ModeCase {
   const char16_t* diagramName;
@@ -44,8 +28,9 @@ TEST_F(FillStoredRowsTest, EachStoredRowMakesItsElementAndABoundRecordByLoadMode
     SCOPED_TRACE(c.loadMode);
     LONG id = 0;
     ComPtr<IMireloDiagram> diagram = OpenStored(c.diagramName, &id);
-    const LONG a = WriteStoredRow(
-        storedStations_.Get(), {.name = u"A", .x = 2.5, .properties = SetOf(u"K", Variant(7))}, id);
+    const LONG a =
+        WriteStoredRow(storedStations_.Get(),
+                       {.name = u"A", .x = 2.5, .properties = SetOf({{u"K", Variant(7)}})}, id);
     WriteStoredRow(storedStations_.Get(), {.name = u"B", .displayed = false, .x = 4}, id);
     WriteStoredRow(storedStations_.Get(), {.name = u"C", .owner = u"north"}, id);
     // A row of another diagram of the template is not the diagram's.
