@@ -46,8 +46,9 @@ TEST_F(FillFromElementsTest, StoredAndUnstoredElementsAlternateEachUnstoredOneOn
     ComPtr<IMireloDiagram> diagram = OpenStored(c.diagramName, &id);
     const LONG a = WriteStoredRow(storedStations_.Get(),
                                   {.name = u"A", .x = 2.5, .rotation = 30, .owner = u"kept"}, id);
-    const LONG cId =
-        WriteStoredRow(storedStations_.Get(), {.name = u"C", .x = 7, .owner = u"old"}, id);
+    // A row hidden when the diagram was saved is its element's all the same.
+    const LONG cId = WriteStoredRow(
+        storedStations_.Get(), {.name = u"C", .displayed = false, .x = 7, .owner = u"old"}, id);
     RunSql(storedStations_.Get(), u"UPDATE %t SET UPDATESTATUS = 7");
     std::map<std::u16string, ComPtr<IMireloElement>> elements;
     for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
