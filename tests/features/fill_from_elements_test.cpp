@@ -296,6 +296,15 @@ TEST_F(FillFromElementsTest, ARecordAddedDirectlyTakesItsIdAndTheBufferValuesBut
   ComPtr<IMireloElementImpl> none;
   added.As<IMireloFeatureImpl>()->get_Element(none.Put());
   EXPECT_FALSE(none);
+  // An object ID that a record has already, or that no record can have, is
+  // refused, and the class keeps the records it had.
+  const std::pair<LONG, HRESULT> refusals[] = {{40, GDB_E_CONSTRAINT}, {0, E_INVALIDARG}};
+  for (const auto& [id, expected] : refusals) {
+    ComPtr<IMireloFeature> refused;
+    EXPECT_EQ(featureClass->AddFeatureRecord(id, bound.Get(), refused.Put()), expected) << id;
+    EXPECT_FALSE(refused);
+  }
+  EXPECT_EQ(Records(featureClass.Get()).size(), 2u);
 }
 
 }  // namespace
