@@ -14,6 +14,7 @@
 
 #include "features/feature_fixture.h"
 #include "host/geometry/interfaces.h"
+#include "storage/stored_values.h"
 #include "support/features/fill_element.h"
 #include "support/storage/storage_test_support.h"
 
@@ -198,6 +199,24 @@ class FillTest : public FeatureTest {
   }
   static features_test::FillElement* Double(IMireloElement* element) {
     return static_cast<features_test::FillElement*>(static_cast<MireloElement*>(element));
+  }
+
+  // A property set of the values by name.
+  static ComPtr<IPropertySet> SetOf(
+      std::initializer_list<std::pair<const char16_t*, Variant>> values) {
+    ComPtr<IPropertySet> set;
+    EXPECT_EQ(storage::NewPropertySet(&set), S_OK);
+    for (const auto& [name, value] : values)
+      set->SetProperty(BString(name).Get(), value.Get());
+    return set;
+  }
+  // The element's initial property of the name; empty when it has none.
+  static Variant PropertyOf(IMireloElementImpl* element, const char16_t* name) {
+    ComPtr<IPropertySet> set;
+    ComPtr<IMireloElementImpl>(element).As<IMireloElement>()->get_InitialProperties(set.Put());
+    Variant value;
+    if (set) set->GetProperty(BString(name).Get(), value.Put());
+    return value;
   }
 
   // The records of the class, in their order, with what the tests read of them.

@@ -2,6 +2,7 @@
 // rows of their names, and records added one by one.
 #include <climits>
 #include <map>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,9 @@ TEST_F(FillFromElementsTest, StoredAndUnstoredElementsAlternateEachUnstoredOneOn
     ComPtr<IMireloDiagram> diagram = OpenStored(c.diagramName, &id);
     const LONG a = WriteStoredRow(storedStations_.Get(),
                                   {.name = u"A", .x = 2.5, .rotation = 30, .owner = u"kept"}, id);
-    const LONG cId =
-        WriteStoredRow(storedStations_.Get(), {.name = u"C", .x = 7, .owner = u"old"}, id);
+    // A row hidden when the diagram was saved is its element's all the same.
+    const LONG cId = WriteStoredRow(
+        storedStations_.Get(), {.name = u"C", .displayed = false, .x = 7, .owner = u"old"}, id);
     RunSql(storedStations_.Get(), u"UPDATE %t SET UPDATESTATUS = 7");
     std::map<std::u16string, ComPtr<IMireloElement>> elements;
     for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
@@ -55,8 +57,13 @@ TEST_F(FillFromElementsTest, StoredAndUnstoredElementsAlternateEachUnstoredOneOn
     SetOwner(elements[u"B"].Get(), u"");
     SetOwner(elements[u"C"].Get(), u"");
     SetOwner(elements[u"D"].Get(), u"east");
+    // The two new elements each write a column the other does not, so a value
+    // carried from one record to the next shows whichever comes first.
     ASSERT_EQ(elements[u"B"]->SetAttributeValue(BString(u"SUBTYPE").Get(), Variant(u"12").Get()),
               S_OK);
+    ComPtr<IMireloElementImpl> d = elements[u"D"].As<IMireloElementImpl>();
+    ASSERT_EQ(d->PutRelationQuiet(VARIANT_TRUE, BString(u"Nowhere").Get()), S_OK);
+    d->ClearChangeFlags(0);  // only the load's bits are looked at below
     SetLoadMode(diagram.Get(), c.loadMode);
     ComPtr<IMireloFeatureClassImpl> loaded =
         Loaded(diagram.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
@@ -98,7 +105,9 @@ TEST_F(FillFromElementsTest, StoredAndUnstoredElementsAlternateEachUnstoredOneOn
     }
     EXPECT_EQ(records[u"B"].At(kOwnerField).Type(), VT_NULL);
     EXPECT_EQ(LongAt(records[u"B"], element_row::kSubtype), 12);
+    EXPECT_EQ(records[u"B"].At(element_row::kRelationObjectId).Type(), VT_NULL);
     EXPECT_EQ(records[u"D"].At(element_row::kSubtype).Type(), VT_NULL);
+    EXPECT_EQ(LongAt(records[u"D"], element_row::kRelationObjectId), -2);
     EXPECT_EQ(std::u16string(records[u"D"].At(kOwnerField).Get().bstrVal), u"east");
   }
 }
@@ -112,9 +121,14 @@ TEST_F(FillFromElementsTest, WithoutStoredRowsToReadEveryRecordIsNew) {
     LONG diagramId;
   };
   // The stored diagram of "D1" names no template table and holds no rows; a
-  // read-only diagram never reads its rows.
-  const Case cases[] = {{"no stored rows", diagram_.Get(), VARIANT_FALSE, 0, 42},
-                        {"read-only", stored_.Get(), VARIANT_TRUE, templateId_, diagramId_}};
+  // read-only diagram never reads its rows; the row of "S1" is not one of
+  // "Other"'s.
+  LONG otherId = 0;
+  ComPtr<IMireloDiagram> other = OpenStored(u"Other", &otherId);
+  const Case cases[] = {
+      {"no stored rows", diagram_.Get(), VARIANT_FALSE, 0, 42},
+      {"read-only", stored_.Get(), VARIANT_TRUE, templateId_, diagramId_},
+      {"another diagram's row", other.Get(), VARIANT_FALSE, templateId_, otherId}};
   WriteStoredRow(storedStations_.Get(), {.name = u"A", .x = 4});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,6 +154,42 @@ TEST_F(FillFromElementsTest, TheLaterOfTwoStoredRowsOfANameIsTheOneUsed) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(IdOf(records[0].element.Get()), later);
   EXPECT_EQ(records[0].At(15).Get().dblVal, 2.0);
+}
+
+TEST_F(FillFromElementsTest, TheElementsOwnInitialPropertiesGoOverTheStoredOnes) {
+  WriteStoredRow(storedStations_.Get(),
+                 {.name = u"A", .properties = SetOf({{u"K", Variant(7)}, {u"L", Variant(1)}})});
+  WriteStoredRow(storedStations_.Get(), {.name = u"B"});
+  ComPtr<IMireloElement> a = Make(stored_.Get(), stations_, u"A");
+  ComPtr<IMireloElement> b = Make(stored_.Get(), stations_, u"B");
+  for (IMireloElement* element : {a.Get(), b.Get()}) {
+    ComPtr<IMireloElement>(element).As<IMireloElementImpl>()->putref_InitialProperties(
+        SetOf({{u"K", Variant(8)}, {u"M", Variant(2)}}).Get());
+  }
+  Loaded(stored_.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
+  struct Case {
+    IMireloElement* element;
+    const char16_t* name;
+    std::optional<LONG> value;  // none: the set has no such property
+  };
+  // A stored row without a set leaves the element's own.
+  const Case cases[] = {{a.Get(), u"K", 8},
+                        {a.Get(), u"L", 1},
+                        {a.Get(), u"M", 2},
+                        {b.Get(), u"K", 8},
+                        {b.Get(), u"L", std::nullopt},
+                        {b.Get(), u"M", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(features_test::FillElement::NameOf(c.element) + " " + com::Utf16ToUtf8(c.name));
+    const Variant value =
+        PropertyOf(ComPtr<IMireloElement>(c.element).As<IMireloElementImpl>().Get(), c.name);
+    if (!c.value) {
+      EXPECT_EQ(value.Type(), VT_EMPTY);
+      continue;
+    }
+    EXPECT_EQ(value.Type(), VT_I4);
+    EXPECT_EQ(value.Get().lVal, *c.value);
+  }
 }
 
 TEST_F(FillFromElementsTest, AStoredLinkRowConnectsItsLinkToTheNodesItNames) {
@@ -247,6 +297,15 @@ TEST_F(FillFromElementsTest, ARecordAddedDirectlyTakesItsIdAndTheBufferValuesBut
   ComPtr<IMireloElementImpl> none;
   added.As<IMireloFeatureImpl>()->get_Element(none.Put());
   EXPECT_FALSE(none);
+  // An object ID that a record has already, or that no record can have, is
+  // refused, and the class keeps the records it had.
+  const std::pair<LONG, HRESULT> refusals[] = {{40, GDB_E_CONSTRAINT}, {0, E_INVALIDARG}};
+  for (const auto& [id, expected] : refusals) {
+    ComPtr<IMireloFeature> refused;
+    EXPECT_EQ(featureClass->AddFeatureRecord(id, bound.Get(), refused.Put()), expected) << id;
+    EXPECT_FALSE(refused);
+  }
+  EXPECT_EQ(Records(featureClass.Get()).size(), 2u);
 }
 
 }  // namespace

@@ -1,29 +1,15 @@
 // The fill of a feature class from the diagram's stored rows, each of which
 // makes its element.
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "features/fill_fixture.h"
-#include "storage/stored_values.h"
 
 namespace orvo::testing {
 namespace {
 
 class FillStoredRowsTest : public FillTest {};
-
-ComPtr<IPropertySet> SetOf(const char16_t* name, const Variant& value) {
-  ComPtr<IPropertySet> set;
-  EXPECT_EQ(storage::NewPropertySet(&set), S_OK);
-  set->SetProperty(BString(name).Get(), value.Get());
-  return set;
-}
-
-Variant PropertyOf(IMireloElementImpl* element, const char16_t* name) {
-  ComPtr<IPropertySet> set;
-  ComPtr<IMireloElementImpl>(element).As<IMireloElement>()->get_InitialProperties(set.Put());
-  Variant value;
-  if (set) set->GetProperty(BString(name).Get(), value.Put());
-  return value;
-}
 
 struct ModeCase {
   const char16_t* diagramName;
@@ -42,8 +28,9 @@ TEST_F(FillStoredRowsTest, EachStoredRowMakesItsElementAndABoundRecordByLoadMode
     SCOPED_TRACE(c.loadMode);
     LONG id = 0;
     ComPtr<IMireloDiagram> diagram = OpenStored(c.diagramName, &id);
-    const LONG a = WriteStoredRow(
-        storedStations_.Get(), {.name = u"A", .x = 2.5, .properties = SetOf(u"K", Variant(7))}, id);
+    const LONG a =
+        WriteStoredRow(storedStations_.Get(),
+                       {.name = u"A", .x = 2.5, .properties = SetOf({{u"K", Variant(7)}})}, id);
     WriteStoredRow(storedStations_.Get(), {.name = u"B", .displayed = false, .x = 4}, id);
     WriteStoredRow(storedStations_.Get(), {.name = u"C", .owner = u"north"}, id);
     // A row of another diagram of the template is not the diagram's.
@@ -116,6 +103,38 @@ TEST_F(FillStoredRowsTest, BadStoredRowsLoadWhatTheyCanAndASecondRowOfANameMakes
   ComPtr<IPropertySet> none;
   records[2].element.As<IMireloElement>()->get_InitialProperties(none.Put());
   EXPECT_FALSE(none);
+}
+
+TEST_F(FillStoredRowsTest, AFailedInsertEndsTheWalkWithTheRecordsSoFarBound) {
+  SetLoadMode(stored_.Get(), 0);
+  for (const char16_t* name : {u"A", u"B", u"C"})
+    WriteStoredRow(storedStations_.Get(), {.name = name});
+  // A record already at the top of the object IDs leaves the class one more.
+  ComPtr<IMireloFeatureClassImpl> featureClass =
+      FeatureClassOf(stored_.Get(), stations_).As<IMireloFeatureClassImpl>();
+  ComPtr<IRowBuffer> top;
+  ASSERT_EQ(featureClass.As<ITable>()->CreateRowBuffer(top.Put()), S_OK);
+  ComPtr<IMireloFeature> added;
+  ASSERT_EQ(featureClass->AddFeatureRecord(INT32_MAX - 1, top.Get(), added.Put()), S_OK);
+  EXPECT_EQ(featureClass->Load(VARIANT_FALSE, VARIANT_FALSE), E_FAIL);
+
+  const std::vector<Record> records = Records(featureClass.Get());
+  ASSERT_EQ(NamesOf(records), (std::vector<std::u16string>{u"", u"A"}));
+  ASSERT_TRUE(records[1].element);
+  ComPtr<IMireloFeature> feature;
+  records[1].element->get_Feature(feature.Put());
+  EXPECT_TRUE(IsSameObject(feature.Get(), records[1].row.Get()));
+  // The row whose insert failed made its element, without a feature; the
+  // walk went no further.
+  ComPtr<IMireloNet> net = stored_.As<IMireloNet>();
+  ComPtr<IMireloElement> b;
+  ASSERT_EQ(net->GetElementByName(1, BString(u"B").Get(), b.Put()), S_OK);
+  ASSERT_TRUE(b);
+  b.As<IMireloElementImpl>()->get_Feature(feature.Put());
+  EXPECT_FALSE(feature);
+  ComPtr<IMireloElement> c;
+  net->GetElementByName(1, BString(u"C").Get(), c.Put());
+  EXPECT_FALSE(c);
 }
 
 TEST_F(FillStoredRowsTest, WithoutAStoredSideTheFillFails) {
