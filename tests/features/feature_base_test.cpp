@@ -68,6 +68,15 @@ class FeatureBaseTest : public FeatureTest {
     return NewRecord(elementClass, elementHolds_.back().Get());
   }
   Journal TakeJournal() { return std::exchange(probe_->journal, {}); }
+  // A stored-only attribute of the nodes kept in the standard column `column`
+  // (the predefined names may be): the class evaluates that column through it.
+  void EvaluateColumn(const char16_t* name, const char16_t* column) {
+    AddAttribute(nodes_, name, AttributeStorageField, AttributeEvaluationStoredOnly);
+    ASSERT_EQ(ComPtr<ISchematicAttribute>(Attribute(nodes_, name))
+                  .As<ISchematicAttributeManagementImpl>()
+                  ->put_StorageName(BString(column).Get()),
+              S_OK);
+  }
 
   ProbeDiagram* probe_ = nullptr;
   ComPtr<IUnknown> probeHold_;
@@ -148,6 +157,57 @@ TEST_F(FeatureBaseTest, PropertyGettersReadEmptyColumnsAsZeroAndConvertTheOthers
     EXPECT_EQ(c.read(), c.expected);
   }
   EXPECT_EQ(feature->get_SubtypeCode(nullptr), E_POINTER);
+}
+
+// The property columns read through the class's evaluators where it has them,
+// which may answer any type: each is converted, empty and null read 0, and a
+// value that does not convert is the getter's failure.
+TEST_F(FeatureBaseTest, PropertyGettersConvertWhatTheColumnAnswersOrFail) {
+  EvaluateColumn(u"RootFlag", u"UPDATESTATUS");
+  EvaluateColumn(u"EndFlag", u"ISDISPLAYED");
+  VARIANT null{};
+  null.vt = VT_NULL;
+  struct Case {
+    const char* what;
+    Variant value;
+    HRESULT expected;
+    LONG read;
+  };
+  const Case cases[] = {
+      {"empty", Variant(), S_OK, 0},
+      {"null", Variant(null), S_OK, 0},
+      {"text of a number", Text(u"7"), S_OK, 7},
+      {"double", Variant(2.0), S_OK, 2},
+      {"boolean", Variant(true), S_OK, -1},
+      {"text", Text(u"seven"), DISP_E_TYPEMISMATCH, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Test(Attribute(nodes_, u"RootFlag").Get())->computedValue = c.value;
+    Test(Attribute(nodes_, u"EndFlag").Get())->computedValue = c.value;
+    ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);  // evaluated afresh
+    LONG status = 99;
+    EXPECT_EQ(feature->get_UpdateStatus(&status), c.expected);
+    EXPECT_EQ(status, c.read);
+    VARIANT_BOOL displayed = 99;
+    EXPECT_EQ(feature->get_IsDisplayed(&displayed), c.expected);
+    EXPECT_EQ(displayed, c.read);
+  }
+}
+
+// A current value that cannot be read is no reason to drop a put: the put
+// writes as for a changed value.
+TEST_F(FeatureBaseTest, PropertySettersWriteWhenTheCurrentValueCannotBeRead) {
+  EvaluateColumn(u"RootFlag", u"UPDATESTATUS");
+  EvaluateColumn(u"EndFlag", u"ISDISPLAYED");
+  Test(Attribute(nodes_, u"RootFlag").Get())->computedValue = Text(u"unknown");
+  Test(Attribute(nodes_, u"EndFlag").Get())->computedValue = Text(u"unknown");
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  EXPECT_EQ(feature->put_IsDisplayed(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(feature->put_IsDisplayed(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(feature->put_UpdateStatus(0), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 256 5", "flush", "field 256 5", "flush",
+                                    "field 256 12", "flush"}));
 }
 
 TEST_F(FeatureBaseTest, PropertySettersWriteOnlyChangesAndFlushOutsideAnEditSession) {
