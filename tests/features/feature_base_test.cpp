@@ -109,6 +109,25 @@ TEST_F(FeatureBaseTest, AFeatureHeldPastItsElementFindsNoElement) {
   EXPECT_EQ(feature.As<IMireloFeatureImpl>()->get_Element(element.Put()), E_FAIL);
 }
 
+// A record that passed to another element stays with it when the element
+// that first held it goes.
+TEST_F(FeatureBaseTest, AnElementGoingUnbindsOnlyARecordStillBoundToIt) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  LONG oid = 0;
+  ASSERT_EQ(feature->get_OID(&oid), S_OK);
+  ComPtr<IMireloElement> successor = ProbeElement::Make(probe_->AsNet(), probe_, u"P2");
+  ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(diagram_.Get(), nodes_);
+  ASSERT_EQ(featureClass.As<IMireloFeatureRecordBinding>()->BindRecord(oid, successor.Get()),
+            S_OK);
+  successor.As<IMireloElementImpl>()->putref_Feature(feature.Get());
+  elementHolds_.clear();  // the first element goes, its feature still that record
+  BString name;
+  ASSERT_EQ(feature->get_Name(name.Put()), S_OK);
+  EXPECT_EQ(name.View(), u"P2");
+  successor = nullptr;
+  EXPECT_EQ(feature->get_Name(name.Put()), E_FAIL);
+}
+
 TEST_F(FeatureBaseTest, TheBindingStaysPrivateWhileTheRowInterfacesReachTheRecord) {
   ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
   EXPECT_FALSE(feature.As<IRowBinding>());
