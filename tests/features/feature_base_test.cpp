@@ -61,9 +61,10 @@ class FeatureBaseTest : public FeatureTest {
   }
   // A probe element of the probe diagram with a record of `elementClass`.
   ComPtr<IMireloFeature> NewProbeFeature(SchematicElementClass* elementClass,
-                                         ProbeElement** made = nullptr) {
+                                         ProbeElement** made = nullptr,
+                                         std::u16string_view name = u"P1") {
     ProbeElement* element = nullptr;
-    elementHolds_.push_back(ProbeElement::Make(probe_->AsNet(), probe_, u"P1", &element));
+    elementHolds_.push_back(ProbeElement::Make(probe_->AsNet(), probe_, name, &element));
     if (made) *made = element;
     return NewRecord(elementClass, elementHolds_.back().Get());
   }
@@ -291,6 +292,56 @@ TEST_F(FeatureBaseTest, KindsTakeTheirOwnColumnsAndRefuseTheRest) {
     EXPECT_EQ(TakeJournal(), c.journal);
   }
   EXPECT_EQ(node->rotation, 45.0);
+}
+
+// The link kinds take their end nodes by name and their ports as integers. A
+// sublink ends only on nodes on links (looked up when no node has the name)
+// and puts its extremity port without a flush.
+TEST_F(FeatureBaseTest, LinkKindsTakeTheirEndsByNameAndTheirPortsAsIntegers) {
+  ComPtr<IMireloFeature> node = NewProbeFeature(nodes_, nullptr, u"N1");
+  ComPtr<IMireloFeature> stop = NewProbeFeature(NewElementClass(u"Stops", 4), nullptr, u"S1");
+  probe_->featuresByName[{1, u"N1"}] = node;
+  probe_->featuresByName[{4, u"S1"}] = stop;
+  ComPtr<IMireloFeature> link = NewProbeFeature(NewElementClass(u"Lines", 2), nullptr, u"L1");
+  ComPtr<IMireloFeature> piece = NewProbeFeature(NewElementClass(u"Pieces", 5), nullptr, u"B1");
+  struct Case {
+    const char* what;
+    IMireloFeature* feature;
+    LONG column;
+    Variant value;
+    HRESULT expected;
+    Journal journal;
+  };
+  const Case cases[] = {
+      {"link origin", link.Get(), 15, Text(u"N1"), S_OK, {"putref_OriginNode N1", "flush"}},
+      {"link extremity", link.Get(), 16, Text(u"N1"), S_OK, {"putref_ExtremityNode N1", "flush"}},
+      {"link end on a node on link", link.Get(), 15, Text(u"S1"), E_FAIL, {}},
+      {"link end named by no node", link.Get(), 16, Text(u"X"), E_FAIL, {}},
+      {"link end not a name", link.Get(), 15, Variant(LONG{1}), E_FAIL, {}},
+      {"link origin port", link.Get(), 17, Variant(LONG{3}), S_OK,
+       {"put_OriginPortNumber 3", "flush"}},
+      {"link extremity port", link.Get(), 18, Variant(LONG{-1}), S_OK,
+       {"put_ExtremityPortNumber -1", "flush"}},
+      {"link port not an integer", link.Get(), 18, Variant(2.0), E_FAIL, {}},
+      {"link UGUID", link.Get(), 20, Text(kGuid), E_FAIL, {}},
+      {"sublink origin on a node on link", piece.Get(), 15, Text(u"S1"), S_OK,
+       {"putref_OriginNode S1", "flush"}},
+      {"sublink extremity on a node", piece.Get(), 16, Text(u"N1"), E_FAIL, {}},
+      {"sublink extremity port", piece.Get(), 18, Variant(LONG{2}), S_OK,
+       {"put_ExtremityPortNumber 2"}},
+      {"sublink UGUID", piece.Get(), 21, Text(kGuid), E_FAIL, {}},
+  };
+  TakeJournal();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.feature->put_Value(c.column, c.value.Get()), c.expected);
+    EXPECT_EQ(TakeJournal(), c.journal);
+  }
+  // A sublink's end is a node on link, whatever way it is given.
+  EXPECT_EQ(piece.As<IMireloFeatureLink>()->putref_ExtremityNode(node.As<IMireloFeatureNode>().Get()),
+            E_FAIL);
+  EXPECT_EQ(piece.As<IMireloFeatureLink>()->putref_OriginNode(nullptr), E_FAIL);
+  EXPECT_EQ(TakeJournal(), Journal{});
 }
 
 TEST_F(FeatureBaseTest, ForwardersReachTheElementInterfaceAndFlushOnlyTheEditors) {

@@ -10,10 +10,12 @@
 // - ProbeElement: an element on the element base whose kind interfaces
 //   (rotation, node-on-link geometry, sublink geometry) journal their calls
 //   into the diagram's journal and answer what the test sets, and whose quiet
-//   removal can be told to fail.
+//   removal can be told to fail; as a link it journals the puts of its ends.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "elements/mirelo_element.h"
@@ -100,6 +102,8 @@ class ProbeDiagram final : public Unknown,
   VARIANT_BOOL canStartEdit = VARIANT_TRUE;
   VARIANT_BOOL readOnly = VARIANT_FALSE;
   ComPtr<IMireloFeatureClass> featureClass;  // of every element class; none: S_FALSE
+  // The features GetFeatureByName finds, by element type and name.
+  std::map<std::pair<LONG, std::u16string>, ComPtr<IMireloFeature>> featuresByName;
 
   IMireloNetImpl* AsNet() { return static_cast<IMireloNetImpl*>(this); }
 
@@ -110,6 +114,11 @@ class ProbeDiagram final : public Unknown,
   HRESULT RecordFieldChange(ULONG bits, IMireloElementImpl*, ULONG column) override {
     journal.push_back("field " + std::to_string(bits) + " " + std::to_string(column));
     return S_OK;
+  }
+  HRESULT GetFeatureByName(LONG elementType, BSTR name, IMireloFeature** found) override {
+    const auto it = featuresByName.find({elementType, std::u16string(name ? name : u"")});
+    if (it == featuresByName.end()) return S_FALSE;
+    return it->second.CopyTo(found);
   }
   HRESULT get_IsReadOnly(VARIANT_BOOL* answer) override {
     *answer = readOnly;
@@ -193,6 +202,11 @@ class ProbeElement final : public MireloElement,
     *port = extremityPort;
     return S_OK;
   }
+  HRESULT put_OriginPortNumber(LONG port) override;
+  HRESULT put_ExtremityPortNumber(LONG port) override;
+  // The end nodes: journaled with the name of the node's element.
+  HRESULT putref_OriginNode(IMireloFeatureNode* node) override;
+  HRESULT putref_ExtremityNode(IMireloFeatureNode* node) override;
 
   // IMireloFeatureNodeOnLinkGeometry
   HRESULT get_Point(IUnknown*, IPoint**) override { return Note("get_Point"); }
