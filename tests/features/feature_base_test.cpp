@@ -278,6 +278,9 @@ TEST_F(FeatureBaseTest, KindsTakeTheirOwnColumnsAndRefuseTheRest) {
       {"node rotation", nodeFeature.Get(), 17, Variant(45.0), S_OK, {"put_Rotation 45", "flush"}},
       {"node rotation not a double", nodeFeature.Get(), 17, Variant(LONG{45}), E_FAIL, {}},
       {"node UGUID", nodeFeature.Get(), 18, Text(u"{G}"), E_FAIL, {}},
+      {"node initial x", nodeFeature.Get(), 15, Variant(2.5), S_OK, {"field 16 15", "flush"}},
+      {"node shape", nodeFeature.Get(), 19, Variant(2.5), E_FAIL, {}},
+      {"past the node's columns", nodeFeature.Get(), 20, Variant(2.5), E_FAIL, {}},
       {"position 1", stopFeature.Get(), 15, Variant(1.0), S_OK, {"PutPosition null -1 1", "flush"}},
       {"position 0", stopFeature.Get(), 15, Variant(0.0), S_OK, {"PutPosition null -1 0", "flush"}},
       {"position past 1", stopFeature.Get(), 15, Variant(1.0000001), E_FAIL, {}},
@@ -285,6 +288,7 @@ TEST_F(FeatureBaseTest, KindsTakeTheirOwnColumnsAndRefuseTheRest) {
       {"position not a double", stopFeature.Get(), 15, Variant(LONG{1}), E_FAIL, {}},
       {"reference link", stopFeature.Get(), 16, Text(u"L1"), E_FAIL, {}},
       {"node on link UGUID", stopFeature.Get(), 18, Text(u"{G}"), E_FAIL, {}},
+      {"node on link shape", stopFeature.Get(), 19, Variant(2.5), E_FAIL, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
