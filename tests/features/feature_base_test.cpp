@@ -16,6 +16,7 @@ namespace {
 
 using geometry_test::MakeAffine;
 using geometry_test::MakePath;
+using geometry_test::MakePoint;
 using geometry_test::PointsOf;
 using geometry_test::SamePoints;
 using Journal = std::vector<std::string>;
@@ -452,6 +453,41 @@ TEST_F(FeatureBaseTest, AnElementBindsTheRecordItsCreationMakes) {
   other.As<IMireloElementImpl>()->CreateFeature(6, nullptr);
   EXPECT_EQ(TakeJournal(), Journal{"add 6"});
   probe_->featureClass = nullptr;
+}
+
+// While the element's shape has not reached the record, a client asking for
+// the shape outside an edit session gets the element's own geometry; inside
+// one, and through get_ShapeCopy, a copy of it.
+TEST_F(FeatureBaseTest, APendingShapeIsTheElementsOwnOnlyOutsideAnEditSession) {
+  ProbeElement* element = nullptr;
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_, &element);
+  ComPtr<IGeometry> placed = As<IGeometry>(MakePoint(2.5, 4.0).Get());
+  ASSERT_EQ(element->SetGeometry(placed.Get()), S_OK);
+  element->shapePending = true;
+  ComPtr<IGeometry> own;
+  ASSERT_EQ(element->get_Geometry(nullptr, own.Put()), S_OK);
+  ComPtr<IGeometry> shape;
+  ASSERT_EQ(feature->get_Shape(shape.Put()), S_OK);
+  EXPECT_EQ(shape.Get(), own.Get());
+  struct Case {
+    const char* what;
+    VARIANT_BOOL canStartEdit;
+    HRESULT (IMireloFeature::*get)(IGeometry**);
+  };
+  const Case cases[] = {
+      {"shape in an edit session", VARIANT_FALSE, &IMireloFeature::get_Shape},
+      {"copy in an edit session", VARIANT_FALSE, &IMireloFeature::get_ShapeCopy},
+      {"copy outside an edit session", VARIANT_TRUE, &IMireloFeature::get_ShapeCopy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    probe_->canStartEdit = c.canStartEdit;
+    ComPtr<IGeometry> copy;
+    ASSERT_EQ((feature.Get()->*c.get)(copy.Put()), S_OK);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.Get(), own.Get());
+    EXPECT_TRUE(geometry_test::Near(geometry_test::CoordsOf(As<IPoint>(copy.Get()).Get()), {2.5, 4.0}));
+  }
 }
 
 // A link leaving from a port is drawn in the element's geometry for the

@@ -9,8 +9,9 @@
 // - ProbeDisplay: a display that draws in the spatial reference it is given;
 // - ProbeElement: an element on the element base whose kind interfaces
 //   (rotation, node-on-link geometry, sublink geometry) journal their calls
-//   into the diagram's journal and answer what the test sets, and whose quiet
-//   removal can be told to fail; as a link it journals the puts of its ends.
+//   into the diagram's journal and answer what the test sets, whose quiet
+//   removal can be told to fail and whose shape can be told to be pending; as
+//   a link it journals the puts of its ends.
 #pragma once
 
 #include <map>
@@ -187,7 +188,15 @@ class ProbeElement final : public MireloElement,
   using MireloElement::Remove;
   HRESULT Remove(VARIANT_BOOL notify) override;
 
+  // A shape change not yet written to the record, whatever the element base says.
+  HRESULT get_IsShapePending(VARIANT_BOOL* pending) override {
+    if (!shapePending) return MireloElement::get_IsShapePending(pending);
+    *pending = VARIANT_TRUE;
+    return S_OK;
+  }
+
   HRESULT answer = S_OK;  // what the kind interfaces answer
+  bool shapePending = false;
   HRESULT removeFailure = S_OK;
   double rotation = 0.0;
   LONG originPort = 0;  // as a link: its ports
