@@ -349,6 +349,37 @@ TEST_F(FeatureBaseTest, LinkKindsTakeTheirEndsByNameAndTheirPortsAsIntegers) {
   EXPECT_EQ(TakeJournal(), Journal{});
 }
 
+// A node on link keeps its reference link while a link or sublink ends on it.
+TEST_F(FeatureBaseTest, ANodeOnLinkTakesAReferenceLinkOnlyWhileNoLinkEndsOnIt) {
+  ProbeElement* stop = nullptr;
+  ComPtr<IMireloFeatureNodeOnLink> onLink =
+      NewProbeFeature(NewElementClass(u"Stops", 4), &stop).As<IMireloFeatureNodeOnLink>();
+  stop->isNode = true;
+  ComPtr<IMireloFeatureLink> link =
+      NewProbeFeature(NewElementClass(u"Lines", 2), nullptr, u"L1").As<IMireloFeatureLink>();
+  struct Case {
+    size_t incident;
+    HRESULT expected;
+    Journal journal;
+  };
+  const Case cases[] = {
+      {0, S_OK, {"get_AllIncidentFeatureLinks 3", "putref_ReferenceLinkFeature", "flush"}},
+      {1, E_FAIL, {"get_AllIncidentFeatureLinks 3"}},
+      {2, E_FAIL, {"get_AllIncidentFeatureLinks 3"}},
+  };
+  TakeJournal();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.incident);
+    stop->incidentLinks.assign(c.incident, link);
+    EXPECT_EQ(onLink->putref_ReferenceLink(link.Get()), c.expected);
+    EXPECT_EQ(TakeJournal(), c.journal);
+  }
+  // Its node face leaves the incident links' vertices alone.
+  EXPECT_EQ(onLink.As<IMireloFeatureNode>()->RemoveIncidentLinkVertices(0), S_OK);
+  EXPECT_EQ(TakeJournal(), Journal{});
+  stop->incidentLinks.clear();
+}
+
 TEST_F(FeatureBaseTest, ForwardersReachTheElementInterfaceAndFlushOnlyTheEditors) {
   SchematicElementClass* pieces = NewElementClass(u"Pieces", 5);
   ComPtr<IMireloFeature> feature = NewProbeFeature(pieces);

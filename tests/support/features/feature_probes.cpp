@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "com/text.h"
+#include "frame/enum_interface.h"
 #include "framework/bstring.h"
 
 namespace orvo::testing {
@@ -35,6 +36,7 @@ HRESULT ProbeElement::InternalQueryInterface(REFIID riid, void** out) {
                     IMireloFeatureSubLinkGeometry, IMireloLink>(this, riid, out)) {
     return S_OK;
   }
+  if (isNode && FindInterface<IMireloNode, IMireloNodeOnLink>(this, riid, out)) return S_OK;
   return MireloElement::InternalQueryInterface(riid, out);
 }
 
@@ -87,6 +89,17 @@ HRESULT ProbeElement::putref_OriginNode(IMireloFeatureNode* node) {
 
 HRESULT ProbeElement::putref_ExtremityNode(IMireloFeatureNode* node) {
   return Note("putref_ExtremityNode " + NameOfNode(node));
+}
+
+HRESULT ProbeElement::get_AllIncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) {
+  using Links = EnumInterface<IEnumMireloFeatureLink, IMireloFeatureLink, 8>;
+  const HRESULT hr = MakeFilledEnumerator<Links>(
+      [&](Links& made) {
+        for (const ComPtr<IMireloFeatureLink>& link : incidentLinks) made.Add(link.Get());
+      },
+      links);
+  Note("get_AllIncidentFeatureLinks " + std::to_string(filter));
+  return hr;
 }
 
 HRESULT ProbeElement::get_VertexCount(LONG* count) {

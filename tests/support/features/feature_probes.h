@@ -11,7 +11,8 @@
 //   (rotation, node-on-link geometry, sublink geometry) journal their calls
 //   into the diagram's journal and answer what the test sets, whose quiet
 //   removal can be told to fail and whose shape can be told to be pending; as
-//   a link it journals the puts of its ends.
+//   a link it journals the puts of its ends, as a node it answers the links
+//   the test gives it.
 #pragma once
 
 #include <map>
@@ -165,7 +166,9 @@ class ProbeElement final : public MireloElement,
                            public ProbeRotationSlot,
                            public Delegating<ProbeElement, IMireloFeatureNodeOnLinkGeometry>,
                            public Delegating<ProbeElement, IMireloFeatureSubLinkGeometry>,
-                           public StubOf<ProbeElement, IMireloLink> {
+                           public StubOf<ProbeElement, IMireloLink>,
+                           public Delegating<ProbeElement, IMireloNode>,
+                           public StubOf<ProbeElement, IMireloNodeOnLink> {
  public:
   using Unknown::AddRef;
   using Unknown::QueryInterface;
@@ -197,6 +200,9 @@ class ProbeElement final : public MireloElement,
 
   HRESULT answer = S_OK;  // what the kind interfaces answer
   bool shapePending = false;
+  // As a node (only when `isNode`): the links and sublinks ending on it.
+  bool isNode = false;
+  std::vector<ComPtr<IMireloFeatureLink>> incidentLinks;
   HRESULT removeFailure = S_OK;
   double rotation = 0.0;
   LONG originPort = 0;  // as a link: its ports
@@ -216,6 +222,18 @@ class ProbeElement final : public MireloElement,
   // The end nodes: journaled with the name of the node's element.
   HRESULT putref_OriginNode(IMireloFeatureNode* node) override;
   HRESULT putref_ExtremityNode(IMireloFeatureNode* node) override;
+
+  // IMireloNode: every filter gives all the incident links.
+  HRESULT get_IncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) override {
+    return get_AllIncidentFeatureLinks(filter, links);
+  }
+  HRESULT get_IncidentFeatureSubLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT get_AllIncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) override;
+  HRESULT RemoveIncidentLinkVertices(LONG) override { return Note("RemoveIncidentLinkVertices"); }
+  // IMireloNodeOnLink
+  HRESULT putref_ReferenceLinkFeature(IMireloFeatureLink*) override {
+    return Note("putref_ReferenceLinkFeature");
+  }
 
   // IMireloFeatureNodeOnLinkGeometry
   HRESULT get_Point(IUnknown*, IPoint**) override { return Note("get_Point"); }
