@@ -342,6 +342,14 @@ TEST_F(FeatureBaseTest, LinkKindsTakeTheirEndsByNameAndTheirPortsAsIntegers) {
     EXPECT_EQ(c.feature->put_Value(c.column, c.value.Get()), c.expected);
     EXPECT_EQ(TakeJournal(), c.journal);
   }
+  // The flow direction is a field value of the element, put only when it changes.
+  ComPtr<IMireloFeatureLink> flow = link.As<IMireloFeatureLink>();
+  EXPECT_EQ(flow->put_FlowDirection(2), S_OK);
+  EXPECT_EQ(flow->put_FlowDirection(2), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 16 19", "flush"}));
+  LONG direction = 0;
+  EXPECT_EQ(flow->get_FlowDirection(&direction), S_OK);
+  EXPECT_EQ(direction, 2);
   // A sublink's end is a node on link, whatever way it is given.
   EXPECT_EQ(piece.As<IMireloFeatureLink>()->putref_ExtremityNode(node.As<IMireloFeatureNode>().Get()),
             E_FAIL);
