@@ -472,6 +472,23 @@ TEST_F(FeatureBaseTest, APrimaryAssociationWritesOnlyWhatDiffers) {
   EXPECT_EQ(id, 7);
 }
 
+// A feature of a read-only diagram takes no source: its association is
+// cleared to data source -2 and zeros, and no GUID is written.
+TEST_F(FeatureBaseTest, AFeatureOfAReadOnlyDiagramTakesNoSourceObject) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  ComPtr<IMireloFeature> source = NewProbeFeature(nodes_, nullptr, u"P2");
+  probe_->readOnly = VARIANT_TRUE;
+  TakeJournal();
+  ComPtr<IMireloFeaturePrimaryAssociation> association =
+      feature.As<IMireloFeaturePrimaryAssociation>();
+  ASSERT_EQ(association->SetAssociatedObject(source.As<IObject>().Get()), S_OK);
+  // DATASOURCEID reads -2 already: only the three others differ.
+  EXPECT_EQ(TakeJournal(), (Journal{"field 512 9", "field 512 10", "field 512 11", "flush"}));
+  LONG id = -1;
+  association->get_ClassID(&id);
+  EXPECT_EQ(id, 0);
+}
+
 TEST_F(FeatureBaseTest, AnElementBindsTheRecordItsCreationMakes) {
   ProbeFeatureClass* probeClass = new ProbeFeatureClass;
   ComPtr<IMireloFeatureClass> classHold;
