@@ -415,6 +415,23 @@ TEST_F(FeatureBaseTest, ForwardersReachTheElementInterfaceAndFlushOnlyTheEditors
   EXPECT_EQ(TakeJournal(), (Journal{"GetPosition -1", "PutPosition null 0 10", "flush"}));
 }
 
+// A point kind whose class keeps points boxes itself by the element's symbol
+// for the display, not by its shape.
+TEST_F(FeatureBaseTest, APointKindOfPointShapesIsBoxedByItsElement) {
+  ProbeElement* stop = nullptr;
+  ComPtr<IMireloFeatureBoundingBox> box =
+      NewProbeFeature(NewElementClass(u"Stops", 4), &stop).As<IMireloFeatureBoundingBox>();
+  ASSERT_TRUE(box);
+  TakeJournal();
+  double xmin = 1, ymin = 1, xmax = 1, ymax = 1;
+  stop->answer = E_ACCESSDENIED;
+  EXPECT_EQ(box->QueryBoundingBox(nullptr, &xmin, &ymin, &xmax, &ymax), E_ACCESSDENIED);
+  EXPECT_EQ(TakeJournal(), Journal{"QueryBoundingBox"});
+  EXPECT_EQ(xmin, 0.0);
+  EXPECT_EQ(box->QueryBoundingBox(nullptr, &xmin, nullptr, &xmax, &ymax), E_POINTER);
+  EXPECT_EQ(TakeJournal(), Journal{});
+}
+
 TEST_F(FeatureBaseTest, ForwardersWithoutElementOrElementInterfaceFail) {
   SchematicElementClass* pieces = NewElementClass(u"Pieces", 5);
   ComPtr<IMireloFeature> unbound = NewRecord(pieces);
