@@ -487,6 +487,10 @@ TEST_F(FeatureBaseTest, APrimaryAssociationWritesOnlyWhatDiffers) {
   LONG id = 0;
   feature.As<IMireloFeaturePrimaryAssociation>()->get_ObjectID(&id);
   EXPECT_EQ(id, 7);
+  // The first column the element refuses ends the writes; the diagram is still flushed.
+  probe_->fieldChangeAnswer = E_ACCESSDENIED;
+  EXPECT_EQ(impl->SetPrimaryAssociation(5, 6, 7, 4, guid.Get()), E_ACCESSDENIED);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 512 8", "flush"}));
 }
 
 // A feature of a read-only diagram takes no source: its association is

@@ -103,6 +103,7 @@ class ProbeDiagram final : public Unknown,
   std::vector<std::string> journal;
   VARIANT_BOOL canStartEdit = VARIANT_TRUE;
   VARIANT_BOOL readOnly = VARIANT_FALSE;
+  HRESULT fieldChangeAnswer = S_OK;  // what the record of a field change answers
   ComPtr<IMireloFeatureClass> featureClass;  // of every element class; none: S_FALSE
   // The features GetFeatureByName finds, by element type and name.
   std::map<std::pair<LONG, std::u16string>, ComPtr<IMireloFeature>> featuresByName;
@@ -115,7 +116,7 @@ class ProbeDiagram final : public Unknown,
   }
   HRESULT RecordFieldChange(ULONG bits, IMireloElementImpl*, ULONG column) override {
     journal.push_back("field " + std::to_string(bits) + " " + std::to_string(column));
-    return S_OK;
+    return fieldChangeAnswer;
   }
   HRESULT GetFeatureByName(LONG elementType, BSTR name, IMireloFeature** found) override {
     const auto it = featuresByName.find({elementType, std::u16string(name ? name : u"")});
