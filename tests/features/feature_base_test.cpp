@@ -609,6 +609,14 @@ TEST_F(FeatureBaseTest, ALinkFromAPortDrawsAProjectedCopyOfItsGeometry) {
       EXPECT_TRUE(SamePoints(PointsOf(recorded.Get()), {{0.7, 0.3}, {2.9, 1.1}}, 1e-12));
     }
   }
+  // The later phases draw and leave the record as it is.
+  ComPtr<IGeometry> kept = As<IGeometry>(MakePath({{5, 5}, {6, 6}}).Get());
+  ASSERT_EQ(feature.As<IMireloFeatureImpl>()->PutRowShape(kept.Get(), VARIANT_FALSE), S_OK);
+  ASSERT_EQ(draw->Draw(2, displayHold.Get(), nullptr, 0, nullptr, 0), S_OK);
+  ComPtr<IGeometry> recorded;
+  feature.As<IMireloFeatureImpl>()->GetRowShape(recorded.Put());
+  ASSERT_TRUE(recorded);
+  EXPECT_TRUE(SamePoints(PointsOf(recorded.Get()), {{5, 5}, {6, 6}}));
 }
 
 // Counts the deletions the feature class announces.
