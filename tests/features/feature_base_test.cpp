@@ -3,6 +3,8 @@
 // forwarders, on records of real feature classes bound to probe elements.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "com/com_object.h"
 #include "features/feature_fixture.h"
 #include "features/record_binding.h"
@@ -70,6 +72,22 @@ class FeatureBaseTest : public FeatureTest {
     return NewRecord(elementClass, elementHolds_.back().Get());
   }
   Journal TakeJournal() { return std::exchange(probe_->journal, {}); }
+  // A value put on a feature, its answer and what the probes journal of it.
+  struct ValuePut {
+    const char* what;
+    IMireloFeature* feature;
+    LONG column;
+    Variant value;
+    HRESULT expected;
+    Journal journal;
+  };
+  void ExpectPuts(std::span<const ValuePut> puts) {
+    for (const ValuePut& put : puts) {
+      SCOPED_TRACE(put.what);
+      EXPECT_EQ(put.feature->put_Value(put.column, put.value.Get()), put.expected);
+      EXPECT_EQ(TakeJournal(), put.journal);
+    }
+  }
   // A stored-only attribute of the nodes kept in the standard column `column`
   // (the predefined names may be): the class evaluates that column through it.
   void EvaluateColumn(const char16_t* name, const char16_t* column) {
@@ -267,15 +285,7 @@ TEST_F(FeatureBaseTest, KindsTakeTheirOwnColumnsAndRefuseTheRest) {
   ProbeElement* stop = nullptr;
   ComPtr<IMireloFeature> nodeFeature = NewProbeFeature(nodes_, &node);
   ComPtr<IMireloFeature> stopFeature = NewProbeFeature(stops, &stop);
-  struct Case {
-    const char* what;
-    IMireloFeature* feature;
-    LONG column;
-    Variant value;
-    HRESULT expected;
-    Journal journal;
-  };
-  const Case cases[] = {
+  const ValuePut cases[] = {
       {"node rotation", nodeFeature.Get(), 17, Variant(45.0), S_OK, {"put_Rotation 45", "flush"}},
       {"node rotation not a double", nodeFeature.Get(), 17, Variant(LONG{45}), E_FAIL, {}},
       {"node UGUID", nodeFeature.Get(), 18, Text(u"{G}"), E_FAIL, {}},
@@ -291,11 +301,7 @@ TEST_F(FeatureBaseTest, KindsTakeTheirOwnColumnsAndRefuseTheRest) {
       {"node on link UGUID", stopFeature.Get(), 18, Text(u"{G}"), E_FAIL, {}},
       {"node on link shape", stopFeature.Get(), 19, Variant(2.5), E_FAIL, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.feature->put_Value(c.column, c.value.Get()), c.expected);
-    EXPECT_EQ(TakeJournal(), c.journal);
-  }
+  ExpectPuts(cases);
   EXPECT_EQ(node->rotation, 45.0);
 }
 
@@ -309,15 +315,7 @@ TEST_F(FeatureBaseTest, LinkKindsTakeTheirEndsByNameAndTheirPortsAsIntegers) {
   probe_->featuresByName[{4, u"S1"}] = stop;
   ComPtr<IMireloFeature> link = NewProbeFeature(NewElementClass(u"Lines", 2), nullptr, u"L1");
   ComPtr<IMireloFeature> piece = NewProbeFeature(NewElementClass(u"Pieces", 5), nullptr, u"B1");
-  struct Case {
-    const char* what;
-    IMireloFeature* feature;
-    LONG column;
-    Variant value;
-    HRESULT expected;
-    Journal journal;
-  };
-  const Case cases[] = {
+  const ValuePut cases[] = {
       {"link origin", link.Get(), 15, Text(u"N1"), S_OK, {"putref_OriginNode N1", "flush"}},
       {"link extremity", link.Get(), 16, Text(u"N1"), S_OK, {"putref_ExtremityNode N1", "flush"}},
       {"link end on a node on link", link.Get(), 15, Text(u"S1"), E_FAIL, {}},
@@ -337,11 +335,7 @@ TEST_F(FeatureBaseTest, LinkKindsTakeTheirEndsByNameAndTheirPortsAsIntegers) {
       {"sublink UGUID", piece.Get(), 21, Text(kGuid), E_FAIL, {}},
   };
   TakeJournal();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.feature->put_Value(c.column, c.value.Get()), c.expected);
-    EXPECT_EQ(TakeJournal(), c.journal);
-  }
+  ExpectPuts(cases);
   // The flow direction is a field value of the element, put only when it changes.
   ComPtr<IMireloFeatureLink> flow = link.As<IMireloFeatureLink>();
   EXPECT_EQ(flow->put_FlowDirection(2), S_OK);
