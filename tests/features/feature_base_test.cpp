@@ -3,6 +3,8 @@
 // forwarders, on records of real feature classes bound to probe elements.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "com/com_object.h"
 #include "features/feature_fixture.h"
 #include "features/record_binding.h"
@@ -16,6 +18,7 @@ namespace {
 
 using geometry_test::MakeAffine;
 using geometry_test::MakePath;
+using geometry_test::MakePoint;
 using geometry_test::PointsOf;
 using geometry_test::SamePoints;
 using Journal = std::vector<std::string>;
@@ -61,13 +64,39 @@ class FeatureBaseTest : public FeatureTest {
   }
   // A probe element of the probe diagram with a record of `elementClass`.
   ComPtr<IMireloFeature> NewProbeFeature(SchematicElementClass* elementClass,
-                                         ProbeElement** made = nullptr) {
+                                         ProbeElement** made = nullptr,
+                                         std::u16string_view name = u"P1") {
     ProbeElement* element = nullptr;
-    elementHolds_.push_back(ProbeElement::Make(probe_->AsNet(), probe_, u"P1", &element));
+    elementHolds_.push_back(ProbeElement::Make(probe_->AsNet(), probe_, name, &element));
     if (made) *made = element;
     return NewRecord(elementClass, elementHolds_.back().Get());
   }
   Journal TakeJournal() { return std::exchange(probe_->journal, {}); }
+  // A value put on a feature, its answer and what the probes journal of it.
+  struct ValuePut {
+    const char* what;
+    IMireloFeature* feature;
+    LONG column;
+    Variant value;
+    HRESULT expected;
+    Journal journal;
+  };
+  void ExpectPuts(std::span<const ValuePut> puts) {
+    for (const ValuePut& put : puts) {
+      SCOPED_TRACE(put.what);
+      EXPECT_EQ(put.feature->put_Value(put.column, put.value.Get()), put.expected);
+      EXPECT_EQ(TakeJournal(), put.journal);
+    }
+  }
+  // A stored-only attribute of the nodes kept in the standard column `column`
+  // (the predefined names may be): the class evaluates that column through it.
+  void EvaluateColumn(const char16_t* name, const char16_t* column) {
+    AddAttribute(nodes_, name, AttributeStorageField, AttributeEvaluationStoredOnly);
+    ASSERT_EQ(ComPtr<ISchematicAttribute>(Attribute(nodes_, name))
+                  .As<ISchematicAttributeManagementImpl>()
+                  ->put_StorageName(BString(column).Get()),
+              S_OK);
+  }
 
   ProbeDiagram* probe_ = nullptr;
   ComPtr<IUnknown> probeHold_;
@@ -98,6 +127,25 @@ TEST_F(FeatureBaseTest, AFeatureHeldPastItsElementFindsNoElement) {
   EXPECT_EQ(feature->get_Name(name.Put()), E_FAIL);
   ComPtr<IMireloElementImpl> element;
   EXPECT_EQ(feature.As<IMireloFeatureImpl>()->get_Element(element.Put()), E_FAIL);
+}
+
+// A record that passed to another element stays with it when the element
+// that first held it goes.
+TEST_F(FeatureBaseTest, AnElementGoingUnbindsOnlyARecordStillBoundToIt) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  LONG oid = 0;
+  ASSERT_EQ(feature->get_OID(&oid), S_OK);
+  ComPtr<IMireloElement> successor = ProbeElement::Make(probe_->AsNet(), probe_, u"P2");
+  ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(diagram_.Get(), nodes_);
+  ASSERT_EQ(featureClass.As<IMireloFeatureRecordBinding>()->BindRecord(oid, successor.Get()),
+            S_OK);
+  successor.As<IMireloElementImpl>()->putref_Feature(feature.Get());
+  elementHolds_.clear();  // the first element goes, its feature still that record
+  BString name;
+  ASSERT_EQ(feature->get_Name(name.Put()), S_OK);
+  EXPECT_EQ(name.View(), u"P2");
+  successor = nullptr;
+  EXPECT_EQ(feature->get_Name(name.Put()), E_FAIL);
 }
 
 TEST_F(FeatureBaseTest, TheBindingStaysPrivateWhileTheRowInterfacesReachTheRecord) {
@@ -150,6 +198,57 @@ TEST_F(FeatureBaseTest, PropertyGettersReadEmptyColumnsAsZeroAndConvertTheOthers
   EXPECT_EQ(feature->get_SubtypeCode(nullptr), E_POINTER);
 }
 
+// The property columns read through the class's evaluators where it has them,
+// which may answer any type: each is converted, empty and null read 0, and a
+// value that does not convert is the getter's failure.
+TEST_F(FeatureBaseTest, PropertyGettersConvertWhatTheColumnAnswersOrFail) {
+  EvaluateColumn(u"RootFlag", u"UPDATESTATUS");
+  EvaluateColumn(u"EndFlag", u"ISDISPLAYED");
+  VARIANT null{};
+  null.vt = VT_NULL;
+  struct Case {
+    const char* what;
+    Variant value;
+    HRESULT expected;
+    LONG read;
+  };
+  const Case cases[] = {
+      {"empty", Variant(), S_OK, 0},
+      {"null", Variant(null), S_OK, 0},
+      {"text of a number", Text(u"7"), S_OK, 7},
+      {"double", Variant(2.0), S_OK, 2},
+      {"boolean", Variant(true), S_OK, -1},
+      {"text", Text(u"seven"), DISP_E_TYPEMISMATCH, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Test(Attribute(nodes_, u"RootFlag").Get())->computedValue = c.value;
+    Test(Attribute(nodes_, u"EndFlag").Get())->computedValue = c.value;
+    ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);  // evaluated afresh
+    LONG status = 99;
+    EXPECT_EQ(feature->get_UpdateStatus(&status), c.expected);
+    EXPECT_EQ(status, c.read);
+    VARIANT_BOOL displayed = 99;
+    EXPECT_EQ(feature->get_IsDisplayed(&displayed), c.expected);
+    EXPECT_EQ(displayed, c.read);
+  }
+}
+
+// A current value that cannot be read is no reason to drop a put: the put
+// writes as for a changed value.
+TEST_F(FeatureBaseTest, PropertySettersWriteWhenTheCurrentValueCannotBeRead) {
+  EvaluateColumn(u"RootFlag", u"UPDATESTATUS");
+  EvaluateColumn(u"EndFlag", u"ISDISPLAYED");
+  Test(Attribute(nodes_, u"RootFlag").Get())->computedValue = Text(u"unknown");
+  Test(Attribute(nodes_, u"EndFlag").Get())->computedValue = Text(u"unknown");
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  EXPECT_EQ(feature->put_IsDisplayed(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(feature->put_IsDisplayed(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(feature->put_UpdateStatus(0), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 256 5", "flush", "field 256 5", "flush",
+                                    "field 256 12", "flush"}));
+}
+
 TEST_F(FeatureBaseTest, PropertySettersWriteOnlyChangesAndFlushOutsideAnEditSession) {
   ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
   EXPECT_EQ(feature->put_IsDisplayed(VARIANT_TRUE), S_OK);
@@ -186,18 +285,13 @@ TEST_F(FeatureBaseTest, KindsTakeTheirOwnColumnsAndRefuseTheRest) {
   ProbeElement* stop = nullptr;
   ComPtr<IMireloFeature> nodeFeature = NewProbeFeature(nodes_, &node);
   ComPtr<IMireloFeature> stopFeature = NewProbeFeature(stops, &stop);
-  struct Case {
-    const char* what;
-    IMireloFeature* feature;
-    LONG column;
-    Variant value;
-    HRESULT expected;
-    Journal journal;
-  };
-  const Case cases[] = {
+  const ValuePut cases[] = {
       {"node rotation", nodeFeature.Get(), 17, Variant(45.0), S_OK, {"put_Rotation 45", "flush"}},
       {"node rotation not a double", nodeFeature.Get(), 17, Variant(LONG{45}), E_FAIL, {}},
       {"node UGUID", nodeFeature.Get(), 18, Text(u"{G}"), E_FAIL, {}},
+      {"node initial x", nodeFeature.Get(), 15, Variant(2.5), S_OK, {"field 16 15", "flush"}},
+      {"node shape", nodeFeature.Get(), 19, Variant(2.5), E_FAIL, {}},
+      {"past the node's columns", nodeFeature.Get(), 20, Variant(2.5), E_FAIL, {}},
       {"position 1", stopFeature.Get(), 15, Variant(1.0), S_OK, {"PutPosition null -1 1", "flush"}},
       {"position 0", stopFeature.Get(), 15, Variant(0.0), S_OK, {"PutPosition null -1 0", "flush"}},
       {"position past 1", stopFeature.Get(), 15, Variant(1.0000001), E_FAIL, {}},
@@ -205,13 +299,87 @@ TEST_F(FeatureBaseTest, KindsTakeTheirOwnColumnsAndRefuseTheRest) {
       {"position not a double", stopFeature.Get(), 15, Variant(LONG{1}), E_FAIL, {}},
       {"reference link", stopFeature.Get(), 16, Text(u"L1"), E_FAIL, {}},
       {"node on link UGUID", stopFeature.Get(), 18, Text(u"{G}"), E_FAIL, {}},
+      {"node on link shape", stopFeature.Get(), 19, Variant(2.5), E_FAIL, {}},
   };
+  ExpectPuts(cases);
+  EXPECT_EQ(node->rotation, 45.0);
+}
+
+// The link kinds take their end nodes by name and their ports as integers. A
+// sublink ends only on nodes on links (looked up when no node has the name)
+// and puts its extremity port without a flush.
+TEST_F(FeatureBaseTest, LinkKindsTakeTheirEndsByNameAndTheirPortsAsIntegers) {
+  ComPtr<IMireloFeature> node = NewProbeFeature(nodes_, nullptr, u"N1");
+  ComPtr<IMireloFeature> stop = NewProbeFeature(NewElementClass(u"Stops", 4), nullptr, u"S1");
+  probe_->featuresByName[{1, u"N1"}] = node;
+  probe_->featuresByName[{4, u"S1"}] = stop;
+  ComPtr<IMireloFeature> link = NewProbeFeature(NewElementClass(u"Lines", 2), nullptr, u"L1");
+  ComPtr<IMireloFeature> piece = NewProbeFeature(NewElementClass(u"Pieces", 5), nullptr, u"B1");
+  const ValuePut cases[] = {
+      {"link origin", link.Get(), 15, Text(u"N1"), S_OK, {"putref_OriginNode N1", "flush"}},
+      {"link extremity", link.Get(), 16, Text(u"N1"), S_OK, {"putref_ExtremityNode N1", "flush"}},
+      {"link end on a node on link", link.Get(), 15, Text(u"S1"), E_FAIL, {}},
+      {"link end named by no node", link.Get(), 16, Text(u"X"), E_FAIL, {}},
+      {"link end not a name", link.Get(), 15, Variant(LONG{1}), E_FAIL, {}},
+      {"link origin port", link.Get(), 17, Variant(LONG{3}), S_OK,
+       {"put_OriginPortNumber 3", "flush"}},
+      {"link extremity port", link.Get(), 18, Variant(LONG{-1}), S_OK,
+       {"put_ExtremityPortNumber -1", "flush"}},
+      {"link port not an integer", link.Get(), 18, Variant(2.0), E_FAIL, {}},
+      {"link UGUID", link.Get(), 20, Text(kGuid), E_FAIL, {}},
+      {"sublink origin on a node on link", piece.Get(), 15, Text(u"S1"), S_OK,
+       {"putref_OriginNode S1", "flush"}},
+      {"sublink extremity on a node", piece.Get(), 16, Text(u"N1"), E_FAIL, {}},
+      {"sublink extremity port", piece.Get(), 18, Variant(LONG{2}), S_OK,
+       {"put_ExtremityPortNumber 2"}},
+      {"sublink UGUID", piece.Get(), 21, Text(kGuid), E_FAIL, {}},
+  };
+  TakeJournal();
+  ExpectPuts(cases);
+  // The flow direction is a field value of the element, put only when it changes.
+  ComPtr<IMireloFeatureLink> flow = link.As<IMireloFeatureLink>();
+  EXPECT_EQ(flow->put_FlowDirection(2), S_OK);
+  EXPECT_EQ(flow->put_FlowDirection(2), S_OK);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 16 19", "flush"}));
+  LONG direction = 0;
+  EXPECT_EQ(flow->get_FlowDirection(&direction), S_OK);
+  EXPECT_EQ(direction, 2);
+  // A sublink's end is a node on link, whatever way it is given.
+  EXPECT_EQ(piece.As<IMireloFeatureLink>()->putref_ExtremityNode(node.As<IMireloFeatureNode>().Get()),
+            E_FAIL);
+  EXPECT_EQ(piece.As<IMireloFeatureLink>()->putref_OriginNode(nullptr), E_FAIL);
+  EXPECT_EQ(TakeJournal(), Journal{});
+}
+
+// A node on link keeps its reference link while a link or sublink ends on it.
+TEST_F(FeatureBaseTest, ANodeOnLinkTakesAReferenceLinkOnlyWhileNoLinkEndsOnIt) {
+  ProbeElement* stop = nullptr;
+  ComPtr<IMireloFeatureNodeOnLink> onLink =
+      NewProbeFeature(NewElementClass(u"Stops", 4), &stop).As<IMireloFeatureNodeOnLink>();
+  stop->isNode = true;
+  ComPtr<IMireloFeatureLink> link =
+      NewProbeFeature(NewElementClass(u"Lines", 2), nullptr, u"L1").As<IMireloFeatureLink>();
+  struct Case {
+    size_t incident;
+    HRESULT expected;
+    Journal journal;
+  };
+  const Case cases[] = {
+      {0, S_OK, {"get_AllIncidentFeatureLinks 3", "putref_ReferenceLinkFeature", "flush"}},
+      {1, E_FAIL, {"get_AllIncidentFeatureLinks 3"}},
+      {2, E_FAIL, {"get_AllIncidentFeatureLinks 3"}},
+  };
+  TakeJournal();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.feature->put_Value(c.column, c.value.Get()), c.expected);
+    SCOPED_TRACE(c.incident);
+    stop->incidentLinks.assign(c.incident, link);
+    EXPECT_EQ(onLink->putref_ReferenceLink(link.Get()), c.expected);
     EXPECT_EQ(TakeJournal(), c.journal);
   }
-  EXPECT_EQ(node->rotation, 45.0);
+  // Its node face leaves the incident links' vertices alone.
+  EXPECT_EQ(onLink.As<IMireloFeatureNode>()->RemoveIncidentLinkVertices(0), S_OK);
+  EXPECT_EQ(TakeJournal(), Journal{});
+  stop->incidentLinks.clear();
 }
 
 TEST_F(FeatureBaseTest, ForwardersReachTheElementInterfaceAndFlushOnlyTheEditors) {
@@ -239,6 +407,23 @@ TEST_F(FeatureBaseTest, ForwardersReachTheElementInterfaceAndFlushOnlyTheEditors
   stop->answer = E_ACCESSDENIED;  // a failing element operation is answered, and still flushed
   EXPECT_EQ(position->PutPosition(nullptr, 0, 10.0), E_ACCESSDENIED);
   EXPECT_EQ(TakeJournal(), (Journal{"GetPosition -1", "PutPosition null 0 10", "flush"}));
+}
+
+// A point kind whose class keeps points boxes itself by the element's symbol
+// for the display, not by its shape.
+TEST_F(FeatureBaseTest, APointKindOfPointShapesIsBoxedByItsElement) {
+  ProbeElement* stop = nullptr;
+  ComPtr<IMireloFeatureBoundingBox> box =
+      NewProbeFeature(NewElementClass(u"Stops", 4), &stop).As<IMireloFeatureBoundingBox>();
+  ASSERT_TRUE(box);
+  TakeJournal();
+  double xmin = 1, ymin = 1, xmax = 1, ymax = 1;
+  stop->answer = E_ACCESSDENIED;
+  EXPECT_EQ(box->QueryBoundingBox(nullptr, &xmin, &ymin, &xmax, &ymax), E_ACCESSDENIED);
+  EXPECT_EQ(TakeJournal(), Journal{"QueryBoundingBox"});
+  EXPECT_EQ(xmin, 0.0);
+  EXPECT_EQ(box->QueryBoundingBox(nullptr, &xmin, nullptr, &xmax, &ymax), E_POINTER);
+  EXPECT_EQ(TakeJournal(), Journal{});
 }
 
 TEST_F(FeatureBaseTest, ForwardersWithoutElementOrElementInterfaceFail) {
@@ -296,6 +481,27 @@ TEST_F(FeatureBaseTest, APrimaryAssociationWritesOnlyWhatDiffers) {
   LONG id = 0;
   feature.As<IMireloFeaturePrimaryAssociation>()->get_ObjectID(&id);
   EXPECT_EQ(id, 7);
+  // The first column the element refuses ends the writes; the diagram is still flushed.
+  probe_->fieldChangeAnswer = E_ACCESSDENIED;
+  EXPECT_EQ(impl->SetPrimaryAssociation(5, 6, 7, 4, guid.Get()), E_ACCESSDENIED);
+  EXPECT_EQ(TakeJournal(), (Journal{"field 512 8", "flush"}));
+}
+
+// A feature of a read-only diagram takes no source: its association is
+// cleared to data source -2 and zeros, and no GUID is written.
+TEST_F(FeatureBaseTest, AFeatureOfAReadOnlyDiagramTakesNoSourceObject) {
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_);
+  ComPtr<IMireloFeature> source = NewProbeFeature(nodes_, nullptr, u"P2");
+  probe_->readOnly = VARIANT_TRUE;
+  TakeJournal();
+  ComPtr<IMireloFeaturePrimaryAssociation> association =
+      feature.As<IMireloFeaturePrimaryAssociation>();
+  ASSERT_EQ(association->SetAssociatedObject(source.As<IObject>().Get()), S_OK);
+  // DATASOURCEID reads -2 already: only the three others differ.
+  EXPECT_EQ(TakeJournal(), (Journal{"field 512 9", "field 512 10", "field 512 11", "flush"}));
+  LONG id = -1;
+  association->get_ClassID(&id);
+  EXPECT_EQ(id, 0);
 }
 
 TEST_F(FeatureBaseTest, AnElementBindsTheRecordItsCreationMakes) {
@@ -318,6 +524,41 @@ TEST_F(FeatureBaseTest, AnElementBindsTheRecordItsCreationMakes) {
   other.As<IMireloElementImpl>()->CreateFeature(6, nullptr);
   EXPECT_EQ(TakeJournal(), Journal{"add 6"});
   probe_->featureClass = nullptr;
+}
+
+// While the element's shape has not reached the record, a client asking for
+// the shape outside an edit session gets the element's own geometry; inside
+// one, and through get_ShapeCopy, a copy of it.
+TEST_F(FeatureBaseTest, APendingShapeIsTheElementsOwnOnlyOutsideAnEditSession) {
+  ProbeElement* element = nullptr;
+  ComPtr<IMireloFeature> feature = NewProbeFeature(nodes_, &element);
+  ComPtr<IGeometry> placed = As<IGeometry>(MakePoint(2.5, 4.0).Get());
+  ASSERT_EQ(element->SetGeometry(placed.Get()), S_OK);
+  element->shapePending = true;
+  ComPtr<IGeometry> own;
+  ASSERT_EQ(element->get_Geometry(nullptr, own.Put()), S_OK);
+  ComPtr<IGeometry> shape;
+  ASSERT_EQ(feature->get_Shape(shape.Put()), S_OK);
+  EXPECT_EQ(shape.Get(), own.Get());
+  struct Case {
+    const char* what;
+    VARIANT_BOOL canStartEdit;
+    HRESULT (IMireloFeature::*get)(IGeometry**);
+  };
+  const Case cases[] = {
+      {"shape in an edit session", VARIANT_FALSE, &IMireloFeature::get_Shape},
+      {"copy in an edit session", VARIANT_FALSE, &IMireloFeature::get_ShapeCopy},
+      {"copy outside an edit session", VARIANT_TRUE, &IMireloFeature::get_ShapeCopy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    probe_->canStartEdit = c.canStartEdit;
+    ComPtr<IGeometry> copy;
+    ASSERT_EQ((feature.Get()->*c.get)(copy.Put()), S_OK);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.Get(), own.Get());
+    EXPECT_TRUE(geometry_test::Near(geometry_test::CoordsOf(As<IPoint>(copy.Get()).Get()), {2.5, 4.0}));
+  }
 }
 
 // A link leaving from a port is drawn in the element's geometry for the
@@ -362,6 +603,14 @@ TEST_F(FeatureBaseTest, ALinkFromAPortDrawsAProjectedCopyOfItsGeometry) {
       EXPECT_TRUE(SamePoints(PointsOf(recorded.Get()), {{0.7, 0.3}, {2.9, 1.1}}, 1e-12));
     }
   }
+  // The later phases draw and leave the record as it is.
+  ComPtr<IGeometry> kept = As<IGeometry>(MakePath({{5, 5}, {6, 6}}).Get());
+  ASSERT_EQ(feature.As<IMireloFeatureImpl>()->PutRowShape(kept.Get(), VARIANT_FALSE), S_OK);
+  ASSERT_EQ(draw->Draw(2, displayHold.Get(), nullptr, 0, nullptr, 0), S_OK);
+  ComPtr<IGeometry> recorded;
+  feature.As<IMireloFeatureImpl>()->GetRowShape(recorded.Put());
+  ASSERT_TRUE(recorded);
+  EXPECT_TRUE(SamePoints(PointsOf(recorded.Get()), {{5, 5}, {6, 6}}));
 }
 
 // Counts the deletions the feature class announces.

@@ -53,16 +53,6 @@ class FeatureClassTest : public FeatureTest {
   ComPtr<IMireloFeatureClassImpl> ImplOf(IMireloFeatureClass* featureClass) {
     return ComPtr<IMireloFeatureClass>(featureClass).As<IMireloFeatureClassImpl>();
   }
-  ComPtr<ISchematicAttribute> Attribute(SchematicObjectClass* klass, const char16_t* name) {
-    ComPtr<ISchematicAttribute> found;
-    As<ISchematicAttributeContainer>(klass)->GetSchematicAttribute(BString(name).Get(),
-                                                                   VARIANT_FALSE, found.Put());
-    return found;
-  }
-  static TestAttribute* Test(ISchematicAttribute* attribute) {
-    return dynamic_cast<TestAttribute*>(
-        ComPtr<ISchematicAttribute>(attribute).As<ISchematicAttributeImpl>().Get());
-  }
   // A field-stored attribute whose kind gives a text field, of its own name
   // unless another is given.
   void AddStoredAttribute(SchematicObjectClass* klass, const char16_t* name, LONG evaluation,

@@ -98,6 +98,18 @@ class FeatureTest : public DiagramTest {
     return names;
   }
 
+  // The attribute of that name of the class itself.
+  ComPtr<ISchematicAttribute> Attribute(SchematicObjectClass* klass, const char16_t* name) {
+    ComPtr<ISchematicAttribute> found;
+    As<ISchematicAttributeContainer>(klass)->GetSchematicAttribute(BString(name).Get(),
+                                                                   VARIANT_FALSE, found.Put());
+    return found;
+  }
+  static TestAttribute* Test(ISchematicAttribute* attribute) {
+    return dynamic_cast<TestAttribute*>(
+        ComPtr<ISchematicAttribute>(attribute).As<ISchematicAttributeImpl>().Get());
+  }
+
   ComPtr<IMireloWorkspaceImpl> workspace_;
   SchematicElementClass* nodes_ = nullptr;
 };

@@ -2,9 +2,21 @@
 
 #include <sstream>
 
+#include "com/text.h"
+#include "frame/enum_interface.h"
 #include "framework/bstring.h"
 
 namespace orvo::testing {
+namespace {
+
+// The name of the element behind a node feature, for the journal.
+std::string NameOfNode(IMireloFeatureNode* node) {
+  BString name;
+  if (!node || FAILED(node->get_Name(name.Put()))) return "none";
+  return com::Utf16ToUtf8(name.View());
+}
+
+}  // namespace
 
 ComPtr<IMireloElement> ProbeElement::Make(IMireloNetImpl* net, ProbeDiagram* journal,
                                           std::u16string_view name, ProbeElement** made) {
@@ -24,6 +36,7 @@ HRESULT ProbeElement::InternalQueryInterface(REFIID riid, void** out) {
                     IMireloFeatureSubLinkGeometry, IMireloLink>(this, riid, out)) {
     return S_OK;
   }
+  if (isNode && FindInterface<IMireloNode, IMireloNodeOnLink>(this, riid, out)) return S_OK;
   return MireloElement::InternalQueryInterface(riid, out);
 }
 
@@ -58,6 +71,35 @@ HRESULT ProbeElement::PutPosition(IUnknown* context, VARIANT_BOOL relative, doub
   std::ostringstream call;
   call << "PutPosition " << (context ? "context" : "null") << " " << relative << " " << position;
   return Note(call.str());
+}
+
+HRESULT ProbeElement::put_OriginPortNumber(LONG port) {
+  originPort = port;
+  return Note("put_OriginPortNumber " + std::to_string(port));
+}
+
+HRESULT ProbeElement::put_ExtremityPortNumber(LONG port) {
+  extremityPort = port;
+  return Note("put_ExtremityPortNumber " + std::to_string(port));
+}
+
+HRESULT ProbeElement::putref_OriginNode(IMireloFeatureNode* node) {
+  return Note("putref_OriginNode " + NameOfNode(node));
+}
+
+HRESULT ProbeElement::putref_ExtremityNode(IMireloFeatureNode* node) {
+  return Note("putref_ExtremityNode " + NameOfNode(node));
+}
+
+HRESULT ProbeElement::get_AllIncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) {
+  using Links = EnumInterface<IEnumMireloFeatureLink, IMireloFeatureLink, 8>;
+  const HRESULT hr = MakeFilledEnumerator<Links>(
+      [&](Links& made) {
+        for (const ComPtr<IMireloFeatureLink>& link : incidentLinks) made.Add(link.Get());
+      },
+      links);
+  Note("get_AllIncidentFeatureLinks " + std::to_string(filter));
+  return hr;
 }
 
 HRESULT ProbeElement::get_VertexCount(LONG* count) {

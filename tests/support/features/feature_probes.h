@@ -9,11 +9,15 @@
 // - ProbeDisplay: a display that draws in the spatial reference it is given;
 // - ProbeElement: an element on the element base whose kind interfaces
 //   (rotation, node-on-link geometry, sublink geometry) journal their calls
-//   into the diagram's journal and answer what the test sets, and whose quiet
-//   removal can be told to fail.
+//   into the diagram's journal and answer what the test sets, whose quiet
+//   removal can be told to fail and whose shape can be told to be pending; as
+//   a link it journals the puts of its ends, as a node it answers the links
+//   the test gives it.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "elements/mirelo_element.h"
@@ -99,7 +103,10 @@ class ProbeDiagram final : public Unknown,
   std::vector<std::string> journal;
   VARIANT_BOOL canStartEdit = VARIANT_TRUE;
   VARIANT_BOOL readOnly = VARIANT_FALSE;
+  HRESULT fieldChangeAnswer = S_OK;  // what the record of a field change answers
   ComPtr<IMireloFeatureClass> featureClass;  // of every element class; none: S_FALSE
+  // The features GetFeatureByName finds, by element type and name.
+  std::map<std::pair<LONG, std::u16string>, ComPtr<IMireloFeature>> featuresByName;
 
   IMireloNetImpl* AsNet() { return static_cast<IMireloNetImpl*>(this); }
 
@@ -109,7 +116,12 @@ class ProbeDiagram final : public Unknown,
   }
   HRESULT RecordFieldChange(ULONG bits, IMireloElementImpl*, ULONG column) override {
     journal.push_back("field " + std::to_string(bits) + " " + std::to_string(column));
-    return S_OK;
+    return fieldChangeAnswer;
+  }
+  HRESULT GetFeatureByName(LONG elementType, BSTR name, IMireloFeature** found) override {
+    const auto it = featuresByName.find({elementType, std::u16string(name ? name : u"")});
+    if (it == featuresByName.end()) return S_FALSE;
+    return it->second.CopyTo(found);
   }
   HRESULT get_IsReadOnly(VARIANT_BOOL* answer) override {
     *answer = readOnly;
@@ -155,7 +167,9 @@ class ProbeElement final : public MireloElement,
                            public ProbeRotationSlot,
                            public Delegating<ProbeElement, IMireloFeatureNodeOnLinkGeometry>,
                            public Delegating<ProbeElement, IMireloFeatureSubLinkGeometry>,
-                           public StubOf<ProbeElement, IMireloLink> {
+                           public StubOf<ProbeElement, IMireloLink>,
+                           public Delegating<ProbeElement, IMireloNode>,
+                           public StubOf<ProbeElement, IMireloNodeOnLink> {
  public:
   using Unknown::AddRef;
   using Unknown::QueryInterface;
@@ -178,7 +192,18 @@ class ProbeElement final : public MireloElement,
   using MireloElement::Remove;
   HRESULT Remove(VARIANT_BOOL notify) override;
 
+  // A shape change not yet written to the record, whatever the element base says.
+  HRESULT get_IsShapePending(VARIANT_BOOL* pending) override {
+    if (!shapePending) return MireloElement::get_IsShapePending(pending);
+    *pending = VARIANT_TRUE;
+    return S_OK;
+  }
+
   HRESULT answer = S_OK;  // what the kind interfaces answer
+  bool shapePending = false;
+  // As a node (only when `isNode`): the links and sublinks ending on it.
+  bool isNode = false;
+  std::vector<ComPtr<IMireloFeatureLink>> incidentLinks;
   HRESULT removeFailure = S_OK;
   double rotation = 0.0;
   LONG originPort = 0;  // as a link: its ports
@@ -192,6 +217,23 @@ class ProbeElement final : public MireloElement,
   HRESULT get_ExtremityPortNumber(LONG* port) override {
     *port = extremityPort;
     return S_OK;
+  }
+  HRESULT put_OriginPortNumber(LONG port) override;
+  HRESULT put_ExtremityPortNumber(LONG port) override;
+  // The end nodes: journaled with the name of the node's element.
+  HRESULT putref_OriginNode(IMireloFeatureNode* node) override;
+  HRESULT putref_ExtremityNode(IMireloFeatureNode* node) override;
+
+  // IMireloNode: every filter gives all the incident links.
+  HRESULT get_IncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) override {
+    return get_AllIncidentFeatureLinks(filter, links);
+  }
+  HRESULT get_IncidentFeatureSubLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT get_AllIncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) override;
+  HRESULT RemoveIncidentLinkVertices(LONG) override { return Note("RemoveIncidentLinkVertices"); }
+  // IMireloNodeOnLink
+  HRESULT putref_ReferenceLinkFeature(IMireloFeatureLink*) override {
+    return Note("putref_ReferenceLinkFeature");
   }
 
   // IMireloFeatureNodeOnLinkGeometry
