@@ -221,6 +221,8 @@ TEST_F(LoadModesTest, ReadOnlyDiagramMakesEveryClassFromItsQuery) {
     ASSERT_TRUE(diagram);
     const Counts expected = c.mode == 2 ? Counts{0, 0, 0, 0} : kReadOnlyCounts;
     EXPECT_EQ(ElementCounts(diagram.Get()), expected);
+    // Their feature classes are filled from the elements made.
+    EXPECT_EQ(RecordCounts(diagram.Get()), expected);
     Close(diagram.Get());
   }
 }
