@@ -9,6 +9,7 @@
 
 #include "classes/query_test_support.h"
 #include "dataset/stored_dataset_fixture.h"
+#include "diagram/mirelo_diagram.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/dataset_context.h"
 #include "interfaces/error_codes.h"
@@ -275,6 +276,19 @@ TEST_F(LoadModesTest, FeatureHeldPastAReloadAnswersFailure) {
   ASSERT_EQ(diagram->GetFeatureByName(1, BString(u"A").Get(), again.Put()), S_OK);
   EXPECT_NE(again.Get(), feature.Get());
   Close(diagram.Get());
+}
+
+TEST_F(LoadModesTest, StoredRowsReadMarkTheLayoutLoaded) {
+  // Modes 3 and 6 make no element from a query (whose node positions would
+  // count as a layout too): only the yards' stored rows can supply it.
+  const std::pair<ULONG, bool> cases[] = {{2, false}, {3, true}, {6, true}};
+  for (const auto& [mode, loaded] : cases) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    ComPtr<IMireloDiagram> diagram = Open(mode);
+    ASSERT_TRUE(diagram);
+    EXPECT_EQ(static_cast<MireloDiagram*>(diagram.Get())->IsLayoutLoaded(), loaded);
+    Close(diagram.Get());
+  }
 }
 
 }  // namespace
