@@ -291,5 +291,17 @@ TEST_F(LoadModesTest, StoredRowsReadMarkTheLayoutLoaded) {
   }
 }
 
+TEST_F(LoadModesTest, ReloadMeetingTwoRowsOfOneNameStopsTheElementsAndAnswersSo) {
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  Execute(u"INSERT INTO stations VALUES ('A', 9, 9)");
+  EXPECT_EQ(diagram.As<IMireloNetImpl>()->Reload(1), SCH_E_ELEMENT_EXISTS);
+  // The passes stop at the stations: no line is made after them.
+  const Counts counts = ElementCounts(diagram.Get());
+  EXPECT_EQ(counts[0], 3);
+  EXPECT_EQ(counts[1], 0);
+  Close(diagram.Get());
+}
+
 }  // namespace
 }  // namespace orvo::testing
