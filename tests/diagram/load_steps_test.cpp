@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,13 @@ class ContextProbeRule final : public com::Object<ContextProbeRule, IDiagramLoad
     diagram->put_DiagramFlag(VARIANT_FALSE);
     return S_OK;
   }
+  HRESULT OnEditStopped(IMireloDiagram*, IUnknown*) override { return S_OK; }
+};
+
+// A load rule that breaks the rules of its calls by throwing.
+class ThrowingLoadRule final : public com::Object<ThrowingLoadRule, IDiagramLoadRule> {
+ public:
+  HRESULT OnDiagramLoaded(IMireloDiagram*, LONG) override { throw std::runtime_error("rule"); }
   HRESULT OnEditStopped(IMireloDiagram*, IUnknown*) override { return S_OK; }
 };
 
@@ -413,6 +421,20 @@ TEST_F(LoadStepsTest, ModeFiveReplaysAfterTheContextVariablesAreResetWhateverThe
     EXPECT_EQ(journal, std::vector<std::string>{"apply probe"});
     EXPECT_EQ(seen, std::vector<std::u16string>{u""});
   }
+}
+
+TEST_F(LoadStepsTest, ReloadWhoseLoadThrowsAnswersFailureAndLeavesNoScopeOrContext) {
+  ScopedClass<ThrowingLoadRule> throwing(CLSID_DiagramLoadRule);
+  storedD1_->diagramFlag = 0xFFFF;
+  storedD1_->needsScope = VARIANT_TRUE;
+  EXPECT_EQ(net_->Reload(1), E_FAIL);
+  EXPECT_EQ(storedD1_->calls, (std::vector<std::string>{"begin scope", "end scope"}));
+  EXPECT_EQ(storedD1_->scopeDepth, 0);
+  EXPECT_EQ(ContextText(ContextOf(diagram_.Get()).Get(), kContextDiagramName), u"");
+  // The diagram flag is read again after the caught exception.
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  diagram_->get_DiagramFlag(&flag);
+  EXPECT_EQ(flag, VARIANT_TRUE);
 }
 
 }  // namespace
