@@ -303,5 +303,18 @@ TEST_F(LoadModesTest, ReloadMeetingTwoRowsOfOneNameStopsTheElementsAndAnswersSo)
   Close(diagram.Get());
 }
 
+TEST_F(LoadModesTest, ReadOnlyDiagramTakesNothingFromTheStoredRowsOfItsElements) {
+  LockDiagram();
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  // Y1 has a stored row of this diagram; its record is a new one all the same.
+  ComPtr<IMireloFeature> yard;
+  ASSERT_EQ(diagram->GetFeatureByName(1, BString(u"Y1").Get(), yard.Put()), S_OK);
+  LONG status = 0;
+  ASSERT_EQ(yard->get_UpdateStatus(&status), S_OK);
+  EXPECT_EQ(status, 1);
+  Close(diagram.Get());
+}
+
 }  // namespace
 }  // namespace orvo::testing
