@@ -19,8 +19,8 @@
 #include "interfaces/operations.h"
 #include "interfaces/outside_components.h"
 #include "storage/ids.h"
-#include "support/components/rule_doubles.h"
 #include "support/classes/query_doubles.h"
+#include "support/components/rule_doubles.h"
 #include "support/components/scoped_class.h"
 
 namespace orvo::testing {
