@@ -179,10 +179,11 @@ HRESULT SchematicAttributeField::StoredDiagramValue(IUnknown* row, VARIANT* valu
     const HRESULT hr = get_StorageName(storageName.Put());
     if (FAILED(hr)) return hr;
     // The read's own failure is the attribute's: a value that could not be
-    // read is no value.
+    // read is no value. Any value it gave is the answer.
     const ComPtr<ISchematicObject> schematic = SchematicObjectOf(row);
     if (!schematic) return E_NOINTERFACE;
-    return classImpl->GetFieldValue(schematic.Get(), storageName.Get(), value);
+    const HRESULT read = classImpl->GetFieldValue(schematic.Get(), storageName.Get(), value);
+    return FAILED(read) ? read : S_OK;
   }
   return ReadListed(
       fieldNames_,

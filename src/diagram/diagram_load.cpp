@@ -26,34 +26,51 @@ HRESULT MireloDiagram::LoadStored(ULONG loadMode) {
   bool scoped = false;
   OpenStorageScope(&scoped);
   loadMode_ = loadMode;
-  HRESULT hr = ReadStoredState();
-  if (SUCCEEDED(hr)) hr = EvaluateDiagramAttributes();
-  if (SUCCEEDED(hr)) hr = LoadContents();
-  // What the load changed of the flag does not outlive it.
-  diagramFlag_ = static_cast<VARIANT_BOOL>(flag);
-  if (scoped) CloseStorageScope();
+  // What the load changed of the flag does not outlive it, and the scope it
+  // began ends with it, also when a component throws (the reload catches).
+  auto finish = [&] {
+    diagramFlag_ = static_cast<VARIANT_BOOL>(flag);
+    if (scoped) CloseStorageScope();
+  };
+  HRESULT hr = S_OK;
+  try {
+    hr = ReadStoredState();
+    if (SUCCEEDED(hr)) hr = EvaluateDiagramAttributes();
+    if (SUCCEEDED(hr)) hr = LoadContents();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
   return hr;
 }
 
 HRESULT MireloDiagram::LoadContents() {
-  if (loadMode_ == 2) {
-    const HRESULT hr = PrepareFeatureClasses();
+  HRESULT hr = S_OK;
+  // Both branches set the context variables first; they are reset on every
+  // way out, before any replay.
+  try {
+    hr = loadMode_ == 2 ? PrepareFeatureClasses() : LoadElementsAndLayout();
+  } catch (...) {
     ResetContextVariables();
-    return hr;
-  }
-  SetContextVariables();
-  const HRESULT hr = LoadElements(true);
-  if (SUCCEEDED(hr)) {
-    // Each step runs whatever the others gave; none fails the load.
-    ReadDiagramProperties();
-    ReadLayoutBlob();
-    RunReductionRule();
-    RunDiagramLoadRule();
-    LoadElements(false);
+    throw;
   }
   ResetContextVariables();
   if (loadMode_ == 5) ReplayStoredOperations();
-  return FAILED(hr) ? hr : S_OK;
+  return hr;
+}
+
+HRESULT MireloDiagram::LoadElementsAndLayout() {
+  SetContextVariables();
+  const HRESULT hr = LoadElements(true);
+  if (FAILED(hr)) return hr;
+  // Each step runs whatever the others gave; none fails the load.
+  ReadDiagramProperties();
+  ReadLayoutBlob();
+  RunReductionRule();
+  RunDiagramLoadRule();
+  LoadElements(false);
+  return S_OK;
 }
 
 USHORT MireloDiagram::StoredDiagramFlag() {

@@ -354,6 +354,8 @@ class MireloDiagram final : public Unknown,
   HRESULT ReadStoredState();
   HRESULT EvaluateDiagramAttributes();
   HRESULT LoadContents();
+  // Every mode but 2: the elements, then the flags, layout and rules.
+  HRESULT LoadElementsAndLayout();
   HRESULT SetContextVariables();
   HRESULT ResetContextVariables();
   ComPtr<ISchematicDatasetContext> DatasetContext() const;

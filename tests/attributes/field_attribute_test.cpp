@@ -454,5 +454,34 @@ TEST_F(FieldAttributeTest, StorageFieldIsATextFieldOfTheStorageName) {
   EXPECT_EQ(type, kFieldString);
 }
 
+TEST_F(FieldAttributeTest, StoredDiagramRowOfAQueriedTemplateAnswersOkUnlessTheReadFailed) {
+  As<ISchematicAttributeManagementImpl>(attribute_.Get())->put_StorageName(Text(u"Owner").Get());
+  ComPtr<IStoredDiagram> queried = Make<StoredRowDouble, IStoredDiagram>(
+      NewRowClass<ISchematicDiagramClass>(1, &script_), &script_);
+  struct Case {
+    const char* label;
+    bool unfound;
+    bool failing;
+    HRESULT expected;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"read", false, false, S_OK, "BSTR city"},
+      {"nothing to read", true, false, S_OK, "EMPTY"},
+      {"read failed", false, true, E_FAIL, "EMPTY"},
+  };
+  script_.values[u"Owner"] = Variant(u"city");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    script_.unfound.clear();
+    script_.failing.clear();
+    if (c.unfound) script_.unfound = {u"Owner"};
+    if (c.failing) script_.failing = {u"Owner"};
+    Variant value;
+    EXPECT_EQ(ValueOf(queried.Get(), &value), c.expected);
+    EXPECT_EQ(Described(value), c.value);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing

@@ -9,6 +9,7 @@
 
 #include "classes/query_test_support.h"
 #include "dataset/stored_dataset_fixture.h"
+#include "diagram/mirelo_diagram.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/dataset_context.h"
 #include "interfaces/error_codes.h"
@@ -221,6 +222,8 @@ TEST_F(LoadModesTest, ReadOnlyDiagramMakesEveryClassFromItsQuery) {
     ASSERT_TRUE(diagram);
     const Counts expected = c.mode == 2 ? Counts{0, 0, 0, 0} : kReadOnlyCounts;
     EXPECT_EQ(ElementCounts(diagram.Get()), expected);
+    // Their feature classes are filled from the elements made.
+    EXPECT_EQ(RecordCounts(diagram.Get()), expected);
     Close(diagram.Get());
   }
 }
@@ -272,6 +275,44 @@ TEST_F(LoadModesTest, FeatureHeldPastAReloadAnswersFailure) {
   ComPtr<IMireloFeature> again;
   ASSERT_EQ(diagram->GetFeatureByName(1, BString(u"A").Get(), again.Put()), S_OK);
   EXPECT_NE(again.Get(), feature.Get());
+  Close(diagram.Get());
+}
+
+TEST_F(LoadModesTest, StoredRowsReadMarkTheLayoutLoaded) {
+  // Modes 3 and 6 make no element from a query (whose node positions would
+  // count as a layout too): only the yards' stored rows can supply it.
+  const std::pair<ULONG, bool> cases[] = {{2, false}, {3, true}, {6, true}};
+  for (const auto& [mode, loaded] : cases) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    ComPtr<IMireloDiagram> diagram = Open(mode);
+    ASSERT_TRUE(diagram);
+    EXPECT_EQ(static_cast<MireloDiagram*>(diagram.Get())->IsLayoutLoaded(), loaded);
+    Close(diagram.Get());
+  }
+}
+
+TEST_F(LoadModesTest, ReloadMeetingTwoRowsOfOneNameStopsTheElementsAndAnswersSo) {
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  Execute(u"INSERT INTO stations VALUES ('A', 9, 9)");
+  EXPECT_EQ(diagram.As<IMireloNetImpl>()->Reload(1), SCH_E_ELEMENT_EXISTS);
+  // The passes stop at the stations: no line is made after them.
+  const Counts counts = ElementCounts(diagram.Get());
+  EXPECT_EQ(counts[0], 3);
+  EXPECT_EQ(counts[1], 0);
+  Close(diagram.Get());
+}
+
+TEST_F(LoadModesTest, ReadOnlyDiagramTakesNothingFromTheStoredRowsOfItsElements) {
+  LockDiagram();
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  // Y1 has a stored row of this diagram; its record is a new one all the same.
+  ComPtr<IMireloFeature> yard;
+  ASSERT_EQ(diagram->GetFeatureByName(1, BString(u"Y1").Get(), yard.Put()), S_OK);
+  LONG status = 0;
+  ASSERT_EQ(yard->get_UpdateStatus(&status), S_OK);
+  EXPECT_EQ(status, 1);
   Close(diagram.Get());
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "interfaces/operations.h"
 #include "interfaces/outside_components.h"
 #include "storage/ids.h"
+#include "support/classes/query_doubles.h"
 #include "support/components/rule_doubles.h"
 #include "support/components/scoped_class.h"
 
@@ -66,6 +68,13 @@ class ContextProbeRule final : public com::Object<ContextProbeRule, IDiagramLoad
   HRESULT OnEditStopped(IMireloDiagram*, IUnknown*) override { return S_OK; }
 };
 
+// A load rule that breaks the rules of its calls by throwing.
+class ThrowingLoadRule final : public com::Object<ThrowingLoadRule, IDiagramLoadRule> {
+ public:
+  HRESULT OnDiagramLoaded(IMireloDiagram*, LONG) override { throw std::runtime_error("rule"); }
+  HRESULT OnEditStopped(IMireloDiagram*, IUnknown*) override { return S_OK; }
+};
+
 // A replayable operation that records its Apply into a shared journal.
 class ReplayableDouble final
     : public com::Object<ReplayableDouble, ISchematicStoredOperation, IMireloReplayableOperation> {
@@ -91,10 +100,16 @@ class ReplayableDouble final
   HRESULT SetParameter(BSTR, VARIANT) override { return E_NOTIMPL; }
   HRESULT GetParameter(BSTR, VARIANT*) override { return E_NOTIMPL; }
   HRESULT Replay(IMireloDiagram*) override { return E_NOTIMPL; }
-  HRESULT Apply(IMireloDiagram*) override {
+  HRESULT Apply(IMireloDiagram* diagram) override {
     journal_->push_back("apply " + tag_);
+    if (contextSeen) {
+      contextSeen->push_back(ContextText(ContextOf(diagram).Get(), kContextDiagramName));
+    }
     return answer_;
   }
+
+  // When set, Apply notes there the diagram name the context holds.
+  std::vector<std::u16string>* contextSeen = nullptr;
 
  private:
   std::string tag_;
@@ -370,6 +385,56 @@ TEST_F(LoadStepsTest, DetachedDiagramRefusesLoadAndReload) {
   ASSERT_EQ(As<IMireloDiagramImpl>(diagram_.Get())->Detach(), S_OK);
   EXPECT_EQ(net_->Load(1), SCH_E_OBJECT_DELETED);
   EXPECT_EQ(net_->Reload(1), SCH_E_OBJECT_DELETED);
+}
+
+TEST_F(LoadStepsTest, ModeFiveReplaysAfterTheContextVariablesAreResetWhateverTheElementsGave) {
+  ASSERT_EQ(QvCreateInstance(CLSID_StoredOperationContainer, &storedD1_->operations,
+                             CLSCTX_INPROC_SERVER),
+            S_OK);
+  std::vector<std::string> journal;
+  std::vector<std::u16string> seen;
+  ComPtr<ReplayableDouble> operation;
+  com::MakeObject(&operation, "probe", &journal, S_OK);
+  operation->contextSeen = &seen;
+  ASSERT_EQ(storedD1_->operations->Add(operation.Get()), S_OK);
+  struct Case {
+    const char* label;
+    bool elementsFail;
+  };
+  const Case cases[] = {{"elements made", false}, {"elements failed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    journal.clear();
+    seen.clear();
+    if (c.elementsFail) {
+      // A class built from a query whose result is never ready fails the
+      // element step.
+      QueryDataSourceDouble* source = NewQueryDataSource(u"Source", {u"A"});
+      static_cast<ScriptedQueryResult*>(static_cast<IQueryResult*>(source->result.Get()))
+          ->Fail("CheckReady", E_FAIL);
+      SetQuery(stations_, u"SELECT name FROM stations", {}, source);
+      ASSERT_EQ(As<ISchematicObjectClass>(stations_)->put_QueryEvaluationMode(2), S_OK);
+      ASSERT_EQ(Public(network_)->AssociateSchematicElementClass(stations_), S_OK);
+    }
+    const HRESULT hr = Load(5);
+    EXPECT_EQ(FAILED(hr), c.elementsFail) << std::hex << hr;
+    EXPECT_EQ(journal, std::vector<std::string>{"apply probe"});
+    EXPECT_EQ(seen, std::vector<std::u16string>{u""});
+  }
+}
+
+TEST_F(LoadStepsTest, ReloadWhoseLoadThrowsAnswersFailureAndLeavesNoScopeOrContext) {
+  ScopedClass<ThrowingLoadRule> throwing(CLSID_DiagramLoadRule);
+  storedD1_->diagramFlag = 0xFFFF;
+  storedD1_->needsScope = VARIANT_TRUE;
+  EXPECT_EQ(net_->Reload(1), E_FAIL);
+  EXPECT_EQ(storedD1_->calls, (std::vector<std::string>{"begin scope", "end scope"}));
+  EXPECT_EQ(storedD1_->scopeDepth, 0);
+  EXPECT_EQ(ContextText(ContextOf(diagram_.Get()).Get(), kContextDiagramName), u"");
+  // The diagram flag is read again after the caught exception.
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  diagram_->get_DiagramFlag(&flag);
+  EXPECT_EQ(flag, VARIANT_TRUE);
 }
 
 }  // namespace
