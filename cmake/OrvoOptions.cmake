@@ -48,6 +48,10 @@ function(orvo_platform_library name)
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE orvo_warnings)
+  # Nothing replaces a platform library's functions from outside it, so its
+  # calls to its own exported functions may be bound and inlined at build time
+  # (a VARIANT copy calls its type check directly, not through the PLT).
+  target_compile_options(${name} PRIVATE -fno-semantic-interposition)
 endfunction()
 
 # orvo_test(<name> SOURCES ... DEPS ...): one GoogleTest executable per area.

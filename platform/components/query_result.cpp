@@ -143,10 +143,11 @@ HRESULT QueryResult::Locate(BSTR name) {
     if (SUCCEEDED(hr)) hr = NeedNameColumn();
     if (FAILED(hr)) return hr;
     if (!indexed_) BuildNameIndex();
-    const std::u16string wanted(com::View(name));
+    const std::u16string_view wanted = com::View(name);
     const auto found = rowByName_.find(wanted);
     if (found == rowByName_.end()) {
-      return ReportError(SCHCMP_E_ROW_NOT_FOUND, u"The query gives no object named " + wanted);
+      return ReportError(SCHCMP_E_ROW_NOT_FOUND,
+                         u"The query gives no object named " + std::u16string(wanted));
     }
     position_ = static_cast<ptrdiff_t>(found->second);
     return S_OK;
@@ -176,7 +177,7 @@ HRESULT QueryResult::ReadValue(BSTR field, VARIANT* value) {
 HRESULT QueryResult::Close() {
   // The rows and the index go with their memory, not only their contents.
   rows_.Reset();
-  std::unordered_map<std::u16string, size_t>().swap(rowByName_);
+  NameIndex().swap(rowByName_);
   indexed_ = false;
   position_ = -1;
   return S_OK;

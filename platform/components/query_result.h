@@ -12,7 +12,9 @@
 // of the rows and their memory.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "com/com_object.h"
@@ -59,10 +61,20 @@ class QueryResult final : public com::Object<QueryResult, IQueryResult, IQueryRe
   HRESULT NeedNameColumn() const;
   void BuildNameIndex();
 
+  // Hashes a name as a view, so that Locate looks up the text it is given
+  // without making a string of it.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const noexcept {
+      return std::hash<std::u16string_view>{}(name);
+    }
+  };
+  using NameIndex = std::unordered_map<std::u16string, size_t, NameHash, std::equal_to<>>;
+
   ComPtr<QueryRows> rows_;  // null once closed
   size_t nameColumn_;
   ptrdiff_t position_ = -1;                               // -1: before the first row
-  std::unordered_map<std::u16string, size_t> rowByName_;  // first row of each name
+  NameIndex rowByName_;  // first row of each name
   bool indexed_ = false;
   size_t nameIndexReads_ = 0;
 };

@@ -80,8 +80,12 @@ HRESULT InMemoryClassBase::WriteValues(Record& record, const FieldValues& values
   if (values.source_layout != layout_ && IsOwnLayout(values.source_layout)) return StaleFields();
   return Guarded([&] {
     // Every value is converted before any is written, so that a refused one
-    // changes nothing.
-    std::vector<Variant> written = record.Values();
+    // changes nothing. A record just made, which no row shows yet, is written
+    // in place: a refusal drops it whole.
+    const bool unseen = record.GetState() == Record::State::kUnlinked && !record.RowObject();
+    std::vector<Variant> staged;
+    if (!unseen) staged = record.Values();
+    std::vector<Variant>& written = unseen ? record.Values() : staged;
     LONG oid = record.Oid();
     const size_t count = std::min(values.values.size(), layout_->fields.size());
     for (size_t i = 0; i < count; ++i) {
@@ -113,7 +117,7 @@ HRESULT InMemoryClassBase::WriteValues(Record& record, const FieldValues& values
         hr = StoredForm(layout_->fields[i], shape ? copy.Get() : value.Get(), &written[i]);
       if (FAILED(hr)) return hr;
     }
-    record.Values().swap(written);
+    if (!unseen) record.Values().swap(staged);
     record.SetOid(oid);
     return S_OK;
   });

@@ -27,9 +27,12 @@ struct Registry {
   std::map<IUnknown*, StorageWorkspace*> workspaces;
 };
 
+// Never destroyed: a storage workspace that a host lets go of during static
+// destruction (held by a static of its own) still leaves the registry, which
+// must then still stand.
 Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
+  static Registry* const registry = new Registry;
+  return *registry;
 }
 
 ComPtr<IUnknown> IdentityOf(IUnknown* object) {

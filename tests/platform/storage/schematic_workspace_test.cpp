@@ -2,6 +2,8 @@
 // the releases they were written in.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "com/safearray.h"
 #include "interfaces/error_codes.h"
 #include "storage/ids.h"
@@ -244,6 +246,20 @@ TEST_F(SchematicWorkspaceTest, TableNameTemplatesGetTheNumberForTheFirstMarkOnly
     ASSERT_EQ(As<IStoredDataset>(stored.Get())->FormatTableName(text.Get(), name.Put()), S_OK);
     EXPECT_EQ(name.View(), c.expected);
   }
+}
+
+// A host may keep the storage side of a workspace in a static of its own, which
+// lets it go only after the library's statics made later are gone. The child
+// process starts afresh, so the holder is made before anything of the storage.
+TEST(SchematicWorkspaceExitTest, StorageHeldByAStaticOfTheHostIsLetGoOfCleanlyAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static ComPtr<ISchematicWorkspace> held;
+        held = SchematicWorkspaceOf(CreateMemoryWorkspace().Get());
+        std::exit(held ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
