@@ -102,6 +102,8 @@ class SourceRowFixture : public StoredDatasetFixture {
     ASSERT_GT(assetsId_, 0);
     Execute(u"CREATE TABLE ElementRows (NAME TEXT, DATASOURCEID, UCID, UOID)");
     elements_ = ElementsClassOf(dataset_.Get());
+    // Schema changes of the tests only mark the dataset.
+    DesignMode(true);
   }
   void TearDown() override {
     elements_ = nullptr;
