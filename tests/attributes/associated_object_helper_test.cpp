@@ -75,7 +75,7 @@ class AssociatedObjectHelperTest : public SourceRowFixture {
   std::u16string Name(IUnknown* object) {
     Variant value;
     EXPECT_EQ(Read(object, u"NAME", &value), S_OK);
-    return TextOf(value);
+    return ValueText(value);
   }
 
   ComPtr<ISchematicAssociatedObjectHelper> helper_;
@@ -151,7 +151,7 @@ TEST_F(AssociatedObjectHelperTest, GivesTheSourceRowsValueOrNothing) {
     ComPtr<SourceObject> element = Element(name);
     Variant value;
     EXPECT_EQ(Read(Identity(element.Get()), c.field, &value), S_OK);
-    EXPECT_EQ(TextOf(value), c.value);
+    EXPECT_EQ(ValueText(value), c.value);
   }
   // An element the class query has no row for.
   ComPtr<SourceObject> stranger = Element(u"Stranger");

@@ -243,12 +243,12 @@ TEST_F(AssociatedFieldTest, ValuesComeFromTheSourceRowAndAreKept) {
   ComPtr<SourceObject> element = Element(u"E1");
   Variant value;
   ASSERT_EQ(name->GetValue(Identity(element.Get()), value.Put()), S_OK);
-  EXPECT_EQ(TextOf(value), u"Central");
+  EXPECT_EQ(ValueText(value), u"Central");
   ASSERT_EQ(kind->GetValue(Identity(element.Get()), value.Put()), S_OK);
   EXPECT_EQ(value.Get().iVal, 1);
   // Two attributes of the class read the element's source row once.
   EXPECT_EQ(element->Resolutions(), 1);
-  EXPECT_EQ(TextOf(element->data[u"StationName"]), u"Central");
+  EXPECT_EQ(ValueText(element->data[u"StationName"]), u"Central");
   // A field the row lacks is an empty value, kept as such.
   ComPtr<ISchematicAttributeAssociatedField> missing = NewField(u"Missing", u"NOPE");
   ASSERT_EQ(missing->GetValue(Identity(element.Get()), value.Put()), S_OK);
@@ -293,14 +293,14 @@ TEST_F(AssociatedFieldTest, RowValueIsTheFieldsValueOrItsName) {
   ComPtr<SourceObject> element = Element(u"E1");
   Variant value;
   ASSERT_EQ(impl->GetRowValue(row.Get(), Identity(element.Get()), value.Put()), S_OK);
-  EXPECT_EQ(TextOf(value), u"Harbour");
-  EXPECT_EQ(TextOf(element->data[u"Owner"]), u"Harbour");
+  EXPECT_EQ(ValueText(value), u"Harbour");
+  EXPECT_EQ(ValueText(element->data[u"Owner"]), u"Harbour");
   // A row without the field gives the field's name.
   ComPtr<ISchematicAttributeAssociatedField> other = NewField(u"Other", u"ELSEWHERE");
   ASSERT_EQ(other.As<ISchematicAttributeAssociatedFieldImpl>()->GetRowValue(
                 row.Get(), Identity(element.Get()), value.Put()),
             S_OK);
-  EXPECT_EQ(TextOf(value), u"ELSEWHERE");
+  EXPECT_EQ(ValueText(value), u"ELSEWHERE");
   EXPECT_EQ(impl->GetRowValue(nullptr, Identity(element.Get()), value.Put()), E_INVALIDARG);
   EXPECT_EQ(impl->GetRowValue(row.Get(), Identity(element.Get()), nullptr), E_POINTER);
 }

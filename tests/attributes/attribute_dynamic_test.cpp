@@ -162,7 +162,7 @@ TEST_F(DynamicAttributeTest, GivesTheValueOrTheDescriptionOfItsCode) {
     if (c.type != VT_EMPTY) {
       Variant text;
       ASSERT_EQ(text.ChangeType(VT_BSTR, &value.Get()), S_OK);
-      EXPECT_EQ(TextOf(text), c.value);
+      EXPECT_EQ(ValueText(text), c.value);
     }
     // What it found is kept on the element; a field not found keeps nothing.
     EXPECT_EQ(element->puts[name], c.type == VT_EMPTY ? 0 : 1);
@@ -216,7 +216,7 @@ TEST_F(DynamicAttributeTest, ElementsOfOneSourceRowShareItAndNoOthers) {
     ComPtr<SourceObject> element = Element(name);
     Variant value;
     ASSERT_EQ(attribute->GetValue(Identity(element.Get()), value.Put()), S_OK);
-    EXPECT_EQ(TextOf(value), expected);
+    EXPECT_EQ(ValueText(value), expected);
   }
 }
 

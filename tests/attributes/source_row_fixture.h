@@ -73,6 +73,12 @@ class SourceObject final
   ComPtr<ISchematicObjectClass> objectClass_;
 };
 
+// A value's text; "<type>" for a value that is no text.
+inline std::u16string ValueText(const Variant& value) {
+  return value.Type() == VT_BSTR ? std::u16string(com::View(value.Get().bstrVal))
+                                 : u"<" + com::Utf8ToUtf16(std::to_string(value.Type())) + u">";
+}
+
 // A source table made through the host, so that the workspace's catalogue
 // gives it an object-class ID and keeps its fields' domains.
 struct SourceTable {
@@ -82,7 +88,8 @@ struct SourceTable {
   std::vector<LONG> oids;
 };
 
-class SourceRowFixture : public StoredDatasetFixture {
+// The source tables and the data source "Assets".
+class SourceTablesFixture : public StoredDatasetFixture {
  protected:
   void SetUp() override {
     StoredDatasetFixture::SetUp();
@@ -100,13 +107,8 @@ class SourceRowFixture : public StoredDatasetFixture {
     // Outside a design session the data source is stored at once.
     assetsId_ = IdOf(Create(u"Assets", connection.Get()).Get());
     ASSERT_GT(assetsId_, 0);
-    Execute(u"CREATE TABLE ElementRows (NAME TEXT, DATASOURCEID, UCID, UOID)");
-    elements_ = ElementsClassOf(dataset_.Get());
-    // Schema changes of the tests only mark the dataset.
-    DesignMode(true);
   }
   void TearDown() override {
-    elements_ = nullptr;
     assets_ = nullptr;
     StoredDatasetFixture::TearDown();
   }
@@ -150,6 +152,34 @@ class SourceRowFixture : public StoredDatasetFixture {
     LONG oid = -1;
     row->get_OID(&oid);
     source->oids.push_back(oid);
+  }
+
+  static std::u16string Number(LONG value) { return com::Utf8ToUtf16(std::to_string(value)); }
+  static void ExecuteOn(IWorkspace* workspace, const std::u16string& statement) {
+    VARIANT none;
+    VariantInit(&none);
+    LONG changes = 0;
+    ASSERT_EQ(storage_test::As<IWorkspaceSql>(workspace)->Execute(BString(statement).Get(), none,
+                                                                  &changes),
+              S_OK)
+        << com::Utf16ToUtf8(LastErrorDescription());
+  }
+  SourceTable stations_;
+  SourceTable pipes_;
+  SourceTable valves_;
+  ComPtr<IWorkspace> assets_;
+  LONG assetsId_ = -2;
+};
+
+// The class "Elements" and its in-memory object doubles.
+class SourceRowFixture : public SourceTablesFixture {
+ protected:
+  void SetUp() override {
+    SourceTablesFixture::SetUp();
+    Execute(u"CREATE TABLE ElementRows (NAME TEXT, DATASOURCEID, UCID, UOID)");
+    elements_ = ElementsClassOf(dataset_.Get());
+    // Schema changes of the tests only mark the dataset.
+    DesignMode(true);
   }
 
   // The class "Elements" of a dataset, its query run on the dataset's own
@@ -212,17 +242,6 @@ class SourceRowFixture : public StoredDatasetFixture {
                      LONG oid) {
     AddElementRow(name, Number(dataSourceId), Number(table.classId), Number(oid));
   }
-  static std::u16string Number(LONG value) { return com::Utf8ToUtf16(std::to_string(value)); }
-  static void ExecuteOn(IWorkspace* workspace, const std::u16string& statement) {
-    VARIANT none;
-    VariantInit(&none);
-    LONG changes = 0;
-    ASSERT_EQ(storage_test::As<IWorkspaceSql>(workspace)->Execute(BString(statement).Get(), none,
-                                                                  &changes),
-              S_OK)
-        << com::Utf16ToUtf8(LastErrorDescription());
-  }
-
   // A new in-memory object of "Elements" (or of `elements`).
   ComPtr<SourceObject> Element(std::u16string_view name, TestObjectClass* elements = nullptr) {
     ComPtr<ISchematicObjectClass> objectClass;
@@ -249,16 +268,6 @@ class SourceRowFixture : public StoredDatasetFixture {
     return made.As<I>();
   }
 
-  static std::u16string TextOf(const Variant& value) {
-    return value.Type() == VT_BSTR ? std::u16string(com::View(value.Get().bstrVal))
-                                   : u"<" + Number(value.Type()) + u">";
-  }
-
-  SourceTable stations_;
-  SourceTable pipes_;
-  SourceTable valves_;
-  ComPtr<IWorkspace> assets_;
-  LONG assetsId_ = -2;
   TestObjectClass* elements_ = nullptr;
 };
 
