@@ -80,6 +80,7 @@ TEST_F(AssociatedFieldTest, ParametersAreTheFieldNameAndTheAliasName) {
   const Case cases[] = {
       {"two pieces", u"NAME#Caption", S_OK, u"NAME", u"NAME#Caption"},
       {"two empty pieces", u"#", S_OK, u"", u"#"},
+      {"no text", u"", E_FAIL, u"", u"#"},
       {"one piece", u"NAME", E_FAIL, u"", u"#"},
       {"three pieces", u"NAME#Caption#More", E_FAIL, u"", u"#"},
       {"an escaped separator", u"A\\#B#C", S_OK, u"A#B", u"A\\#B#C"},
