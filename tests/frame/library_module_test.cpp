@@ -66,9 +66,11 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     // dispatches (3), the templates (4), the element classes (5), the query
     // parameter (6), the class entries (7), the in-memory workspace (19) and
     // feature class (20), the in-memory diagram (27), its nodes (28) and links
-    // (29) and the creatable enumerators are built.
+    // (29), the creatable enumerators, the dynamic (12) and associated-field
+    // (13) attributes and the associated-object helper are built.
     if (i <= 7 || i == 19 || i == 20 || (i >= 27 && i <= 29) ||
-        (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry)) {
+        (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
+        i == 12 || i == 13 || i == testing::kSingletonEntry) {
       EXPECT_EQ(created, S_OK);
     } else {
       EXPECT_EQ(created, CLASS_E_CLASSNOTAVAILABLE);  // bound as its part joins
