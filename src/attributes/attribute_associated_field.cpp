@@ -32,7 +32,7 @@ HRESULT TextValue(const String& text, VARIANT* value) {
 }  // namespace
 
 SchematicAttributeAssociatedField::SchematicAttributeAssociatedField(IUnknown* outer)
-    : SchematicAttribute(AttributeStorageField, AttributeEvaluationOnEvents, outer) {
+    : SchematicAttributeKind(AttributeStorageField, AttributeEvaluationOnEvents, outer) {
   // The thread's helper; without one every value fails.
   if (FAILED(QvCreateInstance(CLSID_SchematicAssociatedObjectHelper, &helper_))) helper_.Reset();
 }
@@ -47,7 +47,7 @@ HRESULT SchematicAttributeAssociatedField::InternalQueryInterface(REFIID riid, v
           this, riid, out)) {
     return S_OK;
   }
-  return SchematicAttribute::InternalQueryInterface(riid, out);
+  return SchematicAttributeKind::InternalQueryInterface(riid, out);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,13 +10,12 @@
 // Parameters: "<field name>#<alias name>".
 #pragma once
 
-#include "attributes/schematic_attribute.h"
+#include "attributes/schematic_attribute_kind.h"
 
 namespace orvo {
 
 class SchematicAttributeAssociatedField final
-    : public SchematicAttribute,
-      public Delegating<SchematicAttributeAssociatedField, ISchematicAttributeAssociatedField>,
+    : public SchematicAttributeKind<ISchematicAttributeAssociatedField>,
       public Delegating<SchematicAttributeAssociatedField, ISchematicAttributeAssociatedFieldImpl> {
  public:
   explicit SchematicAttributeAssociatedField(IUnknown* outer = nullptr);
@@ -27,21 +26,6 @@ class SchematicAttributeAssociatedField final
   SHORT get_ParametersVersion() override { return 1; }
   HRESULT WriteInitString(bool notify) override;
   HRESULT ReadInitString(SHORT version) override;
-
-  // ISchematicAttribute, as the base answers it.
-  HRESULT get_Name(BSTR* name) override { return SchematicAttribute::get_Name(name); }
-  HRESULT put_Name(BSTR name) override { return SchematicAttribute::put_Name(name); }
-  HRESULT get_TypeDisplayName(BSTR* name) override {
-    return SchematicAttribute::get_TypeDisplayName(name);
-  }
-  HRESULT get_ClassUID(IUID** kind) override { return SchematicAttribute::get_ClassUID(kind); }
-  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
-    return SchematicAttribute::get_ObjectClass(objectClass);
-  }
-  HRESULT Delete() override { return SchematicAttribute::Delete(); }
-  HRESULT GetValue(IUnknown* object, VARIANT* value) override {
-    return SchematicAttribute::GetValue(object, value);
-  }
 
   // ISchematicAttributeAssociatedField
   HRESULT get_FieldName(BSTR* name) override;

@@ -36,7 +36,7 @@ ComPtr<ISchematicObjectClass> ClassOf(IUnknown* object) {
 }  // namespace
 
 SchematicAttributeDynamic::SchematicAttributeDynamic(IUnknown* outer)
-    : SchematicAttribute(AttributeStorageNone, AttributeEvaluationOnAllEvents, outer) {}
+    : SchematicAttributeKind(AttributeStorageNone, AttributeEvaluationOnAllEvents, outer) {}
 
 HRESULT SchematicAttributeDynamic::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeDynamic, clsid);
@@ -45,7 +45,7 @@ HRESULT SchematicAttributeDynamic::GetClassID(CLSID* clsid) {
 HRESULT SchematicAttributeDynamic::InternalQueryInterface(REFIID riid, void** out) {
   // The kind's interface is also the answer for ISchematicAttribute.
   if (FindInterface<ISchematicAttributeDynamic>(this, riid, out)) return S_OK;
-  return SchematicAttribute::InternalQueryInterface(riid, out);
+  return SchematicAttributeKind::InternalQueryInterface(riid, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -146,7 +146,7 @@ HRESULT SchematicAttributeDynamic::NewStorageField(IField** field) {
 HRESULT SchematicAttributeDynamic::Delete() {
   if (IsDeleted()) return ReportDeleted();
   ClearCaches();
-  return SchematicAttribute::Delete();
+  return SchematicAttributeKind::Delete();
 }
 
 void SchematicAttributeDynamic::ClearCaches() {

@@ -14,14 +14,12 @@
 // "No#<field name>".
 #pragma once
 
-#include "attributes/schematic_attribute.h"
+#include "attributes/schematic_attribute_kind.h"
 #include "attributes/source_rows.h"
 
 namespace orvo {
 
-class SchematicAttributeDynamic final
-    : public SchematicAttribute,
-      public Delegating<SchematicAttributeDynamic, ISchematicAttributeDynamic> {
+class SchematicAttributeDynamic final : public SchematicAttributeKind<ISchematicAttributeDynamic> {
  public:
   explicit SchematicAttributeDynamic(IUnknown* outer = nullptr);
 
@@ -32,16 +30,7 @@ class SchematicAttributeDynamic final
   HRESULT WriteInitString(bool notify) override;
   HRESULT ReadInitString(SHORT version) override;
 
-  // ISchematicAttribute: Delete and GetValue are the kind's, the rest the base's.
-  HRESULT get_Name(BSTR* name) override { return SchematicAttribute::get_Name(name); }
-  HRESULT put_Name(BSTR name) override { return SchematicAttribute::put_Name(name); }
-  HRESULT get_TypeDisplayName(BSTR* name) override {
-    return SchematicAttribute::get_TypeDisplayName(name);
-  }
-  HRESULT get_ClassUID(IUID** kind) override { return SchematicAttribute::get_ClassUID(kind); }
-  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
-    return SchematicAttribute::get_ObjectClass(objectClass);
-  }
+  // ISchematicAttribute: Delete and GetValue are the kind's.
   HRESULT Delete() override;
   HRESULT GetValue(IUnknown* object, VARIANT* value) override;
 

@@ -38,12 +38,6 @@ class AssociatedFieldTest : public SourceRowFixture {
     EXPECT_EQ(made->put_FieldName(BString(fieldName).Get()), S_OK);
     return made;
   }
-  static std::u16string InitString(IUnknown* attribute) {
-    ComPtr<IPropertySet> parameters;
-    EXPECT_EQ(storage_test::As<ISchematicAttributeImpl>(attribute)->GetParameters(parameters.Put()),
-              S_OK);
-    return TextKeyOf(parameters.Get(), u"ParametersInitString");
-  }
   static std::u16string FieldName(ISchematicAttributeAssociatedField* attribute) {
     BString name;
     EXPECT_EQ(attribute->get_FieldName(name.Put()), S_OK);
@@ -97,7 +91,7 @@ TEST_F(AssociatedFieldTest, ParametersAreTheFieldNameAndTheAliasName) {
                   ->SetParameters(parameters.Get()),
               S_OK);
     EXPECT_EQ(FieldName(attribute.Get()), c.fieldName);
-    EXPECT_EQ(InitString(attribute.Get()), c.written);
+    EXPECT_EQ(InitStringOf(attribute.Get()), c.written);
     EXPECT_EQ(storage_test::As<ISchematicAttributeV9xImpl>(attribute.Get())
                   ->put_InitString(BString(c.text).Get()),
               c.result);
@@ -112,7 +106,7 @@ TEST_F(AssociatedFieldTest, ANewerVersionIsRefusedBeforeAnythingIsRead) {
                 ->SetParameters(parameters.Get()),
             S_OK);
   EXPECT_EQ(FieldName(attribute.Get()), u"NAME");
-  EXPECT_EQ(InitString(attribute.Get()), u"NAME#");
+  EXPECT_EQ(InitStringOf(attribute.Get()), u"NAME#");
 }
 
 TEST_F(AssociatedFieldTest, FieldNameSetterMarksTheSchemaOnlyForANewName) {
@@ -129,7 +123,7 @@ TEST_F(AssociatedFieldTest, FieldNameSetterMarksTheSchemaOnlyForANewName) {
                 ->put_InitString(BString(u"NAME#Caption").Get()),
             S_OK);
   EXPECT_EQ(attribute->put_FieldName(BString(u"KIND").Get()), S_OK);
-  EXPECT_EQ(InitString(attribute.Get()), u"KIND#");
+  EXPECT_EQ(InitStringOf(attribute.Get()), u"KIND#");
   design->get_SchemaModified(&modified);
   EXPECT_EQ(modified, VARIANT_TRUE);
 }
@@ -181,7 +175,7 @@ TEST_F(AssociatedFieldTest, AFieldGivenIsCopiedWithItsNames) {
   ComPtr<IField> label;
   fields->get_Field(3, label.Put());
   ASSERT_EQ(impl->putref_Field(label.Get()), S_OK);
-  EXPECT_EQ(InitString(attribute.Get()), u"LABEL#Caption");
+  EXPECT_EQ(InitStringOf(attribute.Get()), u"LABEL#Caption");
   ComPtr<IField> held = FieldOf(attribute.Get());
   ASSERT_TRUE(held);
   EXPECT_FALSE(IsSameObject(held.Get(), label.Get()));

@@ -21,12 +21,6 @@ class DynamicAttributeTest : public SourceRowFixture {
         S_OK);
     return made;
   }
-  static std::u16string InitString(IUnknown* attribute) {
-    ComPtr<IPropertySet> parameters;
-    EXPECT_EQ(storage_test::As<ISchematicAttributeImpl>(attribute)->GetParameters(parameters.Put()),
-              S_OK);
-    return TextKeyOf(parameters.Get(), u"ParametersInitString");
-  }
   static std::u16string StorageName(IUnknown* attribute) {
     BString name;
     EXPECT_EQ(storage_test::As<ISchematicAttributeManagementImpl>(attribute)->get_StorageName(
@@ -72,11 +66,11 @@ TEST_F(DynamicAttributeTest, ParametersAreTheDescriptionFlagAndTheFieldName) {
 TEST_F(DynamicAttributeTest, SettersRewriteTheParameters) {
   ComPtr<ISchematicAttributeDynamic> attribute = NewDynamic(u"Kind", u"No#KIND");
   EXPECT_EQ(attribute->put_UseDomainDescription(VARIANT_TRUE), S_OK);
-  EXPECT_EQ(InitString(attribute.Get()), u"Yes#KIND");
+  EXPECT_EQ(InitStringOf(attribute.Get()), u"Yes#KIND");
   EXPECT_EQ(attribute->put_UseDomainDescription(1), S_OK);
-  EXPECT_EQ(InitString(attribute.Get()), u"No#KIND");
+  EXPECT_EQ(InitStringOf(attribute.Get()), u"No#KIND");
   EXPECT_EQ(attribute->put_FieldName(nullptr), S_OK);
-  EXPECT_EQ(InitString(attribute.Get()), u"No#");
+  EXPECT_EQ(InitStringOf(attribute.Get()), u"No#");
   EXPECT_EQ(attribute->get_UseDomainDescription(nullptr), E_POINTER);
 }
 

@@ -18,9 +18,11 @@
 #include "com/com_object.h"
 #include "components/data_source_provider.h"
 #include "dataset/stored_dataset_fixture.h"
+#include "host/geodatabase/core_interfaces.h"
 #include "host/geodatabase/field_interfaces.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/uid.h"
+#include "interfaces/attributes.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/schematic_objects.h"
 #include "support/classes/test_object_class.h"
@@ -77,6 +79,17 @@ class SourceObject final
 inline std::u16string ValueText(const Variant& value) {
   return value.Type() == VT_BSTR ? std::u16string(com::View(value.Get().bstrVal))
                                  : u"<" + com::Utf8ToUtf16(std::to_string(value.Type())) + u">";
+}
+
+// The parameter text an attribute keeps, as its parameters give it.
+inline std::u16string InitStringOf(IUnknown* attribute) {
+  ComPtr<IPropertySet> parameters;
+  EXPECT_EQ(storage_test::As<ISchematicAttributeImpl>(attribute)->GetParameters(parameters.Put()),
+            S_OK);
+  BString key(u"ParametersInitString");
+  Variant text;
+  if (parameters) parameters->GetProperty(key.Get(), text.Put());
+  return ValueText(text);
 }
 
 // A source table made through the host, so that the workspace's catalogue
