@@ -14,6 +14,7 @@
 
 #include "attributes/source_row_fixture.h"
 #include "classes/query_test_support.h"
+#include "support/storage/stored_diagram_fixture.h"
 #include "interfaces/attributes.h"
 #include "interfaces/dataset_context.h"
 #include "interfaces/diagram.h"
@@ -198,6 +199,62 @@ class SourceRowDiagramsTest : public SourceTablesFixture {
 
 TEST_F(SourceRowDiagramsTest, ElementsOfEachDiagramGetTheirOwnSourceRowsValues) {
   ExpectStationValues(dataset_.Get(), network_.Get(), stations_class_.Get());
+}
+
+// Stored element rows name their source rows in their own columns; the
+// associated field reads them through the storage layer, keeping nothing.
+TEST_F(SourceRowDiagramsTest, StoredElementRowsGiveTheirSourceRowsValues) {
+  ComPtr<IStoredDiagramTable> table;
+  ASSERT_EQ(network_.As<ISchematicDiagramClassImpl>()->get_StoredDiagramTable(table.Put()), S_OK);
+  ComPtr<IUnknown> found;
+  ASSERT_EQ(table->GetStoredDiagramByName(BString(u"D1").Get(), nullptr, found.Put()), S_OK);
+  ComPtr<IStoredDiagram> diagram = found.As<IStoredDiagram>();
+  ComPtr<IObjectClass> diagrams;
+  LONG templateId = -2, diagramId = -2;
+  ASSERT_EQ(diagram.As<IStoredDiagramImpl>()->get_DiagramObjectClass(diagrams.Put()), S_OK);
+  diagrams->get_ObjectClassID(&templateId);
+  diagram->get_ID(&diagramId);
+  ComPtr<IStoredElementClass> stored;
+  ASSERT_EQ(stations_class_.As<ISchematicElementClassImpl>()->get_StoredElementClass(stored.Put()),
+            S_OK);
+  ComPtr<ITable> elements;
+  ASSERT_EQ(stored->get_ElementTable(elements.Put()), S_OK);
+  ComPtr<ICursor> inserts;
+  ASSERT_EQ(elements->Insert(VARIANT_FALSE, inserts.Put()), S_OK);
+  struct Case {
+    const char16_t* name;
+    LONG dataSourceId, classId, objectId;
+    const char16_t* value;
+  };
+  const Case cases[] = {
+      {u"R1", 0, stations_.classId, stations_.oids[2], u"Depot"},
+      {u"R2", assetsId_, pipes_.classId, pipes_.oids[0], u"Main pipe"},
+      {u"R3", 0, stations_.classId, -2, u"<0>"},       // no UOID
+      {u"R4", 77, stations_.classId, 1, u"<0>"},       // a data source that names nothing
+      {u"R5", 0, stations_.classId, 999, u"<0>"},      // a source row that is not there
+  };
+  for (const Case& c : cases) {
+    LONG oid = -1;
+    ASSERT_EQ(storage_test::InsertElementRow(stored.Get(), inserts.Get(),
+                                             {c.name, templateId, diagramId, c.dataSourceId,
+                                              c.classId, c.objectId},
+                                             &oid),
+              S_OK);
+  }
+  inserts = nullptr;
+  ComPtr<ISchematicAttribute> name = AttributeOf(stations_class_.Get(), u"StationName");
+  ComPtr<IStoredElementLookup> lookup = stored.As<IStoredElementLookup>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(com::Utf16ToUtf8(c.name));
+    ComPtr<IStoredElement> row;
+    ASSERT_EQ(lookup->GetStoredElementByName(BString(c.name).Get(), diagram.Get(), row.Put()),
+              S_OK);
+    for (int time = 0; time < 2; ++time) {
+      Variant value;
+      ASSERT_EQ(name->GetValue(row.Get(), value.Put()), S_OK);
+      EXPECT_EQ(ValueText(value), c.value);
+    }
+  }
 }
 
 TEST_F(SourceRowDiagramsTest, AnotherProcessReadsTheParametersAndValuesBack) {
