@@ -185,6 +185,16 @@ TEST_F(AssociatedObjectHelperTest, FieldsOfOneElementComeFromOneLookup) {
   EXPECT_EQ(element->Resolutions(), 1);
 }
 
+TEST_F(AssociatedObjectHelperTest, ASourceRowDeletedBetweenTwoReadsIsNotFound) {
+  AddElementRow(u"A", 0, stations_, stations_.oids[0]);
+  AddElementRow(u"B", 0, stations_, stations_.oids[1]);
+  ComPtr<SourceObject> a = Element(u"A");
+  ComPtr<SourceObject> b = Element(u"B");
+  EXPECT_EQ(Name(Identity(a.Get())), u"Central");
+  ExecuteOn(host_.Get(), u"DELETE FROM Stations WHERE OBJECTID = " + Number(stations_.oids[1]));
+  EXPECT_EQ(Name(Identity(b.Get())), u"<0>");
+}
+
 TEST_F(AssociatedObjectHelperTest, AFailedLookupAnswersEmptyUntilAnotherObjectIsAsked) {
   AddElementRow(u"Broken", u"0", Number(stations_.classId), u"NULL");
   AddElementRow(u"E1", 0, stations_, stations_.oids[0]);

@@ -140,8 +140,10 @@ TEST_F(DynamicAttributeTest, GivesTheValueOrTheDescriptionOfItsCode) {
       {"a field without domain", u"Yes#NAME", 1, VT_BSTR, u"Harbour"},
       {"the code itself", u"No#KIND", 1, VT_I2, u"2"},
       {"a field the row lacks", u"Yes#MISSING", 0, VT_EMPTY, u""},
+      {"a value that is no code", u"Yes#KIND", 3, VT_BSTR, u"9"},
   };
-  for (LONG station = 0; station < 3; ++station) {
+  AddSourceRow(&stations_, u"Yard", 9);
+  for (LONG station = 0; station < 4; ++station) {
     AddElementRow(u"S" + Number(station), 0, stations_, stations_.oids[station]);
   }
   int index = 0;
@@ -212,6 +214,22 @@ TEST_F(DynamicAttributeTest, ElementsOfOneSourceRowShareItAndNoOthers) {
     ASSERT_EQ(attribute->GetValue(Identity(element.Get()), value.Put()), S_OK);
     EXPECT_EQ(ValueText(value), expected);
   }
+}
+
+// A source row deleted between two evaluations: an element that stands for it
+// and was not evaluated before finds none.
+TEST_F(DynamicAttributeTest, ASourceRowDeletedBetweenEvaluationsIsNotFound) {
+  AddElementRow(u"A", 0, stations_, stations_.oids[0]);
+  AddElementRow(u"B", 0, stations_, stations_.oids[1]);
+  ComPtr<ISchematicAttributeDynamic> attribute = NewDynamic(u"Name", u"No#NAME");
+  ComPtr<SourceObject> a = Element(u"A");
+  ComPtr<SourceObject> b = Element(u"B");
+  Variant value;
+  ASSERT_EQ(attribute->GetValue(Identity(a.Get()), value.Put()), S_OK);
+  EXPECT_EQ(ValueText(value), u"Central");
+  ExecuteOn(host_.Get(), u"DELETE FROM Stations WHERE OBJECTID = " + Number(stations_.oids[1]));
+  EXPECT_EQ(attribute->GetValue(Identity(b.Get()), value.Put()), S_FALSE);
+  EXPECT_EQ(value.Type(), VT_EMPTY);
 }
 
 TEST_F(DynamicAttributeTest, ADeletedAttributeRefusesItsKindsOperations) {
