@@ -1,5 +1,7 @@
 #include "attributes/attribute_kinds.h"
 
+#include "attributes/attribute_associated_field.h"
+#include "attributes/attribute_dynamic.h"
 #include "attributes/field_attribute.h"
 #include "attributes/schematic_attribute.h"
 
@@ -19,9 +21,25 @@ SchematicAttribute* Construct() {
   return new Kind();
 }
 
-// By the order of kAttributeKinds.
+constexpr size_t KindIndex(const CLSID& kind) {
+  for (size_t i = 0; i < kAttributeKinds.size(); ++i) {
+    if (kAttributeKinds[i] == kind) return i;
+  }
+  return kAttributeKinds.size();
+}
+
+// One line per kind built.
+constexpr std::array<AttributeFactory::Constructor, kAttributeKindCount> KindConstructors() {
+  std::array<AttributeFactory::Constructor, kAttributeKindCount> made{};
+  made[KindIndex(CLSID_SchematicAttributeField)] = Construct<SchematicAttributeField>;
+  made[KindIndex(CLSID_SchematicAttributeDynamic)] = Construct<SchematicAttributeDynamic>;
+  made[KindIndex(CLSID_SchematicAttributeAssociatedField)] =
+      Construct<SchematicAttributeAssociatedField>;
+  return made;
+}
+
 constexpr AttributeFactory kLibraryKinds{
-    .constructors = {Construct<SchematicAttributeField>},
+    .constructors = KindConstructors(),
     .childReferenceOf = ChildReferenceOf,
     .init = InitAttribute,
 };

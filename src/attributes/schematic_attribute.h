@@ -153,6 +153,8 @@ class SchematicAttribute
   HRESULT NewStringStorageField(IField** field);
 
   LONG StorageMode() const { return storageMode_; }
+  // The storage name as it is kept (empty while none was set or asked for).
+  const String& StorageName() const { return storageName_; }
   LONG EvaluationMode() const { return evaluationMode_; }
   const String& Name() const { return name_; }
 

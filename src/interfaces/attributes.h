@@ -251,3 +251,15 @@ struct ISchematicAttributeAssociatedFieldImpl : IUnknown {
   ORVO_SLOT(3) virtual HRESULT putref_Field(IField* field) = 0;
   ORVO_SLOTS_END();
 };
+
+// The value of a field of the source row an element or a stored element row
+// stands for. One instance per thread, which caches the last source row.
+struct ISchematicAssociatedObjectHelper : IUnknown {
+  static constexpr IID iid = "{F1948655-99EC-46E3-9968-AC300E9E9FE3}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // S_OK and an empty value when the object has no source row that can be
+  // found or the row lacks the field.
+  ORVO_SLOT(1)
+  virtual HRESULT GetAssociatedValue(IUnknown* object, BSTR fieldName, VARIANT* value) = 0;
+  ORVO_SLOTS_END();
+};

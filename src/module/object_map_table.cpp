@@ -1,5 +1,8 @@
 #include "module/object_map_table.h"
 
+#include "attributes/associated_object_helper.h"
+#include "attributes/attribute_associated_field.h"
+#include "attributes/attribute_dynamic.h"
 #include "attributes/field_attribute.h"
 #include "classes/schematic_builder_rule.h"
 #include "classes/schematic_diagram_class.h"
@@ -47,8 +50,10 @@ constexpr ClassBinding kClasses[] = {
     NotBuilt(CLSID_SchematicAttributeQuery, u"SchematicAttributeQuery"),
     NotBuilt(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),
     NotBuilt(CLSID_SchematicAttributeScript, u"SchematicAttributeScript"),
-    NotBuilt(CLSID_SchematicAttributeDynamic, u"SchematicAttributeDynamic"),
-    NotBuilt(CLSID_SchematicAttributeAssociatedField, u"SchematicAttributeAssociatedField"),
+    BindClass<SchematicAttributeDynamic>(CLSID_SchematicAttributeDynamic,
+                                         u"SchematicAttributeDynamic"),
+    BindClass<SchematicAttributeAssociatedField>(CLSID_SchematicAttributeAssociatedField,
+                                                 u"SchematicAttributeAssociatedField"),
     NotBuilt(CLSID_SchematicAttributeConstant, u"SchematicAttributeConstant"),
     NotBuilt(CLSID_SchematicAttributeProperty, u"SchematicAttributeProperty"),
     NotBuilt(CLSID_SchematicAttributeGeometry, u"SchematicAttributeGeometry"),
@@ -76,8 +81,8 @@ constexpr ClassBinding kClasses[] = {
     BindClass<EnumMireloFeature>(CLSID_EnumMireloFeature, u"EnumMireloFeature"),
     BindClass<EnumMireloFeatureAssociation>(CLSID_EnumMireloFeatureAssociation,
                                             u"EnumMireloFeatureAssociation"),
-    BindSingletonClass<ClassNotBuilt>(CLSID_SchematicAssociatedObjectHelper,
-                                      u"SchematicAssociatedObjectHelper"),
+    BindSingletonClass<SchematicAssociatedObjectHelper>(CLSID_SchematicAssociatedObjectHelper,
+                                                        u"SchematicAssociatedObjectHelper"),
 };
 
 }  // namespace
