@@ -18,6 +18,21 @@ String EscapeSeparators(std::u16string_view input, std::u16string_view separator
   return output;
 }
 
+String EscapeSeparator(std::u16string_view input, std::u16string_view separator) {
+  if (separator.empty()) return String(input);
+  String output;
+  size_t from = 0;
+  for (size_t at = input.find(separator); at != std::u16string_view::npos;
+       at = input.find(separator, from)) {
+    output.Append(input.substr(from, at - from));
+    output.Append(kEscape);
+    output.Append(separator);
+    from = at + separator.size();
+  }
+  output.Append(input.substr(from));
+  return output;
+}
+
 LONG SplitEscapedList(StringArray& pieces, std::u16string_view text, std::u16string_view separator,
                       LONG maxPieces) {
   if (separator.empty()) maxPieces = 1;

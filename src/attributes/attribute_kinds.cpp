@@ -1,6 +1,10 @@
 #include "attributes/attribute_kinds.h"
 
 #include "attributes/schematic_attribute.h"
+#include "attributes/schematic_attribute_formatted.h"
+#include "attributes/schematic_attribute_function.h"
+#include "attributes/schematic_attribute_query.h"
+#include "attributes/schematic_attribute_script.h"
 
 namespace orvo {
 namespace {
@@ -13,8 +17,30 @@ HRESULT InitAttribute(SchematicAttribute* attribute, SchematicObjectClass* owner
   return attribute->Init(owner, name);
 }
 
+template <class Kind>
+SchematicAttribute* Construct() {
+  return new Kind();
+}
+
+constexpr size_t KindIndex(const CLSID& kind) {
+  for (size_t i = 0; i < kAttributeKinds.size(); ++i) {
+    if (kAttributeKinds[i] == kind) return i;
+  }
+  return kAttributeKinds.size();  // not a kind: does not compile below
+}
+
+// One line per kind built, in any order.
+constexpr std::array<AttributeFactory::Constructor, kAttributeKindCount> KindConstructors() {
+  std::array<AttributeFactory::Constructor, kAttributeKindCount> kinds{};
+  kinds[KindIndex(CLSID_SchematicAttributeFormatted)] = Construct<SchematicAttributeFormatted>;
+  kinds[KindIndex(CLSID_SchematicAttributeQuery)] = Construct<SchematicAttributeQuery>;
+  kinds[KindIndex(CLSID_SchematicAttributeFunction)] = Construct<SchematicAttributeFunction>;
+  kinds[KindIndex(CLSID_SchematicAttributeScript)] = Construct<SchematicAttributeScript>;
+  return kinds;
+}
+
 constexpr AttributeFactory kLibraryKinds{
-    .constructors = {},
+    .constructors = KindConstructors(),
     .childReferenceOf = ChildReferenceOf,
     .init = InitAttribute,
 };

@@ -20,21 +20,6 @@
 namespace orvo {
 namespace {
 
-// The element class (or template) of an in-memory object or of a feature.
-ComPtr<ISchematicObjectClass> ObjectElementClass(IUnknown* object) {
-  ComPtr<ISchematicObjectClass> objectClass;
-  if (ComPtr<IMireloObject> inMemory = ComPtr<IUnknown>(object).As<IMireloObject>()) {
-    inMemory->get_ObjectClass(objectClass.Put());
-    return objectClass;
-  }
-  if (ComPtr<ISchematicFeature> feature = ComPtr<IUnknown>(object).As<ISchematicFeature>()) {
-    ComPtr<ISchematicElementClass> elementClass;
-    feature->get_ElementClass(elementClass.Put());
-    QueryInterfaceAs(elementClass.Get(), &objectClass);
-  }
-  return objectClass;
-}
-
 // S_OK with the value of the dataset's context variable `name`.
 HRESULT ContextVariable(ISchematicObjectClass* objectClass, BSTR name, VARIANT* value) {
   ComPtr<ISchematicDataset> dataset;
@@ -97,6 +82,20 @@ HRESULT DiagramValue(IUnknown* object, std::u16string_view name, VARIANT* value)
 
 }  // namespace
 
+ComPtr<ISchematicObjectClass> SchematicAttribute::GetObjectElementClass(IUnknown* object) {
+  ComPtr<ISchematicObjectClass> objectClass;
+  if (ComPtr<IMireloObject> inMemory = ComPtr<IUnknown>(object).As<IMireloObject>()) {
+    inMemory->get_ObjectClass(objectClass.Put());
+    return objectClass;
+  }
+  if (ComPtr<ISchematicFeature> feature = ComPtr<IUnknown>(object).As<ISchematicFeature>()) {
+    ComPtr<ISchematicElementClass> elementClass;
+    feature->get_ElementClass(elementClass.Put());
+    QueryInterfaceAs(elementClass.Get(), &objectClass);
+  }
+  return objectClass;
+}
+
 // ---------------------------------------------------------------------------
 // The value cache
 
@@ -144,7 +143,7 @@ HRESULT SchematicAttribute::EvaluatePredefinedName(IUnknown* object, BSTR name, 
   VariantInit(value);
   if (!name) return E_FAIL;
   const std::u16string_view text = TextOf(name);
-  ComPtr<ISchematicObjectClass> objectClass = ObjectElementClass(object);
+  ComPtr<ISchematicObjectClass> objectClass = GetObjectElementClass(object);
   if (ContextVariable(objectClass.Get(), name, value) == S_OK) return S_OK;
   if (text == kContextObjectName) {
     BString objectName;

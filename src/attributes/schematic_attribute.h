@@ -86,6 +86,8 @@ class SchematicAttribute
   // value cannot be had as text (E_FAIL).
   static HRESULT EvaluateComponentValue(IUnknown* object, const AttributeComponentEntry* entry,
                                         VARIANT* value);
+  // The element class (or template) of an in-memory object or of a feature.
+  static ComPtr<ISchematicObjectClass> GetObjectElementClass(IUnknown* object);
   static HRESULT EvaluateComponentAsText(IUnknown* object, const AttributeComponentEntry* entry,
                                          String* text);
 
@@ -146,6 +148,11 @@ class SchematicAttribute
   // The object's value cache: null for an object not in memory and for a
   // stored-only attribute.
   ComPtr<IMireloObjectImpl> CacheOf(IUnknown* object) const;
+
+  // Kind hooks: the attribute took a new name; it left its class (Detach),
+  // so what it holds uncounted of the class and the dataset must go.
+  virtual void OnRenamed() {}
+  virtual void OnDetached() {}
 
   // The storage field a kind makes when the stored table has none; the base
   // makes none (S_OK, null), most kinds a text field (NewStringStorageField).
