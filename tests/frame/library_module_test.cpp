@@ -66,8 +66,10 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     // dispatches (3), the templates (4), the element classes (5), the query
     // parameter (6), the class entries (7), the in-memory workspace (19) and
     // feature class (20), the in-memory diagram (27), its nodes (28) and links
-    // (29) and the creatable enumerators are built.
-    if (i <= 7 || i == 19 || i == 20 || (i >= 27 && i <= 29) ||
+    // (29) and the creatable enumerators are built; so are the query (9),
+    // script (11), function (17) and formatted (18) attributes.
+    const bool compositeAttribute = i == 9 || i == 11 || i == 17 || i == 18;
+    if (i <= 7 || i == 19 || i == 20 || (i >= 27 && i <= 29) || compositeAttribute ||
         (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry)) {
       EXPECT_EQ(created, S_OK);
     } else {
