@@ -5,10 +5,58 @@
 #include "attributes/composite_fixture.h"
 #include "attributes/schematic_attribute_query.h"
 #include "com/com_object.h"
+#include "support/classes/object_stubs.h"
 #include "support/classes/query_doubles.h"
+#include "support/elements/element_doubles.h"
 
 namespace orvo::testing {
 namespace {
+
+// An in-memory element of a class whose feature row holds DATASOURCEID.
+class SourcedElement final : public Unknown,
+                             public StubOf<SourcedElement, IMireloObject>,
+                             public StubOf<SourcedElement, ISchematicObject>,
+                             public StubOf<SourcedElement, IMireloElementImpl> {
+ public:
+  SourcedElement(ISchematicObjectClass* objectClass, Variant dataSourceId)
+      : objectClass_(objectClass), feature_(MakeRecordingFeature()) {
+    feature_->At(kDataSourceIdColumn) = std::move(dataSourceId);
+  }
+  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
+    return objectClass_.CopyTo(objectClass);
+  }
+  HRESULT get_Name(BSTR* name) override {
+    *name = SysAllocString(u"N1");
+    return S_OK;
+  }
+  HRESULT get_Feature(IMireloFeature** feature) override {
+    *feature = static_cast<IMireloFeature*>(feature_.Get());
+    (*feature)->AddRef();
+    return S_OK;
+  }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IMireloObject, ISchematicObject, IMireloElementImpl>(this, riid, out)) {
+      return S_OK;
+    }
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+
+ private:
+  static constexpr LONG kDataSourceIdColumn = 8;
+  ComPtr<ISchematicObjectClass> objectClass_;
+  Held<RecordingFeature> feature_;
+};
+
+// A stored element row that tells nothing of its class.
+class BareStoredRow final : public Unknown, public StubOf<BareStoredRow, IStoredElement> {
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IStoredElement>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+};
 
 class QueryAttributeTest : public CompositeAttributeTest {
  protected:
@@ -230,6 +278,42 @@ TEST_F(QueryAttributeTest, AFailingStepIsReportedOnceAndNeverCached) {
   EXPECT_EQ(reporter_.Reports().size(), before + 1);
   EXPECT_EQ(parcels_->runs.size(), 2u);
   EXPECT_EQ(object->data.count(u"Failing"), 0u);
+}
+
+TEST_F(QueryAttributeTest, TheAssociatedDataSourceIsTheObjectsOwnSources) {
+  ComPtr<CachingObject> plain = NewElement();
+  struct Case {
+    const char* label;
+    ComPtr<IUnknown> object;
+    HRESULT answer;
+    bool current;  // the built-in data source was asked
+  };
+  auto sourced = [&](Variant id) {
+    ComPtr<IUnknown> made;
+    made.Attach(static_cast<IMireloObject*>(new SourcedElement(Public(elements_).Get(), id)));
+    return made;
+  };
+  ComPtr<IUnknown> bare;
+  bare.Attach(static_cast<IStoredElement*>(new BareStoredRow()));
+  const Case cases[] = {
+      // "CURRENTDS" of the tests answers no query.
+      {"DATASOURCEID 0", sourced(Variant(LONG(0))), E_NOTIMPL, true},
+      {"a negative DATASOURCEID", sourced(Variant(LONG(-1))), E_FAIL, false},
+      {"a DATASOURCEID of text", sourced(Variant(u"0")), E_FAIL, false},
+      {"an object without a row", ComPtr<IUnknown>(Identity(plain)), E_FAIL, false},
+      {"a stored row that names no class", bare, E_FAIL, false},
+      {"no object", nullptr, E_FAIL, false},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<ISchematicAttributeQuery> query = NewQuery(u"Q" + std::u16string(1, u'a' + index++));
+    ASSERT_EQ(ReadParameters(query.Get(), u"AssociatedFeatureDS::SELECT 1##X"), S_OK);
+    ValueOf(query.Get(), c.object.Get(), c.answer);
+    ComPtr<ISchematicDataSource> held = DataSourceOf(query.Get());
+    EXPECT_EQ(held && IsSameObject(held.Get(), current_->NonDelegatingUnknown()), c.current);
+    EXPECT_TRUE(parcels_->runs.empty());
+  }
 }
 
 }  // namespace
