@@ -5,6 +5,7 @@
 #include "classes/schematic_object_class.h"
 #include "com/safearray.h"
 #include "dataset/dataset_helpers.h"
+#include "dataset/error_report.h"
 #include "dataset/name_utilities.h"
 #include "dataset/schematic_dataset.h"
 #include "framework/bstring.h"
@@ -306,7 +307,11 @@ HRESULT SchematicAttributeFunction::CallMember(IUnknown* object, VARIANT* value)
       if (FAILED(hr)) return hr;
     }
     const BString member(functionName_.View());
-    return component->Invoke(member.Get(), CallMode(count), arguments.GetAddress(), value);
+    const HRESULT called =
+        component->Invoke(member.Get(), CallMode(count), arguments.GetAddress(), value);
+    // The failure is told with the member's name, whatever the component said.
+    return FAILED(called) ? ReportError(called, ISchematicAttributeFunction::iid, member.Get())
+                          : called;
   });
 }
 

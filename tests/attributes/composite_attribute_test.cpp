@@ -45,6 +45,35 @@ VARIANT_BOOL Uses(IUnknown* composite, IUnknown* attribute) {
   return uses;
 }
 
+TEST_F(CompositeTest, EachKindAnswersItsDisplayNameAndItsInterface) {
+  struct Case {
+    CLSID kind;
+    IID answered;
+    std::u16string_view text;
+  };
+  const Case cases[] = {
+      {CLSID_SchematicAttributeFormatted, ISchematicAttributeFormatted::iid,
+       u"Schematic attribute formatted"},
+      {CLSID_SchematicAttributeQuery, ISchematicAttributeQuery::iid, u"Schematic attribute query"},
+      {CLSID_SchematicAttributeFunction, ISchematicAttributeFunction::iid,
+       u"Schematic attribute function"},
+      {CLSID_SchematicAttributeScript, ISchematicAttributeScript::iid,
+       u"Schematic attribute script"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    ComPtr<ISchematicAttribute> attribute =
+        CreateAttribute(elements_, u"A" + std::u16string(1, u'a' + index++), c.kind);
+    BString name;
+    ASSERT_EQ(attribute->get_TypeDisplayName(name.Put()), S_OK);
+    EXPECT_EQ(name.View(), c.text);
+    // The kind interface is the answer for ISchematicAttribute too.
+    ComPtr<IUnknown> kind;
+    ASSERT_EQ(attribute->QueryInterface(c.answered, kind.PutVoid()), S_OK);
+    EXPECT_EQ(static_cast<IUnknown*>(attribute.Get()), kind.Get());
+  }
+}
+
 TEST_F(CompositeTest, NamesResolveNeitherToTheAttributeItselfNorIntoACycle) {
   ComPtr<ISchematicAttribute> part = Component(u"Part", Variant(u"p"));
   ComPtr<ISchematicAttributeFormatted> inner = FormattedOver(u"Inner", {u"Part"});

@@ -154,6 +154,19 @@ TEST_F(FunctionAttributeTest, AFailingCallIsAnsweredAndNeverCached) {
   EXPECT_EQ(object->data.count(u"Length"), 1u);
 }
 
+TEST_F(FunctionAttributeTest, AComponentThatCannotBeMadeFailsWithItsMembersName) {
+  ComPtr<ISchematicAttributeFunction> function = NewFunction();
+  ASSERT_EQ(ReadParameters(function.Get(), u"No.Such.Component::Length#", 2), S_OK);
+  ComPtr<CachingObject> object = NewElement();
+  Variant value;
+  const HRESULT hr = function->GetValue(Identity(object), value.Put());
+  EXPECT_TRUE(FAILED(hr));
+  ASSERT_FALSE(reporter_.Reports().empty());
+  EXPECT_EQ(reporter_.Reports().back().code, hr);
+  EXPECT_EQ(reporter_.Reports().back().argument, u"Length");
+  EXPECT_EQ(object->data.count(u"Length"), 0u);
+}
+
 TEST_F(FunctionAttributeTest, OneArgumentNeverWritesAPropertyOfTheComponent) {
   Component(u"A", Variant(LONG(1)));
   doubles_.Property("Width", Variant(LONG(5)));

@@ -183,6 +183,16 @@ TEST_F(ScriptAttributeTest, AFailedRunGivesTheEnginesMessageAndCachesNothing) {
   EXPECT_EQ(engines.Made(), 1);
 }
 
+TEST_F(ScriptAttributeTest, CodeNestedTooDeepIsASyntaxErrorWithAMessage) {
+  ComPtr<ISchematicAttributeScript> script =
+      Script(std::u16string(65, u'(') + u"1" + std::u16string(65, u')'), {});
+  ComPtr<CachingObject> object = NewElement();
+  const std::u16string message = TextValueOf(script.Get(), Identity(object), SCRIPT_E_SYNTAX);
+  EXPECT_EQ(message, u"(not text)");  // the code was refused: nothing ran
+  // The next evaluation runs what the engine holds: no function of the name.
+  EXPECT_NE(TextValueOf(script.Get(), Identity(object), DISP_E_UNKNOWNNAME), u"(not text)");
+}
+
 TEST_F(ScriptAttributeTest, CodeTheEngineRefusesIsAnsweredAndRunsNothing) {
   ScriptEngineDoubles engines;
   engines.Fail("AddCode", SCRIPT_E_SYNTAX);
