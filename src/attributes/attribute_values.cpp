@@ -50,14 +50,6 @@ ComPtr<IStoredDiagram> StoredDiagramOf(IUnknown* object) {
   return diagram;
 }
 
-HRESULT PutText(BString text, VARIANT* value) {
-  if (text.IsNull()) text = BString(u"");
-  if (text.IsNull()) return E_OUTOFMEMORY;
-  value->vt = VT_BSTR;
-  value->bstrVal = text.Detach();
-  return S_OK;
-}
-
 HRESULT DiagramValue(IUnknown* object, std::u16string_view name, VARIANT* value) {
   ComPtr<IStoredDiagram> diagram = StoredDiagramOf(object);
   if (name == kContextDiagramID) {
@@ -77,10 +69,18 @@ HRESULT DiagramValue(IUnknown* object, std::u16string_view name, VARIANT* value)
       named->get_Name(text.Put());
     }
   }
-  return PutText(std::move(text), value);
+  return PutTextValue(std::move(text), value);
 }
 
 }  // namespace
+
+HRESULT PutTextValue(BString text, VARIANT* value) {
+  if (text.IsNull()) text = BString(u"");
+  if (text.IsNull()) return E_OUTOFMEMORY;
+  value->vt = VT_BSTR;
+  value->bstrVal = text.Detach();
+  return S_OK;
+}
 
 ComPtr<ISchematicObjectClass> SchematicAttribute::GetObjectElementClass(IUnknown* object) {
   ComPtr<ISchematicObjectClass> objectClass;
@@ -150,13 +150,13 @@ HRESULT SchematicAttribute::EvaluatePredefinedName(IUnknown* object, BSTR name, 
     if (ComPtr<ISchematicObject> named = ComPtr<IUnknown>(object).As<ISchematicObject>()) {
       named->get_Name(objectName.Put());
     }
-    return PutText(std::move(objectName), value);
+    return PutTextValue(std::move(objectName), value);
   }
   if (text == kContextTypeName) {
     if (!objectClass) return S_OK;
     BString className;
     objectClass->get_Name(className.Put());
-    return PutText(std::move(className), value);
+    return PutTextValue(std::move(className), value);
   }
   if (text == kContextDiagramID || text == kContextDiagramName ||
       text == kContextDiagramTemplateName) {

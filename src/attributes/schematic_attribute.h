@@ -19,6 +19,7 @@
 
 #include "com/com_ptr.h"
 #include "dataset/child_reference.h"
+#include "framework/bstring.h"
 #include "framework/string.h"
 #include "host/geodatabase/field_interfaces.h"
 #include "interfaces/attributes.h"
@@ -36,6 +37,9 @@ struct AttributeComponentEntry {
   String name;
   ISchematicAttribute* attribute = nullptr;
 };
+
+// Puts `text` into `value` as VT_BSTR, the empty text for a null one.
+HRESULT PutTextValue(BString text, VARIANT* value);
 
 class SchematicAttribute
     : public SchematicChildReference,

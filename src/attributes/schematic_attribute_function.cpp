@@ -29,14 +29,6 @@ LONG CallMode(size_t arguments) {
   return arguments == 1 ? kMethodOnly : static_cast<LONG>(arguments);
 }
 
-HRESULT PutText(BString text, VARIANT* value) {
-  if (text.IsNull()) text = BString(u"");
-  if (text.IsNull()) return E_OUTOFMEMORY;
-  value->vt = VT_BSTR;
-  value->bstrVal = text.Detach();
-  return S_OK;
-}
-
 // A vector of VARIANT holding `values` (moved in), inside `arguments`.
 HRESULT PutArgumentArray(std::vector<Variant>& values, VARIANT* arguments) {
   SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(values.size()));
@@ -277,7 +269,7 @@ HRESULT SchematicAttributeFunction::ArgumentValue(IUnknown* object,
   } else {
     named = BString(text);  // a literal argument
   }
-  return PutText(std::move(named), value);
+  return PutTextValue(std::move(named), value);
 }
 
 HRESULT SchematicAttributeFunction::CallMember(IUnknown* object, VARIANT* value) {

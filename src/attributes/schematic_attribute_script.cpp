@@ -6,6 +6,7 @@
 #include "dataset/name_utilities.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
+#include "framework/escaped_list.h"
 #include "framework/variant.h"
 #include "interfaces/class_ids.h"
 
@@ -16,20 +17,6 @@ constexpr std::u16string_view kPartSeparator = u"#";
 constexpr std::u16string_view kLineBreak = u"\r\n";
 constexpr std::u16string_view kEncodedLineBreak = u"\\n";
 constexpr LONG kEngineOption = 0;
-
-// Every `from` of `text` replaced by `to`, from the left.
-String ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
-  String replaced;
-  size_t start = 0;
-  for (size_t at = text.find(from); at != std::u16string_view::npos;
-       at = text.find(from, start)) {
-    replaced.Append(text.substr(start, at - start));
-    replaced.Append(to);
-    start = at + from.size();
-  }
-  replaced.Append(text.substr(start));
-  return replaced;
-}
 
 }  // namespace
 
@@ -45,11 +32,11 @@ HRESULT SchematicAttributeScript::InternalQueryInterface(REFIID riid, void** out
 }
 
 String SchematicAttributeScript::EncodeLineBreaks(std::u16string_view body) {
-  return ReplaceAll(body, kLineBreak, kEncodedLineBreak);
+  return framework::ReplaceEvery(body, kLineBreak, kEncodedLineBreak);
 }
 
 String SchematicAttributeScript::DecodeLineBreaks(std::u16string_view text) {
-  return ReplaceAll(text, kEncodedLineBreak, kLineBreak);
+  return framework::ReplaceEvery(text, kEncodedLineBreak, kLineBreak);
 }
 
 // ---------------------------------------------------------------------------
