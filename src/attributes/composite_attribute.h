@@ -43,10 +43,6 @@ class CompositeAttribute : public SchematicAttribute,
   // dispatch forgets it; the base holds none (S_FALSE).
   HRESULT ReleaseDatasetChild(IUnknown* child) override;
 
-  const std::vector<AttributeComponentEntry>& Components() const { return components_; }
-
-  using SchematicAttribute::ReadInitString;
-
  protected:
   // The composites' defaults: kept in a field, computed on events.
   explicit CompositeAttribute(IUnknown* outer);

@@ -203,8 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t kind = data[0] % std::size(kKinds);
   const auto version = static_cast<SHORT>(static_cast<int8_t>(data[1]));
   std::u16string text;
-  for (size_t at = 2; at + 1 < size; at += 2)
-    text.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
+  // A zero unit ends a name handed out through a query parameter, so the
+  // members could not be compared: it stands for another unit here.
+  for (size_t at = 2; at + 1 < size; at += 2) {
+    const auto unit = static_cast<char16_t>(data[at] | (data[at + 1] << 8));
+    text.push_back(unit == 0 ? u'\uFFFD' : unit);
+  }
 
   orvo::fuzz::FreshDataset fresh;
   const AttributeFactory kinds = CompositeKinds();
