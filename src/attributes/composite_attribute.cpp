@@ -12,8 +12,7 @@
 
 namespace orvo {
 
-StringArray SplitPieces(std::u16string_view text, std::u16string_view separator,
-                        LONG maxPieces) {
+StringArray SplitPieces(std::u16string_view text, std::u16string_view separator, LONG maxPieces) {
   StringArray pieces;
   framework::SplitEscapedList(pieces, text, separator, maxPieces);
   return pieces;

@@ -68,7 +68,8 @@ HRESULT SchematicAttributeFormatted::get_FormatString(BSTR* format) {
 
 HRESULT SchematicAttributeFormatted::put_FormatString(BSTR format) {
   if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFormatted::iid);
-  if (const HRESULT refused = CheckSetterText(format, ISchematicAttributeFormatted::iid); FAILED(refused)) {
+  if (const HRESULT refused = CheckSetterText(format, ISchematicAttributeFormatted::iid);
+      FAILED(refused)) {
     return refused;
   }
   const HRESULT hr = Guarded([&] {

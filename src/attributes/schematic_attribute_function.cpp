@@ -124,7 +124,8 @@ HRESULT SchematicAttributeFunction::get_ComponentName(BSTR* name) {
 
 HRESULT SchematicAttributeFunction::put_ComponentName(BSTR name) {
   if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFunction::iid);
-  if (const HRESULT refused = CheckSetterText(name, ISchematicAttributeFunction::iid); FAILED(refused)) {
+  if (const HRESULT refused = CheckSetterText(name, ISchematicAttributeFunction::iid);
+      FAILED(refused)) {
     return refused;
   }
   const HRESULT hr = Guarded([&] {
@@ -143,7 +144,8 @@ HRESULT SchematicAttributeFunction::get_FunctionName(BSTR* name) {
 
 HRESULT SchematicAttributeFunction::put_FunctionName(BSTR name) {
   if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFunction::iid);
-  if (const HRESULT refused = CheckSetterText(name, ISchematicAttributeFunction::iid); FAILED(refused)) {
+  if (const HRESULT refused = CheckSetterText(name, ISchematicAttributeFunction::iid);
+      FAILED(refused)) {
     return refused;
   }
   const HRESULT hr = Guarded([&] {

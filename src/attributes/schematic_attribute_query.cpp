@@ -185,7 +185,8 @@ HRESULT SchematicAttributeQuery::get_QueryText(BSTR* text) {
 
 HRESULT SchematicAttributeQuery::put_QueryText(BSTR text) {
   if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
-  if (const HRESULT refused = CheckSetterText(text, ISchematicAttributeQuery::iid); FAILED(refused)) {
+  if (const HRESULT refused = CheckSetterText(text, ISchematicAttributeQuery::iid);
+      FAILED(refused)) {
     return refused;
   }
   const HRESULT hr = Guarded([&] {

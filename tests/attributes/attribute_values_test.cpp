@@ -3,12 +3,9 @@
 // storage field and the version of stored parameters by VARIANT type.
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "classes/class_fixture.h"
 #include "attributes/caching_object.h"
+#include "classes/class_fixture.h"
 #include "classes/query_test_support.h"
-#include "com/com_object.h"
 #include "dataset/dataset_helpers.h"
 #include "interfaces/dataset_context.h"
 #include "interfaces/error_codes.h"

@@ -94,16 +94,15 @@ TEST_F(CompositeTest, AttributesHandedInAreKeptOnlyWhereTheClassResolvesThem) {
   ComPtr<ISchematicAttribute> part = Component(u"Part", Variant(u"p"));
   ComPtr<ISchematicAttributeFormatted> inner = FormattedOver(u"Inner", {u"Part"});
   ComPtr<ISchematicAttributeFormatted> outer = FormattedOver(u"Outer", {u"Inner"});
-  ComPtr<ISchematicAttribute> stranger =
-      Component(u"Stranger", Variant(u"s"), NewClass(u"Others"));
+  ComPtr<ISchematicAttribute> stranger = Component(u"Stranger", Variant(u"s"), NewClass(u"Others"));
   // The attribute itself, one that uses it, and one of another class.
-  std::vector<ComPtr<ISchematicAttribute>> given{
-      As<ISchematicAttribute>(part.Get()), As<ISchematicAttribute>(inner.Get()),
-      As<ISchematicAttribute>(outer.Get()), stranger};
+  std::vector<ComPtr<ISchematicAttribute>> given{As<ISchematicAttribute>(part.Get()),
+                                                 As<ISchematicAttribute>(inner.Get()),
+                                                 As<ISchematicAttribute>(outer.Get()), stranger};
   ComPtr<IEnumSchematicAttribute> attributes;
-  ASSERT_EQ((HandOutEnumerator<IEnumSchematicAttribute, ISchematicAttribute, 4>(given,
-                                                                                  attributes.Put())),
-            S_OK);
+  ASSERT_EQ(
+      (HandOutEnumerator<IEnumSchematicAttribute, ISchematicAttribute, 4>(given, attributes.Put())),
+      S_OK);
   ASSERT_EQ(As<ISchematicAttributeFormattedImpl>(inner.Get())->putref_Attributes(attributes.Get()),
             S_OK);
   Variant names;
@@ -135,8 +134,8 @@ TEST_F(CompositeTest, ADeletedComponentDeletesItsCompositesUnderTheComponentChec
     TestObjectClass* elements = NewClass(std::u16string(u"Class ") + (c.check ? u"1" : u"0"));
     dataset_->SetComponentCheck(c.check);
     ComPtr<ISchematicAttribute> part = Component(u"Part", Variant(u"p"), elements);
-    ComPtr<ISchematicAttributeFormatted> first = Create<ISchematicAttributeFormatted>(
-        u"First", CLSID_SchematicAttributeFormatted, elements);
+    ComPtr<ISchematicAttributeFormatted> first =
+        Create<ISchematicAttributeFormatted>(u"First", CLSID_SchematicAttributeFormatted, elements);
     ComPtr<ISchematicAttributeFormatted> second = Create<ISchematicAttributeFormatted>(
         u"Second", CLSID_SchematicAttributeFormatted, elements);
     for (const auto& composite : {first, second}) {

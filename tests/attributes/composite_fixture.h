@@ -88,8 +88,7 @@ class CompositeAttributeTest : public ObjectClassTest {
     return text.Type() == VT_BSTR ? std::u16string(TextOf(text.Get().bstrVal)) : u"(none)";
   }
   // Reads `text` as stored parameters of `version`.
-  static HRESULT ReadParameters(IUnknown* attribute, std::u16string_view text,
-                                SHORT version = 1) {
+  static HRESULT ReadParameters(IUnknown* attribute, std::u16string_view text, SHORT version = 1) {
     ComPtr<IPropertySet> parameters;
     EXPECT_EQ(As<ISchematicAttributeImpl>(attribute)->GetParameters(parameters.Put()), S_OK);
     SetKey(parameters.Get(), u"ParametersInitString", Variant(text).Get());

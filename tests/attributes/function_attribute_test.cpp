@@ -75,12 +75,27 @@ struct TextCase {
 
 TEST_F(FunctionAttributeTest, ReadsAndWritesItsParameterText) {
   const TextCase cases[] = {
-      {"a component", u"MyLib.Tools::Length#A#B", 2, u"MyLib.Tools", u"Length", {u"A", u"B"},
+      {"a component",
+       u"MyLib.Tools::Length#A#B",
+       2,
+       u"MyLib.Tools",
+       u"Length",
+       {u"A", u"B"},
        u"MyLib.Tools::Length#A#B"},
       {"no component", u"Length#", 2, u"", u"Length", {}, u"Length#"},
-      {"the first version", u"MyLib.Tools::Length#A", 1, u"MyLib.Tools", u"Length", {u"A"},
+      {"the first version",
+       u"MyLib.Tools::Length#A",
+       1,
+       u"MyLib.Tools",
+       u"Length",
+       {u"A"},
        u"MyLib.Tools::Length#A"},
-      {"escaped separators", u"a\\::b::f\\#g#x\\#y#z", 2, u"a::b", u"f#g", {u"x#y", u"z"},
+      {"escaped separators",
+       u"a\\::b::f\\#g#x\\#y#z",
+       2,
+       u"a::b",
+       u"f#g",
+       {u"x#y", u"z"},
        u"a\\::b::f\\#g#x\\#y#z"},
       {"empty", u"", 2, u"", u"", {}, u"#"},
   };
@@ -113,8 +128,7 @@ TEST_F(FunctionAttributeTest, PassesTheArgumentsLastFirst) {
   Component(u"A", Variant(LONG(1)));
   Component(u"B", Variant(LONG(2)));
   BString diagram(kContextDiagramName);
-  ASSERT_EQ(As<ISchematicDatasetContext>()->SetProperty(diagram.Get(), Variant(u"D7").Get()),
-            S_OK);
+  ASSERT_EQ(As<ISchematicDatasetContext>()->SetProperty(diagram.Get(), Variant(u"D7").Get()), S_OK);
   doubles_.Method("Length", Variant(LONG(12)));
   struct Case {
     const char* label;
@@ -124,7 +138,8 @@ TEST_F(FunctionAttributeTest, PassesTheArgumentsLastFirst) {
   const Case cases[] = {
       {"two attributes", {u"A", u"B"}, {"2", "1"}},
       {"a literal", {u"42", u"A"}, {"1", "42"}},
-      {"the context first", {u"SCH_DiagramName", u"SCH_ObjectName", u"SCH_TypeName"},
+      {"the context first",
+       {u"SCH_DiagramName", u"SCH_ObjectName", u"SCH_TypeName"},
        {"Elements", "N1", "D7"}},
       {"the object itself", {u"SCH_Object"}, {"unknown"}},
       {"none", {}, {}},
@@ -190,7 +205,8 @@ TEST_F(FunctionAttributeTest, WithoutComponentOrFunctionTheValueIsEmptyAndNotCac
 TEST_F(FunctionAttributeTest, TakesOnlyAUserDispatchOfItsOwnRegistryAndForgetsOneThatGoes) {
   doubles_.Method("Length", Variant(LONG(12)));
   ComPtr<ISchematicAttributeFunction> function = Calling(u"Length", {});
-  ComPtr<ISchematicAttributeFunctionImpl> impl = As<ISchematicAttributeFunctionImpl>(function.Get());
+  ComPtr<ISchematicAttributeFunctionImpl> impl =
+      As<ISchematicAttributeFunctionImpl>(function.Get());
   ComPtr<ISchematicUserDispatch> dispatch;
   ASSERT_EQ(impl->get_UserDispatch(dispatch.Put()), S_OK);
   ASSERT_TRUE(dispatch);

@@ -127,22 +127,62 @@ struct TextCase {
 TEST_F(QueryAttributeTest, ReadsAndWritesItsParameterText) {
   Component(u"PID", Variant(LONG(1)));
   const TextCase cases[] = {
-      {"a named data source", u"Parcels::SELECT OWNER FROM T WHERE ID = ?#PID:#OWNER",
-       u"Parcels", false, u"SELECT OWNER FROM T WHERE ID = ?", {u"PID:"}, u"OWNER",
+      {"a named data source",
+       u"Parcels::SELECT OWNER FROM T WHERE ID = ?#PID:#OWNER",
+       u"Parcels",
+       false,
+       u"SELECT OWNER FROM T WHERE ID = ?",
+       {u"PID:"},
+       u"OWNER",
        u"Parcels::SELECT OWNER FROM T WHERE ID = ?#PID:#OWNER"},
-      {"two parts", u"SELECT 1#X", u"CURRENTDS", false, u"SELECT 1", {u"X"}, u"X",
+      {"two parts",
+       u"SELECT 1#X",
+       u"CURRENTDS",
+       false,
+       u"SELECT 1",
+       {u"X"},
+       u"X",
        u"CURRENTDS::SELECT 1#X#X"},
-      {"the associated word", u"AssociatedFeatureDS::SELECT 1##V", u"", true, u"SELECT 1", {},
-       u"V", u"AssociatedFeatureDS::SELECT 1##V"},
-      {"the associated word in another case", u"associatedfeatureds::SELECT 1##V", u"", false,
-       u"SELECT 1", {}, u"V", u"associatedfeatureds::SELECT 1##V"},
-      {"a data source the dataset lacks", u"Gone::SELECT 1##V", u"", false, u"SELECT 1", {}, u"V",
+      {"the associated word",
+       u"AssociatedFeatureDS::SELECT 1##V",
+       u"",
+       true,
+       u"SELECT 1",
+       {},
+       u"V",
+       u"AssociatedFeatureDS::SELECT 1##V"},
+      {"the associated word in another case",
+       u"associatedfeatureds::SELECT 1##V",
+       u"",
+       false,
+       u"SELECT 1",
+       {},
+       u"V",
+       u"associatedfeatureds::SELECT 1##V"},
+      {"a data source the dataset lacks",
+       u"Gone::SELECT 1##V",
+       u"",
+       false,
+       u"SELECT 1",
+       {},
+       u"V",
        u"Gone::SELECT 1##V"},
-      {"escaped separators", u"Parcels::SELECT 'a\\::b\\#c'#P\\,1\\:x\\#y:,Q#R\\#S", u"Parcels",
-       false, u"SELECT 'a::b#c'", {u"P,1:x#y:", u"Q"}, u"R#S",
+      {"escaped separators",
+       u"Parcels::SELECT 'a\\::b\\#c'#P\\,1\\:x\\#y:,Q#R\\#S",
+       u"Parcels",
+       false,
+       u"SELECT 'a::b#c'",
+       {u"P,1:x#y:", u"Q"},
+       u"R#S",
        u"Parcels::SELECT 'a\\::b\\#c'#P\\,1\\:x\\#y:,Q#R\\#S"},
-      {"an older text with '::' in the query", u"Parcels::SELECT a::b#X#Y", u"Parcels", false,
-       u"SELECT a", {u"X"}, u"Y", u"Parcels::SELECT a#X#Y"},
+      {"an older text with '::' in the query",
+       u"Parcels::SELECT a::b#X#Y",
+       u"Parcels",
+       false,
+       u"SELECT a",
+       {u"X"},
+       u"Y",
+       u"Parcels::SELECT a#X#Y"},
       {"empty", u"", u"", false, u"", {}, u"", u"::##"},
   };
   int index = 0;
@@ -178,15 +218,16 @@ TEST_F(QueryAttributeTest, TakesOnlyADataSourceOfItsOwnDatasetAndForgetsOneThatG
   EXPECT_EQ(InitStringOf(query.Get()), u"Parcels::SELECT 1##");
   // One of another registry, even of the same name, is refused.
   ComPtr<ISchematicDataSource> stranger;
-  stranger.Attach(static_cast<ISchematicDataSource*>(new QueryDataSourceDouble(nullptr, u"Parcels", -2)));
+  stranger.Attach(
+      static_cast<ISchematicDataSource*>(new QueryDataSourceDouble(nullptr, u"Parcels", -2)));
   EXPECT_EQ(query->putref_DataSource(stranger.Get()), E_INVALIDARG);
   EXPECT_TRUE(IsSameObject(DataSourceOf(query.Get()).Get(), parcels.Get()));
   // The data source leaves the registry while only the registry held it.
   TakeModified();
   parcels = nullptr;
-  ASSERT_EQ(dataset_->RemoveDataSource(As<ISchematicDataSource>(parcels_->NonDelegatingUnknown())
-                                           .Get()),
-            S_OK);
+  ASSERT_EQ(
+      dataset_->RemoveDataSource(As<ISchematicDataSource>(parcels_->NonDelegatingUnknown()).Get()),
+      S_OK);
   parcels_ = nullptr;
   EXPECT_FALSE(DataSourceOf(query.Get()));
   EXPECT_FALSE(TakeModified());

@@ -30,9 +30,9 @@ class QueryValuesFileTest : public StoredDatasetFixture {
     ComPtr<ISchematicObjectClass> objectClass;
     QueryInterfaceAs(stations_->NonDelegatingUnknown(), &objectClass);
     ComPtr<ISchematicAttribute> made;
-    EXPECT_EQ(objectClass->CreateSchematicAttribute(BString(name).Get(), KindUid(kind).Get(),
-                                                    made.Put()),
-              S_OK);
+    EXPECT_EQ(
+        objectClass->CreateSchematicAttribute(BString(name).Get(), KindUid(kind).Get(), made.Put()),
+        S_OK);
     return made;
   }
   void Component(std::u16string_view name, Variant value) {

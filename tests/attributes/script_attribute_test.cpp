@@ -58,10 +58,16 @@ TEST_F(ScriptAttributeTest, ReadsAndWritesItsParameterText) {
       {"a hash sign", u"\"\\#\"#", u"\"#\"", {}, u"\"\\#\"#"},
       {"a hash sign in a name", u"1#P\\#Q", u"1", {u"P#Q"}, u"1#P\\#Q"},
       {"no separator", u"1", u"1", {}, u"1#"},
-      {"a long body is cut", std::u16string(20001, u'a'), std::u16string(20001, u'a'), {},
+      {"a long body is cut",
+       std::u16string(20001, u'a'),
+       std::u16string(20001, u'a'),
+       {},
        std::u16string(20000, u'a') + u"#"},
-      {"a cut before an encoded line break drops the backslash", a19999 + u"\\nb",
-       a19999 + u"\r\nb", {}, a19999 + u"#"},
+      {"a cut before an encoded line break drops the backslash",
+       a19999 + u"\\nb",
+       a19999 + u"\r\nb",
+       {},
+       a19999 + u"#"},
   };
   int index = 0;
   for (const TextCase& c : cases) {
@@ -86,8 +92,8 @@ TEST_F(ScriptAttributeTest, RefusesBodiesItsTextCouldNotGiveBack) {
       {"a backslash at the end", u"A\\"},
       {"a backslash before an n", u"\"a\\nb\""},
       {"longer than the text keeps", std::u16string(20001, u'a')},
-      {"longer with its line breaks written", std::u16string(9999, u'a') + u"\r\n" +
-                                                  std::u16string(10000, u'a')},
+      {"longer with its line breaks written",
+       std::u16string(9999, u'a') + u"\r\n" + std::u16string(10000, u'a')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -106,10 +112,18 @@ TEST_F(ScriptAttributeTest, BuildsItsFunctionAroundTheBody) {
     std::string code;
   };
   const Case cases[] = {
-      {"an expression", u"A & B", {u"A", u"B"}, "Function Label(A,B)\n Label = A & B\nEnd Function"},
-      {"a body naming the function", u"Label = A", {u"A"},
+      {"an expression",
+       u"A & B",
+       {u"A", u"B"},
+       "Function Label(A,B)\n Label = A & B\nEnd Function"},
+      {"a body naming the function",
+       u"Label = A",
+       {u"A"},
        "Function Label(A)\n Label = A\nEnd Function"},
-      {"a parameter without a name", u"A", {u"A", u""}, "Function Label(A)\n Label = A\nEnd Function"},
+      {"a parameter without a name",
+       u"A",
+       {u"A", u""},
+       "Function Label(A)\n Label = A\nEnd Function"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -144,15 +158,15 @@ TEST_F(ScriptAttributeTest, AChangedCodeIsBuiltAgainWithANewEngine) {
   const Step steps[] = {
       {"first run", [] {}, u"first", 1},
       {"the same code", [] {}, u"first", 1},
-      {"the attribute renamed",
-       [&] { ASSERT_EQ(script->put_Name(BString(u"Title").Get()), S_OK); }, u"renamed", 2},
+      {"the attribute renamed", [&] { ASSERT_EQ(script->put_Name(BString(u"Title").Get()), S_OK); },
+       u"renamed", 2},
       {"the body", [&] { ASSERT_EQ(script->put_ScriptBody(BString(u"B").Get()), S_OK); },
        u"renamed", 3},
       {"the parameters",
        [&] { ASSERT_EQ(script->put_ParameterNames(NameArray({u"B"}).Get()), S_OK); }, u"renamed",
        4},
-      {"a component renamed",
-       [&] { ASSERT_EQ(b->put_Name(BString(u"C").Get()), S_OK); }, u"renamed", 5},
+      {"a component renamed", [&] { ASSERT_EQ(b->put_Name(BString(u"C").Get()), S_OK); },
+       u"renamed", 5},
       {"the text read again",
        [&] { ASSERT_EQ(As<ISchematicObjectModelUpdate>(script.Get())->ReloadInitString(), S_OK); },
        u"renamed", 6},
@@ -174,8 +188,7 @@ TEST_F(ScriptAttributeTest, AFailedRunGivesTheEnginesMessageAndCachesNothing) {
   engines.Fail("Run", SCRIPT_E_TYPE_MISMATCH);
   ComPtr<ISchematicAttributeScript> script = Script(u"1", {});
   ComPtr<CachingObject> object = NewElement();
-  EXPECT_EQ(TextValueOf(script.Get(), Identity(object), SCRIPT_E_TYPE_MISMATCH),
-            u"Type mismatch");
+  EXPECT_EQ(TextValueOf(script.Get(), Identity(object), SCRIPT_E_TYPE_MISMATCH), u"Type mismatch");
   EXPECT_TRUE(object->data.empty());
   engines.Succeed("Run");
   engines.Returns(u"Label", Variant(LONG(3)));

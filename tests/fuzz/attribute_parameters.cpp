@@ -114,7 +114,8 @@ Members FunctionMembers(IUnknown* attribute) {
   Members members;
   const std::u16string component =
       TextOf(kind.Get(), &ISchematicAttributeFunction::get_ComponentName);
-  const std::u16string function = TextOf(kind.Get(), &ISchematicAttributeFunction::get_FunctionName);
+  const std::u16string function =
+      TextOf(kind.Get(), &ISchematicAttributeFunction::get_FunctionName);
   const std::vector<std::u16string> names =
       ListOf(kind.Get(), &ISchematicAttributeFunction::get_ArgumentNames);
   members.texts = {component, function};
@@ -224,10 +225,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QueryInterfaceAs(uid.Get(), &identifier);
   identifier->SetGuid(&kKinds[kind]);
   ComPtr<ISchematicAttribute> first, second;
-  Require(SUCCEEDED(objectClass->CreateSchematicAttribute(BString(u"Read").Get(), uid.Get(),
-                                                          first.Put())));
-  Require(SUCCEEDED(objectClass->CreateSchematicAttribute(BString(u"Again").Get(), uid.Get(),
-                                                          second.Put())));
+  Require(SUCCEEDED(
+      objectClass->CreateSchematicAttribute(BString(u"Read").Get(), uid.Get(), first.Put())));
+  Require(SUCCEEDED(
+      objectClass->CreateSchematicAttribute(BString(u"Again").Get(), uid.Get(), second.Put())));
   ComPtr<ISchematicAttributeImpl> read, again;
   QueryInterfaceAs(first.Get(), &read);
   QueryInterfaceAs(second.Get(), &again);
