@@ -4,6 +4,10 @@
 #include "attributes/attribute_dynamic.h"
 #include "attributes/field_attribute.h"
 #include "attributes/schematic_attribute.h"
+#include "attributes/schematic_attribute_formatted.h"
+#include "attributes/schematic_attribute_function.h"
+#include "attributes/schematic_attribute_query.h"
+#include "attributes/schematic_attribute_script.h"
 
 namespace orvo {
 namespace {
@@ -25,17 +29,21 @@ constexpr size_t KindIndex(const CLSID& kind) {
   for (size_t i = 0; i < kAttributeKinds.size(); ++i) {
     if (kAttributeKinds[i] == kind) return i;
   }
-  return kAttributeKinds.size();
+  return kAttributeKinds.size();  // not a kind: does not compile below
 }
 
-// One line per kind built.
+// One line per kind built, in any order.
 constexpr std::array<AttributeFactory::Constructor, kAttributeKindCount> KindConstructors() {
-  std::array<AttributeFactory::Constructor, kAttributeKindCount> made{};
-  made[KindIndex(CLSID_SchematicAttributeField)] = Construct<SchematicAttributeField>;
-  made[KindIndex(CLSID_SchematicAttributeDynamic)] = Construct<SchematicAttributeDynamic>;
-  made[KindIndex(CLSID_SchematicAttributeAssociatedField)] =
+  std::array<AttributeFactory::Constructor, kAttributeKindCount> kinds{};
+  kinds[KindIndex(CLSID_SchematicAttributeField)] = Construct<SchematicAttributeField>;
+  kinds[KindIndex(CLSID_SchematicAttributeDynamic)] = Construct<SchematicAttributeDynamic>;
+  kinds[KindIndex(CLSID_SchematicAttributeAssociatedField)] =
       Construct<SchematicAttributeAssociatedField>;
-  return made;
+  kinds[KindIndex(CLSID_SchematicAttributeFormatted)] = Construct<SchematicAttributeFormatted>;
+  kinds[KindIndex(CLSID_SchematicAttributeQuery)] = Construct<SchematicAttributeQuery>;
+  kinds[KindIndex(CLSID_SchematicAttributeFunction)] = Construct<SchematicAttributeFunction>;
+  kinds[KindIndex(CLSID_SchematicAttributeScript)] = Construct<SchematicAttributeScript>;
+  return kinds;
 }
 
 constexpr AttributeFactory kLibraryKinds{

@@ -160,7 +160,9 @@ HRESULT SchematicAttribute::put_Name(BSTR name) {
     name_ = String(TextOf(name));
     return S_OK;
   });
-  if (FAILED(hr) || !owner_) return hr;
+  if (FAILED(hr)) return hr;
+  OnRenamed();
+  if (!owner_) return hr;
   return owner_->OnAttributeRenamed();
 }
 
@@ -273,6 +275,7 @@ HRESULT SchematicAttribute::SetParameters(IPropertySet* parameters) {
 HRESULT SchematicAttribute::Detach() {
   if (detached_) return S_OK;
   detached_ = true;
+  OnDetached();
   if (SchematicObjectClass* owner = std::exchange(owner_, nullptr)) {
     owner->RemoveAttribute(static_cast<ISchematicChildReference*>(this));
   }

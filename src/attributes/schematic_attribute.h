@@ -19,6 +19,7 @@
 
 #include "com/com_ptr.h"
 #include "dataset/child_reference.h"
+#include "framework/bstring.h"
 #include "framework/string.h"
 #include "host/geodatabase/field_interfaces.h"
 #include "interfaces/attributes.h"
@@ -36,6 +37,9 @@ struct AttributeComponentEntry {
   String name;
   ISchematicAttribute* attribute = nullptr;
 };
+
+// Puts `text` into `value` as VT_BSTR, the empty text for a null one.
+HRESULT PutTextValue(BString text, VARIANT* value);
 
 class SchematicAttribute
     : public SchematicChildReference,
@@ -86,6 +90,8 @@ class SchematicAttribute
   // value cannot be had as text (E_FAIL).
   static HRESULT EvaluateComponentValue(IUnknown* object, const AttributeComponentEntry* entry,
                                         VARIANT* value);
+  // The element class (or template) of an in-memory object or of a feature.
+  static ComPtr<ISchematicObjectClass> GetObjectElementClass(IUnknown* object);
   static HRESULT EvaluateComponentAsText(IUnknown* object, const AttributeComponentEntry* entry,
                                          String* text);
 
@@ -146,6 +152,11 @@ class SchematicAttribute
   // The object's value cache: null for an object not in memory and for a
   // stored-only attribute.
   ComPtr<IMireloObjectImpl> CacheOf(IUnknown* object) const;
+
+  // Kind hooks: the attribute took a new name; it left its class (Detach),
+  // so what it holds uncounted of the class and the dataset must go.
+  virtual void OnRenamed() {}
+  virtual void OnDetached() {}
 
   // The storage field a kind makes when the stored table has none; the base
   // makes none (S_OK, null), most kinds a text field (NewStringStorageField).

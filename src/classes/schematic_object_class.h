@@ -69,7 +69,8 @@ class SchematicObjectClass
       public Delegating<SchematicObjectClass, ISchematicObjectModelUpdate>,
       public Delegating<SchematicObjectClass, ISchematicAttributeDesign>,
       public Delegating<SchematicObjectClass, ISchematicAttributeContainer>,
-      public Delegating<SchematicObjectClass, ISchematicObjectClassQueryImpl> {
+      public Delegating<SchematicObjectClass, ISchematicObjectClassQueryImpl>,
+      public Delegating<SchematicObjectClass, ISchematicDatasetChildRelease> {
  public:
   const OLECHAR* GetClassName() override { return u"SchematicObjectClass"; }
   // The base has no class identifier: S_OK, nothing written.
@@ -159,6 +160,9 @@ class SchematicObjectClass
 
   // ISchematicObjectClassQueryImpl
   HRESULT ReleaseQueryDataSource(ISchematicDataSource* dataSource) override;
+
+  // ISchematicDatasetChildRelease: passed on to every own attribute; S_OK.
+  HRESULT ReleaseDatasetChild(IUnknown* child) override;
 
   // -------------------------------------------------------------------------
   // Services to the attributes and the derived classes

@@ -4,6 +4,10 @@
 #include "attributes/attribute_associated_field.h"
 #include "attributes/attribute_dynamic.h"
 #include "attributes/field_attribute.h"
+#include "attributes/schematic_attribute_formatted.h"
+#include "attributes/schematic_attribute_function.h"
+#include "attributes/schematic_attribute_query.h"
+#include "attributes/schematic_attribute_script.h"
 #include "classes/schematic_builder_rule.h"
 #include "classes/schematic_diagram_class.h"
 #include "classes/schematic_element_class.h"
@@ -47,9 +51,10 @@ constexpr ClassBinding kClasses[] = {
     BindClass<SchematicDiagramClassEntry>(CLSID_SchematicDiagramClassEntry,
                                           u"SchematicDiagramClassEntry"),
     BindClass<SchematicAttributeField>(CLSID_SchematicAttributeField, u"SchematicAttributeField"),
-    NotBuilt(CLSID_SchematicAttributeQuery, u"SchematicAttributeQuery"),
+    BindClass<SchematicAttributeQuery>(CLSID_SchematicAttributeQuery, u"SchematicAttributeQuery"),
     NotBuilt(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),
-    NotBuilt(CLSID_SchematicAttributeScript, u"SchematicAttributeScript"),
+    BindClass<SchematicAttributeScript>(CLSID_SchematicAttributeScript,
+                                        u"SchematicAttributeScript"),
     BindClass<SchematicAttributeDynamic>(CLSID_SchematicAttributeDynamic,
                                          u"SchematicAttributeDynamic"),
     BindClass<SchematicAttributeAssociatedField>(CLSID_SchematicAttributeAssociatedField,
@@ -57,8 +62,10 @@ constexpr ClassBinding kClasses[] = {
     NotBuilt(CLSID_SchematicAttributeConstant, u"SchematicAttributeConstant"),
     NotBuilt(CLSID_SchematicAttributeProperty, u"SchematicAttributeProperty"),
     NotBuilt(CLSID_SchematicAttributeGeometry, u"SchematicAttributeGeometry"),
-    NotBuilt(CLSID_SchematicAttributeFunction, u"SchematicAttributeFunction"),
-    NotBuilt(CLSID_SchematicAttributeFormatted, u"SchematicAttributeFormatted"),
+    BindClass<SchematicAttributeFunction>(CLSID_SchematicAttributeFunction,
+                                          u"SchematicAttributeFunction"),
+    BindClass<SchematicAttributeFormatted>(CLSID_SchematicAttributeFormatted,
+                                           u"SchematicAttributeFormatted"),
     BindClass<MireloWorkspace>(CLSID_MireloWorkspace, u"MireloWorkspace"),
     BindClass<MireloFeatureClass>(CLSID_MireloFeatureClass, u"MireloFeatureClass"),
     BindClass<MireloFeatureNode>(CLSID_MireloFeatureNode, u"MireloFeatureNode"),

@@ -68,8 +68,11 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     // (12) and associated-field (13) attributes, the in-memory workspace (19)
     // and feature class (20), the five feature kinds (21 to 25) and the feature
     // association (26), the in-memory diagram (27), its nodes (28) and links
-    // (29), the creatable enumerators and the associated-object helper are built.
-    if (i <= 8 || i == 12 || i == 13 || (i >= 19 && i <= 29) ||
+    // (29), the creatable enumerators and the associated-object helper are
+    // built; so are the query (9), script (11), function (17) and formatted
+    // (18) attributes.
+    const bool compositeAttribute = i == 9 || i == 11 || i == 17 || i == 18;
+    if (i <= 8 || i == 12 || i == 13 || (i >= 19 && i <= 29) || compositeAttribute ||
         (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
         i == testing::kSingletonEntry) {
       EXPECT_EQ(created, S_OK);
