@@ -1,5 +1,9 @@
 #include "module/object_map_table.h"
 
+#include "attributes/constant_attribute.h"
+#include "attributes/geometry_attribute.h"
+#include "attributes/property_attribute.h"
+#include "attributes/static_attribute.h"
 #include "classes/schematic_builder_rule.h"
 #include "classes/schematic_diagram_class.h"
 #include "classes/schematic_element_class.h"
@@ -38,13 +42,13 @@ constexpr ClassBinding kClasses[] = {
                                           u"SchematicDiagramClassEntry"),
     NotBuilt(CLSID_SchematicAttributeField, u"SchematicAttributeField"),
     NotBuilt(CLSID_SchematicAttributeQuery, u"SchematicAttributeQuery"),
-    NotBuilt(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),
+    BindClass<SchematicAttributeStatic>(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),
     NotBuilt(CLSID_SchematicAttributeScript, u"SchematicAttributeScript"),
     NotBuilt(CLSID_SchematicAttributeDynamic, u"SchematicAttributeDynamic"),
     NotBuilt(CLSID_SchematicAttributeAssociatedField, u"SchematicAttributeAssociatedField"),
-    NotBuilt(CLSID_SchematicAttributeConstant, u"SchematicAttributeConstant"),
-    NotBuilt(CLSID_SchematicAttributeProperty, u"SchematicAttributeProperty"),
-    NotBuilt(CLSID_SchematicAttributeGeometry, u"SchematicAttributeGeometry"),
+    BindClass<SchematicAttributeConstant>(CLSID_SchematicAttributeConstant, u"SchematicAttributeConstant"),
+    BindClass<SchematicAttributeProperty>(CLSID_SchematicAttributeProperty, u"SchematicAttributeProperty"),
+    BindClass<SchematicAttributeGeometry>(CLSID_SchematicAttributeGeometry, u"SchematicAttributeGeometry"),
     NotBuilt(CLSID_SchematicAttributeFunction, u"SchematicAttributeFunction"),
     NotBuilt(CLSID_SchematicAttributeFormatted, u"SchematicAttributeFormatted"),
     BindClass<MireloWorkspace>(CLSID_MireloWorkspace, u"MireloWorkspace"),
