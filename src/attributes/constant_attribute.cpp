@@ -3,6 +3,7 @@
 #include "classes/property_keys.h"
 #include "com/guarded.h"
 #include "dataset/dataset_helpers.h"
+#include "framework/bstring.h"
 #include "interfaces/class_ids.h"
 
 namespace orvo {
@@ -80,11 +81,13 @@ HRESULT SchematicAttributeConstant::WriteFurtherParameters(IPropertySet* paramet
 
 HRESULT SchematicAttributeConstant::ReadFurtherParameters(IPropertySet* parameters) {
   return Guarded([&] {
-    Variant stored = GetKey(parameters, kConstantValueKey);
+    const BString key(kConstantValueKey);
+    Variant stored;
+    // Older parameters have the text alone.
+    if (FAILED(parameters->GetProperty(key.Get(), stored.Put()))) return S_OK;
     String text;
     // The value is taken only where it is the one the text was written from.
-    if (stored.Type() != VT_EMPTY && SUCCEEDED(KeptText(stored.Get(), &text)) &&
-        text.View() == InitString().View()) {
+    if (SUCCEEDED(KeptText(stored.Get(), &text)) && text.View() == InitString().View()) {
       value_ = std::move(stored);
     }
     return S_OK;
