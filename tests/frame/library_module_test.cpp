@@ -64,10 +64,12 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     const HRESULT created = factory->CreateInstance(nullptr, IUnknown::iid, object.PutVoid());
     // The dataset (entry 0), its data sources (1), the builder rules (2), user
     // dispatches (3), the templates (4), the element classes (5), the query
-    // parameter (6), the class entries (7), the in-memory workspace (19) and
-    // feature class (20), the in-memory diagram (27), its nodes (28) and links
-    // (29) and the creatable enumerators are built.
-    if (i <= 7 || i == 19 || i == 20 || (i >= 27 && i <= 29) ||
+    // parameter (6), the class entries (7), the static (10), constant (14),
+    // property (15) and geometry (16) attributes, the in-memory workspace (19)
+    // and feature class (20), the in-memory diagram (27), its nodes (28) and
+    // links (29) and the creatable enumerators are built.
+    if (i <= 7 || i == 10 || (i >= 14 && i <= 16) || i == 19 || i == 20 ||
+        (i >= 27 && i <= 29) ||
         (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry)) {
       EXPECT_EQ(created, S_OK);
     } else {
