@@ -7,11 +7,10 @@
 
 #include "blob_values.h"
 #include "classes/property_keys.h"
-#include "elements/element_kinds_fixture.h"
 #include "framework/create_instance.h"
 #include "host/geometry/interfaces.h"
 #include "interfaces/error_codes.h"
-#include "library_kinds_fixture.h"
+#include "node_rows_fixture.h"
 
 namespace orvo::testing {
 namespace {
@@ -45,12 +44,8 @@ Variant PropertySetValue() {
   return Variant(static_cast<IUnknown*>(set.Get()));
 }
 
-class GeometryAttributeTest : public WithLibraryKinds<ElementKindsTest> {
+class GeometryAttributeTest : public NodeRowsTest {
  protected:
-  void TearDown() override {
-    features_.clear();
-    WithLibraryKinds<ElementKindsTest>::TearDown();
-  }
   ComPtr<ISchematicAttributeGeometry> NewGeometry(std::u16string_view name,
                                                   std::u16string_view field = u"SHAPE",
                                                   LONG kind = GeometryCoordinateX) {
@@ -61,22 +56,6 @@ class GeometryAttributeTest : public WithLibraryKinds<ElementKindsTest> {
     EXPECT_EQ(made->put_CoordinateKind(kind), S_OK);
     return made;
   }
-  // A node whose record holds `values` at their columns.
-  ComPtr<IMireloElement> NodeWith(std::u16string_view name,
-                                  std::vector<std::pair<LONG, Variant>> values) {
-    ComPtr<IMireloElement> node = Node(name);
-    Held<RecordingFeature> feature = MakeRecordingFeature();
-    for (auto& [column, value] : values) feature->At(column) = std::move(value);
-    EXPECT_EQ(node.As<IMireloElementImpl>()->putref_Feature(feature.Get()), S_OK);
-    features_.push_back(feature);
-    return node;
-  }
-  static Variant ValueFor(ISchematicAttribute* attribute, IMireloElement* node,
-                          HRESULT expected = S_OK) {
-    Variant value;
-    EXPECT_EQ(attribute->GetValue(node, value.Put()), expected);
-    return value;
-  }
   static double NumberOf(const Variant& value) {
     return value.Type() == VT_R8 ? value.Get().dblVal : -1;
   }
@@ -85,8 +64,6 @@ class GeometryAttributeTest : public WithLibraryKinds<ElementKindsTest> {
     return ComPtr<IMireloElement>(node).As<IMireloObjectImpl>()->GetUserData(BString(key).Get(),
                                                                              kept.Put()) == S_OK;
   }
-
-  std::vector<Held<RecordingFeature>> features_;
 };
 
 TEST_F(GeometryAttributeTest, TextsAreReadAsTheirVersionSaysAndWrittenInTheCurrentOne) {

@@ -6,8 +6,7 @@
 
 #include "blob_values.h"
 #include "classes/property_keys.h"
-#include "elements/element_kinds_fixture.h"
-#include "library_kinds_fixture.h"
+#include "node_rows_fixture.h"
 
 namespace orvo::testing {
 namespace {
@@ -60,12 +59,8 @@ class PropertyDiagram final : public Unknown,
   }
 };
 
-class PropertyValuesTest : public WithLibraryKinds<ElementKindsTest> {
+class PropertyValuesTest : public NodeRowsTest {
  protected:
-  void TearDown() override {
-    features_.clear();
-    WithLibraryKinds<ElementKindsTest>::TearDown();
-  }
   ComPtr<ISchematicAttribute> NewProperty(std::u16string_view name, std::u16string_view field,
                                           std::u16string_view property) {
     ComPtr<ISchematicAttributeProperty> made = NewKind<ISchematicAttributeProperty>(
@@ -74,34 +69,12 @@ class PropertyValuesTest : public WithLibraryKinds<ElementKindsTest> {
     EXPECT_EQ(made->put_PropertyName(BString(property).Get()), S_OK);
     return made.As<ISchematicAttribute>();
   }
-  Held<RecordingFeature> FeatureWith(std::vector<std::pair<LONG, Variant>> values) {
-    Held<RecordingFeature> feature = MakeRecordingFeature();
-    for (auto& [column, value] : values) feature->At(column) = std::move(value);
-    features_.push_back(feature);
-    return feature;
-  }
-  // A node whose record holds `values` at their columns.
-  ComPtr<IMireloElement> NodeWith(std::u16string_view name,
-                                  std::vector<std::pair<LONG, Variant>> values) {
-    ComPtr<IMireloElement> node = Node(name);
-    EXPECT_EQ(node.As<IMireloElementImpl>()->putref_Feature(FeatureWith(std::move(values)).Get()),
-              S_OK);
-    return node;
-  }
-  static Variant ValueFor(ISchematicAttribute* attribute, IUnknown* object,
-                          HRESULT expected = S_OK) {
-    Variant value;
-    EXPECT_EQ(attribute->GetValue(object, value.Put()), expected);
-    return value;
-  }
   static LONG NumberOf(const Variant& value) { return value.Type() == VT_I4 ? value.Get().lVal : -1; }
   static ComPtr<IPropertySet> InitialOf(IMireloElement* node) {
     ComPtr<IPropertySet> initial;
     node->get_InitialProperties(initial.Put());
     return initial;
   }
-
-  std::vector<Held<RecordingFeature>> features_;
 };
 
 TEST_F(PropertyValuesTest, TheFirstPropertyAttributeOfANodeFillsItsInitialPropertiesFromItsRow) {
