@@ -95,10 +95,7 @@ HRESULT SchematicAttributeConstant::ReadFurtherParameters(IPropertySet* paramete
 }
 
 HRESULT SchematicAttributeConstant::GetValue(IUnknown*, VARIANT* value) {
-  if (IsDeleted()) return ReportDeleted(ISchematicAttributeConstant::iid);
-  if (!value) return E_POINTER;
-  VariantInit(value);
-  return value_.CopyTo(value);
+  return get_ConstantValue(value);
 }
 
 HRESULT SchematicAttributeConstant::get_ConstantValue(VARIANT* value) {
