@@ -16,12 +16,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "com/com_ptr.h"
 #include "dataset/child_reference.h"
 #include "framework/bstring.h"
 #include "framework/string.h"
 #include "host/geodatabase/field_interfaces.h"
+#include "host/geodatabase/ids.h"
 #include "interfaces/attributes.h"
 #include "interfaces/schematic_objects.h"
 
@@ -62,6 +64,11 @@ class SchematicAttribute
   virtual SHORT get_ParametersVersion() = 0;
   virtual HRESULT WriteInitString(bool notify) = 0;
   virtual HRESULT ReadInitString(SHORT version) = 0;
+  // Keys a kind keeps beside the five every attribute writes: added to the
+  // parameters after them, and read after them, once the init string has been
+  // read. The base keeps none.
+  virtual HRESULT WriteFurtherParameters(IPropertySet* parameters);
+  virtual HRESULT ReadFurtherParameters(IPropertySet* parameters);
 
   // Takes the owning class and the name, right after construction. A kind
   // stored in a field by default is not stored at all under a name reserved
@@ -162,6 +169,15 @@ class SchematicAttribute
   // makes none (S_OK, null), most kinds a text field (NewStringStorageField).
   virtual HRESULT NewStorageField(IField** field);
   HRESULT NewStringStorageField(IField** field);
+  // A new field named by the storage name, of `type`, or of the host's
+  // default type without one.
+  HRESULT NewNamedStorageField(std::optional<FieldType> type, IField** field);
+  // A new field of the host made as a copy of `field` (through its IFieldCopy).
+  static HRESULT CopyOfField(IField* field, ComPtr<IField>* copy);
+
+  // The storage name an empty one becomes: the attribute's name, unless the
+  // kind names another.
+  virtual const String& DefaultStorageName() const { return name_; }
 
   LONG StorageMode() const { return storageMode_; }
   // The storage name as it is kept (empty while none was set or asked for).
@@ -172,6 +188,8 @@ class SchematicAttribute
   // Marks the schema modified through the owning class; S_OK without one.
   HRESULT MarkSchemaModified();
   static HRESULT ReportDeleted();
+  // The same, reported with the interface of a kind's own operation.
+  static HRESULT ReportDeleted(REFIID iid);
 
  private:
   // The owning class's kind: a template, or an element class of an element type.

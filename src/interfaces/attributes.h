@@ -246,6 +246,26 @@ struct ISchematicAttributeProperty : ISchematicAttribute {
   ORVO_SLOTS_END();
 };
 
+// A coordinate of the geometry held in a field of an in-memory object's
+// class-query row: the X or the Y of the point it reduces to, or a point list.
+enum GeometryCoordinateKind : LONG {
+  GeometryCoordinateX = 0,
+  GeometryCoordinateY = 1,
+  GeometryCoordinatePointList = 2,
+};
+struct ISchematicAttributeGeometry : ISchematicAttribute {
+  static constexpr IID iid = "{1F17FD53-B8A3-4827-9A50-D767DB80A0A4}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeGeometry, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  // The name of the class-query field that holds the geometry.
+  ORVO_SLOT(8) virtual HRESULT get_GeometryAttributeName(BSTR* name) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_GeometryAttributeName(BSTR name) = 0;
+  // A GeometryCoordinateKind, taken without a range check.
+  ORVO_SLOT(10) virtual HRESULT get_CoordinateKind(LONG* kind) = 0;
+  ORVO_SLOT(11) virtual HRESULT put_CoordinateKind(LONG kind) = 0;
+  ORVO_SLOTS_END();
+};
+
 // A field of the feature the object was made from.
 struct ISchematicAttributeAssociatedField : ISchematicAttribute {
   static constexpr IID iid = "{A46717C0-1659-448F-B215-C50E86E5AFCF}"_guid;
@@ -272,7 +292,7 @@ struct ISchematicAttributeStatic : ISchematicAttribute {
 };
 
 // Which piece of the property value a static attribute takes (from 0, of
-// `count`); not part of its parameters.
+// `count`); kept in its parameters beside the init string.
 struct ISchematicAttributeStaticImpl : IUnknown {
   static constexpr IID iid = "{303BF5DC-06BD-4FEB-B4FD-D18BC47A2B13}"_guid;
   ORVO_SLOTS_AFTER(IUnknown);

@@ -3,11 +3,15 @@
 #include "attributes/associated_object_helper.h"
 #include "attributes/attribute_associated_field.h"
 #include "attributes/attribute_dynamic.h"
+#include "attributes/constant_attribute.h"
 #include "attributes/field_attribute.h"
+#include "attributes/geometry_attribute.h"
+#include "attributes/property_attribute.h"
 #include "attributes/schematic_attribute_formatted.h"
 #include "attributes/schematic_attribute_function.h"
 #include "attributes/schematic_attribute_query.h"
 #include "attributes/schematic_attribute_script.h"
+#include "attributes/static_attribute.h"
 #include "classes/schematic_builder_rule.h"
 #include "classes/schematic_diagram_class.h"
 #include "classes/schematic_element_class.h"
@@ -52,16 +56,19 @@ constexpr ClassBinding kClasses[] = {
                                           u"SchematicDiagramClassEntry"),
     BindClass<SchematicAttributeField>(CLSID_SchematicAttributeField, u"SchematicAttributeField"),
     BindClass<SchematicAttributeQuery>(CLSID_SchematicAttributeQuery, u"SchematicAttributeQuery"),
-    NotBuilt(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),
+    BindClass<SchematicAttributeStatic>(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),
     BindClass<SchematicAttributeScript>(CLSID_SchematicAttributeScript,
                                         u"SchematicAttributeScript"),
     BindClass<SchematicAttributeDynamic>(CLSID_SchematicAttributeDynamic,
                                          u"SchematicAttributeDynamic"),
     BindClass<SchematicAttributeAssociatedField>(CLSID_SchematicAttributeAssociatedField,
                                                  u"SchematicAttributeAssociatedField"),
-    NotBuilt(CLSID_SchematicAttributeConstant, u"SchematicAttributeConstant"),
-    NotBuilt(CLSID_SchematicAttributeProperty, u"SchematicAttributeProperty"),
-    NotBuilt(CLSID_SchematicAttributeGeometry, u"SchematicAttributeGeometry"),
+    BindClass<SchematicAttributeConstant>(CLSID_SchematicAttributeConstant,
+                                          u"SchematicAttributeConstant"),
+    BindClass<SchematicAttributeProperty>(CLSID_SchematicAttributeProperty,
+                                          u"SchematicAttributeProperty"),
+    BindClass<SchematicAttributeGeometry>(CLSID_SchematicAttributeGeometry,
+                                          u"SchematicAttributeGeometry"),
     BindClass<SchematicAttributeFunction>(CLSID_SchematicAttributeFunction,
                                           u"SchematicAttributeFunction"),
     BindClass<SchematicAttributeFormatted>(CLSID_SchematicAttributeFormatted,

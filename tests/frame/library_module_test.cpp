@@ -64,16 +64,12 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     const HRESULT created = factory->CreateInstance(nullptr, IUnknown::iid, object.PutVoid());
     // The dataset (entry 0), its data sources (1), the builder rules (2), user
     // dispatches (3), the templates (4), the element classes (5), the query
-    // parameter (6), the class entries (7), the field attribute (8), the dynamic
-    // (12) and associated-field (13) attributes, the in-memory workspace (19)
-    // and feature class (20), the five feature kinds (21 to 25) and the feature
-    // association (26), the in-memory diagram (27), its nodes (28) and links
-    // (29), the creatable enumerators and the associated-object helper are
-    // built; so are the query (9), script (11), function (17) and formatted
-    // (18) attributes.
-    const bool compositeAttribute = i == 9 || i == 11 || i == 17 || i == 18;
-    if (i <= 8 || i == 12 || i == 13 || (i >= 19 && i <= 29) || compositeAttribute ||
-        (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
+    // parameter (6), the class entries (7), the eleven attribute kinds (8 to
+    // 18), the in-memory workspace (19) and feature class (20), the five feature
+    // kinds (21 to 25) and the feature association (26), the in-memory diagram
+    // (27), its nodes (28) and links (29), the creatable enumerators and the
+    // associated-object helper are built.
+    if (i <= 29 || (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
         i == testing::kSingletonEntry) {
       EXPECT_EQ(created, S_OK);
     } else {
