@@ -32,17 +32,6 @@ uint64_t StampOf(IMireloObjectImpl* object) {
 }
 
 // The storage object of the dataset a stored element row belongs to.
-ComPtr<ISchematicDBDataset> StorageOfRow(IUnknown* row) {
-  ComPtr<IStoredElementInfo> info;
-  ComPtr<IStoredElementClass> elementClass;
-  ComPtr<ISchematicDBDataset> storage;
-  if (SUCCEEDED(QueryInterfaceAs(row, &info)) &&
-      SUCCEEDED(info->get_StoredElementClass(elementClass.Put())) && elementClass) {
-    elementClass->get_StoredDataset(storage.Put());
-  }
-  return storage;
-}
-
 }  // namespace
 
 HRESULT SchematicAssociatedObjectHelper::GetClassID(CLSID* clsid) {
@@ -123,12 +112,9 @@ HRESULT SchematicAssociatedObjectHelper::ResolveInMemory(IUnknown* object, BSTR 
   QueryInterfaceAs(object, &inMemory);
   if (FAILED(inMemory->get_ObjectClass(objectClass.Put())) || !objectClass) return E_FAIL;
   SourceObjectIds ids;
-  if (FAILED(ReadSourceObjectId(object, u"UOID", ids.objectId.Put())) ||
-      !IsPositiveId(ids.objectId.Get())) {
+  if (FAILED(ReadSourceObjectIds(object, &ids)) || !IsPositiveId(ids.objectId.Get())) {
     return E_FAIL;
   }
-  ReadSourceObjectId(object, u"DATASOURCEID", ids.dataSourceId.Put());
-  ReadSourceObjectId(object, u"UCID", ids.classId.Put());
   ComPtr<IObjectClass> source;
   const HRESULT hr = sources_.Find(StorageOfClass(objectClass.Get()).Get(), ids.dataSourceId.Get(),
                                    ids.classId.Get(), &source);

@@ -32,7 +32,7 @@ HRESULT TextValue(const String& text, VARIANT* value) {
 }  // namespace
 
 SchematicAttributeAssociatedField::SchematicAttributeAssociatedField(IUnknown* outer)
-    : SchematicAttributeKind(AttributeStorageField, AttributeEvaluationOnEvents, outer) {
+    : AttributeKind(AttributeStorageField, AttributeEvaluationOnEvents, outer) {
   // The thread's helper; without one every value fails.
   if (FAILED(QvCreateInstance(CLSID_SchematicAssociatedObjectHelper, &helper_))) helper_.Reset();
 }
@@ -42,12 +42,8 @@ HRESULT SchematicAttributeAssociatedField::GetClassID(CLSID* clsid) {
 }
 
 HRESULT SchematicAttributeAssociatedField::InternalQueryInterface(REFIID riid, void** out) {
-  // The kind's interface is also the answer for ISchematicAttribute.
-  if (FindInterface<ISchematicAttributeAssociatedField, ISchematicAttributeAssociatedFieldImpl>(
-          this, riid, out)) {
-    return S_OK;
-  }
-  return SchematicAttributeKind::InternalQueryInterface(riid, out);
+  if (FindInterface<ISchematicAttributeAssociatedFieldImpl>(this, riid, out)) return S_OK;
+  return AttributeKind::InternalQueryInterface(riid, out);
 }
 
 // ---------------------------------------------------------------------------

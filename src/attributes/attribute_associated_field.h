@@ -10,12 +10,12 @@
 // Parameters: "<field name>#<alias name>".
 #pragma once
 
-#include "attributes/schematic_attribute_kind.h"
+#include "attributes/attribute_kind.h"
 
 namespace orvo {
 
 class SchematicAttributeAssociatedField final
-    : public SchematicAttributeKind<ISchematicAttributeAssociatedField>,
+    : public AttributeKind<SchematicAttributeAssociatedField, ISchematicAttributeAssociatedField>,
       public Delegating<SchematicAttributeAssociatedField, ISchematicAttributeAssociatedFieldImpl> {
  public:
   explicit SchematicAttributeAssociatedField(IUnknown* outer = nullptr);

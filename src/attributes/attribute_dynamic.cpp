@@ -36,16 +36,10 @@ ComPtr<ISchematicObjectClass> ClassOf(IUnknown* object) {
 }  // namespace
 
 SchematicAttributeDynamic::SchematicAttributeDynamic(IUnknown* outer)
-    : SchematicAttributeKind(AttributeStorageNone, AttributeEvaluationOnAllEvents, outer) {}
+    : AttributeKind(AttributeStorageNone, AttributeEvaluationOnAllEvents, outer) {}
 
 HRESULT SchematicAttributeDynamic::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeDynamic, clsid);
-}
-
-HRESULT SchematicAttributeDynamic::InternalQueryInterface(REFIID riid, void** out) {
-  // The kind's interface is also the answer for ISchematicAttribute.
-  if (FindInterface<ISchematicAttributeDynamic>(this, riid, out)) return S_OK;
-  return SchematicAttributeKind::InternalQueryInterface(riid, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -146,7 +140,7 @@ HRESULT SchematicAttributeDynamic::NewStorageField(IField** field) {
 HRESULT SchematicAttributeDynamic::Delete() {
   if (IsDeleted()) return ReportDeleted();
   ClearCaches();
-  return SchematicAttributeKind::Delete();
+  return AttributeKind::Delete();
 }
 
 void SchematicAttributeDynamic::ClearCaches() {
@@ -196,12 +190,7 @@ HRESULT SchematicAttributeDynamic::ReadField(IRow* row, LONG index, VARIANT* val
 
 ComPtr<IRow> SchematicAttributeDynamic::SourceRowOf(IUnknown* object) {
   SourceObjectIds ids;
-  if (FAILED(ReadSourceObjectId(object, u"UOID", ids.objectId.Put())) ||
-      ids.objectId.Type() != VT_I4) {
-    return nullptr;
-  }
-  ReadSourceObjectId(object, u"DATASOURCEID", ids.dataSourceId.Put());
-  ReadSourceObjectId(object, u"UCID", ids.classId.Put());
+  if (FAILED(ReadSourceObjectIds(object, &ids)) || ids.objectId.Type() != VT_I4) return nullptr;
   const ComPtr<ISchematicDBDataset> storage = StorageOfClass(ClassOf(object).Get());
   const auto idOf = [](const Variant& id) { return id.Type() == VT_I4 ? id.Get().lVal : -2; };
   RowKey key{IdentityOf(storage.Get()), idOf(ids.dataSourceId), idOf(ids.classId),

@@ -14,12 +14,13 @@
 // "No#<field name>".
 #pragma once
 
-#include "attributes/schematic_attribute_kind.h"
+#include "attributes/attribute_kind.h"
 #include "attributes/source_rows.h"
 
 namespace orvo {
 
-class SchematicAttributeDynamic final : public SchematicAttributeKind<ISchematicAttributeDynamic> {
+class SchematicAttributeDynamic final
+    : public AttributeKind<SchematicAttributeDynamic, ISchematicAttributeDynamic> {
  public:
   explicit SchematicAttributeDynamic(IUnknown* outer = nullptr);
 
@@ -45,7 +46,6 @@ class SchematicAttributeDynamic final : public SchematicAttributeKind<ISchematic
   HRESULT get_StorageName(BSTR* name) override;
 
  protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
   HRESULT NewStorageField(IField** field) override;
 
  private:

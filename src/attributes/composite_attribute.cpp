@@ -51,10 +51,6 @@ ISchematicAttribute* CompositeAttribute::Self() {
   return self.Get();  // lives as long as this object
 }
 
-HRESULT CompositeAttribute::ReportDeletedFor(REFIID failing) {
-  return ReportError(SCH_E_OBJECT_DELETED, failing);
-}
-
 void CompositeAttribute::OnDetached() {
   // The attributes of a class that is no longer ours may go at any time.
   for (AttributeComponentEntry& entry : components_)
@@ -87,12 +83,12 @@ HRESULT CompositeAttribute::Uses(ISchematicAttribute* attribute, VARIANT_BOOL* r
 }
 
 HRESULT CompositeAttribute::UpdateInitString() {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicObjectModelUpdate::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicObjectModelUpdate::iid);
   return Guarded([&] { return WriteInitString(true); });
 }
 
 HRESULT CompositeAttribute::ReloadInitString() {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicObjectModelUpdate::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicObjectModelUpdate::iid);
   return Guarded([&] { return ReadInitString(-1); });
 }
 

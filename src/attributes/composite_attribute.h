@@ -53,8 +53,6 @@ class CompositeAttribute : public SchematicAttribute,
 
   // This attribute as its class hands it out (the pointer Uses compares).
   ISchematicAttribute* Self();
-  // SCH_E_OBJECT_DELETED reported for the interface whose operation was called.
-  static HRESULT ReportDeletedFor(REFIID failing);
 
   // The entry of a name: its attribute as *Resolving names* finds it (none
   // without a class); `found` tells whether the class has an attribute of

@@ -45,15 +45,10 @@ FieldType FieldTypeOf(VARTYPE type) {
 }  // namespace
 
 SchematicAttributeConstant::SchematicAttributeConstant(IUnknown* outer)
-    : SchematicAttribute(AttributeStorageNone, AttributeEvaluationOnDemand, outer) {}
+    : AttributeKind(AttributeStorageNone, AttributeEvaluationOnDemand, outer) {}
 
 HRESULT SchematicAttributeConstant::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeConstant, clsid);
-}
-
-HRESULT SchematicAttributeConstant::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicAttributeConstant>(this, riid, out)) return S_OK;
-  return SchematicAttribute::InternalQueryInterface(riid, out);
 }
 
 HRESULT SchematicAttributeConstant::WriteInitString(bool notify) {

@@ -8,14 +8,13 @@
 // It neither looks at the object nor uses the value cache.
 #pragma once
 
-#include "attributes/kind_interface.h"
+#include "attributes/attribute_kind.h"
 #include "framework/variant.h"
 
 namespace orvo {
 
 class SchematicAttributeConstant final
-    : public SchematicAttribute,
-      public KindInterface<SchematicAttributeConstant, ISchematicAttributeConstant> {
+    : public AttributeKind<SchematicAttributeConstant, ISchematicAttributeConstant> {
  public:
   explicit SchematicAttributeConstant(IUnknown* outer = nullptr);
 
@@ -36,7 +35,6 @@ class SchematicAttributeConstant final
   HRESULT put_ConstantValue(VARIANT value) override;
 
  protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
   // A field of the type that holds the constant's type.
   HRESULT NewStorageField(IField** field) override;
 

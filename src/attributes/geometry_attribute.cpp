@@ -72,15 +72,10 @@ HRESULT PutText(std::u16string_view text, VARIANT* value) {
 }  // namespace
 
 SchematicAttributeGeometry::SchematicAttributeGeometry(IUnknown* outer)
-    : SchematicAttribute(AttributeStorageNone, AttributeEvaluationOnAllEvents, outer) {}
+    : AttributeKind(AttributeStorageNone, AttributeEvaluationOnAllEvents, outer) {}
 
 HRESULT SchematicAttributeGeometry::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeGeometry, clsid);
-}
-
-HRESULT SchematicAttributeGeometry::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicAttributeGeometry>(this, riid, out)) return S_OK;
-  return SchematicAttribute::InternalQueryInterface(riid, out);
 }
 
 // ---------------------------------------------------------------------------

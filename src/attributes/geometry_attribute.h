@@ -12,14 +12,13 @@
 // default value.
 #pragma once
 
-#include "attributes/kind_interface.h"
+#include "attributes/attribute_kind.h"
 #include "framework/variant.h"
 
 namespace orvo {
 
 class SchematicAttributeGeometry final
-    : public SchematicAttribute,
-      public KindInterface<SchematicAttributeGeometry, ISchematicAttributeGeometry> {
+    : public AttributeKind<SchematicAttributeGeometry, ISchematicAttributeGeometry> {
  public:
   explicit SchematicAttributeGeometry(IUnknown* outer = nullptr);
 
@@ -39,7 +38,6 @@ class SchematicAttributeGeometry final
   HRESULT put_CoordinateKind(LONG kind) override;
 
  protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
   HRESULT ComputeValue(IUnknown* object, VARIANT* value) override;
   // A double field for a coordinate, a text field for a point list, a field
   // of the host's default type for any other kind.

@@ -28,15 +28,10 @@ HRESULT GiveText(const String& text, BSTR* out) {
 }  // namespace
 
 SchematicAttributeProperty::SchematicAttributeProperty(IUnknown* outer)
-    : SchematicAttribute(AttributeStorageField, AttributeEvaluationOnEvents, outer) {}
+    : AttributeKind(AttributeStorageField, AttributeEvaluationOnEvents, outer) {}
 
 HRESULT SchematicAttributeProperty::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeProperty, clsid);
-}
-
-HRESULT SchematicAttributeProperty::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicAttributeProperty>(this, riid, out)) return S_OK;
-  return SchematicAttribute::InternalQueryInterface(riid, out);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 // diagram's.
 #pragma once
 
-#include "attributes/kind_interface.h"
+#include "attributes/attribute_kind.h"
 
 struct IMireloElement;
 struct ISchematicFeature;
@@ -17,8 +17,7 @@ struct ISchematicFeature;
 namespace orvo {
 
 class SchematicAttributeProperty
-    : public SchematicAttribute,
-      public KindInterface<SchematicAttributeProperty, ISchematicAttributeProperty> {
+    : public AttributeKind<SchematicAttributeProperty, ISchematicAttributeProperty> {
  public:
   explicit SchematicAttributeProperty(IUnknown* outer = nullptr);
 
@@ -41,7 +40,6 @@ class SchematicAttributeProperty
   HRESULT get_StorageField(IField** field) override;
 
  protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
   HRESULT ComputeValue(IUnknown* object, VARIANT* value) override;
   HRESULT NewStorageField(IField** field) override;
   // The property's name, else the attribute's.

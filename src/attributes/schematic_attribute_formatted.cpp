@@ -15,18 +15,17 @@ constexpr std::u16string_view kSeparator = u"#";
 }  // namespace
 
 SchematicAttributeFormatted::SchematicAttributeFormatted(IUnknown* outer)
-    : AttributeKindOf(outer) {}
+    : AttributeKind(outer) {}
 
 HRESULT SchematicAttributeFormatted::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeFormatted, clsid);
 }
 
 HRESULT SchematicAttributeFormatted::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicAttributeFormatted, ISchematicAttributeFormattedImpl>(this, riid,
-                                                                                    out)) {
+  if (FindInterface<ISchematicAttributeFormattedImpl>(this, riid, out)) {
     return S_OK;
   }
-  return CompositeAttribute::InternalQueryInterface(riid, out);
+  return AttributeKind::InternalQueryInterface(riid, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -62,12 +61,12 @@ HRESULT SchematicAttributeFormatted::ReadInitString(SHORT version) {
 // ISchematicAttributeFormatted
 
 HRESULT SchematicAttributeFormatted::get_FormatString(BSTR* format) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFormatted::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFormatted::iid);
   return CopyText(format_, format);
 }
 
 HRESULT SchematicAttributeFormatted::put_FormatString(BSTR format) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFormatted::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFormatted::iid);
   if (const HRESULT refused = CheckSetterText(format, ISchematicAttributeFormatted::iid);
       FAILED(refused)) {
     return refused;
@@ -80,12 +79,12 @@ HRESULT SchematicAttributeFormatted::put_FormatString(BSTR format) {
 }
 
 HRESULT SchematicAttributeFormatted::get_AttributeNames(VARIANT* names) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFormatted::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFormatted::iid);
   return GetComponentNames(names);
 }
 
 HRESULT SchematicAttributeFormatted::put_AttributeNames(VARIANT names) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFormatted::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFormatted::iid);
   const HRESULT hr = PutComponentNames(names, kMaxComponents);
   if (FAILED(hr)) return hr;
   WriteInitString(true);
@@ -96,7 +95,7 @@ HRESULT SchematicAttributeFormatted::put_AttributeNames(VARIANT names) {
 // ISchematicAttributeFormattedImpl
 
 HRESULT SchematicAttributeFormatted::get_Attributes(IEnumSchematicAttribute** attributes) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFormattedImpl::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFormattedImpl::iid);
   if (!attributes) return E_POINTER;
   *attributes = nullptr;
   return Guarded([&] {
@@ -109,7 +108,7 @@ HRESULT SchematicAttributeFormatted::get_Attributes(IEnumSchematicAttribute** at
 }
 
 HRESULT SchematicAttributeFormatted::putref_Attributes(IEnumSchematicAttribute* attributes) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFormattedImpl::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFormattedImpl::iid);
   components_.clear();
   if (!attributes) {
     WriteInitString(true);

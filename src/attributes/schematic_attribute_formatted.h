@@ -7,13 +7,13 @@
 // reaches a printf-style formatter.
 #pragma once
 
-#include "attributes/attribute_kind_of.h"
+#include "attributes/attribute_kind.h"
 #include "attributes/composite_attribute.h"
 
 namespace orvo {
 
 class SchematicAttributeFormatted final
-    : public AttributeKindOf<SchematicAttributeFormatted, ISchematicAttributeFormatted,
+    : public AttributeKind<SchematicAttributeFormatted, ISchematicAttributeFormatted,
                              CompositeAttribute>,
       public Delegating<SchematicAttributeFormatted, ISchematicAttributeFormattedImpl> {
  public:

@@ -49,18 +49,17 @@ HRESULT PutArgumentArray(std::vector<Variant>& values, VARIANT* arguments) {
 
 }  // namespace
 
-SchematicAttributeFunction::SchematicAttributeFunction(IUnknown* outer) : AttributeKindOf(outer) {}
+SchematicAttributeFunction::SchematicAttributeFunction(IUnknown* outer) : AttributeKind(outer) {}
 
 HRESULT SchematicAttributeFunction::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeFunction, clsid);
 }
 
 HRESULT SchematicAttributeFunction::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicAttributeFunction, ISchematicAttributeFunctionImpl>(this, riid,
-                                                                                  out)) {
+  if (FindInterface<ISchematicAttributeFunctionImpl>(this, riid, out)) {
     return S_OK;
   }
-  return CompositeAttribute::InternalQueryInterface(riid, out);
+  return AttributeKind::InternalQueryInterface(riid, out);
 }
 
 void SchematicAttributeFunction::OnDetached() {
@@ -118,12 +117,12 @@ HRESULT SchematicAttributeFunction::ReadInitString(SHORT version) {
 // ISchematicAttributeFunction
 
 HRESULT SchematicAttributeFunction::get_ComponentName(BSTR* name) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFunction::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFunction::iid);
   return CopyText(componentName_, name);
 }
 
 HRESULT SchematicAttributeFunction::put_ComponentName(BSTR name) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFunction::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFunction::iid);
   if (const HRESULT refused = CheckSetterText(name, ISchematicAttributeFunction::iid);
       FAILED(refused)) {
     return refused;
@@ -138,12 +137,12 @@ HRESULT SchematicAttributeFunction::put_ComponentName(BSTR name) {
 }
 
 HRESULT SchematicAttributeFunction::get_FunctionName(BSTR* name) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFunction::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFunction::iid);
   return CopyText(functionName_, name);
 }
 
 HRESULT SchematicAttributeFunction::put_FunctionName(BSTR name) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFunction::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFunction::iid);
   if (const HRESULT refused = CheckSetterText(name, ISchematicAttributeFunction::iid);
       FAILED(refused)) {
     return refused;
@@ -156,12 +155,12 @@ HRESULT SchematicAttributeFunction::put_FunctionName(BSTR name) {
 }
 
 HRESULT SchematicAttributeFunction::get_ArgumentNames(VARIANT* names) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFunction::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFunction::iid);
   return GetComponentNames(names);
 }
 
 HRESULT SchematicAttributeFunction::put_ArgumentNames(VARIANT names) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFunction::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFunction::iid);
   if (names.vt != (VT_ARRAY | VT_BSTR) || !names.parray) return E_INVALIDARG;
   if (!Owner()) {
     components_.clear();
@@ -200,7 +199,7 @@ HRESULT SchematicAttributeFunction::ResolveComponent() {
 }
 
 HRESULT SchematicAttributeFunction::get_UserDispatch(ISchematicUserDispatch** dispatch) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFunctionImpl::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFunctionImpl::iid);
   if (!dispatch) return E_POINTER;
   *dispatch = nullptr;
   const HRESULT hr = ResolveComponent();
@@ -210,7 +209,7 @@ HRESULT SchematicAttributeFunction::get_UserDispatch(ISchematicUserDispatch** di
 }
 
 HRESULT SchematicAttributeFunction::putref_UserDispatch(ISchematicUserDispatch* dispatch) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeFunctionImpl::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeFunctionImpl::iid);
   BString progId;
   if (dispatch) {
     // Held uncounted, which is sound only while the registry holds it.

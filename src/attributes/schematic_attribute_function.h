@@ -12,13 +12,13 @@
 // and the component name stays, so the next evaluation finds or makes it again.
 #pragma once
 
-#include "attributes/attribute_kind_of.h"
+#include "attributes/attribute_kind.h"
 #include "attributes/composite_attribute.h"
 
 namespace orvo {
 
 class SchematicAttributeFunction final
-    : public AttributeKindOf<SchematicAttributeFunction, ISchematicAttributeFunction,
+    : public AttributeKind<SchematicAttributeFunction, ISchematicAttributeFunction,
                              CompositeAttribute>,
       public Delegating<SchematicAttributeFunction, ISchematicAttributeFunctionImpl> {
  public:

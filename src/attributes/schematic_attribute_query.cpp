@@ -1,5 +1,6 @@
 #include "attributes/schematic_attribute_query.h"
 
+#include "attributes/source_rows.h"
 #include "classes/query_text.h"
 #include "classes/schematic_object_class.h"
 #include "components/query_result_interfaces.h"
@@ -24,9 +25,6 @@ namespace {
 constexpr std::u16string_view kPartSeparator = u"#";
 constexpr std::u16string_view kWordSeparator = u"::";
 constexpr std::u16string_view kAssociatedWord = u"AssociatedFeatureDS";
-constexpr const OLECHAR* kDataSourceIdField = u"DATASOURCEID";
-// DATASOURCEID among the standard columns of a stored element row.
-constexpr LONG kDataSourceIdColumn = 8;
 
 // Closes a query object once it was had, on every way out.
 class ClosingQuery {
@@ -44,15 +42,10 @@ class ClosingQuery {
 
 }  // namespace
 
-SchematicAttributeQuery::SchematicAttributeQuery(IUnknown* outer) : AttributeKindOf(outer) {}
+SchematicAttributeQuery::SchematicAttributeQuery(IUnknown* outer) : AttributeKind(outer) {}
 
 HRESULT SchematicAttributeQuery::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeQuery, clsid);
-}
-
-HRESULT SchematicAttributeQuery::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicAttributeQuery>(this, riid, out)) return S_OK;
-  return CompositeAttribute::InternalQueryInterface(riid, out);
 }
 
 void SchematicAttributeQuery::OnDetached() {
@@ -148,7 +141,7 @@ HRESULT SchematicAttributeQuery::ReadInitString(SHORT version) {
 // ISchematicAttributeQuery
 
 HRESULT SchematicAttributeQuery::get_QueryParameters(IEnumSchematicQueryParameter** parameters) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeQuery::iid);
   if (!parameters) return E_POINTER;
   *parameters = nullptr;
   return Guarded([&] {
@@ -160,7 +153,7 @@ HRESULT SchematicAttributeQuery::get_QueryParameters(IEnumSchematicQueryParamete
 }
 
 HRESULT SchematicAttributeQuery::putref_QueryParameters(IEnumSchematicQueryParameter* parameters) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeQuery::iid);
   components_.clear();
   if (parameters) {
     std::vector<FlaggedNameEntry> entries;
@@ -179,12 +172,12 @@ HRESULT SchematicAttributeQuery::putref_QueryParameters(IEnumSchematicQueryParam
 }
 
 HRESULT SchematicAttributeQuery::get_QueryText(BSTR* text) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeQuery::iid);
   return CopyText(queryText_, text);
 }
 
 HRESULT SchematicAttributeQuery::put_QueryText(BSTR text) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeQuery::iid);
   if (const HRESULT refused = CheckSetterText(text, ISchematicAttributeQuery::iid);
       FAILED(refused)) {
     return refused;
@@ -197,7 +190,7 @@ HRESULT SchematicAttributeQuery::put_QueryText(BSTR text) {
 }
 
 HRESULT SchematicAttributeQuery::get_DataSource(ISchematicDataSource** dataSource) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeQuery::iid);
   if (!dataSource) return E_POINTER;
   *dataSource = dataSource_;
   if (dataSource_) dataSource_->AddRef();
@@ -205,7 +198,7 @@ HRESULT SchematicAttributeQuery::get_DataSource(ISchematicDataSource** dataSourc
 }
 
 HRESULT SchematicAttributeQuery::putref_DataSource(ISchematicDataSource* dataSource) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeQuery::iid);
   ISchematicDataSource* registered = nullptr;
   BString name;
   if (dataSource) {
@@ -224,25 +217,25 @@ HRESULT SchematicAttributeQuery::putref_DataSource(ISchematicDataSource* dataSou
 }
 
 HRESULT SchematicAttributeQuery::get_UseAssociatedFeatureDataSource(VARIANT_BOOL* use) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeQuery::iid);
   if (!use) return E_POINTER;
   *use = useAssociated_;
   return S_OK;
 }
 
 HRESULT SchematicAttributeQuery::put_UseAssociatedFeatureDataSource(VARIANT_BOOL use) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeQuery::iid);
   useAssociated_ = use;
   return WriteInitString(true);
 }
 
 HRESULT SchematicAttributeQuery::get_ResultFieldName(BSTR* name) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeQuery::iid);
   return CopyText(resultField_, name);
 }
 
 HRESULT SchematicAttributeQuery::put_ResultFieldName(BSTR name) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeQuery::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeQuery::iid);
   const HRESULT hr = Guarded([&] {
     resultField_ = String::FromBSTR(name);
     return S_OK;
@@ -293,14 +286,10 @@ HRESULT SchematicAttributeQuery::AssociatedDataSourceId(IUnknown* object, LONG* 
   ComPtr<IUnknown> self(object);
   if (ComPtr<IMireloObject> inMemory = self.As<IMireloObject>()) {
     ComPtr<ISchematicObjectClass> objectClass;
-    ComPtr<ISchematicObjectClassImpl> impl;
-    ComPtr<ISchematicObject> subject = self.As<ISchematicObject>();
     if (FAILED(inMemory->get_ObjectClass(objectClass.Put())) || !objectClass ||
-        FAILED(QueryInterfaceAs(objectClass.Get(), &impl)) || !impl || !subject) {
+        FAILED(ReadSourceObjectId(object, u"DATASOURCEID", value.Put()))) {
       return E_FAIL;
     }
-    BString field(kDataSourceIdField);
-    if (FAILED(impl->GetQueryFieldValue(subject.Get(), field.Get(), value.Put()))) return E_FAIL;
     // Its class must be of this attribute's dataset.
     ComPtr<ISchematicDataset> dataset;
     if (FAILED(objectClass->get_SchematicDataset(dataset.Put())) || !dataset ||
@@ -309,16 +298,12 @@ HRESULT SchematicAttributeQuery::AssociatedDataSourceId(IUnknown* object, LONG* 
     }
   } else if (ComPtr<IStoredElement> stored = self.As<IStoredElement>()) {
     // The row must be of this attribute's dataset's storage.
-    ComPtr<IStoredElementInfo> info = self.As<IStoredElementInfo>();
-    ComPtr<IStoredElementClass> storedClass;
-    ComPtr<ISchematicDBDataset> storage;
-    if (!info || FAILED(info->get_StoredElementClass(storedClass.Put())) || !storedClass ||
-        FAILED(storedClass->get_StoredDataset(storage.Put())) || !storage ||
-        !Owner()->Dataset()->Storage() ||
+    const ComPtr<ISchematicDBDataset> storage = StorageOfRow(object);
+    if (!storage || !Owner()->Dataset()->Storage() ||
         !IsSameObject(storage.Get(), Owner()->Dataset()->Storage())) {
       return E_FAIL;
     }
-    if (FAILED(stored->get_Value(kDataSourceIdColumn, value.Put()))) return E_FAIL;
+    if (FAILED(stored->get_Value(element_row::kDataSourceId, value.Put()))) return E_FAIL;
   } else {
     return E_FAIL;
   }

@@ -22,14 +22,14 @@
 // text, which a later reading resolves again.
 #pragma once
 
-#include "attributes/attribute_kind_of.h"
+#include "attributes/attribute_kind.h"
 #include "attributes/composite_attribute.h"
 #include "interfaces/dataset.h"
 
 namespace orvo {
 
 class SchematicAttributeQuery final
-    : public AttributeKindOf<SchematicAttributeQuery, ISchematicAttributeQuery,
+    : public AttributeKind<SchematicAttributeQuery, ISchematicAttributeQuery,
                              CompositeAttribute> {
  public:
   explicit SchematicAttributeQuery(IUnknown* outer = nullptr);
@@ -66,7 +66,6 @@ class SchematicAttributeQuery final
   HRESULT OpenQuery(IUnknown* object, IUnknown** query);
 
  protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
   HRESULT ComputeValue(IUnknown* object, VARIANT* value) override;
   void OnDetached() override;
 

@@ -20,15 +20,10 @@ constexpr LONG kEngineOption = 0;
 
 }  // namespace
 
-SchematicAttributeScript::SchematicAttributeScript(IUnknown* outer) : AttributeKindOf(outer) {}
+SchematicAttributeScript::SchematicAttributeScript(IUnknown* outer) : AttributeKind(outer) {}
 
 HRESULT SchematicAttributeScript::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeScript, clsid);
-}
-
-HRESULT SchematicAttributeScript::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicAttributeScript>(this, riid, out)) return S_OK;
-  return CompositeAttribute::InternalQueryInterface(riid, out);
 }
 
 String SchematicAttributeScript::EncodeLineBreaks(std::u16string_view body) {
@@ -83,12 +78,12 @@ HRESULT SchematicAttributeScript::UpdateInitString() {
 // ISchematicAttributeScript
 
 HRESULT SchematicAttributeScript::get_ScriptBody(BSTR* body) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeScript::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeScript::iid);
   return CopyText(body_, body);
 }
 
 HRESULT SchematicAttributeScript::put_ScriptBody(BSTR body) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeScript::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeScript::iid);
   if (const HRESULT refused = CheckSetterText(body, ISchematicAttributeScript::iid);
       FAILED(refused)) {
     return refused;
@@ -113,12 +108,12 @@ HRESULT SchematicAttributeScript::put_ScriptBody(BSTR body) {
 }
 
 HRESULT SchematicAttributeScript::get_ParameterNames(VARIANT* names) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeScript::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeScript::iid);
   return GetComponentNames(names);
 }
 
 HRESULT SchematicAttributeScript::put_ParameterNames(VARIANT names) {
-  if (IsDeleted()) return ReportDeletedFor(ISchematicAttributeScript::iid);
+  if (IsDeleted()) return ReportDeleted(ISchematicAttributeScript::iid);
   const HRESULT hr = PutComponentNames(names, 0);
   if (FAILED(hr)) return hr;
   codeChanged_ = true;

@@ -15,14 +15,14 @@
 // from storage that held a backslash before an "n" reads it as a line break.
 #pragma once
 
-#include "attributes/attribute_kind_of.h"
+#include "attributes/attribute_kind.h"
 #include "attributes/composite_attribute.h"
 #include "components/script_engine.h"
 
 namespace orvo {
 
 class SchematicAttributeScript final
-    : public AttributeKindOf<SchematicAttributeScript, ISchematicAttributeScript,
+    : public AttributeKind<SchematicAttributeScript, ISchematicAttributeScript,
                              CompositeAttribute> {
  public:
   // The longest body the parameter text keeps, in units after line-break encoding.
@@ -57,7 +57,6 @@ class SchematicAttributeScript final
   static String DecodeLineBreaks(std::u16string_view text);
 
  protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override;
   HRESULT ComputeValue(IUnknown* object, VARIANT* value) override;
   void OnRenamed() override { codeChanged_ = true; }
 

@@ -89,6 +89,25 @@ HRESULT ReadSourceObjectId(IUnknown* object, const OLECHAR* name, VARIANT* value
   });
 }
 
+HRESULT ReadSourceObjectIds(IUnknown* object, SourceObjectIds* ids) {
+  const HRESULT hr = ReadSourceObjectId(object, u"UOID", ids->objectId.Put());
+  if (FAILED(hr)) return hr;
+  ReadSourceObjectId(object, u"DATASOURCEID", ids->dataSourceId.Put());
+  ReadSourceObjectId(object, u"UCID", ids->classId.Put());
+  return S_OK;
+}
+
+ComPtr<ISchematicDBDataset> StorageOfRow(IUnknown* row) {
+  ComPtr<IStoredElementInfo> info;
+  ComPtr<IStoredElementClass> elementClass;
+  ComPtr<ISchematicDBDataset> storage;
+  if (SUCCEEDED(QueryInterfaceAs(row, &info)) &&
+      SUCCEEDED(info->get_StoredElementClass(elementClass.Put())) && elementClass) {
+    elementClass->get_StoredDataset(storage.Put());
+  }
+  return storage;
+}
+
 ComPtr<ISchematicDBDataset> StorageOfClass(IUnknown* objectClass) {
   ComPtr<ISchematicObjectClass> owner;
   ComPtr<ISchematicDataset> dataset;

@@ -64,6 +64,12 @@ struct SourceObjectIds {
 // Reads one identifier ("UOID", "DATASOURCEID", "UCID") from the object's
 // class-query row; E_FAIL when its class has no query rows to read.
 HRESULT ReadSourceObjectId(IUnknown* object, const OLECHAR* name, VARIANT* value);
+// The three identifiers of an in-memory object: its UOID's failure, else S_OK
+// with the data source and class as they could be read (empty otherwise).
+HRESULT ReadSourceObjectIds(IUnknown* object, SourceObjectIds* ids);
+
+// The storage object of the dataset of a stored element row, or null.
+ComPtr<ISchematicDBDataset> StorageOfRow(IUnknown* row);
 
 // The storage object of the dataset of an object class, or null.
 ComPtr<ISchematicDBDataset> StorageOfClass(IUnknown* objectClass);

@@ -34,19 +34,16 @@ std::u16string_view PieceOf(std::u16string_view text, LONG index) {
 }
 
 SchematicAttributeStatic::SchematicAttributeStatic(IUnknown* outer)
-    : SchematicAttributeProperty(outer) {}
+    : AttributeKind(outer) {}
 
 HRESULT SchematicAttributeStatic::GetClassID(CLSID* clsid) {
   return CopyClassId(CLSID_SchematicAttributeStatic, clsid);
 }
 
 HRESULT SchematicAttributeStatic::InternalQueryInterface(REFIID riid, void** out) {
-  // ISchematicAttributeStatic is the answer for ISchematicAttribute too; the
-  // property kind's interface comes from the property kind.
-  if (FindInterface<ISchematicAttributeStatic, ISchematicAttributeStaticImpl>(this, riid, out)) {
-    return S_OK;
-  }
-  return SchematicAttributeProperty::InternalQueryInterface(riid, out);
+  // The property kind's interface comes from the property kind.
+  if (FindInterface<ISchematicAttributeStaticImpl>(this, riid, out)) return S_OK;
+  return AttributeKind::InternalQueryInterface(riid, out);
 }
 
 // ---------------------------------------------------------------------------

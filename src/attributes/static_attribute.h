@@ -12,8 +12,8 @@
 namespace orvo {
 
 class SchematicAttributeStatic final
-    : public SchematicAttributeProperty,
-      public KindInterface<SchematicAttributeStatic, ISchematicAttributeStatic>,
+    : public AttributeKind<SchematicAttributeStatic, ISchematicAttributeStatic,
+                           SchematicAttributeProperty>,
       public Delegating<SchematicAttributeStatic, ISchematicAttributeStaticImpl> {
  public:
   explicit SchematicAttributeStatic(IUnknown* outer = nullptr);
