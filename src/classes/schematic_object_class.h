@@ -249,6 +249,8 @@ class SchematicObjectClass
   LONG ParentId() const { return parentId_; }
   void SetParentId(LONG id) { parentId_ = id; }
   void KeepPositionedObject(bool keep) { keepPositioned_ = keep; }
+  // A walk of the cursor's rows moved it on: no object stands on its row now.
+  void ForgetPositionedObject() { positionedObject_.Reset(); }
   // The own query settings, without the parent's.
   std::u16string_view OwnQuerySql() const { return querySql_.View(); }
   std::u16string_view OwnQueryFieldIds() const { return queryFieldIds_.View(); }

@@ -1,6 +1,6 @@
 // The associated-field and dynamic attributes on the library's own elements:
-// a template's diagrams whose station elements are made by their element
-// class from its query on the dataset's own workspace, standing for rows of
+// a template's diagrams whose station elements a load makes from their
+// element class's query on the dataset's own workspace, standing for rows of
 // that workspace and of a second data source; and the attributes' parameters
 // and values read back by another process from the files.
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 #include "classes/query_test_support.h"
 #include "support/storage/stored_diagram_fixture.h"
 #include "interfaces/attributes.h"
-#include "interfaces/dataset_context.h"
 #include "interfaces/diagram.h"
 #include "interfaces/elements.h"
 
@@ -31,31 +30,35 @@ struct StationValue {
   const char16_t* element;
   const char16_t* name;  // the associated field's value
   const char16_t* kind;  // the dynamic attribute's value
+  LONG pipeTables;       // the query's value on the element's own data source
 };
 
 // The diagrams and what their elements stand for: one name in two diagrams
-// for two rows, and a row of the second data source.
+// for two rows, and a row of the second data source (the one with "Pipes").
 constexpr StationValue kStationValues[] = {
-    {u"D1", u"S1", u"Central", u"Junction"},
-    {u"D1", u"P1", u"Main pipe", u"Terminal"},
-    {u"D2", u"S1", u"Harbour", u"Terminal"},
+    {u"D1", u"S1", u"Central", u"Junction", 0},
+    {u"D1", u"P1", u"Main pipe", u"Terminal", 1},
+    {u"D2", u"S1", u"Harbour", u"Terminal", 0},
 };
 
-// Opens the diagram through its template, as a load that makes no element
-// does, and has the element class make its elements from its query.
-ComPtr<IMireloDiagram> OpenDiagram(ISchematicDataset* dataset, ISchematicDiagramClass* network,
-                                   ISchematicElementClass* stations, const char16_t* name) {
+// A query attribute on the data source of each element's own source row:
+// how many tables named "Pipes" that data source's workspace has.
+constexpr const char16_t* kPipeTablesQuery =
+    u"SELECT COUNT(*) AS N FROM sqlite_master WHERE type = 'table' AND name = ?";
+
+LONG IntegerOf(const Variant& value) {
+  Variant number;
+  return SUCCEEDED(number.ChangeType(VT_I4, &value.Get())) ? number.Get().lVal : -1;
+}
+
+// Opens the diagram through its template in load mode 1: the load makes the
+// stations from their class's query, whose parameter is the diagram's name.
+ComPtr<IMireloDiagram> OpenDiagram(ISchematicDiagramClass* network, const char16_t* name) {
   ComPtr<IMireloDiagram> diagram;
   EXPECT_EQ(storage_test::As<ISchematicDiagramClassImpl>(network)->GetMireloDiagram(
-                BString(name).Get(), 2, diagram.Put()),
-            S_OK);
-  if (!diagram) return nullptr;
-  EXPECT_EQ(storage_test::As<ISchematicDatasetContext>(dataset)->SetProperty(
-                BString(u"SCH_DiagramName").Get(), Variant(name).Get()),
-            S_OK);
-  EXPECT_EQ(storage_test::As<ISchematicElementClassImpl>(stations)->CreateMireloElementsFromQuery(
-                3, diagram.Get()),
-            S_OK);
+                BString(name).Get(), 1, diagram.Put()),
+            S_OK)
+      << com::Utf16ToUtf8(LastErrorDescription());
   return diagram;
 }
 
@@ -77,16 +80,24 @@ ComPtr<ISchematicAttribute> AttributeOf(ISchematicElementClass* elementClass,
 }
 
 // Each element's values as the two attributes give them.
-void ExpectStationValues(ISchematicDataset* dataset, ISchematicDiagramClass* network,
-                         ISchematicElementClass* stations) {
+void ExpectStationValues(ISchematicDiagramClass* network, ISchematicElementClass* stations) {
   ComPtr<ISchematicAttribute> name = AttributeOf(stations, u"StationName");
   ComPtr<ISchematicAttribute> kind = AttributeOf(stations, u"StationKind");
-  ASSERT_TRUE(name && kind);
-  std::map<std::u16string, ComPtr<IMireloDiagram>> diagrams;
+  ComPtr<ISchematicAttribute> pipes = AttributeOf(stations, u"PipeTables");
+  ASSERT_TRUE(name && kind && pipes);
+  // One diagram open at a time: the stations' class keeps the query rows of
+  // the last load, which its elements' identifiers are read from.
+  std::u16string open;
+  ComPtr<IMireloDiagram> diagram;
   for (const StationValue& expected : kStationValues) {
     SCOPED_TRACE(com::Utf16ToUtf8(expected.diagram) + " " + com::Utf16ToUtf8(expected.element));
-    ComPtr<IMireloDiagram>& diagram = diagrams[expected.diagram];
-    if (!diagram) diagram = OpenDiagram(dataset, network, stations, expected.diagram);
+    if (open != expected.diagram) {
+      if (diagram) {
+        EXPECT_EQ(diagram.As<IMireloDiagramImpl>()->Detach(), S_OK);
+      }
+      diagram = OpenDiagram(network, expected.diagram);
+      open = expected.diagram;
+    }
     ASSERT_TRUE(diagram);
     ComPtr<IMireloElement> element = ElementOf(diagram.Get(), expected.element);
     ASSERT_TRUE(element);
@@ -95,11 +106,11 @@ void ExpectStationValues(ISchematicDataset* dataset, ISchematicDiagramClass* net
     EXPECT_EQ(ValueText(value), expected.name);
     ASSERT_EQ(kind->GetValue(element.Get(), value.Put()), S_OK);
     EXPECT_EQ(ValueText(value), expected.kind);
+    ASSERT_EQ(pipes->GetValue(element.Get(), value.Put()), S_OK)
+        << com::Utf16ToUtf8(LastErrorDescription());
+    EXPECT_EQ(IntegerOf(value), expected.pipeTables);
   }
-  // The element class keeps the element its query last stood on, and with it
-  // the dataset; a run for a diagram without rows lets it go.
-  diagrams[u"D0"] = OpenDiagram(dataset, network, stations, u"D0");
-  for (auto& [diagramName, diagram] : diagrams) {
+  if (diagram) {
     EXPECT_EQ(diagram.As<IMireloDiagramImpl>()->Detach(), S_OK);
   }
 }
@@ -153,6 +164,7 @@ class SourceRowDiagramsTest : public SourceTablesFixture {
               S_OK);
     ASSERT_EQ(query->put_QueryFieldIds(FieldIdsVariant({u"NAME"}).Get()), S_OK);
     ASSERT_EQ(query->putref_QueryDataSource(Find(u"CURRENTDS").Get()), S_OK);
+    ASSERT_EQ(query->put_QueryEvaluationMode(2), S_OK);  // a load builds the stations
     // The element table keeps the station's name in a column made after the
     // source field.
     ASSERT_EQ(stations_class_->putref_AssociatedDataSource(Find(u"CURRENTDS").Get(),
@@ -166,11 +178,23 @@ class SourceRowDiagramsTest : public SourceTablesFixture {
         Create<ISchematicAttributeDynamic>(u"StationKind", CLSID_SchematicAttributeDynamic);
     ASSERT_EQ(kind->put_FieldName(BString(u"KIND").Get()), S_OK);
     ASSERT_EQ(kind->put_UseDomainDescription(VARIANT_TRUE), S_OK);
+    ComPtr<ISchematicAttributeConstant> pipesTable =
+        Create<ISchematicAttributeConstant>(u"PipesTable", CLSID_SchematicAttributeConstant);
+    ASSERT_EQ(pipesTable->put_ConstantValue(Variant(u"Pipes").Get()), S_OK);
+    ComPtr<ISchematicAttributeQuery> pipes =
+        Create<ISchematicAttributeQuery>(u"PipeTables", CLSID_SchematicAttributeQuery);
+    ASSERT_EQ(pipes->put_QueryText(BString(kPipeTablesQuery).Get()), S_OK);
+    ASSERT_EQ(pipes->putref_QueryParameters(MakeParameters({{u"PipesTable", true}}).Get()), S_OK);
+    ASSERT_EQ(pipes->put_UseAssociatedFeatureDataSource(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(pipes->put_ResultFieldName(BString(u"N").Get()), S_OK);
+    ASSERT_EQ(As<ISchematicAttributeManagement>(pipes.Get())->put_StorageMode(AttributeStorageNone),
+              S_OK);
+    ASSERT_EQ(network_->AssociateSchematicElementClass(stations_class_.Get()), S_OK);
     ASSERT_EQ(dataset_->SaveSchema(0, VARIANT_FALSE), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
     DesignMode(false);
     ComPtr<IStoredDiagramTable> table;
     ASSERT_EQ(network_.As<ISchematicDiagramClassImpl>()->get_StoredDiagramTable(table.Put()), S_OK);
-    for (const char16_t* diagram : {u"D0", u"D1", u"D2"}) {
+    for (const char16_t* diagram : {u"D1", u"D2"}) {
       ComPtr<IStoredDiagram> stored;
       ASSERT_EQ(table.As<IStoredDiagramCreation>()->CreateStoredDiagram(BString(diagram).Get(),
                                                                         stored.Put()),
@@ -198,7 +222,7 @@ class SourceRowDiagramsTest : public SourceTablesFixture {
 };
 
 TEST_F(SourceRowDiagramsTest, ElementsOfEachDiagramGetTheirOwnSourceRowsValues) {
-  ExpectStationValues(dataset_.Get(), network_.Get(), stations_class_.Get());
+  ExpectStationValues(network_.Get(), stations_class_.Get());
 }
 
 // Stored element rows name their source rows in their own columns; the
@@ -225,13 +249,15 @@ TEST_F(SourceRowDiagramsTest, StoredElementRowsGiveTheirSourceRowsValues) {
     const char16_t* name;
     LONG dataSourceId, classId, objectId;
     const char16_t* value;
+    HRESULT pipesAnswer;  // the query on the row's own data source
+    LONG pipeTables;
   };
   const Case cases[] = {
-      {u"R1", 0, stations_.classId, stations_.oids[2], u"Depot"},
-      {u"R2", assetsId_, pipes_.classId, pipes_.oids[0], u"Main pipe"},
-      {u"R3", 0, stations_.classId, -2, u"<0>"},       // no UOID
-      {u"R4", 77, stations_.classId, 1, u"<0>"},       // a data source that names nothing
-      {u"R5", 0, stations_.classId, 999, u"<0>"},      // a source row that is not there
+      {u"R1", 0, stations_.classId, stations_.oids[2], u"Depot", S_OK, 0},
+      {u"R2", assetsId_, pipes_.classId, pipes_.oids[0], u"Main pipe", S_OK, 1},
+      {u"R3", 0, stations_.classId, -2, u"<0>", S_OK, 0},   // no UOID
+      {u"R4", 77, stations_.classId, 1, u"<0>", E_FAIL, 0},  // a data source that names nothing
+      {u"R5", 0, stations_.classId, 999, u"<0>", S_OK, 0},  // a source row that is not there
   };
   for (const Case& c : cases) {
     LONG oid = -1;
@@ -243,6 +269,7 @@ TEST_F(SourceRowDiagramsTest, StoredElementRowsGiveTheirSourceRowsValues) {
   }
   inserts = nullptr;
   ComPtr<ISchematicAttribute> name = AttributeOf(stations_class_.Get(), u"StationName");
+  ComPtr<ISchematicAttribute> pipes = AttributeOf(stations_class_.Get(), u"PipeTables");
   ComPtr<IStoredElementLookup> lookup = stored.As<IStoredElementLookup>();
   for (const Case& c : cases) {
     SCOPED_TRACE(com::Utf16ToUtf8(c.name));
@@ -253,6 +280,12 @@ TEST_F(SourceRowDiagramsTest, StoredElementRowsGiveTheirSourceRowsValues) {
       Variant value;
       ASSERT_EQ(name->GetValue(row.Get(), value.Put()), S_OK);
       EXPECT_EQ(ValueText(value), c.value);
+    }
+    // The row's stored element class gives this dataset's storage object.
+    Variant tables;
+    ASSERT_EQ(pipes->GetValue(row.Get(), tables.Put()), c.pipesAnswer);
+    if (c.pipesAnswer == S_OK) {
+      EXPECT_EQ(IntegerOf(tables), c.pipeTables);
     }
   }
 }
@@ -300,7 +333,7 @@ TEST(SourceRowReadBack, ParametersAndValues) {
               S_OK);
     ASSERT_TRUE(network && stations);
     ExpectStoredParameters(stations.Get());
-    ExpectStationValues(dataset.Get(), network.Get(), stations.Get());
+    ExpectStationValues(network.Get(), stations.Get());
   }
   DetachLibraryModule();
   if (!::testing::Test::HasFailure()) {
