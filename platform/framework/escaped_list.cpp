@@ -18,6 +18,26 @@ String EscapeSeparators(std::u16string_view input, std::u16string_view separator
   return output;
 }
 
+String ReplaceEvery(std::u16string_view input, std::u16string_view from, std::u16string_view to) {
+  if (from.empty()) return String(input);
+  String output;
+  size_t start = 0;
+  for (size_t at = input.find(from); at != std::u16string_view::npos;
+       at = input.find(from, start)) {
+    output.Append(input.substr(start, at - start));
+    output.Append(to);
+    start = at + from.size();
+  }
+  output.Append(input.substr(start));
+  return output;
+}
+
+String EscapeSeparator(std::u16string_view input, std::u16string_view separator) {
+  std::u16string escaped(1, kEscape);
+  escaped.append(separator);
+  return ReplaceEvery(input, separator, escaped);
+}
+
 LONG SplitEscapedList(StringArray& pieces, std::u16string_view text, std::u16string_view separator,
                       LONG maxPieces) {
   if (separator.empty()) maxPieces = 1;

@@ -19,6 +19,14 @@ namespace framework {
 // The input with a backslash put before every unit that is one of `separators`.
 String EscapeSeparators(std::u16string_view input, std::u16string_view separators);
 
+// The input with every occurrence of `from` (not empty), found from the left
+// without overlap, replaced by `to`.
+String ReplaceEvery(std::u16string_view input, std::u16string_view from, std::u16string_view to);
+
+// The input with a backslash put before every occurrence of `separator` (a
+// text of one or more units), found from the left without overlap.
+String EscapeSeparator(std::u16string_view input, std::u16string_view separator);
+
 // Appends the pieces of `text` split at `separator` (any non-empty text) to
 // `pieces` and answers how many were appended. A backslash directly before a
 // whole separator keeps it in the piece and is removed. At most `maxPieces`

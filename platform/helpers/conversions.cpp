@@ -5,8 +5,9 @@
 #include "com/guarded.h"
 #include "framework/bstring.h"
 #include "framework/variant.h"
+#include "host/geodatabase/memory_blob_stream.h"
+#include "host/geodatabase/property_set.h"
 #include "host/geodatabase/uid.h"
-#include "storage/stored_values.h"
 
 using com::Guarded;
 
@@ -47,6 +48,26 @@ HRESULT ReadArray(SAFEARRAY* array, VARTYPE type, StringArray* texts) {
   return hr;
 }
 
+// A property set read from the blob the value holds, its stream form filling it
+// exactly; E_INVALIDARG for a value that holds none.
+HRESULT UnpackPropertySet(const VARIANT& value, IPropertySet** set) {
+  std::vector<BYTE> bytes;
+  if (FAILED(host::geodatabase::ReadBlobBytes(value, &bytes))) return E_INVALIDARG;
+  ComPtr<host::geodatabase::MemoryBlobStream> stream;
+  ComPtr<host::geodatabase::PropertySet> made;
+  HRESULT hr = com::MakeObject(&stream, std::move(bytes));
+  if (SUCCEEDED(hr)) hr = com::MakeObject(&made);
+  if (FAILED(hr)) return hr;
+  ULARGE_INTEGER end{};
+  if (FAILED(made->Load(stream.Get())) ||
+      FAILED(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &end)) ||
+      end.QuadPart != stream->Bytes().size()) {
+    return E_INVALIDARG;
+  }
+  *set = made.Detach();
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT VariantToUID(const VARIANT& value, IUID** uid) {
@@ -79,15 +100,11 @@ HRESULT VariantToPropertySet(const VARIANT& value, IPropertySet** set) {
   if (!set) return E_POINTER;
   *set = nullptr;
   if (IsNoValue(value) || (value.vt == VT_UNKNOWN && !value.punkVal)) return S_FALSE;
-  if (value.vt != VT_UNKNOWN) return E_INVALIDARG;
-  if (SUCCEEDED(value.punkVal->QueryInterface(IPropertySet::iid, reinterpret_cast<void**>(set)))) {
+  if (value.vt == VT_UNKNOWN &&
+      SUCCEEDED(value.punkVal->QueryInterface(IPropertySet::iid, reinterpret_cast<void**>(set)))) {
     return S_OK;
   }
-  // A stored set comes back from its blob column as the stream of its form.
-  ComPtr<IPropertySet> loaded;
-  if (FAILED(storage::LoadPropertySet(value.punkVal, &loaded))) return E_INVALIDARG;
-  *set = loaded.Detach();
-  return S_OK;
+  return Guarded([&] { return UnpackPropertySet(value, set); });
 }
 
 HRESULT PropertySetToVariant(IPropertySet* set, VARIANT* value) {

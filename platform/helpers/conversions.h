@@ -2,7 +2,7 @@
 // (UID objects), property sets and lists of texts.
 //
 // The VARIANT forms: a UID is its braced text (VT_BSTR); a property set is the
-// set object itself (VT_UNKNOWN); a list of texts is a one-dimensional array
+// set object itself (VT_UNKNOWN), or read from a blob; a list of texts is a one-dimensional array
 // (VT_ARRAY | VT_BSTR). VT_EMPTY and VT_NULL stand for no value: the readers
 // then give null (or an empty list) with S_FALSE.
 #pragma once
@@ -18,9 +18,9 @@ HRESULT VariantToUID(const VARIANT& value, IUID** uid);
 // The UID's text; a null UID gives VT_EMPTY.
 HRESULT UIDToVariant(IUID* uid, VARIANT* value);
 
-// The property set the VARIANT holds, or a new one loaded from the stream form
-// an object holds (a stored set read from its blob column); E_INVALIDARG for
-// anything else.
+// The property set the VARIANT holds, as the set itself or packed in a blob (a
+// stream, or an array of bytes, holding exactly its stream form); E_INVALIDARG
+// for anything else.
 HRESULT VariantToPropertySet(const VARIANT& value, IPropertySet** set);
 // The set itself, with a reference added; a null set gives VT_EMPTY.
 HRESULT PropertySetToVariant(IPropertySet* set, VARIANT* value);

@@ -7,7 +7,7 @@
 
 namespace orvo {
 
-// One constructor per kind in the order of kAttributeKinds; a kind not built
+// One constructor per kind, at its place in kAttributeKinds; a kind not built
 // yet has none, and a class answers it as an unknown kind.
 const AttributeFactory& LibraryAttributeFactory();
 

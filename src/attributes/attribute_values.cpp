@@ -20,21 +20,6 @@
 namespace orvo {
 namespace {
 
-// The element class (or template) of an in-memory object or of a feature.
-ComPtr<ISchematicObjectClass> ObjectElementClass(IUnknown* object) {
-  ComPtr<ISchematicObjectClass> objectClass;
-  if (ComPtr<IMireloObject> inMemory = ComPtr<IUnknown>(object).As<IMireloObject>()) {
-    inMemory->get_ObjectClass(objectClass.Put());
-    return objectClass;
-  }
-  if (ComPtr<ISchematicFeature> feature = ComPtr<IUnknown>(object).As<ISchematicFeature>()) {
-    ComPtr<ISchematicElementClass> elementClass;
-    feature->get_ElementClass(elementClass.Put());
-    QueryInterfaceAs(elementClass.Get(), &objectClass);
-  }
-  return objectClass;
-}
-
 // S_OK with the value of the dataset's context variable `name`.
 HRESULT ContextVariable(ISchematicObjectClass* objectClass, BSTR name, VARIANT* value) {
   ComPtr<ISchematicDataset> dataset;
@@ -65,14 +50,6 @@ ComPtr<IStoredDiagram> StoredDiagramOf(IUnknown* object) {
   return diagram;
 }
 
-HRESULT PutText(BString text, VARIANT* value) {
-  if (text.IsNull()) text = BString(u"");
-  if (text.IsNull()) return E_OUTOFMEMORY;
-  value->vt = VT_BSTR;
-  value->bstrVal = text.Detach();
-  return S_OK;
-}
-
 HRESULT DiagramValue(IUnknown* object, std::u16string_view name, VARIANT* value) {
   ComPtr<IStoredDiagram> diagram = StoredDiagramOf(object);
   if (name == kContextDiagramID) {
@@ -92,10 +69,32 @@ HRESULT DiagramValue(IUnknown* object, std::u16string_view name, VARIANT* value)
       named->get_Name(text.Put());
     }
   }
-  return PutText(std::move(text), value);
+  return PutTextValue(std::move(text), value);
 }
 
 }  // namespace
+
+HRESULT PutTextValue(BString text, VARIANT* value) {
+  if (text.IsNull()) text = BString(u"");
+  if (text.IsNull()) return E_OUTOFMEMORY;
+  value->vt = VT_BSTR;
+  value->bstrVal = text.Detach();
+  return S_OK;
+}
+
+ComPtr<ISchematicObjectClass> SchematicAttribute::GetObjectElementClass(IUnknown* object) {
+  ComPtr<ISchematicObjectClass> objectClass;
+  if (ComPtr<IMireloObject> inMemory = ComPtr<IUnknown>(object).As<IMireloObject>()) {
+    inMemory->get_ObjectClass(objectClass.Put());
+    return objectClass;
+  }
+  if (ComPtr<ISchematicFeature> feature = ComPtr<IUnknown>(object).As<ISchematicFeature>()) {
+    ComPtr<ISchematicElementClass> elementClass;
+    feature->get_ElementClass(elementClass.Put());
+    QueryInterfaceAs(elementClass.Get(), &objectClass);
+  }
+  return objectClass;
+}
 
 // ---------------------------------------------------------------------------
 // The value cache
@@ -144,20 +143,20 @@ HRESULT SchematicAttribute::EvaluatePredefinedName(IUnknown* object, BSTR name, 
   VariantInit(value);
   if (!name) return E_FAIL;
   const std::u16string_view text = TextOf(name);
-  ComPtr<ISchematicObjectClass> objectClass = ObjectElementClass(object);
+  ComPtr<ISchematicObjectClass> objectClass = GetObjectElementClass(object);
   if (ContextVariable(objectClass.Get(), name, value) == S_OK) return S_OK;
   if (text == kContextObjectName) {
     BString objectName;
     if (ComPtr<ISchematicObject> named = ComPtr<IUnknown>(object).As<ISchematicObject>()) {
       named->get_Name(objectName.Put());
     }
-    return PutText(std::move(objectName), value);
+    return PutTextValue(std::move(objectName), value);
   }
   if (text == kContextTypeName) {
     if (!objectClass) return S_OK;
     BString className;
     objectClass->get_Name(className.Put());
-    return PutText(std::move(className), value);
+    return PutTextValue(std::move(className), value);
   }
   if (text == kContextDiagramID || text == kContextDiagramName ||
       text == kContextDiagramTemplateName) {

@@ -98,7 +98,11 @@ HRESULT SchematicAttribute::InternalQueryInterface(REFIID riid, void** out) {
 }
 
 HRESULT SchematicAttribute::ReportDeleted() {
-  return ReportError(SCH_E_OBJECT_DELETED, ISchematicAttribute::iid);
+  return ReportDeleted(ISchematicAttribute::iid);
+}
+
+HRESULT SchematicAttribute::ReportDeleted(REFIID iid) {
+  return ReportError(SCH_E_OBJECT_DELETED, iid);
 }
 
 HRESULT SchematicAttribute::MarkSchemaModified() {
@@ -160,7 +164,9 @@ HRESULT SchematicAttribute::put_Name(BSTR name) {
     name_ = String(TextOf(name));
     return S_OK;
   });
-  if (FAILED(hr) || !owner_) return hr;
+  if (FAILED(hr)) return hr;
+  OnRenamed();
+  if (!owner_) return hr;
   return owner_->OnAttributeRenamed();
 }
 
@@ -241,8 +247,20 @@ HRESULT SchematicAttribute::GetParameters(IPropertySet** parameters) {
         {kEvaluationModeKey, Variant(evaluationMode_)},
         {kInitStringKey, Variant(initString_.View())},
     };
-    return WriteNewPropertySet(keys, parameters);
+    ComPtr<IPropertySet> made;
+    HRESULT hr = WriteNewPropertySet(keys, made.Put());
+    if (SUCCEEDED(hr)) hr = WriteFurtherParameters(made.Get());
+    if (SUCCEEDED(hr)) *parameters = made.Detach();
+    return hr;
   });
+}
+
+HRESULT SchematicAttribute::WriteFurtherParameters(IPropertySet*) {
+  return S_OK;
+}
+
+HRESULT SchematicAttribute::ReadFurtherParameters(IPropertySet*) {
+  return S_OK;
 }
 
 HRESULT SchematicAttribute::SetParameters(IPropertySet* parameters) {
@@ -266,13 +284,15 @@ HRESULT SchematicAttribute::SetParameters(IPropertySet* parameters) {
   });
   if (FAILED(hr)) return hr;
   hr = ReadInitString(version);
-  if (FAILED(hr) || version < get_ParametersVersion()) return WriteInitString(false);
-  return S_OK;
+  if (FAILED(hr) || version < get_ParametersVersion()) hr = WriteInitString(false);
+  if (FAILED(hr)) return hr;
+  return ReadFurtherParameters(parameters);
 }
 
 HRESULT SchematicAttribute::Detach() {
   if (detached_) return S_OK;
   detached_ = true;
+  OnDetached();
   if (SchematicObjectClass* owner = std::exchange(owner_, nullptr)) {
     owner->RemoveAttribute(static_cast<ISchematicChildReference*>(this));
   }
@@ -333,7 +353,7 @@ LONG SchematicAttribute::DefaultEvaluationMode(LONG storageMode) const {
 }
 
 const String& SchematicAttribute::EffectiveStorageName() {
-  if (storageName_.IsEmpty()) storageName_ = name_;
+  if (storageName_.IsEmpty()) storageName_ = DefaultStorageName();
   return storageName_;
 }
 
@@ -441,13 +461,17 @@ HRESULT SchematicAttribute::NewStorageField(IField**) {
 }
 
 HRESULT SchematicAttribute::NewStringStorageField(IField** field) {
+  return NewNamedStorageField(kFieldString, field);
+}
+
+HRESULT SchematicAttribute::NewNamedStorageField(std::optional<FieldType> type, IField** field) {
   BString name;
   HRESULT hr = get_StorageName(name.Put());
   if (FAILED(hr)) return hr;
   ComPtr<IFieldEdit> made;
   hr = QvCreateInstance(CLSID_Field, &made);
   if (FAILED(hr)) return hr;
-  if (FAILED(hr = made->put_Name(name.Get())) || FAILED(hr = made->put_Type(kFieldString))) {
+  if (FAILED(hr = made->put_Name(name.Get())) || (type && FAILED(hr = made->put_Type(*type)))) {
     return hr;
   }
   return made.As<IField>().CopyTo(field);
@@ -460,9 +484,8 @@ HRESULT SchematicAttribute::putref_StorageField(IField* field) {
   ComPtr<IFieldCopy> source;
   if (!field || FAILED(QueryInterfaceAs(field, &source)) || !source) return S_OK;
   ComPtr<IField> copy;
-  HRESULT hr = QvCreateInstance(CLSID_Field, &copy);
+  HRESULT hr = CopyOfField(field, &copy);
   if (FAILED(hr)) return hr;
-  if (FAILED(hr = source->CopyTo(copy.Get()))) return hr;
   BString name;
   if (FAILED(hr = copy->get_Name(name.Put()))) return hr;
   hr = Guarded([&] {
@@ -474,6 +497,17 @@ HRESULT SchematicAttribute::putref_StorageField(IField* field) {
   // Kept as the stored form has it: the evaluation mode is not looked at.
   storageMode_ = AttributeStorageField;
   return MarkSchemaModified();
+}
+
+HRESULT SchematicAttribute::CopyOfField(IField* field, ComPtr<IField>* copy) {
+  ComPtr<IFieldCopy> source;
+  if (!field || FAILED(QueryInterfaceAs(field, &source)) || !source) return E_NOINTERFACE;
+  ComPtr<IField> made;
+  HRESULT hr = QvCreateInstance(CLSID_Field, &made);
+  if (FAILED(hr)) return hr;
+  if (FAILED(hr = source->CopyTo(made.Get()))) return hr;
+  *copy = std::move(made);
+  return S_OK;
 }
 
 HRESULT SchematicAttribute::get_StoragePropertyName(BSTR* name) {

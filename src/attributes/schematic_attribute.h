@@ -16,11 +16,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "com/com_ptr.h"
 #include "dataset/child_reference.h"
+#include "framework/bstring.h"
 #include "framework/string.h"
 #include "host/geodatabase/field_interfaces.h"
+#include "host/geodatabase/ids.h"
 #include "interfaces/attributes.h"
 #include "interfaces/schematic_objects.h"
 
@@ -36,6 +39,9 @@ struct AttributeComponentEntry {
   String name;
   ISchematicAttribute* attribute = nullptr;
 };
+
+// Puts `text` into `value` as VT_BSTR, the empty text for a null one.
+HRESULT PutTextValue(BString text, VARIANT* value);
 
 class SchematicAttribute
     : public SchematicChildReference,
@@ -58,6 +64,11 @@ class SchematicAttribute
   virtual SHORT get_ParametersVersion() = 0;
   virtual HRESULT WriteInitString(bool notify) = 0;
   virtual HRESULT ReadInitString(SHORT version) = 0;
+  // Keys a kind keeps beside the five every attribute writes: added to the
+  // parameters after them, and read after them, once the init string has been
+  // read. The base keeps none.
+  virtual HRESULT WriteFurtherParameters(IPropertySet* parameters);
+  virtual HRESULT ReadFurtherParameters(IPropertySet* parameters);
 
   // Takes the owning class and the name, right after construction. A kind
   // stored in a field by default is not stored at all under a name reserved
@@ -86,6 +97,8 @@ class SchematicAttribute
   // value cannot be had as text (E_FAIL).
   static HRESULT EvaluateComponentValue(IUnknown* object, const AttributeComponentEntry* entry,
                                         VARIANT* value);
+  // The element class (or template) of an in-memory object or of a feature.
+  static ComPtr<ISchematicObjectClass> GetObjectElementClass(IUnknown* object);
   static HRESULT EvaluateComponentAsText(IUnknown* object, const AttributeComponentEntry* entry,
                                          String* text);
 
@@ -147,18 +160,36 @@ class SchematicAttribute
   // stored-only attribute.
   ComPtr<IMireloObjectImpl> CacheOf(IUnknown* object) const;
 
+  // Kind hooks: the attribute took a new name; it left its class (Detach),
+  // so what it holds uncounted of the class and the dataset must go.
+  virtual void OnRenamed() {}
+  virtual void OnDetached() {}
+
   // The storage field a kind makes when the stored table has none; the base
   // makes none (S_OK, null), most kinds a text field (NewStringStorageField).
   virtual HRESULT NewStorageField(IField** field);
   HRESULT NewStringStorageField(IField** field);
+  // A new field named by the storage name, of `type`, or of the host's
+  // default type without one.
+  HRESULT NewNamedStorageField(std::optional<FieldType> type, IField** field);
+  // A new field of the host made as a copy of `field` (through its IFieldCopy).
+  static HRESULT CopyOfField(IField* field, ComPtr<IField>* copy);
+
+  // The storage name an empty one becomes: the attribute's name, unless the
+  // kind names another.
+  virtual const String& DefaultStorageName() const { return name_; }
 
   LONG StorageMode() const { return storageMode_; }
+  // The storage name as it is kept (empty while none was set or asked for).
+  const String& StorageName() const { return storageName_; }
   LONG EvaluationMode() const { return evaluationMode_; }
   const String& Name() const { return name_; }
 
   // Marks the schema modified through the owning class; S_OK without one.
   HRESULT MarkSchemaModified();
   static HRESULT ReportDeleted();
+  // The same, reported with the interface of a kind's own operation.
+  static HRESULT ReportDeleted(REFIID iid);
 
  private:
   // The owning class's kind: a template, or an element class of an element type.

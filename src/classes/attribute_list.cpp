@@ -233,7 +233,9 @@ HRESULT SchematicObjectClass::GetSchematicAttribute(BSTR name, VARIANT_BOOL with
 
 HRESULT SchematicObjectClass::ReloadAttributeInitStrings() {
   HRESULT result = S_OK;
+  // A counted copy: a composite whose components are gone may delete itself here.
   for (const auto& update : EntriesAs<ISchematicObjectModelUpdate>(attributes_)) {
+    if (!HoldsAttribute(update.Get())) continue;  // deleted by an earlier one's reload
     const HRESULT hr = update->ReloadInitString();
     if (FAILED(hr)) result = hr;
   }
@@ -259,6 +261,15 @@ HRESULT SchematicObjectClass::ReloadInitString() {
   const HRESULT hr = Guarded([&] { return ReloadAttributeInitStrings(); });
   DropQueryCache();
   return hr;
+}
+
+HRESULT SchematicObjectClass::ReleaseDatasetChild(IUnknown* child) {
+  // Nothing in the walk calls back into the class, so the array stays as it is.
+  for (ISchematicChildReference* entry : attributes_) {
+    ComPtr<ISchematicDatasetChildRelease> holder;
+    if (SUCCEEDED(QueryInterfaceAs(entry, &holder)) && holder) holder->ReleaseDatasetChild(child);
+  }
+  return S_OK;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // separator, and a single quoted parameter with an empty name (its text is
 // empty, which reads as no parameter).
 #include "classes/property_keys.h"
+#include "classes/query_text.h"
 #include "classes/schematic_object_class.h"
 #include "classes/stored_version.h"
 #include "com/safearray.h"
@@ -35,9 +36,6 @@ namespace orvo {
 namespace {
 
 constexpr std::u16string_view kFieldIdSeparator = u",";
-constexpr std::u16string_view kParameterSeparator = u",";
-constexpr std::u16string_view kUnquotedMark = u":";
-constexpr std::u16string_view kParameterNameEscapes = u",:";
 
 constexpr const OLECHAR* kQueryVersionKey = u"QueryVersion";
 constexpr const OLECHAR* kQueryDataSourceKey = u"QueryDataSource";
@@ -49,11 +47,8 @@ constexpr SHORT kQueryVersion = 1;
 
 String ParameterText(const SimpleArray<FlaggedNameEntry*, 3>& parameters) {
   String text;
-  for (uint32_t i = 0; i < parameters.Count(); ++i) {
-    if (i > 0) text.Append(kParameterSeparator);
-    text.Append(framework::EscapeSeparators(parameters[i]->name.View(), kParameterNameEscapes));
-    if (!parameters[i]->flag) text.Append(kUnquotedMark);
-  }
+  for (uint32_t i = 0; i < parameters.Count(); ++i)
+    AppendQueryParameter(text, i == 0, parameters[i]->name.View(), parameters[i]->flag != 0);
   return text;
 }
 
@@ -109,24 +104,11 @@ HRESULT SchematicObjectClass::get_QueryParameters(IEnumSchematicQueryParameter**
   *parameters = nullptr;
   if (!dataset_) return E_UNEXPECTED;
   if (queryParameters_.Count() == 0 && parent_) return parent_->get_QueryParameters(parameters);
-  return Guarded([&]() -> HRESULT {
-    ComPtr<IEnumSchematicQueryParameterEdit> filling;
-    HRESULT hr = QvCreateInstance(CLSID_EnumSchematicQueryParameter, &filling);
-    if (FAILED(hr)) return hr;
-    for (uint32_t i = 0; i < queryParameters_.Count(); ++i) {
-      const FlaggedNameEntry& entry = *queryParameters_[i];
-      ComPtr<ISchematicQueryParameter> parameter;
-      if (FAILED(QvCreateInstance(CLSID_SchematicQueryParameter, &parameter)) || !parameter) {
-        continue;  // left out; the others still go in
-      }
-      BString name(entry.name.View());
-      parameter->put_Name(name.Get());
-      parameter->put_QuoteValue(entry.flag ? VARIANT_TRUE : VARIANT_FALSE);
-      hr = filling->Add(parameter.Get());
-      if (FAILED(hr)) return hr;
-    }
-    return filling.Get()->QueryInterface(IEnumSchematicQueryParameter::iid,
-                                         reinterpret_cast<void**>(parameters));
+  return Guarded([&] {
+    std::vector<FlaggedNameEntry> entries;
+    for (uint32_t i = 0; i < queryParameters_.Count(); ++i)
+      entries.push_back(*queryParameters_[i]);
+    return HandOutQueryParameters(entries, parameters);
   });
 }
 
@@ -137,17 +119,11 @@ HRESULT SchematicObjectClass::putref_QueryParameters(IEnumSchematicQueryParamete
   DropQueryCache();
   MarkModified();
   if (!parameters) return S_OK;
-  return Guarded([&] {
-    parameters->Reset();
-    ComPtr<ISchematicQueryParameter> parameter;
-    while (parameters->Next(parameter.Put()) == S_OK && parameter) {
-      BString name;
-      VARIANT_BOOL quote = VARIANT_FALSE;
-      parameter->get_Name(name.Put());
-      parameter->get_QuoteValue(&quote);
-      queryParameters_.Append(new FlaggedNameEntry{static_cast<BYTE>(quote == VARIANT_TRUE ? 1 : 0),
-                                                   String(name.View())});
-    }
+  std::vector<FlaggedNameEntry> entries;
+  const HRESULT hr = ReadQueryParameters(parameters, &entries);
+  return FAILED(hr) ? hr : Guarded([&] {
+    for (FlaggedNameEntry& entry : entries)
+      queryParameters_.Append(new FlaggedNameEntry(std::move(entry)));
     return S_OK;
   });
 }
@@ -314,17 +290,9 @@ void SchematicObjectClass::ClearQueryParameters() {
 
 HRESULT SchematicObjectClass::ParseQueryParameters(std::u16string_view text) {
   ClearQueryParameters();
-  if (text.empty()) return S_OK;
   return Guarded([&] {
-    StringArray pieces;
-    SplitEscapedList(pieces, text, kParameterSeparator, 0);
-    for (const String& piece : pieces) {
-      StringArray parts;
-      SplitEscapedList(parts, piece.View(), kUnquotedMark, 0);
-      const bool unquoted = parts.GetCount() > 1 && parts[1].IsEmpty();
-      queryParameters_.Append(
-          new FlaggedNameEntry{static_cast<BYTE>(unquoted ? 0 : 1), std::move(parts[0])});
-    }
+    for (FlaggedNameEntry& parameter : ParseQueryParameterList(text))
+      queryParameters_.Append(new FlaggedNameEntry(std::move(parameter)));
     return S_OK;
   });
 }

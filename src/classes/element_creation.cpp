@@ -182,6 +182,9 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
     if (SysStringLen(name) == 0) return S_OK;
     return CreateMireloElementByType(loadMode, name, net.Get(), attributes.Get());
   });
+  // The attributes evaluated for the last element left it positioned, but the
+  // walk went on past its row.
+  ForgetPositionedObject();
   const HRESULT finished = cursor->Finish();
   return FAILED(finished) ? finished : walked;
 }

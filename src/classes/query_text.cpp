@@ -6,12 +6,20 @@
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "framework/bstring.h"
+#include "framework/create_instance.h"
+#include "framework/escaped_list.h"
 #include "framework/variant.h"
 #include "host/geodatabase/sql_text.h"
+#include "interfaces/class_ids.h"
+#include "interfaces/enumerators.h"
 #include "interfaces/error_codes.h"
 
 namespace orvo {
 namespace {
+
+constexpr std::u16string_view kParameterSeparator = u",";
+constexpr std::u16string_view kUnquotedMark = u":";
+constexpr std::u16string_view kParameterNameEscapes = u",:";
 
 bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
@@ -96,13 +104,47 @@ std::u16string ValueNamed(BSTR name, const QueryParameterSources& sources) {
 
 }  // namespace
 
+uint32_t CountQueryMarks(std::u16string_view sql) {
+  return static_cast<uint32_t>(std::count(sql.begin(), sql.end(), u'?'));
+}
+
 bool ParametersCoverMarks(std::u16string_view sql,
                           const SimpleArray<FlaggedNameEntry*, 3>& parameters) {
-  return static_cast<uint32_t>(std::count(sql.begin(), sql.end(), u'?')) <= parameters.Count();
+  return CountQueryMarks(sql) <= parameters.Count();
 }
 
 bool IsPlainQueryValue(std::u16string_view value) {
   return value.empty() || IsNumberList(value) || IsPlainName(value);
+}
+
+HRESULT FillQueryMarks(std::u16string_view sql,
+                       const std::function<HRESULT(uint32_t, QueryMarkValue*)>& valueOf,
+                       HRESULT refusal, REFIID failing, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  const uint32_t marks = CountQueryMarks(sql);
+  return Guarded([&]() -> HRESULT {
+    std::u16string filled(sql);
+    size_t from = 0;
+    for (uint32_t i = 0; i < marks; ++i) {
+      const size_t mark = filled.find(u'?', from);
+      QueryMarkValue value;
+      const HRESULT hr = valueOf(i, &value);
+      if (FAILED(hr)) return hr;
+      if (value.quoted) {
+        const HRESULT quoted =
+            host::geodatabase::SqlLiteral(Variant(value.text).Get(), &value.text);
+        if (FAILED(quoted)) return quoted;
+      } else if (!IsPlainQueryValue(value.text)) {
+        const BString name(value.name);
+        return ReportError(refusal, failing, name.Get());
+      }
+      filled.replace(mark, 1, value.text);
+      from = mark + value.text.size();
+    }
+    *text = SysAllocStringLen(filled.data(), static_cast<UINT>(filled.size()));
+    return *text ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 HRESULT FillQueryParameters(std::u16string_view sql,
@@ -111,26 +153,77 @@ HRESULT FillQueryParameters(std::u16string_view sql,
   if (!text) return E_POINTER;
   *text = nullptr;
   if (!ParametersCoverMarks(sql, parameters)) return E_FAIL;
-  const auto marks = static_cast<uint32_t>(std::count(sql.begin(), sql.end(), u'?'));
+  return FillQueryMarks(
+      sql,
+      [&](uint32_t i, QueryMarkValue* value) {
+        const FlaggedNameEntry& parameter = *parameters[i];
+        const BString name(parameter.name.View());
+        value->text = ValueNamed(name.Get(), sources);
+        value->quoted = parameter.flag != 0;
+        value->name = std::u16string(parameter.name.View());
+        return S_OK;
+      },
+      SCH_E_QUERY_FAILED, failing, text);
+}
+
+void AppendQueryParameter(String& text, bool first, std::u16string_view name, bool quoted) {
+  if (!first) text.Append(kParameterSeparator);
+  text.Append(framework::EscapeSeparators(name, kParameterNameEscapes).View());
+  if (!quoted) text.Append(kUnquotedMark);
+}
+
+std::vector<FlaggedNameEntry> ParseQueryParameterList(std::u16string_view text) {
+  std::vector<FlaggedNameEntry> parameters;
+  if (text.empty()) return parameters;
+  StringArray pieces;
+  framework::SplitEscapedList(pieces, text, kParameterSeparator, 0);
+  for (const String& piece : pieces) {
+    StringArray parts;
+    framework::SplitEscapedList(parts, piece.View(), kUnquotedMark, 0);
+    const bool unquoted = parts.GetCount() > 1 && parts[1].IsEmpty();
+    parameters.push_back(FlaggedNameEntry{static_cast<BYTE>(unquoted ? 0 : 1), parts[0]});
+  }
+  return parameters;
+}
+
+HRESULT HandOutQueryParameters(const std::vector<FlaggedNameEntry>& entries,
+                               IEnumSchematicQueryParameter** parameters) {
+  if (!parameters) return E_POINTER;
+  *parameters = nullptr;
   return Guarded([&]() -> HRESULT {
-    std::u16string filled(sql);
-    size_t from = 0;
-    for (uint32_t i = 0; i < marks; ++i) {
-      const size_t mark = filled.find(u'?', from);
-      const FlaggedNameEntry& parameter = *parameters[i];
-      const BString name(parameter.name.View());
-      std::u16string value = ValueNamed(name.Get(), sources);
-      if (parameter.flag) {
-        const HRESULT quoted = host::geodatabase::SqlLiteral(Variant(value).Get(), &value);
-        if (FAILED(quoted)) return quoted;
-      } else if (!IsPlainQueryValue(value)) {
-        return ReportError(SCH_E_QUERY_FAILED, failing, name.Get());
+    ComPtr<IEnumSchematicQueryParameterEdit> filling;
+    HRESULT hr = QvCreateInstance(CLSID_EnumSchematicQueryParameter, &filling);
+    if (FAILED(hr)) return hr;
+    for (const FlaggedNameEntry& entry : entries) {
+      ComPtr<ISchematicQueryParameter> parameter;
+      if (FAILED(QvCreateInstance(CLSID_SchematicQueryParameter, &parameter)) || !parameter) {
+        continue;  // left out; the others still go in
       }
-      filled.replace(mark, 1, value);
-      from = mark + value.size();
+      BString name(entry.name.View());
+      parameter->put_Name(name.Get());
+      parameter->put_QuoteValue(entry.flag ? VARIANT_TRUE : VARIANT_FALSE);
+      hr = filling->Add(parameter.Get());
+      if (FAILED(hr)) return hr;
     }
-    *text = SysAllocStringLen(filled.data(), static_cast<UINT>(filled.size()));
-    return *text ? S_OK : E_OUTOFMEMORY;
+    return filling.Get()->QueryInterface(IEnumSchematicQueryParameter::iid,
+                                         reinterpret_cast<void**>(parameters));
+  });
+}
+
+HRESULT ReadQueryParameters(IEnumSchematicQueryParameter* parameters,
+                            std::vector<FlaggedNameEntry>* entries) {
+  return Guarded([&] {
+    parameters->Reset();
+    ComPtr<ISchematicQueryParameter> parameter;
+    while (parameters->Next(parameter.Put()) == S_OK && parameter) {
+      BString name;
+      VARIANT_BOOL quote = VARIANT_FALSE;
+      parameter->get_Name(name.Put());
+      parameter->get_QuoteValue(&quote);
+      entries->push_back(
+          FlaggedNameEntry{static_cast<BYTE>(quote == VARIANT_TRUE ? 1 : 0), String(name.View())});
+    }
+    return S_OK;
   });
 }
 

@@ -17,7 +17,10 @@
 // goes in whole.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "classes/schematic_object_class.h"
 #include "interfaces/dataset_context.h"
@@ -32,6 +35,40 @@ struct QueryParameterSources {
   // The dataset's context variables, or null.
   ISchematicDatasetContext* context = nullptr;
 };
+
+// The value that fills one mark: its text, whether it goes quoted, and the
+// name of its parameter, which a refusal names.
+struct QueryMarkValue {
+  std::u16string text;
+  bool quoted = true;
+  std::u16string name;
+};
+
+// The number of "?" marks of `sql`.
+uint32_t CountQueryMarks(std::u16string_view sql);
+
+// Fills the marks of `sql` from the left, mark i with `valueOf(i)` (the caller
+// makes sure there is one per mark; a failure of it is answered), quoted or
+// bare as above; a bare value of another form is reported as `refusal` for
+// `failing` with the parameter's name, and the reporter's answer returned.
+HRESULT FillQueryMarks(std::u16string_view sql,
+                       const std::function<HRESULT(uint32_t, QueryMarkValue*)>& valueOf,
+                       HRESULT refusal, REFIID failing, BSTR* text);
+
+// The stored text of a parameter list: the names joined by ",", each with a
+// backslash before every "," and ":" in it and followed by ":" when its value
+// goes unquoted (flag 0). The reading splits it again.
+void AppendQueryParameter(String& text, bool first, std::u16string_view name, bool quoted);
+std::vector<FlaggedNameEntry> ParseQueryParameterList(std::u16string_view text);
+
+// A new enumerator of new query parameters, one per entry in order, each with
+// the entry's name and quoted for a flag not 0.
+HRESULT HandOutQueryParameters(const std::vector<FlaggedNameEntry>& entries,
+                               IEnumSchematicQueryParameter** parameters);
+// The name and quote flag (1 for exactly VARIANT_TRUE) of every parameter of
+// `parameters`, from its start.
+HRESULT ReadQueryParameters(IEnumSchematicQueryParameter* parameters,
+                            std::vector<FlaggedNameEntry>* entries);
 
 // Fills the marks of `sql` from `parameters`: E_FAIL when there are fewer
 // parameters than marks; an unquoted value of another form is reported for the

@@ -55,8 +55,8 @@ HRESULT SchematicObjectClass::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<ISchematicObjectClassImpl, ISchematicObjectClassEditImpl,
                     ISchematicObjectClassV9xImpl, ISchematicObjectClassContainer,
                     ISchematicObjectModelUpdate, ISchematicAttributeDesign,
-                    ISchematicAttributeContainer, ISchematicObjectClassQueryImpl>(this, riid,
-                                                                                  out)) {
+                    ISchematicAttributeContainer, ISchematicObjectClassQueryImpl,
+                    ISchematicDatasetChildRelease>(this, riid, out)) {
     return S_OK;
   }
   return SchematicChildReference::InternalQueryInterface(riid, out);

@@ -69,7 +69,8 @@ class SchematicObjectClass
       public Delegating<SchematicObjectClass, ISchematicObjectModelUpdate>,
       public Delegating<SchematicObjectClass, ISchematicAttributeDesign>,
       public Delegating<SchematicObjectClass, ISchematicAttributeContainer>,
-      public Delegating<SchematicObjectClass, ISchematicObjectClassQueryImpl> {
+      public Delegating<SchematicObjectClass, ISchematicObjectClassQueryImpl>,
+      public Delegating<SchematicObjectClass, ISchematicDatasetChildRelease> {
  public:
   const OLECHAR* GetClassName() override { return u"SchematicObjectClass"; }
   // The base has no class identifier: S_OK, nothing written.
@@ -160,6 +161,9 @@ class SchematicObjectClass
   // ISchematicObjectClassQueryImpl
   HRESULT ReleaseQueryDataSource(ISchematicDataSource* dataSource) override;
 
+  // ISchematicDatasetChildRelease: passed on to every own attribute; S_OK.
+  HRESULT ReleaseDatasetChild(IUnknown* child) override;
+
   // -------------------------------------------------------------------------
   // Services to the attributes and the derived classes
 
@@ -245,6 +249,8 @@ class SchematicObjectClass
   LONG ParentId() const { return parentId_; }
   void SetParentId(LONG id) { parentId_ = id; }
   void KeepPositionedObject(bool keep) { keepPositioned_ = keep; }
+  // A walk of the cursor's rows moved it on: no object stands on its row now.
+  void ForgetPositionedObject() { positionedObject_.Reset(); }
   // The own query settings, without the parent's.
   std::u16string_view OwnQuerySql() const { return querySql_.View(); }
   std::u16string_view OwnQueryFieldIds() const { return queryFieldIds_.View(); }

@@ -5,6 +5,7 @@
 #include "dataset/error_report.h"
 #include "dataset/schema_steps.h"
 #include "dataset/schematic_dataset.h"
+#include "interfaces/attributes.h"
 #include "interfaces/diagram.h"
 #include "interfaces/element_types.h"
 #include "interfaces/error_codes.h"
@@ -491,6 +492,20 @@ void SchematicDataset::ForgetQueryDataSource(ISchematicDataSource* dataSource) {
   };
   diagramClasses_.ForEach(forget);
   elementClasses_.ForEach(forget);
+  ForgetHeldChild(dataSource);
+}
+
+void SchematicDataset::ForgetHeldChild(IUnknown* child) {
+  // The attributes of the classes keep data sources and user dispatches
+  // uncounted; the walk allocates nothing, so it cannot fail.
+  auto forget = [child](ISchematicChildReference* objectClass) {
+    ComPtr<ISchematicDatasetChildRelease> holder;
+    if (SUCCEEDED(QueryInterfaceAs(objectClass, &holder)) && holder) {
+      holder->ReleaseDatasetChild(child);
+    }
+  };
+  diagramClasses_.ForEach(forget);
+  elementClasses_.ForEach(forget);
 }
 
 HRESULT SchematicDataset::RemoveElementClass(ISchematicElementClass* elementClass) {
@@ -538,6 +553,8 @@ HRESULT SchematicDataset::RemoveUserDispatch(ISchematicUserDispatch* dispatch) {
   BString name;
   hr = dispatch->get_ProgID(name.Put());
   if (FAILED(hr)) return hr;
+  // Before the registry lets go: its hold may be the dispatch's last.
+  if (HoldsChild(Registry::kUserDispatches, dispatch, name.View())) ForgetHeldChild(dispatch);
   if (Unregister(Registry::kUserDispatches, dispatch, name.View()) != 0) {
     return ReportError(SCH_E_OBJECT_DELETED, ISchematicDataset::iid);
   }

@@ -133,6 +133,9 @@ class SchematicDataset final
   // Tells every template and element class that `dataSource` left the
   // registry, so that none keeps it as its query data source.
   void ForgetQueryDataSource(ISchematicDataSource* dataSource);
+  // Tells every template and element class that `child` (a data source or a
+  // user dispatch) leaves the registry, so that no attribute keeps it.
+  void ForgetHeldChild(IUnknown* child);
 
   // Renames, called by a child before it takes its new name: the child moves
   // to the new key; a name already taken (its present one included) is refused,

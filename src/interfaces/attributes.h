@@ -6,12 +6,14 @@
 #include "com/variant.h"
 #include "host/geometry/slots.h"
 
+struct IEnumSchematicAttribute;
 struct IEnumSchematicQueryParameter;
 struct IField;
 struct IPropertySet;
 struct IRowBuffer;
 struct ISchematicDataSource;
 struct ISchematicObjectClass;
+struct ISchematicUserDispatch;
 struct IUID;
 
 // How an attribute's value is kept, and when it is computed.
@@ -136,8 +138,19 @@ struct ISchematicAttributeQuery : ISchematicAttribute {
   ORVO_SLOT(17) virtual HRESULT put_ResultFieldName(BSTR name) = 0;
   ORVO_SLOTS_END();
 };
-struct ISchematicAttributeScript : IUnknown {
+// The value of a script function named like the attribute, run with the
+// values of other attributes of the class (or predefined names) as its arguments.
+struct ISchematicAttributeScript : ISchematicAttribute {
   static constexpr IID iid = "{1FBF8247-1F5F-46B4-BCCA-31DCB24D58EC}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeScript, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  // The function's body, its lines ended by CR-LF.
+  ORVO_SLOT(8) virtual HRESULT get_ScriptBody(BSTR* body) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_ScriptBody(BSTR body) = 0;
+  // The parameter names as an array of texts (VT_ARRAY | VT_BSTR), VT_EMPTY for none.
+  ORVO_SLOT(10) virtual HRESULT get_ParameterNames(VARIANT* names) = 0;
+  ORVO_SLOT(11) virtual HRESULT put_ParameterNames(VARIANT names) = 0;
+  ORVO_SLOTS_END();
 };
 // A text made by filling the "%s" marks of a format with the texts of other
 // attributes of the class, at most eight.
@@ -151,6 +164,46 @@ struct ISchematicAttributeFormatted : ISchematicAttribute {
   ORVO_SLOT(10) virtual HRESULT get_AttributeNames(VARIANT* names) = 0;
   // Only VT_ARRAY | VT_BSTR is taken (else E_INVALIDARG); the first eight names are kept.
   ORVO_SLOT(11) virtual HRESULT put_AttributeNames(VARIANT names) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The components of a formatted attribute as attributes.
+struct ISchematicAttributeFormattedImpl : IUnknown {
+  static constexpr IID iid = "{983C6642-8AB4-4AA8-8787-25FDA6D65BBB}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_Attributes(IEnumSchematicAttribute** attributes) = 0;
+  ORVO_SLOT(2) virtual HRESULT putref_Attributes(IEnumSchematicAttribute* attributes) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The user dispatch a function attribute calls.
+struct ISchematicAttributeFunctionImpl : IUnknown {
+  static constexpr IID iid = "{1AF3A176-516D-43F1-90CE-959D580AF4E0}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT get_UserDispatch(ISchematicUserDispatch** dispatch) = 0;
+  // Null, or a user dispatch of the attribute's own dataset (else E_INVALIDARG).
+  ORVO_SLOT(2) virtual HRESULT putref_UserDispatch(ISchematicUserDispatch* dispatch) = 0;
+  ORVO_SLOTS_END();
+};
+
+// Answered by the four composite kinds.
+struct ISchematicCompositeAttribute : IUnknown {
+  static constexpr IID iid = "{BCA258D5-7AC0-480F-93DD-B02B712E84A4}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // VARIANT_TRUE when `attribute` is one of the components, or a component of
+  // a composite component, the pointers compared as they are.
+  ORVO_SLOT(1) virtual HRESULT Uses(ISchematicAttribute* attribute, VARIANT_BOOL* result) = 0;
+  ORVO_SLOTS_END();
+};
+
+// How the dataset tells its classes, and a class its attributes, that a data
+// source or a user dispatch left the dataset's registry: whoever holds it
+// uncounted (the same COM identity) forgets it, marking nothing. S_FALSE from
+// one that does not hold it.
+struct ISchematicDatasetChildRelease : IUnknown {
+  static constexpr IID iid = "{6E1F2C4B-93A7-4D58-B0E2-7C41D9A5F368}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  ORVO_SLOT(1) virtual HRESULT ReleaseDatasetChild(IUnknown* child) = 0;
   ORVO_SLOTS_END();
 };
 
@@ -193,6 +246,26 @@ struct ISchematicAttributeProperty : ISchematicAttribute {
   ORVO_SLOTS_END();
 };
 
+// A coordinate of the geometry held in a field of an in-memory object's
+// class-query row: the X or the Y of the point it reduces to, or a point list.
+enum GeometryCoordinateKind : LONG {
+  GeometryCoordinateX = 0,
+  GeometryCoordinateY = 1,
+  GeometryCoordinatePointList = 2,
+};
+struct ISchematicAttributeGeometry : ISchematicAttribute {
+  static constexpr IID iid = "{1F17FD53-B8A3-4827-9A50-D767DB80A0A4}"_guid;
+  ORVO_EXTENDS(ISchematicAttributeGeometry, ISchematicAttribute);
+  ORVO_SLOTS_AFTER(ISchematicAttribute);
+  // The name of the class-query field that holds the geometry.
+  ORVO_SLOT(8) virtual HRESULT get_GeometryAttributeName(BSTR* name) = 0;
+  ORVO_SLOT(9) virtual HRESULT put_GeometryAttributeName(BSTR name) = 0;
+  // A GeometryCoordinateKind, taken without a range check.
+  ORVO_SLOT(10) virtual HRESULT get_CoordinateKind(LONG* kind) = 0;
+  ORVO_SLOT(11) virtual HRESULT put_CoordinateKind(LONG kind) = 0;
+  ORVO_SLOTS_END();
+};
+
 // A field of the feature the object was made from.
 struct ISchematicAttributeAssociatedField : ISchematicAttribute {
   static constexpr IID iid = "{A46717C0-1659-448F-B215-C50E86E5AFCF}"_guid;
@@ -219,7 +292,7 @@ struct ISchematicAttributeStatic : ISchematicAttribute {
 };
 
 // Which piece of the property value a static attribute takes (from 0, of
-// `count`); not part of its parameters.
+// `count`); kept in its parameters beside the init string.
 struct ISchematicAttributeStaticImpl : IUnknown {
   static constexpr IID iid = "{303BF5DC-06BD-4FEB-B4FD-D18BC47A2B13}"_guid;
   ORVO_SLOTS_AFTER(IUnknown);
@@ -249,5 +322,17 @@ struct ISchematicAttributeAssociatedFieldImpl : IUnknown {
   ORVO_SLOT(2) virtual HRESULT get_Field(IField** field) = 0;
   // Takes the field's name and alias name and keeps a copy of it; null forgets it.
   ORVO_SLOT(3) virtual HRESULT putref_Field(IField* field) = 0;
+  ORVO_SLOTS_END();
+};
+
+// The value of a field of the source row an element or a stored element row
+// stands for. One instance per thread, which caches the last source row.
+struct ISchematicAssociatedObjectHelper : IUnknown {
+  static constexpr IID iid = "{F1948655-99EC-46E3-9968-AC300E9E9FE3}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // S_OK and an empty value when the object has no source row that can be
+  // found or the row lacks the field.
+  ORVO_SLOT(1)
+  virtual HRESULT GetAssociatedValue(IUnknown* object, BSTR fieldName, VARIANT* value) = 0;
   ORVO_SLOTS_END();
 };

@@ -1,6 +1,17 @@
 #include "module/object_map_table.h"
 
+#include "attributes/associated_object_helper.h"
+#include "attributes/attribute_associated_field.h"
+#include "attributes/attribute_dynamic.h"
+#include "attributes/constant_attribute.h"
 #include "attributes/field_attribute.h"
+#include "attributes/geometry_attribute.h"
+#include "attributes/property_attribute.h"
+#include "attributes/schematic_attribute_formatted.h"
+#include "attributes/schematic_attribute_function.h"
+#include "attributes/schematic_attribute_query.h"
+#include "attributes/schematic_attribute_script.h"
+#include "attributes/static_attribute.h"
 #include "classes/schematic_builder_rule.h"
 #include "classes/schematic_diagram_class.h"
 #include "classes/schematic_element_class.h"
@@ -44,16 +55,24 @@ constexpr ClassBinding kClasses[] = {
     BindClass<SchematicDiagramClassEntry>(CLSID_SchematicDiagramClassEntry,
                                           u"SchematicDiagramClassEntry"),
     BindClass<SchematicAttributeField>(CLSID_SchematicAttributeField, u"SchematicAttributeField"),
-    NotBuilt(CLSID_SchematicAttributeQuery, u"SchematicAttributeQuery"),
-    NotBuilt(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),
-    NotBuilt(CLSID_SchematicAttributeScript, u"SchematicAttributeScript"),
-    NotBuilt(CLSID_SchematicAttributeDynamic, u"SchematicAttributeDynamic"),
-    NotBuilt(CLSID_SchematicAttributeAssociatedField, u"SchematicAttributeAssociatedField"),
-    NotBuilt(CLSID_SchematicAttributeConstant, u"SchematicAttributeConstant"),
-    NotBuilt(CLSID_SchematicAttributeProperty, u"SchematicAttributeProperty"),
-    NotBuilt(CLSID_SchematicAttributeGeometry, u"SchematicAttributeGeometry"),
-    NotBuilt(CLSID_SchematicAttributeFunction, u"SchematicAttributeFunction"),
-    NotBuilt(CLSID_SchematicAttributeFormatted, u"SchematicAttributeFormatted"),
+    BindClass<SchematicAttributeQuery>(CLSID_SchematicAttributeQuery, u"SchematicAttributeQuery"),
+    BindClass<SchematicAttributeStatic>(CLSID_SchematicAttributeStatic, u"SchematicAttributeStatic"),
+    BindClass<SchematicAttributeScript>(CLSID_SchematicAttributeScript,
+                                        u"SchematicAttributeScript"),
+    BindClass<SchematicAttributeDynamic>(CLSID_SchematicAttributeDynamic,
+                                         u"SchematicAttributeDynamic"),
+    BindClass<SchematicAttributeAssociatedField>(CLSID_SchematicAttributeAssociatedField,
+                                                 u"SchematicAttributeAssociatedField"),
+    BindClass<SchematicAttributeConstant>(CLSID_SchematicAttributeConstant,
+                                          u"SchematicAttributeConstant"),
+    BindClass<SchematicAttributeProperty>(CLSID_SchematicAttributeProperty,
+                                          u"SchematicAttributeProperty"),
+    BindClass<SchematicAttributeGeometry>(CLSID_SchematicAttributeGeometry,
+                                          u"SchematicAttributeGeometry"),
+    BindClass<SchematicAttributeFunction>(CLSID_SchematicAttributeFunction,
+                                          u"SchematicAttributeFunction"),
+    BindClass<SchematicAttributeFormatted>(CLSID_SchematicAttributeFormatted,
+                                           u"SchematicAttributeFormatted"),
     BindClass<MireloWorkspace>(CLSID_MireloWorkspace, u"MireloWorkspace"),
     BindClass<MireloFeatureClass>(CLSID_MireloFeatureClass, u"MireloFeatureClass"),
     BindClass<MireloFeatureNode>(CLSID_MireloFeatureNode, u"MireloFeatureNode"),
@@ -76,8 +95,8 @@ constexpr ClassBinding kClasses[] = {
     BindClass<EnumMireloFeature>(CLSID_EnumMireloFeature, u"EnumMireloFeature"),
     BindClass<EnumMireloFeatureAssociation>(CLSID_EnumMireloFeatureAssociation,
                                             u"EnumMireloFeatureAssociation"),
-    BindSingletonClass<ClassNotBuilt>(CLSID_SchematicAssociatedObjectHelper,
-                                      u"SchematicAssociatedObjectHelper"),
+    BindSingletonClass<SchematicAssociatedObjectHelper>(CLSID_SchematicAssociatedObjectHelper,
+                                                        u"SchematicAssociatedObjectHelper"),
 };
 
 }  // namespace

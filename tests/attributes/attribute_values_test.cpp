@@ -3,11 +3,9 @@
 // storage field and the version of stored parameters by VARIANT type.
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "attributes/caching_object.h"
 #include "classes/class_fixture.h"
 #include "classes/query_test_support.h"
-#include "com/com_object.h"
 #include "dataset/dataset_helpers.h"
 #include "interfaces/dataset_context.h"
 #include "interfaces/error_codes.h"
@@ -15,55 +13,6 @@
 
 namespace orvo::testing {
 namespace {
-
-// An in-memory object: a name, an element class and the user data the
-// attributes keep their values in.
-class CachingObject final
-    : public com::Object<CachingObject, IMireloObjectImpl, IMireloObject, ISchematicObject> {
- public:
-  explicit CachingObject(ComPtr<ISchematicObjectClass> objectClass = nullptr)
-      : objectClass_(std::move(objectClass)) {}
-  std::map<std::u16string, Variant> data;
-  int puts = 0;
-
-  HRESULT GetUserData(BSTR name, VARIANT* value) override {
-    VariantInit(value);
-    auto found = data.find(std::u16string(TextOf(name)));
-    return found == data.end() ? S_FALSE : found->second.CopyTo(value);
-  }
-  HRESULT SetUserData(BSTR name, VARIANT value) override {
-    ++puts;
-    data[std::u16string(TextOf(name))] = Variant(value);
-    return S_OK;
-  }
-  HRESULT RemoveUserData(BSTR name) override {
-    return data.erase(std::u16string(TextOf(name))) ? S_OK : S_FALSE;
-  }
-  HRESULT get_Name(BSTR* name) override {
-    *name = SysAllocString(u"N1");
-    return S_OK;
-  }
-  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
-    return objectClass_.CopyTo(objectClass);
-  }
-  HRESULT get_SchematicObjectClass(IObjectClass** objectClass) override {
-    *objectClass = nullptr;
-    return S_OK;
-  }
-
- private:
-  ComPtr<ISchematicObjectClass> objectClass_;
-};
-
-ComPtr<CachingObject> NewObject(ComPtr<ISchematicObjectClass> objectClass = nullptr) {
-  ComPtr<CachingObject> made;
-  EXPECT_EQ(com::MakeObject(&made, std::move(objectClass)), S_OK);
-  return made;
-}
-
-IUnknown* Identity(const ComPtr<CachingObject>& object) {
-  return static_cast<IMireloObjectImpl*>(object.Get());
-}
 
 class AttributeValueTest : public ObjectClassTest {
  protected:

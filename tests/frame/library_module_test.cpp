@@ -64,12 +64,13 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     const HRESULT created = factory->CreateInstance(nullptr, IUnknown::iid, object.PutVoid());
     // The dataset (entry 0), its data sources (1), the builder rules (2), user
     // dispatches (3), the templates (4), the element classes (5), the query
-    // parameter (6), the class entries (7), the field attribute (8), the
-    // in-memory workspace (19) and feature class (20), the five feature kinds (21 to 25) and the feature
-    // association (26), the in-memory diagram (27), its nodes (28) and links
-    // (29) and the creatable enumerators are built.
-    if (i <= 8 || (i >= 19 && i <= 29) ||
-        (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry)) {
+    // parameter (6), the class entries (7), the eleven attribute kinds (8 to
+    // 18), the in-memory workspace (19) and feature class (20), the five feature
+    // kinds (21 to 25) and the feature association (26), the in-memory diagram
+    // (27), its nodes (28) and links (29), the creatable enumerators and the
+    // associated-object helper are built.
+    if (i <= 29 || (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
+        i == testing::kSingletonEntry) {
       EXPECT_EQ(created, S_OK);
     } else {
       EXPECT_EQ(created, CLASS_E_CLASSNOTAVAILABLE);  // bound as its part joins

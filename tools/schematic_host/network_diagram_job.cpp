@@ -1,6 +1,7 @@
 // The diagram of the whole transit network of network.db, built by the
 // element classes' queries on the file's "stations" and "lines": its element
-// counts, its in-memory feature classes and a few of their features.
+// counts, its in-memory feature classes and a few of their features, and what
+// the attributes of a few stations give.
 #include <filesystem>
 
 #include "com/com_ptr.h"
@@ -10,6 +11,8 @@
 #include "host/geodatabase/dataset_interfaces.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "host/geometry/interfaces.h"
+#include "interfaces/attributes.h"
+#include "interfaces/dataset_containers.h"
 #include "interfaces/diagram.h"
 #include "interfaces/enumerators.h"
 #include "interfaces/features.h"
@@ -76,6 +79,52 @@ void ShowFeatureClasses(IMireloDiagram* diagram) {
   }
 }
 
+// The value as the console shows it.
+std::string ValueText(const VARIANT& value) {
+  if (value.vt == VT_EMPTY || value.vt == VT_NULL) return "(none)";
+  Variant text;
+  if (FAILED(text.ChangeType(VT_BSTR, &value))) return "(no text)";
+  return Utf8(BString(text.Get().bstrVal).View());
+}
+
+// The first stations with what each attribute computed on demand gives for them.
+void ShowStationAttributes(ISchematicDataset* dataset, IMireloDiagram* diagram) {
+  ComPtr<ISchematicElementClass> stations;
+  ComPtr<ISchematicElementClassContainer> classes =
+      ComPtr<ISchematicDataset>(dataset).As<ISchematicElementClassContainer>();
+  if (classes) {
+    classes->GetSchematicElementClass(BString(transit_diagram::kStationClassName).Get(),
+                                      stations.Put());
+  }
+  ComPtr<ISchematicAttributeContainer> attributes = stations.As<ISchematicAttributeContainer>();
+  ComPtr<IEnumMireloElement> elements;
+  ComPtr<IMireloNet> net = ComPtr<IMireloDiagram>(diagram).As<IMireloNet>();
+  if (!attributes || !net || FAILED(net->GetElementsByType(1, elements.Put())) || !elements) {
+    return;
+  }
+  const char16_t* const shown[] = {
+      transit_diagram::kStationNameAttribute, transit_diagram::kStationLabelAttribute,
+      transit_diagram::kStationLinesAttribute, transit_diagram::kStationNetworkAttribute};
+  ComPtr<IMireloElement> element;
+  for (LONG count = 0;
+       count < kFeaturesShown && elements->Next(element.Put()) == S_OK && element; ++count) {
+    BString name;
+    element->get_Name(name.Put());
+    std::string line = "station " + Utf8(name.View());
+    for (const char16_t* attributeName : shown) {
+      ComPtr<ISchematicAttribute> attribute;
+      Variant value;
+      HRESULT hr = attributes->GetSchematicAttribute(BString(attributeName).Get(), VARIANT_FALSE,
+                                                     attribute.Put());
+      if (SUCCEEDED(hr) && !attribute) hr = E_FAIL;
+      if (SUCCEEDED(hr)) hr = attribute->GetValue(element.Get(), value.Put());
+      line += ", " + Utf8(attributeName) + " " +
+              (SUCCEEDED(hr) ? ValueText(value.Get()) : FailureText(hr));
+    }
+    Line(line);
+  }
+}
+
 }  // namespace
 
 bool ShowNetworkDiagram(const std::string& workFolder) {
@@ -109,6 +158,7 @@ bool ShowNetworkDiagram(const std::string& workFolder) {
   Line("stations: " + std::to_string(CountElements(diagram.Get(), 1)) +
        ", lines: " + std::to_string(CountElements(diagram.Get(), 2)));
   ShowFeatureClasses(diagram.Get());
+  ShowStationAttributes(dataset.Get(), diagram.Get());
   return Tell(diagram.As<IMireloDiagramImpl>()->Detach(), "", "close the diagram");
 }
 

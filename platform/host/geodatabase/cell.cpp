@@ -88,19 +88,6 @@ HRESULT BlobVariant(const std::vector<BYTE>& bytes, VARIANT* value) {
   return S_OK;
 }
 
-HRESULT BlobFromArray(SAFEARRAY* array, std::vector<BYTE>* bytes) {
-  if (!array || SafeArrayGetDim(array) != 1) return E_INVALIDARG;
-  LONG lower = 0, upper = -1;
-  SafeArrayGetLBound(array, 1, &lower);
-  SafeArrayGetUBound(array, 1, &upper);
-  void* data = nullptr;
-  const HRESULT hr = SafeArrayAccessData(array, &data);
-  if (FAILED(hr)) return hr;
-  const auto* first = static_cast<const BYTE*>(data);
-  bytes->assign(first, first + (upper - lower + 1));
-  SafeArrayUnaccessData(array);
-  return S_OK;
-}
 
 HRESULT ScalarCell(const FieldDefinition& field, const VARIANT& value, Cell* cell) {
   const VARTYPE wanted = VariantTypeOf(field.type);
@@ -207,7 +194,7 @@ HRESULT CellFromVariant(const FieldDefinition& field, const VARIANT& value, Cell
           return S_OK;
         }
         if (object) hr = BlobFromObject(value.punkVal, &cell->bytes);
-        if (value.vt == (VT_ARRAY | VT_UI1)) hr = BlobFromArray(value.parray, &cell->bytes);
+        if (value.vt == (VT_ARRAY | VT_UI1)) hr = ReadArrayBytes(value.parray, &cell->bytes);
         if (FAILED(hr)) return hr == E_OUTOFMEMORY ? hr : Mismatch(field);
         cell->kind = Cell::Kind::kBytes;
         cell->shape.Reset();

@@ -18,6 +18,7 @@ class CursorObject : public com::Object<Derived, ICursor, Extra...> {
   ~CursorObject() override {
     // Rows inserted with buffering are kept even when nobody flushed them.
     if (pending_) source_.core->Db()->Transaction().CommitBatch(batches_lost_at_join_);
+    if (kind_ == Kind::kRowids && source_.core) source_.core->ReturnRowRead(&reader_);
   }
 
   void Setup(const CursorSource& source, Kind kind, bool recycling) {

@@ -244,4 +244,30 @@ HRESULT ReadAllBytes(IUnknown* object, std::vector<BYTE>* bytes) {
   });
 }
 
+HRESULT ReadArrayBytes(SAFEARRAY* array, std::vector<BYTE>* bytes) {
+  if (!array || SafeArrayGetDim(array) != 1) return E_INVALIDARG;
+  LONG lower = 0, upper = -1;
+  HRESULT hr = SafeArrayGetLBound(array, 1, &lower);
+  if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(array, 1, &upper);
+  if (FAILED(hr)) return hr;
+  void* data = nullptr;
+  if (FAILED(hr = SafeArrayAccessData(array, &data))) return hr;
+  hr = Guarded([&] {
+    const auto* first = static_cast<const BYTE*>(data);
+    bytes->assign(first, first + (static_cast<int64_t>(upper) - lower + 1));
+    return S_OK;
+  });
+  SafeArrayUnaccessData(array);
+  return hr;
+}
+
+HRESULT ReadBlobBytes(const VARIANT& value, std::vector<BYTE>* bytes) {
+  if (value.vt == (VT_ARRAY | VT_UI1)) return ReadArrayBytes(value.parray, bytes);
+  ComPtr<IStream> stream;
+  if (value.vt != VT_UNKNOWN || FAILED(QueryInterfaceAs(value.punkVal, &stream)) || !stream) {
+    return E_INVALIDARG;
+  }
+  return ReadAllBytes(stream.Get(), bytes);
+}
+
 }  // namespace host::geodatabase

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "com/com_object.h"
+#include "com/safearray.h"
 #include "com/stream.h"
 #include "host/geodatabase/core_interfaces.h"
 
@@ -65,5 +66,11 @@ class MemoryBlobStream final
 // The whole content of a stream, read from its start; its position is restored.
 // A memory blob stream gives its bytes directly.
 HRESULT ReadAllBytes(IUnknown* stream, std::vector<BYTE>* bytes);
+
+// The bytes of a one-dimensional array of bytes.
+HRESULT ReadArrayBytes(SAFEARRAY* array, std::vector<BYTE>* bytes);
+// The bytes of a blob value: a stream (VT_UNKNOWN, a memory blob stream among
+// them) or an array of bytes (VT_ARRAY | VT_UI1); E_INVALIDARG for any other.
+HRESULT ReadBlobBytes(const VARIANT& value, std::vector<BYTE>* bytes);
 
 }  // namespace host::geodatabase

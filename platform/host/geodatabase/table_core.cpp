@@ -184,12 +184,16 @@ HRESULT TableCore::Adopt(ClassDefinition definition) {
   read_at_rollback_ = db_->Transaction().RollbackCount();
   definition_ = std::move(definition);
   layout_ = std::move(layout);
-  if (!sameFields) {
-    insert_ = Statement();
-    delete_ = Statement();
-    updates_.clear();
-  }
+  if (!sameFields) DropStatements();
   return S_OK;
+}
+
+void TableCore::DropStatements() {
+  insert_ = Statement();
+  delete_ = Statement();
+  updates_.clear();
+  row_read_ = Statement();
+  ++statement_generation_;
 }
 
 HRESULT TableCore::Open(const std::shared_ptr<Database>& db, LONG id,
@@ -379,12 +383,17 @@ HRESULT TableCore::PrepareRowRead(RowReader* reader) {
     for (size_t i = 0; i < definition_.fields.size(); ++i) {
       if (static_cast<int>(i) != layout_->oid_index) fields.push_back(static_cast<int>(i));
     }
-    std::u16string sql = u"SELECT " + RowidName();
-    if (!fields.empty()) sql += u", " + ColumnList(fields);
-    sql += u" FROM " + TableName() + u" WHERE " + RowidName() + u" = ?";
-    reader->statement = Statement();
-    hr = db_->Prepare(sql, &reader->statement);
-    if (FAILED(hr)) return hr;
+    reader->generation = statement_generation_;
+    if (row_read_) {
+      reader->statement = std::move(row_read_);
+    } else {
+      std::u16string sql = u"SELECT " + RowidName();
+      if (!fields.empty()) sql += u", " + ColumnList(fields);
+      sql += u" FROM " + TableName() + u" WHERE " + RowidName() + u" = ?";
+      reader->statement = Statement();
+      hr = db_->Prepare(sql, &reader->statement);
+      if (FAILED(hr)) return hr;
+    }
     reader->has_rowid = true;
     reader->oid_field = layout_->oid_index;
     reader->column_fields = fields;
@@ -394,6 +403,12 @@ HRESULT TableCore::PrepareRowRead(RowReader* reader) {
     reader->loaded.assign(definition_.fields.size(), true);
     return S_OK;
   });
+}
+
+void TableCore::ReturnRowRead(RowReader* reader) {
+  if (!reader->statement || reader->generation != statement_generation_) return;
+  reader->statement.Reset();
+  row_read_ = std::move(reader->statement);
 }
 
 HRESULT TableCore::Count(const FilterText& filter, LONG* count) {
@@ -780,9 +795,7 @@ HRESULT TableCore::Rename(std::u16string_view name) {
     ClassDefinition changed = definition_;
     changed.name.assign(name);
     hr = Adopt(std::move(changed));
-    insert_ = Statement();
-    delete_ = Statement();
-    updates_.clear();
+    DropStatements();
     return hr;
   });
 }

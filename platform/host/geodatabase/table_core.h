@@ -49,6 +49,7 @@ struct RowReader {
   std::vector<FieldType> column_types;  // the type of each such field (reading is faster
                                         // when it is known); empty: read what SQLite holds
   std::vector<bool> loaded;             // per field: whether the statement reads it
+  uint64_t generation = 0;              // of a row read: the core's statements it was made with
 
   // Fills `cells` (one per field) from the statement's current row.
   void Fill(std::vector<Cell>* cells, int64_t* rowid) const;
@@ -86,8 +87,10 @@ class TableCore {
 
   // Reading rows.
   HRESULT PrepareSearch(const FilterText& filter, RowReader* reader);
-  // A reader of whole rows by rowid (parameter 1).
+  // A reader of whole rows by rowid (parameter 1). Reading one row after
+  // another prepares the statement once: a cursor done with it gives it back.
   HRESULT PrepareRowRead(RowReader* reader);
+  void ReturnRowRead(RowReader* reader);
   HRESULT Count(const FilterText& filter, LONG* count);
   HRESULT SelectRowids(const FilterText& filter, std::vector<int64_t>* rowids);
 
@@ -142,6 +145,12 @@ class TableCore {
   Statement insert_;
   Statement delete_;
   std::map<std::vector<int>, Statement> updates_;
+  Statement row_read_;  // given back, for the next row read
+  // Counts the times the kept statements were dropped for a change of the
+  // table's fields or name: a row read made before comes back to nothing.
+  uint64_t statement_generation_ = 0;
+  // Drops the kept statements.
+  void DropStatements();
 };
 
 // The SQLite type a field's column is declared with, which gives the column its

@@ -33,6 +33,23 @@ TEST(EscapeSeparators, PutsABackslashBeforeEverySeparatorUnit) {
   EXPECT_EQ(EscapeSeparators(u"", u","), String(u""));
 }
 
+TEST(EscapeSeparator, PutsABackslashBeforeEveryWholeSeparatorFromTheLeft) {
+  EXPECT_EQ(EscapeSeparator(u"a::b", u"::"), String(u"a\\::b"));
+  EXPECT_EQ(EscapeSeparator(u"a:::b", u"::"), String(u"a\\:::b"));
+  EXPECT_EQ(EscapeSeparator(u"a:b", u"::"), String(u"a:b"));
+  EXPECT_EQ(EscapeSeparator(u"::", u""), String(u"::"));
+  // What it writes, the splitter reads back whole.
+  StringArray pieces;
+  ASSERT_EQ(SplitEscapedList(pieces, EscapeSeparator(u"x::y:::z", u"::").View(), u"::", 0), 1);
+  EXPECT_EQ(pieces[0], String(u"x::y:::z"));
+}
+
+TEST(ReplaceEvery, ReplacesFromTheLeftWithoutOverlap) {
+  EXPECT_EQ(ReplaceEvery(u"aaa", u"aa", u"b"), String(u"ba"));
+  EXPECT_EQ(ReplaceEvery(u"a\r\nb", u"\r\n", u"\\n"), String(u"a\\nb"));
+  EXPECT_EQ(ReplaceEvery(u"abc", u"", u"x"), String(u"abc"));
+}
+
 struct SplitCase {
   std::u16string text;
   std::u16string separator;

@@ -3,6 +3,7 @@
 
 #include "helpers/conversions.h"
 #include "host/geodatabase/memory_blob_stream.h"
+#include "host/geodatabase/property_set.h"
 #include "host/geodatabase/uid.h"
 #include "storage/stored_values.h"
 #include "support/storage/storage_test_support.h"
@@ -101,6 +102,55 @@ TEST(ConversionsTest, APropertySetIsReadBackFromTheStreamFormOfItsBlobColumn) {
     Variant value;
     ASSERT_EQ(read->GetProperty(Text(u"K").Get(), value.Put()), S_OK);
     EXPECT_EQ(value.Get().lVal, 7);
+  }
+}
+
+// A blob of a stored row holds a set in its stream form: read whole, or refused.
+TEST(ConversionsTest, APropertySetIsReadFromABlobHoldingExactlyItsStreamForm) {
+  ComPtr<host::geodatabase::PropertySet> set;
+  ASSERT_EQ(com::MakeObject(&set), S_OK);
+  ASSERT_EQ(set->SetProperty(BString(u"Width").Get(), Variant(LONG{5}).Get()), S_OK);
+  ComPtr<host::geodatabase::MemoryBlobStream> saved;
+  ASSERT_EQ(com::MakeObject(&saved), S_OK);
+  ASSERT_EQ(set->Save(saved.Get(), FALSE), S_OK);
+  const std::vector<BYTE> bytes = saved->Bytes();
+  auto stream = [](std::vector<BYTE> content) {
+    ComPtr<host::geodatabase::MemoryBlobStream> made;
+    com::MakeObject(&made, std::move(content));
+    return Variant(static_cast<IStream*>(made.Get()));
+  };
+  auto array = [](const std::vector<BYTE>& content) {
+    VARIANT value{};
+    value.vt = VT_ARRAY | VT_UI1;
+    value.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(content.size()));
+    void* data = nullptr;
+    SafeArrayAccessData(value.parray, &data);
+    std::copy(content.begin(), content.end(), static_cast<BYTE*>(data));
+    SafeArrayUnaccessData(value.parray);
+    Variant made;
+    made.Attach(&value);
+    return made;
+  };
+  for (const Variant& packed : {stream(bytes), array(bytes)}) {
+    ComPtr<IPropertySet> read;
+    ASSERT_EQ(VariantToPropertySet(packed.Get(), read.Put()), S_OK);
+    Variant width;
+    ASSERT_EQ(read->GetProperty(BString(u"Width").Get(), width.Put()), S_OK);
+    EXPECT_EQ(width.Get().lVal, 5);
+  }
+  std::vector<BYTE> longer = bytes;
+  longer.push_back(0);
+  std::vector<Variant> refused = {stream(longer), array({1, 2, 3}), stream({})};
+  for (size_t size = 1; size < bytes.size(); ++size) {
+    refused.push_back(stream(std::vector<BYTE>(bytes.begin(), bytes.begin() + size)));
+  }
+  ComPtr<IUID> uid;
+  ASSERT_EQ(host::geodatabase::MakeUid(GUID{}, &uid), S_OK);
+  refused.push_back(Variant(static_cast<IUnknown*>(uid.Get())));
+  for (const Variant& value : refused) {
+    ComPtr<IPropertySet> read;
+    EXPECT_EQ(VariantToPropertySet(value.Get(), read.Put()), E_INVALIDARG);
+    EXPECT_FALSE(read);
   }
 }
 

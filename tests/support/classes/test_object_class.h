@@ -148,8 +148,9 @@ class TestAttribute final : public SchematicAttribute,
   HRESULT get_ResultFieldName(BSTR*) override { return E_NOTIMPL; }
   HRESULT put_ResultFieldName(BSTR) override { return E_NOTIMPL; }
 
-  // ISchematicAttributeFormatted and ISchematicAttributeFunction: a test
-  // attribute of these kinds only tells its kind (see AttributeKindDouble).
+  // ISchematicAttributeFormatted, ISchematicAttributeFunction and
+  // ISchematicAttributeScript: a test attribute of these kinds only tells its
+  // kind (see AttributeKindDouble).
   HRESULT get_FormatString(BSTR*) override { return E_NOTIMPL; }
   HRESULT put_FormatString(BSTR) override { return E_NOTIMPL; }
   HRESULT get_AttributeNames(VARIANT*) override { return E_NOTIMPL; }
@@ -160,6 +161,10 @@ class TestAttribute final : public SchematicAttribute,
   HRESULT put_FunctionName(BSTR) override { return E_NOTIMPL; }
   HRESULT get_ArgumentNames(VARIANT*) override { return E_NOTIMPL; }
   HRESULT put_ArgumentNames(VARIANT) override { return E_NOTIMPL; }
+  HRESULT get_ScriptBody(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_ScriptBody(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_ParameterNames(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT put_ParameterNames(VARIANT) override { return E_NOTIMPL; }
 
   // ISchematicObjectModelUpdate, answered by the composite kinds only.
   HRESULT UpdateInitString() override;

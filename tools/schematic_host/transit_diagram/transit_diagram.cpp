@@ -1,14 +1,21 @@
 #include "transit_diagram.h"
 
+#include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "com/safearray.h"
 #include "framework/bstring.h"
+#include "framework/create_instance.h"
 #include "framework/variant.h"
+#include "host/geodatabase/table_interfaces.h"
 #include "host/geodatabase/uid.h"
+#include "host/geodatabase/workspace_interfaces.h"
 #include "interfaces/attributes.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/dataset_containers.h"
+#include "interfaces/dataset_context.h"
+#include "interfaces/enumerators.h"
 #include "storage/ids.h"
 #include "storage/interfaces.h"
 #include "storage/storage_workspace.h"
@@ -17,29 +24,37 @@ namespace host::transit_diagram {
 namespace {
 
 // One element class: its query on the network file and its field attributes,
-// each evaluated at every load (evaluation mode 2).
+// each evaluated at every load (evaluation mode 2). A class whose elements
+// name their source rows has its query give DATASOURCEID (0: the dataset's own
+// workspace), UCID (the table's object-class ID) and UOID (the row's ID).
 struct ClassDefinition {
   const char16_t* name;
   LONG elementType;
-  const char16_t* sql;
+  const char16_t* columns;
+  const char16_t* table;
   std::pair<const char16_t*, const char16_t*> attributes[2];  // attribute, field
+  bool namesSourceRows;
 };
 
 const ClassDefinition kClasses[] = {
-    {kStationClassName, 1, u"SELECT NAME, LON, LAT FROM stations",
-     {{u"InitialXPosition", u"LON"}, {u"InitialYPosition", u"LAT"}}},
-    {kLineClassName, 2, u"SELECT NAME, FROM_STATION, TO_STATION FROM lines",
-     {{u"OriginNode", u"FROM_STATION"}, {u"ExtremityNode", u"TO_STATION"}}},
+    {kStationClassName, 1, u"NAME, LON, LAT", u"stations",
+     {{u"InitialXPosition", u"LON"}, {u"InitialYPosition", u"LAT"}}, true},
+    {kLineClassName, 2, u"NAME, FROM_STATION, TO_STATION", u"lines",
+     {{u"OriginNode", u"FROM_STATION"}, {u"ExtremityNode", u"TO_STATION"}}, false},
 };
 
-// A VT_ARRAY | VT_BSTR of one text.
-HRESULT OneText(const char16_t* text, Variant* value) {
-  SAFEARRAYBOUND bound{1, 0};
+// A VT_ARRAY | VT_BSTR of the texts.
+HRESULT Texts(std::initializer_list<const char16_t*> texts, Variant* value) {
+  SAFEARRAYBOUND bound{static_cast<ULONG>(texts.size()), 0};
   SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 1, &bound);
   if (!array) return E_OUTOFMEMORY;
   LONG index = 0;
-  BString item(text);
-  HRESULT hr = SafeArrayPutElement(array, &index, item.Get());
+  HRESULT hr = S_OK;
+  for (const char16_t* text : texts) {
+    BString item(text);
+    if (SUCCEEDED(hr)) hr = SafeArrayPutElement(array, &index, item.Get());
+    ++index;
+  }
   if (FAILED(hr)) {
     SafeArrayDestroy(array);
     return hr;
@@ -52,16 +67,38 @@ HRESULT OneText(const char16_t* text, Variant* value) {
   return S_OK;
 }
 
-HRESULT AddFieldAttribute(ISchematicObjectClass* objectClass, const char16_t* name,
-                          const char16_t* field) {
-  ComPtr<IUID> kind;
-  HRESULT hr = geodatabase::MakeUid(CLSID_SchematicAttributeField, &kind);
+// A new attribute of `kind` in the class, as its kind interface I.
+template <class I>
+HRESULT CreateAttribute(ISchematicObjectClass* objectClass, const char16_t* name, const CLSID& kind,
+                        ComPtr<I>* made) {
+  ComPtr<IUID> uid;
+  HRESULT hr = geodatabase::MakeUid(kind, &uid);
   ComPtr<ISchematicAttribute> attribute;
   if (SUCCEEDED(hr)) {
-    hr = objectClass->CreateSchematicAttribute(BString(name).Get(), kind.Get(), attribute.Put());
+    hr = objectClass->CreateSchematicAttribute(BString(name).Get(), uid.Get(), attribute.Put());
   }
+  if (SUCCEEDED(hr)) *made = attribute.As<I>();
+  if (SUCCEEDED(hr) && !*made) hr = E_NOINTERFACE;
+  return hr;
+}
+
+// Neither kept nor computed by a load: evaluated when asked for, so the load
+// costs what it did without it.
+HRESULT ComputeOnDemand(ISchematicAttribute* attribute) {
+  ComPtr<ISchematicAttributeManagement> modes =
+      ComPtr<ISchematicAttribute>(attribute).As<ISchematicAttributeManagement>();
+  if (!modes) return E_NOINTERFACE;
+  HRESULT hr = modes->put_StorageMode(AttributeStorageNone);
+  if (SUCCEEDED(hr)) hr = modes->put_EvaluationMode(AttributeEvaluationOnDemand);
+  return hr;
+}
+
+HRESULT AddFieldAttribute(ISchematicObjectClass* objectClass, const char16_t* name,
+                          const char16_t* field) {
+  ComPtr<ISchematicAttribute> attribute;
+  HRESULT hr = CreateAttribute(objectClass, name, CLSID_SchematicAttributeField, &attribute);
   Variant names;
-  if (SUCCEEDED(hr)) hr = OneText(field, &names);
+  if (SUCCEEDED(hr)) hr = Texts({field}, &names);
   ComPtr<ISchematicAttributeField> fieldKind = attribute.As<ISchematicAttributeField>();
   if (SUCCEEDED(hr) && !fieldKind) hr = E_NOINTERFACE;
   if (SUCCEEDED(hr)) hr = fieldKind->put_FieldNames(names.Get());
@@ -71,28 +108,115 @@ HRESULT AddFieldAttribute(ISchematicObjectClass* objectClass, const char16_t* na
   return hr;
 }
 
-HRESULT MakeClass(ISchematicDataset* dataset, ISchematicDiagramClass* diagramClass,
-                  ISchematicDataSource* dataSource, const ClassDefinition& definition,
-                  ComPtr<ISchematicElementClass>* made) {
+// Query parameters that each take the element's name, quoted.
+HRESULT ElementNameParameters(int count, ComPtr<IEnumSchematicQueryParameter>* parameters) {
+  ComPtr<IEnumSchematicQueryParameterEdit> filling;
+  HRESULT hr = QvCreateInstance(CLSID_EnumSchematicQueryParameter, &filling);
+  for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
+    ComPtr<ISchematicQueryParameter> parameter;
+    hr = QvCreateInstance(CLSID_SchematicQueryParameter, &parameter);
+    if (SUCCEEDED(hr)) hr = parameter->put_Name(BString(::kContextObjectName).Get());
+    if (SUCCEEDED(hr)) hr = parameter->put_QuoteValue(VARIANT_TRUE);
+    if (SUCCEEDED(hr)) hr = filling->Add(parameter.Get());
+  }
+  if (SUCCEEDED(hr)) *parameters = filling.As<IEnumSchematicQueryParameter>();
+  return hr;
+}
+
+// The attributes a station gives from its source row and its lines, and a
+// constant; none is kept or computed by the load.
+HRESULT AddStationAttributes(ISchematicObjectClass* stations, ISchematicDataSource* dataSource) {
+  ComPtr<ISchematicAttributeAssociatedField> name;
+  HRESULT hr = CreateAttribute(stations, kStationNameAttribute,
+                               CLSID_SchematicAttributeAssociatedField, &name);
+  if (SUCCEEDED(hr)) hr = name->put_FieldName(BString(u"STOP_NAME").Get());
+  if (SUCCEEDED(hr)) hr = ComputeOnDemand(name.Get());
+
+  ComPtr<ISchematicAttributeFormatted> label;
+  if (SUCCEEDED(hr)) {
+    hr = CreateAttribute(stations, kStationLabelAttribute, CLSID_SchematicAttributeFormatted,
+                         &label);
+  }
+  if (SUCCEEDED(hr)) hr = label->put_FormatString(BString(u"%s (%s)").Get());
+  // The station's name people read, then its stop ID (the element's name).
+  Variant components;
+  if (SUCCEEDED(hr)) hr = Texts({kStationNameAttribute, ::kContextObjectName}, &components);
+  if (SUCCEEDED(hr)) hr = label->put_AttributeNames(components.Get());
+  if (SUCCEEDED(hr)) hr = ComputeOnDemand(label.Get());
+
+  ComPtr<ISchematicAttributeQuery> lines;
+  if (SUCCEEDED(hr)) {
+    hr = CreateAttribute(stations, kStationLinesAttribute, CLSID_SchematicAttributeQuery, &lines);
+  }
+  if (SUCCEEDED(hr)) {
+    hr = lines->put_QueryText(
+        BString(u"SELECT COUNT(*) AS LINES FROM lines WHERE FROM_STATION = ? OR TO_STATION = ?")
+            .Get());
+  }
+  ComPtr<IEnumSchematicQueryParameter> parameters;
+  if (SUCCEEDED(hr)) hr = ElementNameParameters(2, &parameters);
+  if (SUCCEEDED(hr)) hr = lines->putref_QueryParameters(parameters.Get());
+  if (SUCCEEDED(hr)) hr = lines->putref_DataSource(dataSource);
+  if (SUCCEEDED(hr)) hr = lines->put_ResultFieldName(BString(u"LINES").Get());
+  if (SUCCEEDED(hr)) hr = ComputeOnDemand(lines.Get());
+
+  ComPtr<ISchematicAttributeConstant> network;
+  if (SUCCEEDED(hr)) {
+    hr = CreateAttribute(stations, kStationNetworkAttribute, CLSID_SchematicAttributeConstant,
+                         &network);
+  }
+  if (SUCCEEDED(hr)) hr = network->put_ConstantValue(Variant(kDatasetName).Get());
+  if (SUCCEEDED(hr)) hr = ComputeOnDemand(network.Get());
+  return hr;
+}
+
+// The object-class ID of a table of the network file.
+HRESULT ObjectClassIdOf(IWorkspace* network, const char16_t* table, LONG* id) {
+  ComPtr<IFeatureWorkspace> tables = ComPtr<IWorkspace>(network).As<IFeatureWorkspace>();
+  ComPtr<ITable> opened;
+  HRESULT hr = tables ? tables->OpenTable(BString(table).Get(), opened.Put()) : E_NOINTERFACE;
+  ComPtr<IObjectClass> objectClass = opened.As<IObjectClass>();
+  if (SUCCEEDED(hr) && !objectClass) hr = E_NOINTERFACE;
+  if (SUCCEEDED(hr)) hr = objectClass->get_ObjectClassID(id);
+  return hr;
+}
+
+HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
+                  ISchematicDiagramClass* diagramClass, ISchematicDataSource* dataSource,
+                  const ClassDefinition& definition, ComPtr<ISchematicElementClass>* made) {
   HRESULT hr = dataset->CreateSchematicElementClass(BString(definition.name).Get(),
                                                     definition.elementType, made->Put());
   ComPtr<ISchematicObjectClass> query = made->As<ISchematicObjectClass>();
   if (SUCCEEDED(hr) && !query) hr = E_NOINTERFACE;
+  std::u16string sql = std::u16string(u"SELECT ") + definition.columns;
+  LONG sourceClassId = -1;
+  if (SUCCEEDED(hr) && definition.namesSourceRows) {
+    hr = ObjectClassIdOf(network, definition.table, &sourceClassId);
+    const std::string id = std::to_string(sourceClassId);
+    sql += u", 0 AS DATASOURCEID, " + std::u16string(id.begin(), id.end()) +
+           u" AS UCID, ID AS UOID";
+  }
+  sql += std::u16string(u" FROM ") + definition.table;
   Variant fieldIds;
-  if (SUCCEEDED(hr)) hr = OneText(u"NAME", &fieldIds);
-  if (SUCCEEDED(hr)) hr = query->put_QuerySQLRequest(BString(definition.sql).Get());
+  if (SUCCEEDED(hr)) hr = Texts({u"NAME"}, &fieldIds);
+  if (SUCCEEDED(hr)) hr = query->put_QuerySQLRequest(BString(sql).Get());
   if (SUCCEEDED(hr)) hr = query->put_QueryFieldIds(fieldIds.Get());
   if (SUCCEEDED(hr)) hr = query->putref_QueryDataSource(dataSource);
   if (SUCCEEDED(hr)) hr = query->put_QueryEvaluationMode(2);
   for (const auto& [attribute, field] : definition.attributes) {
     if (SUCCEEDED(hr)) hr = AddFieldAttribute(query.Get(), attribute, field);
   }
+  if (SUCCEEDED(hr) && definition.namesSourceRows) {
+    hr = (*made)->putref_AssociatedDataSource(dataSource, sourceClassId);
+    if (SUCCEEDED(hr)) hr = AddStationAttributes(query.Get(), dataSource);
+  }
   if (SUCCEEDED(hr)) hr = diagramClass->AssociateSchematicElementClass(made->Get());
   return hr;
 }
 
 // The template with its classes, saved into the dataset's tables.
-HRESULT MakeTemplate(ISchematicDataset* dataset, ComPtr<ISchematicDiagramClass>* diagramClass) {
+HRESULT MakeTemplate(IWorkspace* network, ISchematicDataset* dataset,
+                     ComPtr<ISchematicDiagramClass>* diagramClass) {
   ComPtr<ISchematicDataSource> dataSource;
   ComPtr<ISchematicDataSourceContainer> dataSources =
       ComPtr<ISchematicDataset>(dataset).As<ISchematicDataSourceContainer>();
@@ -108,7 +232,7 @@ HRESULT MakeTemplate(ISchematicDataset* dataset, ComPtr<ISchematicDiagramClass>*
   for (const ClassDefinition& definition : kClasses) {
     ComPtr<ISchematicElementClass> made;
     if (SUCCEEDED(hr)) {
-      hr = MakeClass(dataset, diagramClass->Get(), dataSource.Get(), definition, &made);
+      hr = MakeClass(network, dataset, diagramClass->Get(), dataSource.Get(), definition, &made);
     }
     if (definition.elementType == 1) stations = made;
   }
@@ -156,7 +280,7 @@ HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
   if (!templates) return E_NOINTERFACE;
   templates->GetSchematicDiagramClass(BString(kTemplateName).Get(), diagramClass->Put());
   if (!*diagramClass) {
-    hr = MakeTemplate(dataset->Get(), diagramClass);
+    hr = MakeTemplate(network, dataset->Get(), diagramClass);
     if (FAILED(hr)) return hr;
     *created = true;
   }

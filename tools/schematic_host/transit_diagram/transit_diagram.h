@@ -8,7 +8,8 @@
 // and "InitialYPosition") and the link class "TransitLines" (whose ends the
 // field attributes "OriginNode" and "ExtremityNode" take from FROM_STATION and
 // TO_STATION). Both are made from their queries whenever a diagram opens in
-// load mode 1.
+// load mode 1. The stations name their source rows (the class's associated
+// data source is the dataset's own), and give the attributes below.
 #pragma once
 
 #include "com/com_ptr.h"
@@ -23,6 +24,15 @@ inline constexpr const char16_t* kDatasetName = u"Transit";
 inline constexpr const char16_t* kTemplateName = u"Transit";
 inline constexpr const char16_t* kStationClassName = u"TransitStations";
 inline constexpr const char16_t* kLineClassName = u"TransitLines";
+
+// What the stations give beside their place, none of it kept or computed by a
+// load: the name people read from the station's source row, a label made of
+// it and the station's name, the count of lines at the station and the
+// network it belongs to.
+inline constexpr const char16_t* kStationNameAttribute = u"StationName";
+inline constexpr const char16_t* kStationLabelAttribute = u"Label";
+inline constexpr const char16_t* kStationLinesAttribute = u"LinesAtStation";
+inline constexpr const char16_t* kStationNetworkAttribute = u"Network";
 
 // The dataset "Transit" of the network file's workspace with its template,
 // element classes and a stored diagram of `diagramName`, made where they are

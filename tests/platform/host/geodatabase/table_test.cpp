@@ -593,3 +593,39 @@ TEST_F(TableTest, OneClassOpenedTwiceInAWorkspaceIsOneObject) {
 }
 
 }  // namespace
+
+// Rows read one after another share one prepared statement: after a field is
+// added or the table renamed, the next read still gives the row as it stands.
+TEST_F(TableTest, RowsReadOneAfterAnotherFollowTheTablesChanges) {
+  ComPtr<IWorkspace> workspace = InMemory();
+  ComPtr<ITable> table = MakeTable(workspace.Get(), u"T",
+                                   MakeFields({{u"ID", kFieldOID, false}, {u"NAME", kFieldString}}));
+  for (const char16_t* name : {u"first", u"second"}) {
+    ComPtr<IRow> row;
+    ASSERT_EQ(table->CreateRow(row.Put()), S_OK);
+    row->put_Value(1, Variant(name).Get());
+    ASSERT_EQ(row->Store(), S_OK);
+  }
+  auto nameOf = [&](LONG oid) {
+    ComPtr<IRow> row;
+    Variant value;
+    EXPECT_EQ(table->GetRow(oid, row.Put()), S_OK);
+    if (row) row->get_Value(1, value.Put());
+    return value.Type() == VT_BSTR ? ToText(value.Get().bstrVal) : std::u16string(u"<none>");
+  };
+  EXPECT_EQ(nameOf(1), u"first");
+  EXPECT_EQ(nameOf(2), u"second");
+  ASSERT_EQ(table->AddField(MakeField({u"KIND", kFieldInteger}).Get()), S_OK);
+  ComPtr<IRow> row;
+  ASSERT_EQ(table->GetRow(1, row.Put()), S_OK);
+  ASSERT_EQ(row->put_Value(2, Variant(LONG{7}).Get()), S_OK);
+  ASSERT_EQ(row->Store(), S_OK);
+  ASSERT_EQ(table->GetRow(1, row.Put()), S_OK);
+  Variant kind;
+  row->get_Value(2, kind.Put());
+  EXPECT_EQ(kind.Type(), VT_I4);
+  EXPECT_EQ(kind.Get().lVal, 7);
+  ASSERT_EQ(As<IDataset>(table.Get())->Rename(Text(u"RENAMED").Get()), S_OK);
+  EXPECT_EQ(nameOf(2), u"second");
+  EXPECT_EQ(nameOf(1), u"first");
+}

@@ -1,0 +1,155 @@
+// The stations of the main job's diagram, opened through the class queries on
+// a seeded network file: what each of their attributes gives for the loaded
+// elements, for their features and for the stored diagram.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "com/com_ptr.h"
+#include "com/text.h"
+#include "framework/bstring.h"
+#include "framework/create_instance.h"
+#include "framework/variant.h"
+#include "host/geodatabase/ids.h"
+#include "host/geodatabase/workspace_interfaces.h"
+#include "interfaces/attributes.h"
+#include "interfaces/dataset_containers.h"
+#include "interfaces/diagram.h"
+#include "interfaces/elements.h"
+#include "interfaces/enumerators.h"
+#include "interfaces/features.h"
+#include "module/library_module.h"
+#include "network_generator.h"
+#include "storage/interfaces.h"
+#include "transit_diagram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace host::transit_diagram;
+
+constexpr const char16_t* kDiagramName = u"Grid";
+
+// What the network file says of a station.
+struct Station {
+  std::u16string stopName;
+  LONG lines = 0;
+};
+
+std::u16string TextOf(const Variant& value) {
+  Variant text;
+  if (FAILED(text.ChangeType(VT_BSTR, &value.Get()))) return u"(no text)";
+  return std::u16string(BString(text.Get().bstrVal).View());
+}
+
+double NumberOf(const Variant& value) {
+  Variant number;
+  return SUCCEEDED(number.ChangeType(VT_R8, &value.Get())) ? number.Get().dblVal : NAN;
+}
+
+class StationAttributesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(orvo::AttachLibraryModule(), S_OK);
+    file_ = fs::temp_directory_path() /
+            ("station_attributes_" + std::to_string(::getpid()) + ".db");
+    const bench_network::GridNetwork network{40, 7};
+    ASSERT_TRUE(bench_network::WriteGridNetwork(file_, network).ok());
+    ASSERT_TRUE(bench_network::ForEachGridElement(
+                    network,
+                    [&](const bench_network::StationRecord& station) {
+                      stations_[station.name] = {station.stopName, 0};
+                      return bench_network::Status::Ok();
+                    },
+                    [&](const bench_network::LineRecord& line) {
+                      ++stations_[line.fromStation].lines;
+                      ++stations_[line.toStation].lines;
+                      return bench_network::Status::Ok();
+                    })
+                    .ok());
+    ComPtr<IWorkspaceFactory> factory;
+    ASSERT_EQ(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_EQ(factory->OpenFromFile(BString(file_.u16string()).Get(), workspace_.Put()), S_OK);
+    bool created = false;
+    ASSERT_EQ(PrepareTransitDataset(workspace_.Get(), kDiagramName, &dataset_, &template_, &created),
+              S_OK);
+    EXPECT_TRUE(created);
+    ComPtr<ISchematicElementClass> stations;
+    ASSERT_EQ(dataset_.As<ISchematicElementClassContainer>()->GetSchematicElementClass(
+                  BString(kStationClassName).Get(), stations.Put()),
+              S_OK);
+    attributes_ = stations.As<ISchematicAttributeContainer>();
+    ASSERT_TRUE(attributes_);
+  }
+  void TearDown() override {
+    attributes_ = nullptr;
+    template_ = nullptr;
+    dataset_ = nullptr;
+    workspace_ = nullptr;
+    orvo::DetachLibraryModule();
+    std::error_code ignored;
+    fs::remove(file_, ignored);
+  }
+
+  // The attribute's value for the object, failing the test on a failure.
+  Variant ValueOf(const char16_t* name, IUnknown* object) {
+    ComPtr<ISchematicAttribute> attribute;
+    EXPECT_EQ(attributes_->GetSchematicAttribute(BString(name).Get(), VARIANT_FALSE,
+                                                 attribute.Put()),
+              S_OK);
+    Variant value;
+    if (attribute) {
+      EXPECT_EQ(attribute->GetValue(object, value.Put()), S_OK) << com::Utf16ToUtf8(name);
+    }
+    return value;
+  }
+
+  fs::path file_;
+  std::map<std::u16string, Station> stations_;
+  ComPtr<IWorkspace> workspace_;
+  ComPtr<ISchematicDataset> dataset_;
+  ComPtr<ISchematicDiagramClass> template_;
+  ComPtr<ISchematicAttributeContainer> attributes_;
+};
+
+TEST_F(StationAttributesTest, EveryLoadedStationGivesItsSourceRowAndLines) {
+  ComPtr<IMireloDiagram> diagram;
+  ASSERT_EQ(OpenTransitDiagram(template_.Get(), kDiagramName, &diagram), S_OK);
+  ComPtr<IEnumMireloElement> elements;
+  ASSERT_EQ(diagram.As<IMireloNet>()->GetElementsByType(1, elements.Put()), S_OK);
+  size_t seen = 0;
+  ComPtr<IMireloElement> element;
+  while (elements->Next(element.Put()) == S_OK && element) {
+    BString name;
+    ASSERT_EQ(element->get_Name(name.Put()), S_OK);
+    SCOPED_TRACE(com::Utf16ToUtf8(name.View()));
+    const auto found = stations_.find(std::u16string(name.View()));
+    ASSERT_NE(found, stations_.end());
+    const Station& expected = found->second;
+    ++seen;
+    EXPECT_EQ(TextOf(ValueOf(kStationNameAttribute, element.Get())), expected.stopName);
+    EXPECT_EQ(TextOf(ValueOf(kStationLabelAttribute, element.Get())),
+              expected.stopName + u" (" + found->first + u")");
+    EXPECT_EQ(NumberOf(ValueOf(kStationLinesAttribute, element.Get())), expected.lines);
+    EXPECT_EQ(TextOf(ValueOf(kStationNetworkAttribute, element.Get())), kDatasetName);
+    // The station's feature stands for the same source row.
+    ComPtr<IMireloFeature> feature;
+    ASSERT_EQ(element.As<IMireloElementImpl>()->get_Feature(feature.Put()), S_OK);
+    ASSERT_TRUE(feature);
+    EXPECT_EQ(TextOf(ValueOf(kStationNameAttribute, feature.Get())), expected.stopName);
+    EXPECT_EQ(TextOf(ValueOf(kStationNetworkAttribute, feature.Get())), kDatasetName);
+  }
+  EXPECT_EQ(seen, stations_.size());
+  // A constant is the same for the stored diagram itself.
+  ComPtr<IStoredDiagram> stored;
+  ASSERT_EQ(diagram->get_SchematicDiagram(stored.Put()), S_OK);
+  EXPECT_EQ(TextOf(ValueOf(kStationNetworkAttribute, stored.Get())), kDatasetName);
+  EXPECT_EQ(diagram.As<IMireloDiagramImpl>()->Detach(), S_OK);
+}
+
+}  // namespace
