@@ -246,5 +246,23 @@ TEST_F(DynamicAttributeTest, ADeletedAttributeRefusesItsKindsOperations) {
   EXPECT_EQ(attribute->Delete(), SCH_E_OBJECT_DELETED);
 }
 
+// Two datasets, each with an element of DATASOURCEID 0 and the same UCID and
+// UOID, evaluated one after the other by one attribute: each gets its own
+// workspace's row, not the row found for the other dataset.
+TEST_F(DynamicAttributeTest, EachDatasetReadsItsOwnRows) {
+  const OtherDataset other = OtherDatasetOfOneElement();
+  ASSERT_TRUE(other.elements);
+  ComPtr<ISchematicAttributeDynamic> attribute = NewDynamic(u"Name", u"No#NAME");
+  const std::pair<TestObjectClass*, const char16_t*> reads[] = {
+      {elements_, u"Central"}, {other.elements, u"Elsewhere"}, {elements_, u"Central"}};
+  for (const auto& [elements, expected] : reads) {
+    SCOPED_TRACE(com::Utf16ToUtf8(expected));
+    ComPtr<SourceObject> element = Element(u"E1", elements);
+    Variant value;
+    ASSERT_EQ(attribute->GetValue(Identity(element.Get()), value.Put()), S_OK);
+    EXPECT_EQ(ValueText(value), expected);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing
