@@ -264,5 +264,34 @@ TEST_F(DynamicAttributeTest, EachDatasetReadsItsOwnRows) {
   }
 }
 
+// The kept row answers for the identifiers it was found under, a row that
+// was not there included: the element of a missing row answers S_FALSE from
+// it until another source row is asked for, and only then finds a row added.
+TEST_F(DynamicAttributeTest, AMissingRowIsKeptUntilAnotherRowIsAsked) {
+  AddElementRow(u"Late", 0, stations_, 999);
+  AddElementRow(u"A", 0, stations_, stations_.oids[0]);
+  ComPtr<ISchematicAttributeDynamic> attribute = NewDynamic(u"Name", u"No#NAME");
+  ComPtr<SourceObject> late = Element(u"Late");
+  ComPtr<SourceObject> a = Element(u"A");
+  Variant value;
+  EXPECT_EQ(attribute->GetValue(Identity(late.Get()), value.Put()), S_FALSE);
+  ExecuteOn(host_.Get(), u"INSERT INTO Stations (OBJECTID, NAME, KIND) VALUES (999, 'Late', 1)");
+  struct Read {
+    SourceObject* element;
+    HRESULT result;
+    const char16_t* value;
+  };
+  const Read reads[] = {
+      {late.Get(), S_FALSE, u"<0>"},
+      {a.Get(), S_OK, u"Central"},
+      {late.Get(), S_OK, u"Late"},
+  };
+  for (const Read& read : reads) {
+    SCOPED_TRACE(com::Utf16ToUtf8(read.value));
+    EXPECT_EQ(attribute->GetValue(Identity(read.element), value.Put()), read.result);
+    EXPECT_EQ(ValueText(value), read.value);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing
