@@ -293,5 +293,23 @@ TEST_F(DynamicAttributeTest, AMissingRowIsKeptUntilAnotherRowIsAsked) {
   }
 }
 
+// Parameters of a newer version are not read: flag and field name stay, and
+// the parameter text is written again from them.
+TEST_F(DynamicAttributeTest, ANewerVersionIsRefusedBeforeAnythingIsRead) {
+  ComPtr<ISchematicAttributeDynamic> attribute = NewDynamic(u"Kind", u"Yes#KIND");
+  ComPtr<IPropertySet> parameters = NewPropertySet(
+      {{u"ParametersVersion", Variant(SHORT{2})}, {u"ParametersInitString", Variant(u"No#NAME")}});
+  EXPECT_EQ(storage_test::As<ISchematicAttributeImpl>(attribute.Get())
+                ->SetParameters(parameters.Get()),
+            S_OK);
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  BString name;
+  ASSERT_EQ(attribute->get_UseDomainDescription(&flag), S_OK);
+  ASSERT_EQ(attribute->get_FieldName(name.Put()), S_OK);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+  EXPECT_EQ(name.View(), u"KIND");
+  EXPECT_EQ(InitStringOf(attribute.Get()), u"Yes#KIND");
+}
+
 }  // namespace
 }  // namespace orvo::testing
