@@ -311,5 +311,40 @@ TEST_F(DynamicAttributeTest, ANewerVersionIsRefusedBeforeAnythingIsRead) {
   EXPECT_EQ(InitStringOf(attribute.Get()), u"Yes#KIND");
 }
 
+// Source classes need not keep a field at one place: the field is found in
+// the fields of each row the attribute reads.
+TEST_F(DynamicAttributeTest, TheFieldIsFoundInEachSourceRowsOwnFields) {
+  using storage_test::MakeField;
+  ComPtr<ITable> meters;
+  ASSERT_EQ(storage_test::As<IFeatureWorkspace>(assets_.Get())
+                ->CreateTable(BString(u"Meters").Get(),
+                              storage_test::MakeFields({MakeField(u"OBJECTID", kFieldOID),
+                                                        MakeField(u"SERIAL", kFieldString, 20),
+                                                        MakeField(u"NAME", kFieldString, 40)})
+                                  .Get(),
+                              nullptr, nullptr, nullptr, meters.Put()),
+            S_OK);
+  LONG metersId = -1, meterId = -1;
+  storage_test::As<IObjectClass>(meters.Get())->get_ObjectClassID(&metersId);
+  ComPtr<IRow> meter;
+  ASSERT_EQ(meters->CreateRow(meter.Put()), S_OK);
+  meter->put_Value(1, Variant(u"M-1").Get());
+  meter->put_Value(2, Variant(u"Water meter").Get());
+  ASSERT_EQ(meter->Store(), S_OK);
+  meter->get_OID(&meterId);
+  AddElementRow(u"Station", u"0", Number(stations_.classId), Number(stations_.oids[0]));
+  AddElementRow(u"Meter", Number(assetsId_), Number(metersId), Number(meterId));
+  ComPtr<ISchematicAttributeDynamic> attribute = NewDynamic(u"Name", u"No#NAME");
+  const std::pair<const char16_t*, const char16_t*> reads[] = {
+      {u"Station", u"Central"}, {u"Meter", u"Water meter"}, {u"Station", u"Central"}};
+  for (const auto& [name, expected] : reads) {
+    SCOPED_TRACE(com::Utf16ToUtf8(name));
+    ComPtr<SourceObject> element = Element(name);
+    Variant value;
+    ASSERT_EQ(attribute->GetValue(Identity(element.Get()), value.Put()), S_OK);
+    EXPECT_EQ(ValueText(value), expected);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing
