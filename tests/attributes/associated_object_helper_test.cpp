@@ -268,22 +268,10 @@ TEST_F(AssociatedObjectHelperTest, AWorkspaceThatWasNotFoundIsLookedUpAgain) {
 // Two datasets, each with an element of DATASOURCEID 0 and the same UCID and
 // UOID, each read their own workspace's row on one thread.
 TEST_F(AssociatedObjectHelperTest, EachDatasetReadsItsOwnRows) {
-  ComPtr<IWorkspace> otherHost = storage_test::CreateFileWorkspace(directory_.File("other.db"));
-  ComPtr<ISchematicDataset> other = storage_test::CreateDataset(
-      storage_test::SchematicWorkspaceOf(otherHost.Get()).Get(), u"Other");
-  ASSERT_TRUE(other);
-  SourceTable otherStations = MakeSourceTable(otherHost.Get(), u"Stations");
-  AddSourceRow(&otherStations, u"Elsewhere", 1);
-  ASSERT_EQ(otherStations.classId, stations_.classId);
-  ASSERT_EQ(otherStations.oids[0], stations_.oids[0]);
-  ExecuteOn(otherHost.Get(), u"CREATE TABLE ElementRows (NAME TEXT, DATASOURCEID, UCID, UOID)");
-  TestObjectClass* otherElements = ElementsClassOf(other.Get());
-  ASSERT_TRUE(otherElements);
-  const std::u16string classId = Number(stations_.classId), oid = Number(stations_.oids[0]);
-  AddElementRow(u"E1", u"0", classId, oid);
-  AddElementRowTo(otherHost.Get(), otherElements, u"E1", u"0", classId, oid);
+  const OtherDataset other = OtherDatasetOfOneElement();
+  ASSERT_TRUE(other.elements);
   ComPtr<SourceObject> here = Element(u"E1");
-  ComPtr<SourceObject> there = Element(u"E1", otherElements);
+  ComPtr<SourceObject> there = Element(u"E1", other.elements);
   EXPECT_EQ(Name(Identity(here.Get())), u"Central");
   EXPECT_EQ(Name(Identity(there.Get())), u"Elsewhere");
   EXPECT_EQ(Name(Identity(here.Get())), u"Central");

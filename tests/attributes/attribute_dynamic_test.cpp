@@ -246,5 +246,105 @@ TEST_F(DynamicAttributeTest, ADeletedAttributeRefusesItsKindsOperations) {
   EXPECT_EQ(attribute->Delete(), SCH_E_OBJECT_DELETED);
 }
 
+// Two datasets, each with an element of DATASOURCEID 0 and the same UCID and
+// UOID, evaluated one after the other by one attribute: each gets its own
+// workspace's row, not the row found for the other dataset.
+TEST_F(DynamicAttributeTest, EachDatasetReadsItsOwnRows) {
+  const OtherDataset other = OtherDatasetOfOneElement();
+  ASSERT_TRUE(other.elements);
+  ComPtr<ISchematicAttributeDynamic> attribute = NewDynamic(u"Name", u"No#NAME");
+  const std::pair<TestObjectClass*, const char16_t*> reads[] = {
+      {elements_, u"Central"}, {other.elements, u"Elsewhere"}, {elements_, u"Central"}};
+  for (const auto& [elements, expected] : reads) {
+    SCOPED_TRACE(com::Utf16ToUtf8(expected));
+    ComPtr<SourceObject> element = Element(u"E1", elements);
+    Variant value;
+    ASSERT_EQ(attribute->GetValue(Identity(element.Get()), value.Put()), S_OK);
+    EXPECT_EQ(ValueText(value), expected);
+  }
+}
+
+// The kept row answers for the identifiers it was found under, a row that
+// was not there included: the element of a missing row answers S_FALSE from
+// it until another source row is asked for, and only then finds a row added.
+TEST_F(DynamicAttributeTest, AMissingRowIsKeptUntilAnotherRowIsAsked) {
+  AddElementRow(u"Late", 0, stations_, 999);
+  AddElementRow(u"A", 0, stations_, stations_.oids[0]);
+  ComPtr<ISchematicAttributeDynamic> attribute = NewDynamic(u"Name", u"No#NAME");
+  ComPtr<SourceObject> late = Element(u"Late");
+  ComPtr<SourceObject> a = Element(u"A");
+  Variant value;
+  EXPECT_EQ(attribute->GetValue(Identity(late.Get()), value.Put()), S_FALSE);
+  ExecuteOn(host_.Get(), u"INSERT INTO Stations (OBJECTID, NAME, KIND) VALUES (999, 'Late', 1)");
+  struct Read {
+    SourceObject* element;
+    HRESULT result;
+    const char16_t* value;
+  };
+  const Read reads[] = {
+      {late.Get(), S_FALSE, u"<0>"},
+      {a.Get(), S_OK, u"Central"},
+      {late.Get(), S_OK, u"Late"},
+  };
+  for (const Read& read : reads) {
+    SCOPED_TRACE(com::Utf16ToUtf8(read.value));
+    EXPECT_EQ(attribute->GetValue(Identity(read.element), value.Put()), read.result);
+    EXPECT_EQ(ValueText(value), read.value);
+  }
+}
+
+// Parameters of a newer version are not read: flag and field name stay, and
+// the parameter text is written again from them.
+TEST_F(DynamicAttributeTest, ANewerVersionIsRefusedBeforeAnythingIsRead) {
+  ComPtr<ISchematicAttributeDynamic> attribute = NewDynamic(u"Kind", u"Yes#KIND");
+  ComPtr<IPropertySet> parameters = NewPropertySet(
+      {{u"ParametersVersion", Variant(SHORT{2})}, {u"ParametersInitString", Variant(u"No#NAME")}});
+  EXPECT_EQ(storage_test::As<ISchematicAttributeImpl>(attribute.Get())
+                ->SetParameters(parameters.Get()),
+            S_OK);
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  BString name;
+  ASSERT_EQ(attribute->get_UseDomainDescription(&flag), S_OK);
+  ASSERT_EQ(attribute->get_FieldName(name.Put()), S_OK);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+  EXPECT_EQ(name.View(), u"KIND");
+  EXPECT_EQ(InitStringOf(attribute.Get()), u"Yes#KIND");
+}
+
+// Source classes need not keep a field at one place: the field is found in
+// the fields of each row the attribute reads.
+TEST_F(DynamicAttributeTest, TheFieldIsFoundInEachSourceRowsOwnFields) {
+  using storage_test::MakeField;
+  ComPtr<ITable> meters;
+  ASSERT_EQ(storage_test::As<IFeatureWorkspace>(assets_.Get())
+                ->CreateTable(BString(u"Meters").Get(),
+                              storage_test::MakeFields({MakeField(u"OBJECTID", kFieldOID),
+                                                        MakeField(u"SERIAL", kFieldString, 20),
+                                                        MakeField(u"NAME", kFieldString, 40)})
+                                  .Get(),
+                              nullptr, nullptr, nullptr, meters.Put()),
+            S_OK);
+  LONG metersId = -1, meterId = -1;
+  storage_test::As<IObjectClass>(meters.Get())->get_ObjectClassID(&metersId);
+  ComPtr<IRow> meter;
+  ASSERT_EQ(meters->CreateRow(meter.Put()), S_OK);
+  meter->put_Value(1, Variant(u"M-1").Get());
+  meter->put_Value(2, Variant(u"Water meter").Get());
+  ASSERT_EQ(meter->Store(), S_OK);
+  meter->get_OID(&meterId);
+  AddElementRow(u"Station", u"0", Number(stations_.classId), Number(stations_.oids[0]));
+  AddElementRow(u"Meter", Number(assetsId_), Number(metersId), Number(meterId));
+  ComPtr<ISchematicAttributeDynamic> attribute = NewDynamic(u"Name", u"No#NAME");
+  const std::pair<const char16_t*, const char16_t*> reads[] = {
+      {u"Station", u"Central"}, {u"Meter", u"Water meter"}, {u"Station", u"Central"}};
+  for (const auto& [name, expected] : reads) {
+    SCOPED_TRACE(com::Utf16ToUtf8(name));
+    ComPtr<SourceObject> element = Element(name);
+    Variant value;
+    ASSERT_EQ(attribute->GetValue(Identity(element.Get()), value.Put()), S_OK);
+    EXPECT_EQ(ValueText(value), expected);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing

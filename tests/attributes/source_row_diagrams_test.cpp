@@ -341,5 +341,42 @@ TEST(SourceRowReadBack, ParametersAndValues) {
   }
 }
 
+// Elements of one name in two diagrams, each of one station, evaluated one
+// right after the other, stand for two source rows: the dynamic attribute
+// gives each its own row's value, not the row it found for the other.
+TEST_F(SourceRowDiagramsTest, ElementsOfOneNameInTwoDiagramsGetTheirOwnDynamicValues) {
+  Execute(u"INSERT INTO StationRows VALUES ('D3', 'S1', 0, " + Number(stations_.classId) + u", " +
+          Number(stations_.oids[0]) + u")");
+  ComPtr<IStoredDiagramTable> table;
+  ASSERT_EQ(network_.As<ISchematicDiagramClassImpl>()->get_StoredDiagramTable(table.Put()), S_OK);
+  ComPtr<IStoredDiagram> stored;
+  ASSERT_EQ(
+      table.As<IStoredDiagramCreation>()->CreateStoredDiagram(BString(u"D3").Get(), stored.Put()),
+      S_OK);
+  ComPtr<ISchematicAttribute> kind = AttributeOf(stations_class_.Get(), u"StationKind");
+  ASSERT_TRUE(kind);
+  const std::pair<const char16_t*, const char16_t*> reads[] = {
+      {u"D2", u"Terminal"}, {u"D3", u"Junction"}, {u"D2", u"Terminal"}};
+  std::map<std::u16string, ComPtr<IMireloDiagram>> diagrams;
+  for (const auto& [diagram, expected] : reads) {
+    SCOPED_TRACE(com::Utf16ToUtf8(diagram));
+    ComPtr<IMireloDiagram>& opened = diagrams[diagram];
+    if (!opened) {
+      opened = OpenDiagram(dataset_.Get(), network_.Get(), stations_class_.Get(), diagram);
+    }
+    ASSERT_TRUE(opened);
+    ComPtr<IMireloElement> element = ElementOf(opened.Get(), u"S1");
+    ASSERT_TRUE(element);
+    Variant value;
+    ASSERT_EQ(kind->GetValue(element.Get(), value.Put()), S_OK);
+    EXPECT_EQ(ValueText(value), expected);
+  }
+  // A diagram without rows lets go of the element the class query last stood on.
+  diagrams[u"D0"] = OpenDiagram(dataset_.Get(), network_.Get(), stations_class_.Get(), u"D0");
+  for (auto& [name, diagram] : diagrams) {
+    EXPECT_EQ(diagram.As<IMireloDiagramImpl>()->Detach(), S_OK);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing

@@ -281,6 +281,34 @@ class SourceRowFixture : public SourceTablesFixture {
     return made.As<I>();
   }
 
+  // A second dataset "Other" in a file of its own, whose own workspace holds
+  // a table "Stations" of one row "Elsewhere". Its class "Elements" and the
+  // class "Elements" here each give an element "E1" of DATASOURCEID 0 and of
+  // the same UCID and UOID: here the station "Central", there "Elsewhere".
+  struct OtherDataset {
+    ComPtr<IWorkspace> host;
+    ComPtr<ISchematicDataset> dataset;
+    TestObjectClass* elements = nullptr;
+  };
+  OtherDataset OtherDatasetOfOneElement() {
+    OtherDataset other;
+    other.host = storage_test::CreateFileWorkspace(directory_.File("other.db"));
+    other.dataset = storage_test::CreateDataset(
+        storage_test::SchematicWorkspaceOf(other.host.Get()).Get(), u"Other");
+    if (!other.dataset) return {};
+    SourceTable otherStations = MakeSourceTable(other.host.Get(), u"Stations");
+    AddSourceRow(&otherStations, u"Elsewhere", 1);
+    EXPECT_EQ(otherStations.classId, stations_.classId);
+    EXPECT_EQ(otherStations.oids[0], stations_.oids[0]);
+    ExecuteOn(other.host.Get(), u"CREATE TABLE ElementRows (NAME TEXT, DATASOURCEID, UCID, UOID)");
+    other.elements = ElementsClassOf(other.dataset.Get());
+    if (!other.elements) return {};
+    const std::u16string classId = Number(stations_.classId), oid = Number(stations_.oids[0]);
+    AddElementRow(u"E1", u"0", classId, oid);
+    AddElementRowTo(other.host.Get(), other.elements, u"E1", u"0", classId, oid);
+    return other;
+  }
+
   TestObjectClass* elements_ = nullptr;
 };
 

@@ -629,3 +629,37 @@ TEST_F(TableTest, RowsReadOneAfterAnotherFollowTheTablesChanges) {
   EXPECT_EQ(nameOf(2), u"second");
   EXPECT_EQ(nameOf(1), u"first");
 }
+
+// A cursor of rows by object ID that was made before a field was added, and
+// is let go after, gives back a statement of the old fields: the next read
+// must not take it, and still gives the row as it stands.
+TEST_F(TableTest, ARowReadMadeBeforeAChangeOfFieldsIsNotReused) {
+  ComPtr<IWorkspace> workspace = InMemory();
+  ComPtr<ITable> table = MakeTable(workspace.Get(), u"T",
+                                   MakeFields({{u"ID", kFieldOID, false}, {u"NAME", kFieldString}}));
+  ComPtr<IRow> row;
+  ASSERT_EQ(table->CreateRow(row.Put()), S_OK);
+  row->put_Value(1, Variant(u"first").Get());
+  ASSERT_EQ(row->Store(), S_OK);
+  SAFEARRAY* ids = SafeArrayCreateVector(VT_I4, 0, 1);
+  LONG at = 0, first = 1;
+  SafeArrayPutElement(ids, &at, &first);
+  Variant oids;
+  oids.GetAddress()->vt = VT_ARRAY | VT_I4;
+  oids.GetAddress()->parray = ids;
+  ComPtr<ICursor> held;
+  ASSERT_EQ(table->GetRows(oids.Get(), VARIANT_FALSE, held.Put()), S_OK);
+  ASSERT_EQ(table->AddField(MakeField({u"KIND", kFieldInteger}).Get()), S_OK);
+  ASSERT_EQ(table->GetRow(1, row.Put()), S_OK);
+  ASSERT_EQ(row->put_Value(2, Variant(LONG{7}).Get()), S_OK);
+  ASSERT_EQ(row->Store(), S_OK);
+  held = nullptr;
+  ASSERT_EQ(table->GetRow(1, row.Put()), S_OK);
+  Variant name, kind;
+  row->get_Value(1, name.Put());
+  row->get_Value(2, kind.Put());
+  ASSERT_EQ(name.Type(), VT_BSTR);
+  EXPECT_EQ(ToText(name.Get().bstrVal), u"first");
+  EXPECT_EQ(kind.Type(), VT_I4);
+  EXPECT_EQ(kind.Get().lVal, 7);
+}
