@@ -249,5 +249,22 @@ TEST(ScriptLineBreaks, AreWrittenAsABackslashAndAnN) {
   EXPECT_EQ(SchematicAttributeScript::DecodeLineBreaks(u"a\\nb\\\\n"), String(u"a\r\nb\\\r\n"));
 }
 
+
+TEST_F(ScriptAttributeTest, AnAttributeWithoutClassBuildsItsCodeAgainWhenRenamed) {
+  ScriptEngineDoubles engines;
+  engines.Returns(u"Label", Variant(u"first"));
+  engines.Returns(u"Title", Variant(u"renamed"));
+  ComPtr<ISchematicAttributeScript> alone;
+  ASSERT_EQ(QvCreateInstance(CLSID_SchematicAttributeScript, &alone), S_OK);
+  ASSERT_EQ(alone->put_Name(BString(u"Label").Get()), S_OK);
+  ASSERT_EQ(alone->put_ScriptBody(BString(u"1").Get()), S_OK);
+  ComPtr<CachingObject> object = NewElement();
+  EXPECT_EQ(TextValueOf(alone.Get(), Identity(object)), u"first");
+  ASSERT_EQ(alone->put_Name(BString(u"Title").Get()), S_OK);
+  EXPECT_EQ(TextValueOf(alone.Get(), Identity(object)), u"renamed");
+  EXPECT_EQ(engines.Made(), 2);
+  EXPECT_EQ(CodeAdded(engines).back(), "Function Title()\n Title = 1\nEnd Function");
+}
+
 }  // namespace
 }  // namespace orvo::testing
