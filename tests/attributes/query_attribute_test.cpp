@@ -506,5 +506,32 @@ TEST_F(QueryAttributeTest, AStoredRowGivesItsDataSourceOnlyFromTheDatasetsOwnSto
   }
 }
 
+TEST_F(QueryAttributeTest, AnInMemoryObjectGivesItsDataSourceOnlyThroughAClassOfTheDataset) {
+  SchematicDataset* other = new SchematicDataset();
+  ComPtr<ISchematicDataset> otherHandle;
+  otherHandle.Attach(other->AsParent());
+  TestObjectClass* foreign = AddObjectClass(*other, u"Elements");
+  ASSERT_TRUE(foreign);
+  struct Case {
+    const char* label;
+    TestObjectClass* objectClass;
+    HRESULT answer;  // "CURRENTDS" of the tests answers no query
+  };
+  const Case cases[] = {
+      {"a class of the dataset", elements_, E_NOTIMPL},
+      {"a class of another dataset", foreign, E_FAIL},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<IUnknown> object;
+    object.Attach(static_cast<IMireloObject*>(
+        new SourcedElement(Public(c.objectClass).Get(), Variant(LONG(0)))));
+    ComPtr<ISchematicAttributeQuery> query = NewQuery(u"Q" + std::u16string(1, u'a' + index++));
+    ASSERT_EQ(ReadParameters(query.Get(), u"AssociatedFeatureDS::SELECT 1##X"), S_OK);
+    ValueOf(query.Get(), object.Get(), c.answer);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing
