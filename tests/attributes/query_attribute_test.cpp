@@ -533,5 +533,19 @@ TEST_F(QueryAttributeTest, AnInMemoryObjectGivesItsDataSourceOnlyThroughAClassOf
   }
 }
 
+TEST_F(QueryAttributeTest, AQueryTextEndingInABackslashIsRefused) {
+  Component(u"Id", Variant(LONG(1)));
+  ComPtr<ISchematicAttributeQuery> query = NewQuery();
+  ASSERT_EQ(ReadParameters(query.Get(), u"Parcels::SELECT ?#Id:#X"), S_OK);
+  for (const char16_t* text : {u"SELECT ?\\", u"\\"}) {
+    EXPECT_EQ(query->put_QueryText(BString(text).Get()), E_INVALIDARG);
+    ASSERT_FALSE(reporter_.Reports().empty());
+    EXPECT_EQ(reporter_.Reports().back().failing, ISchematicAttributeQuery::iid);
+  }
+  // The text and its parameters stay as they were.
+  EXPECT_EQ(Text(&ISchematicAttributeQuery::get_QueryText, query.Get()), u"SELECT ?");
+  EXPECT_EQ(InitStringOf(query.Get()), u"Parcels::SELECT ?#Id:#X");
+}
+
 }  // namespace
 }  // namespace orvo::testing
