@@ -266,5 +266,26 @@ TEST_F(ScriptAttributeTest, AnAttributeWithoutClassBuildsItsCodeAgainWhenRenamed
   EXPECT_EQ(CodeAdded(engines).back(), "Function Title()\n Title = 1\nEnd Function");
 }
 
+TEST_F(ScriptAttributeTest, AParameterWithoutANameTakesNoArgumentOfTheRun) {
+  Component(u"A", Variant(u"a"));
+  Component(u"B", Variant(u"b"));
+  const struct {
+    const char* label;
+    std::vector<std::u16string> parameters;
+  } cases[] = {
+      {"last", {u"A", u"B", u""}},
+      {"between", {u"A", u"", u"B"}},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<ISchematicAttributeScript> script =
+        Script(u"A & B", c.parameters, u"S" + std::u16string(1, u'a' + index++));
+    ComPtr<CachingObject> object = NewElement();
+    EXPECT_EQ(TextValueOf(script.Get(), Identity(object)), u"ab");
+    ASSERT_EQ(script->Delete(), S_OK);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing
