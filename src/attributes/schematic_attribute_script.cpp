@@ -1,5 +1,7 @@
 #include "attributes/schematic_attribute_script.h"
 
+#include <algorithm>
+
 #include "com/safearray.h"
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
@@ -167,13 +169,20 @@ HRESULT SchematicAttributeScript::MakeEngine() {
 }
 
 HRESULT SchematicAttributeScript::ArgumentArray(IUnknown* object, SAFEARRAY** arguments) {
-  *arguments = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(components_.size()));
+  // A parameter without a name is no parameter of the function, so it takes
+  // no argument either: the counts must agree for the run to start.
+  const auto named = static_cast<ULONG>(
+      std::count_if(components_.begin(), components_.end(),
+                    [](const AttributeComponentEntry& entry) { return !entry.name.IsEmpty(); }));
+  *arguments = SafeArrayCreateVector(VT_VARIANT, 0, named);
   if (!*arguments) return E_OUTOFMEMORY;
   VARIANT* values = nullptr;
   const HRESULT hr = SafeArrayAccessData(*arguments, reinterpret_cast<void**>(&values));
   if (FAILED(hr)) return hr;
-  for (size_t i = 0; i < components_.size(); ++i)
-    EvaluateComponentValue(object, &components_[i], &values[i]);
+  size_t next = 0;
+  for (const AttributeComponentEntry& entry : components_) {
+    if (!entry.name.IsEmpty()) EvaluateComponentValue(object, &entry, &values[next++]);
+  }
   SafeArrayUnaccessData(*arguments);
   return S_OK;
 }

@@ -63,7 +63,7 @@ class SchematicAttributeScript final
  private:
   // A new engine with the code; the first failure of option, code, language.
   HRESULT MakeEngine();
-  // The run's arguments: the parameters' values in list order.
+  // The run's arguments: the named parameters' values in list order.
   HRESULT ArgumentArray(IUnknown* object, SAFEARRAY** arguments);
 
   String body_;

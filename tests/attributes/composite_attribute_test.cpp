@@ -173,5 +173,39 @@ TEST_F(CompositeTest, ADeletedCompositeAnswersItsOwnInterfacesDeletedButUses) {
   EXPECT_EQ(Uses(formatted.Get(), part.Get()), VARIANT_FALSE);
 }
 
+
+TEST_F(CompositeTest, CompositesDeletedByTheReloadAreNotAskedAgain) {
+  dataset_->SetComponentCheck(1);
+  ComPtr<ISchematicAttribute> part = Component(u"Part", Variant(u"p"));
+  ComPtr<ISchematicAttributeFormatted> first = FormattedOver(u"First", {u"Part"});
+  ComPtr<ISchematicAttributeFormatted> second = FormattedOver(u"Second", {u"Part"});
+  const size_t before = reporter_.Reports().size();
+  ASSERT_EQ(part->Delete(), S_OK);
+  for (const auto& composite : {first, second})
+    EXPECT_FALSE(elements_->HoldsAttribute(composite.Get()));
+  // The reload that deleted the second one does not ask it to read again.
+  for (size_t i = before; i < reporter_.Reports().size(); ++i)
+    EXPECT_NE(reporter_.Reports()[i].code, SCH_E_OBJECT_DELETED);
+}
+
+TEST_F(CompositeTest, AnAttributeOfAnotherClassHandedInIsKeptAsItsNameOnly) {
+  ComPtr<ISchematicAttribute> part = Component(u"Part", Variant(u"p"));
+  ComPtr<ISchematicAttribute> namesake = Component(u"Part", Variant(u"q"), NewClass(u"Others"));
+  ComPtr<ISchematicAttributeFormatted> formatted =
+      Create<ISchematicAttributeFormatted>(u"Label", CLSID_SchematicAttributeFormatted);
+  std::vector<ComPtr<ISchematicAttribute>> given{namesake};
+  ComPtr<IEnumSchematicAttribute> attributes;
+  ASSERT_EQ(
+      (HandOutEnumerator<IEnumSchematicAttribute, ISchematicAttribute, 4>(given, attributes.Put())),
+      S_OK);
+  ASSERT_EQ(
+      As<ISchematicAttributeFormattedImpl>(formatted.Get())->putref_Attributes(attributes.Get()),
+      S_OK);
+  Variant names;
+  ASSERT_EQ(formatted->get_AttributeNames(names.Put()), S_OK);
+  EXPECT_EQ(NamesOf(names), std::vector<std::u16string>{u"Part"});
+  EXPECT_EQ(KeptAttributes(formatted.Get()), std::vector<std::u16string>{});
+}
+
 }  // namespace
 }  // namespace orvo::testing

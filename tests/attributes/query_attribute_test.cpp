@@ -7,6 +7,7 @@
 #include "com/com_object.h"
 #include "support/classes/object_stubs.h"
 #include "support/classes/query_doubles.h"
+#include "support/dataset/storage_double.h"
 #include "support/elements/element_doubles.h"
 
 namespace orvo::testing {
@@ -355,6 +356,195 @@ TEST_F(QueryAttributeTest, TheAssociatedDataSourceIsTheObjectsOwnSources) {
     EXPECT_EQ(held && IsSameObject(held.Get(), current_->NonDelegatingUnknown()), c.current);
     EXPECT_TRUE(parcels_->runs.empty());
   }
+}
+
+
+// Rows whose first step answers `step` and whose closes are counted.
+class CountedRows final : public com::Object<CountedRows, IQueryResult, IQueryResultClose> {
+ public:
+  explicit CountedRows(HRESULT step) : step_(step) {}
+  int closes = 0;
+
+  HRESULT CheckReady() override { return S_OK; }
+  HRESULT MoveFirst() override { return E_NOTIMPL; }
+  HRESULT MoveNext() override { return E_NOTIMPL; }
+  HRESULT get_EOF(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetText(BSTR*) override { return E_NOTIMPL; }
+  HRESULT Finish() override { return S_OK; }
+  HRESULT Locate(BSTR) override { return E_NOTIMPL; }
+  HRESULT ReadValue(BSTR, VARIANT* value) override {
+    value->vt = VT_I4;
+    value->lVal = 4;
+    return S_OK;
+  }
+  HRESULT NextRow() override { return step_; }
+  HRESULT Close() override {
+    ++closes;
+    return S_OK;
+  }
+
+ private:
+  HRESULT step_;
+};
+
+TEST_F(QueryAttributeTest, TheQueryObjectIsClosedOnEveryPath) {
+  struct Case {
+    const char* label;
+    HRESULT step;
+    HRESULT answer;
+  };
+  const Case cases[] = {
+      {"a row", S_OK, S_OK},
+      {"no row", S_FALSE, S_FALSE},
+      {"a failing step", E_NOTIMPL, E_NOTIMPL},
+  };
+  ComPtr<CachingObject> object = NewElement();
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<CountedRows> rows;
+    com::MakeObject(&rows, c.step);
+    parcels_->result = ComPtr<IUnknown>(static_cast<IQueryResult*>(rows.Get()));
+    ComPtr<ISchematicAttributeQuery> query = NewQuery(u"Q" + std::u16string(1, u'a' + index++));
+    ASSERT_EQ(ReadParameters(query.Get(), u"Parcels::SELECT 1##X"), S_OK);
+    ValueOf(query.Get(), Identity(object), c.answer);
+    EXPECT_EQ(rows->closes, 1);
+  }
+}
+
+TEST_F(QueryAttributeTest, AParameterThatCannotBeEvaluatedRefusesTheQuery) {
+  Component(u"Shape", NameArray({u"x"}));  // an array has no text
+  ComPtr<ISchematicAttributeQuery> query = NewQuery();
+  ASSERT_EQ(ReadParameters(query.Get(), u"Parcels::WHERE N = ?#Shape#X"), S_OK);
+  ComPtr<CachingObject> object = NewElement();
+  for (int run = 0; run < 2; ++run) {  // reported each time, not once
+    ValueOf(query.Get(), Identity(object), SCH_E_QUERY_PARAMETER_MISSING);
+    ASSERT_FALSE(reporter_.Reports().empty());
+    EXPECT_EQ(reporter_.Reports().back().code, SCH_E_QUERY_PARAMETER_MISSING);
+    EXPECT_EQ(reporter_.Reports().back().argument, u"WHERE N = 'Shape'");
+  }
+  EXPECT_EQ(object->data.count(u"Owner"), 0u);
+  EXPECT_TRUE(parcels_->runs.empty());
+}
+
+// A stored element class of `storage`.
+class StoredClassOf final : public Unknown, public StubOf<StoredClassOf, IStoredElementClass> {
+ public:
+  explicit StoredClassOf(ISchematicDBDataset* storage) : storage_(storage) {}
+  HRESULT get_StoredDataset(ISchematicDBDataset** dataset) override {
+    return storage_.CopyTo(dataset);
+  }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IStoredElementClass>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+
+ private:
+  ComPtr<ISchematicDBDataset> storage_;
+};
+
+// A stored element row of a class of `storage`, of DATASOURCEID 0.
+class StoredRowOf final : public Unknown,
+                          public StubOf<StoredRowOf, IStoredElement>,
+                          public Delegating<StoredRowOf, IStoredElementInfo> {
+ public:
+  explicit StoredRowOf(ISchematicDBDataset* storage) {
+    storedClass_.Attach(static_cast<IStoredElementClass*>(new StoredClassOf(storage)));
+  }
+  HRESULT get_Value(LONG index, VARIANT* value) override {
+    if (index != kDataSourceIdColumn) return E_NOTIMPL;
+    value->vt = VT_I4;
+    value->lVal = 0;
+    return S_OK;
+  }
+  HRESULT get_Name(BSTR* name) override {
+    *name = SysAllocString(u"N1");
+    return S_OK;
+  }
+  HRESULT get_StoredElementClass(IStoredElementClass** storedClass) override {
+    return storedClass_.CopyTo(storedClass);
+  }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IStoredElement, IStoredElementInfo>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+
+ private:
+  static constexpr LONG kDataSourceIdColumn = 8;
+  ComPtr<IStoredElementClass> storedClass_;
+};
+
+TEST_F(QueryAttributeTest, AStoredRowGivesItsDataSourceOnlyFromTheDatasetsOwnStorage) {
+  ComPtr<StorageDouble> foreign = StorageDouble::Make();
+  ComPtr<ISchematicDBDataset> foreignStorage;
+  ASSERT_EQ(QueryInterfaceAs(static_cast<IUnknown*>(static_cast<ISchematicDatabaseRelease*>(
+                                 foreign.Get())),
+                             &foreignStorage),
+            S_OK);
+  struct Case {
+    const char* label;
+    ISchematicDBDataset* storage;
+    HRESULT answer;  // "CURRENTDS" of the tests answers no query
+  };
+  const Case cases[] = {
+      {"the dataset's storage", dataset_->Storage(), E_NOTIMPL},
+      {"another storage", foreignStorage.Get(), E_FAIL},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<IUnknown> row;
+    row.Attach(static_cast<IStoredElement*>(new StoredRowOf(c.storage)));
+    ComPtr<ISchematicAttributeQuery> query = NewQuery(u"Q" + std::u16string(1, u'a' + index++));
+    ASSERT_EQ(ReadParameters(query.Get(), u"AssociatedFeatureDS::SELECT 1##X"), S_OK);
+    ValueOf(query.Get(), row.Get(), c.answer);
+    EXPECT_TRUE(parcels_->runs.empty());
+  }
+}
+
+TEST_F(QueryAttributeTest, AnInMemoryObjectGivesItsDataSourceOnlyThroughAClassOfTheDataset) {
+  SchematicDataset* other = new SchematicDataset();
+  ComPtr<ISchematicDataset> otherHandle;
+  otherHandle.Attach(other->AsParent());
+  TestObjectClass* foreign = AddObjectClass(*other, u"Elements");
+  ASSERT_TRUE(foreign);
+  struct Case {
+    const char* label;
+    TestObjectClass* objectClass;
+    HRESULT answer;  // "CURRENTDS" of the tests answers no query
+  };
+  const Case cases[] = {
+      {"a class of the dataset", elements_, E_NOTIMPL},
+      {"a class of another dataset", foreign, E_FAIL},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<IUnknown> object;
+    object.Attach(static_cast<IMireloObject*>(
+        new SourcedElement(Public(c.objectClass).Get(), Variant(LONG(0)))));
+    ComPtr<ISchematicAttributeQuery> query = NewQuery(u"Q" + std::u16string(1, u'a' + index++));
+    ASSERT_EQ(ReadParameters(query.Get(), u"AssociatedFeatureDS::SELECT 1##X"), S_OK);
+    ValueOf(query.Get(), object.Get(), c.answer);
+  }
+}
+
+TEST_F(QueryAttributeTest, AQueryTextEndingInABackslashIsRefused) {
+  Component(u"Id", Variant(LONG(1)));
+  ComPtr<ISchematicAttributeQuery> query = NewQuery();
+  ASSERT_EQ(ReadParameters(query.Get(), u"Parcels::SELECT ?#Id:#X"), S_OK);
+  for (const char16_t* text : {u"SELECT ?\\", u"\\"}) {
+    EXPECT_EQ(query->put_QueryText(BString(text).Get()), E_INVALIDARG);
+    ASSERT_FALSE(reporter_.Reports().empty());
+    EXPECT_EQ(reporter_.Reports().back().failing, ISchematicAttributeQuery::iid);
+  }
+  // The text and its parameters stay as they were.
+  EXPECT_EQ(Text(&ISchematicAttributeQuery::get_QueryText, query.Get()), u"SELECT ?");
+  EXPECT_EQ(InitStringOf(query.Get()), u"Parcels::SELECT ?#Id:#X");
 }
 
 }  // namespace

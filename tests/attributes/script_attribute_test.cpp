@@ -249,5 +249,43 @@ TEST(ScriptLineBreaks, AreWrittenAsABackslashAndAnN) {
   EXPECT_EQ(SchematicAttributeScript::DecodeLineBreaks(u"a\\nb\\\\n"), String(u"a\r\nb\\\r\n"));
 }
 
+
+TEST_F(ScriptAttributeTest, AnAttributeWithoutClassBuildsItsCodeAgainWhenRenamed) {
+  ScriptEngineDoubles engines;
+  engines.Returns(u"Label", Variant(u"first"));
+  engines.Returns(u"Title", Variant(u"renamed"));
+  ComPtr<ISchematicAttributeScript> alone;
+  ASSERT_EQ(QvCreateInstance(CLSID_SchematicAttributeScript, &alone), S_OK);
+  ASSERT_EQ(alone->put_Name(BString(u"Label").Get()), S_OK);
+  ASSERT_EQ(alone->put_ScriptBody(BString(u"1").Get()), S_OK);
+  ComPtr<CachingObject> object = NewElement();
+  EXPECT_EQ(TextValueOf(alone.Get(), Identity(object)), u"first");
+  ASSERT_EQ(alone->put_Name(BString(u"Title").Get()), S_OK);
+  EXPECT_EQ(TextValueOf(alone.Get(), Identity(object)), u"renamed");
+  EXPECT_EQ(engines.Made(), 2);
+  EXPECT_EQ(CodeAdded(engines).back(), "Function Title()\n Title = 1\nEnd Function");
+}
+
+TEST_F(ScriptAttributeTest, AParameterWithoutANameTakesNoArgumentOfTheRun) {
+  Component(u"A", Variant(u"a"));
+  Component(u"B", Variant(u"b"));
+  const struct {
+    const char* label;
+    std::vector<std::u16string> parameters;
+  } cases[] = {
+      {"last", {u"A", u"B", u""}},
+      {"between", {u"A", u"", u"B"}},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<ISchematicAttributeScript> script =
+        Script(u"A & B", c.parameters, u"S" + std::u16string(1, u'a' + index++));
+    ComPtr<CachingObject> object = NewElement();
+    EXPECT_EQ(TextValueOf(script.Get(), Identity(object)), u"ab");
+    ASSERT_EQ(script->Delete(), S_OK);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing
