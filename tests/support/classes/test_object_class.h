@@ -1,8 +1,9 @@
 // TestObjectClass: an object class for the tests of the class base, standing
 // on SchematicObjectClass as the templates and element classes do. It answers
 // ISchematicElementClass (get_Parent, get_ElementType, put_Name and Delete)
-// and IClassHelper (the source class a test gives it), terminates as the element classes do, and runs its class query on its query
-// data source, or through a test's own `execute`.
+// and IClassHelper (the source class a test gives it), terminates as the
+// element classes do, and runs its class query on its query data source, or
+// through a test's own `execute`.
 //
 // TestAttribute: an attribute kind for the same tests, standing on
 // SchematicAttribute; its parameter text is its only member. The composite
