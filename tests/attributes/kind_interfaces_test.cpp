@@ -1,6 +1,7 @@
-// A deleted attribute of each kind built here: its kind's own operations fail
-// and tell the interface they belong to, the operations every attribute has
-// tell ISchematicAttribute.
+// The kind interfaces of the kinds built here: each is its kind's answer for
+// ISchematicAttribute, and a deleted attribute's own operations tell the
+// interface they belong to, the operations every attribute has
+// ISchematicAttribute.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +14,7 @@
 namespace orvo::testing {
 namespace {
 
-class DeletedKindsTest : public WithLibraryKinds<ObjectClassTest> {
+class KindInterfacesTest : public WithLibraryKinds<ObjectClassTest> {
  protected:
   void SetUp() override {
     WithLibraryKinds<ObjectClassTest>::SetUp();
@@ -38,7 +39,7 @@ std::function<HRESULT(IUnknown*)> KindCall(std::function<HRESULT(I*)> call) {
   };
 }
 
-TEST_F(DeletedKindsTest, AKindsOwnOperationTellsItsInterfaceAndTheOthersTheAttributes) {
+TEST_F(KindInterfacesTest, AKindsOwnOperationTellsItsInterfaceAndTheOthersTheAttributes) {
   struct Case {
     const char* label;
     CLSID kind;
@@ -101,6 +102,29 @@ TEST_F(DeletedKindsTest, AKindsOwnOperationTellsItsInterfaceAndTheOthersTheAttri
     ASSERT_EQ(reporter_.Reports().size(), before + 1);
     EXPECT_EQ(reporter_.Reports().back().code, SCH_E_OBJECT_DELETED);
     EXPECT_EQ(reporter_.Reports().back().failing, c.reported);
+  }
+}
+
+TEST_F(KindInterfacesTest, EachKindAnswersForTheAttributeWithItsKindInterface) {
+  struct Case {
+    const char* label;
+    CLSID kind;
+    IID kindInterface;
+  };
+  const Case cases[] = {
+      {"constant", CLSID_SchematicAttributeConstant, ISchematicAttributeConstant::iid},
+      {"property", CLSID_SchematicAttributeProperty, ISchematicAttributeProperty::iid},
+      {"static", CLSID_SchematicAttributeStatic, ISchematicAttributeStatic::iid},
+      {"geometry", CLSID_SchematicAttributeGeometry, ISchematicAttributeGeometry::iid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<ISchematicAttribute> attribute =
+        NewKind<ISchematicAttribute>(Public(elements_).Get(), u"Kind", c.kind);
+    ComPtr<IUnknown> asKind;
+    ASSERT_EQ(attribute->QueryInterface(c.kindInterface, asKind.PutVoid()), S_OK);
+    EXPECT_EQ(static_cast<void*>(attribute.Get()), static_cast<void*>(asKind.Get()));
+    attribute->Delete();
   }
 }
 
