@@ -12,6 +12,7 @@
 #include "library_kinds_fixture.h"
 #include "support/attributes/user_data_object.h"
 #include "support/elements/element_doubles.h"
+#include "support/geodatabase/source_class_double.h"
 
 namespace orvo::testing {
 namespace {
@@ -311,31 +312,6 @@ TEST_F(StaticPiecesTest, AFailedPropertyValueIsAnsweredAndNotCached) {
 // ---------------------------------------------------------------------------
 // The static kind's storage field
 
-// A source class that has only its fields.
-class SourceClass final : public Unknown, public Delegating<SourceClass, IClass> {
- public:
-  ComPtr<IFields> fields;
-  HRESULT FindField(BSTR name, LONG* index) override { return fields->FindField(name, index); }
-  HRESULT get_Fields(IFields** out) override { return fields.CopyTo(out); }
-  HRESULT get_Indexes(IIndexes**) override { return E_NOTIMPL; }
-  HRESULT AddField(IField*) override { return E_NOTIMPL; }
-  HRESULT DeleteField(IField*) override { return E_NOTIMPL; }
-  HRESULT AddIndex(IIndex*) override { return E_NOTIMPL; }
-  HRESULT DeleteIndex(IIndex*) override { return E_NOTIMPL; }
-  HRESULT get_HasOID(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT get_OIDFieldName(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_CLSID(IUID**) override { return E_NOTIMPL; }
-  HRESULT get_EXTCLSID(IUID**) override { return E_NOTIMPL; }
-  HRESULT get_Extension(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT get_ExtensionProperties(IPropertySet**) override { return E_NOTIMPL; }
-
- protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
-    if (FindInterface<IClass>(this, riid, out)) return S_OK;
-    return Unknown::InternalQueryInterface(riid, out);
-  }
-};
-
 ComPtr<IField> SourceField(std::u16string_view name, FieldType type, LONG length,
                            std::u16string_view alias) {
   ComPtr<IFieldEdit> edit;
@@ -353,7 +329,7 @@ TEST_F(PropertyAttributeTest, AStaticAttributeStoresACopyOfItsSourceFieldUnderIt
   fields->AddField(SourceField(u"OBJECTID", kFieldOID, 4, u"Object").Get());
   fields->AddField(SourceField(u"OWNER", kFieldString, 40, u"Owner name").Get());
   fields->AddField(SourceField(u"RATING", kFieldDouble, 8, u"Rating").Get());
-  Held<SourceClass> source(new SourceClass());
+  ComPtr<SourceClassDouble> source = SourceClassDouble::Make();
   source->fields = fields.As<IFields>();
   struct Case {
     const char* label;
@@ -375,7 +351,7 @@ TEST_F(PropertyAttributeTest, AStaticAttributeStoresACopyOfItsSourceFieldUnderIt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     elements_->associatedClass =
-        c.withSource ? ComPtr<IClass>(static_cast<IClass*>(source.Get())) : nullptr;
+        c.withSource ? source.As<IClass>() : nullptr;
     ComPtr<ISchematicAttributeStatic> attribute =
         NewStatic(u"S" + std::u16string(1, u'a' + index++));
     ASSERT_EQ(attribute->put_FieldName(BString(c.field).Get()), S_OK);
@@ -391,7 +367,9 @@ TEST_F(PropertyAttributeTest, AStaticAttributeStoresACopyOfItsSourceFieldUnderIt
     field->get_Name(name.Put());
     field->get_AliasName(alias.Put());
     EXPECT_EQ(type, c.type);
-    if (c.length) EXPECT_EQ(length, c.length);
+    if (c.length) {
+      EXPECT_EQ(length, c.length);
+    }
     EXPECT_EQ(com::Utf16ToUtf8(name.View()), com::Utf16ToUtf8(c.field));
     // The source's alias is not kept: an empty alias reads as the name.
     EXPECT_EQ(com::Utf16ToUtf8(alias.View()), com::Utf16ToUtf8(c.field));
