@@ -248,5 +248,26 @@ TEST_F(GeometryAttributeTest, OnlyInMemoryObjectsAreTaken) {
   EXPECT_EQ(x->put_CoordinateKind(1), SCH_E_OBJECT_DELETED);
 }
 
+TEST_F(GeometryAttributeTest, AFailedReadIsKeptSoTheFieldIsNotReadAgain) {
+  ComPtr<IMireloElement> node = NodeWith(u"N1", {{kShape, ObjectValue(NewPoint(3, 4).Get())}});
+  struct Case {
+    std::u16string field;
+    LONG kind;
+  };
+  // The row has no such field: each read fails, and what it gave is kept.
+  const Case cases[] = {{u"NoSuchField", GeometryCoordinateX}, {u"NOSUCHFIELD", GeometryCoordinateY}};
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(com::Utf16ToUtf8(c.field));
+    ComPtr<ISchematicAttributeGeometry> attribute =
+        NewGeometry(u"M" + std::u16string(1, u'a' + index++), c.field, c.kind);
+    const Variant value = ValueFor(attribute.Get(), node.Get());
+    EXPECT_EQ(value.Type(), VT_R8);
+    EXPECT_EQ(NumberOf(value), 0);
+    EXPECT_TRUE(Keeps(node.Get(), u"__IntAttrGeometryNOSUCHFIELD"));
+  }
+  EXPECT_FALSE(Keeps(node.Get(), u"__IntAttrGeometrySHAPE"));
+}
+
 }  // namespace
 }  // namespace orvo::testing

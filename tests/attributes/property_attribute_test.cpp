@@ -6,10 +6,13 @@
 #include "attributes/static_attribute.h"
 #include "classes/class_fixture.h"
 #include "classes/property_keys.h"
+#include "framework/create_instance.h"
+#include "host/geodatabase/ids.h"
 #include "interfaces/error_codes.h"
 #include "library_kinds_fixture.h"
 #include "support/attributes/user_data_object.h"
 #include "support/elements/element_doubles.h"
+#include "support/geodatabase/source_class_double.h"
 
 namespace orvo::testing {
 namespace {
@@ -304,6 +307,75 @@ TEST_F(StaticPiecesTest, AFailedPropertyValueIsAnsweredAndNotCached) {
   ComPtr<ISchematicObject> plain;
   plain.Attach(static_cast<ISchematicObject*>(new TestSchematicObject()));
   EXPECT_EQ(attribute->GetValue(plain.Get(), value.Put()), E_FAIL);
+}
+
+// ---------------------------------------------------------------------------
+// The static kind's storage field
+
+ComPtr<IField> SourceField(std::u16string_view name, FieldType type, LONG length,
+                           std::u16string_view alias) {
+  ComPtr<IFieldEdit> edit;
+  EXPECT_EQ(QvCreateInstance(CLSID_Field, &edit), S_OK);
+  edit->put_Name(BString(name).Get());
+  edit->put_Type(type);
+  edit->put_Length(length);
+  edit->put_AliasName(BString(alias).Get());
+  return edit.As<IField>();
+}
+
+TEST_F(PropertyAttributeTest, AStaticAttributeStoresACopyOfItsSourceFieldUnderItsStorageName) {
+  ComPtr<IFieldsEdit> fields;
+  ASSERT_EQ(QvCreateInstance(CLSID_Fields, &fields), S_OK);
+  fields->AddField(SourceField(u"OBJECTID", kFieldOID, 4, u"Object").Get());
+  fields->AddField(SourceField(u"OWNER", kFieldString, 40, u"Owner name").Get());
+  fields->AddField(SourceField(u"RATING", kFieldDouble, 8, u"Rating").Get());
+  ComPtr<SourceClassDouble> source = SourceClassDouble::Make();
+  source->fields = fields.As<IFields>();
+  struct Case {
+    const char* label;
+    std::u16string field;
+    VARIANT_BOOL useDomainDescription;
+    bool withSource;
+    FieldType type;
+    LONG length;  // 0: not looked at
+  };
+  const Case cases[] = {
+      {"a text field", u"OWNER", VARIANT_FALSE, true, kFieldString, 40},
+      {"a number", u"RATING", VARIANT_FALSE, true, kFieldDouble, 0},
+      {"an object ID is a plain number", u"OBJECTID", VARIANT_FALSE, true, kFieldInteger, 0},
+      {"domain descriptions are texts", u"RATING", VARIANT_TRUE, true, kFieldString, 0},
+      {"a field the source lacks", u"MISSING", VARIANT_FALSE, true, kFieldString, 0},
+      {"no source class", u"RATING", VARIANT_FALSE, false, kFieldString, 0},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    elements_->associatedClass =
+        c.withSource ? source.As<IClass>() : nullptr;
+    ComPtr<ISchematicAttributeStatic> attribute =
+        NewStatic(u"S" + std::u16string(1, u'a' + index++));
+    ASSERT_EQ(attribute->put_FieldName(BString(c.field).Get()), S_OK);
+    ASSERT_EQ(attribute->put_UseDomainDescription(c.useDomainDescription), S_OK);
+    ComPtr<IField> field;
+    ASSERT_EQ(attribute.As<ISchematicAttributeManagement>()->get_StorageField(field.Put()), S_OK);
+    ASSERT_TRUE(field);
+    FieldType type = kFieldBlob;
+    LONG length = -1;
+    BString name, alias;
+    field->get_Type(&type);
+    field->get_Length(&length);
+    field->get_Name(name.Put());
+    field->get_AliasName(alias.Put());
+    EXPECT_EQ(type, c.type);
+    if (c.length) {
+      EXPECT_EQ(length, c.length);
+    }
+    EXPECT_EQ(com::Utf16ToUtf8(name.View()), com::Utf16ToUtf8(c.field));
+    // The source's alias is not kept: an empty alias reads as the name.
+    EXPECT_EQ(com::Utf16ToUtf8(alias.View()), com::Utf16ToUtf8(c.field));
+    attribute->Delete();
+  }
+  elements_->associatedClass = nullptr;
 }
 
 }  // namespace

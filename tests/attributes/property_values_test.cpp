@@ -201,5 +201,20 @@ TEST_F(PropertyValuesTest, AStaticAttributeTakesItsPieceOfANodesProperty) {
   }
 }
 
+TEST_F(PropertyValuesTest, AFailedReadOfANodesRowIsAnsweredAndKeptForItsOtherAttributes) {
+  const std::vector<BYTE> packed = SavedBytes(PropertiesWith(u"Width", Variant(LONG{5})).Get());
+  ComPtr<IMireloElement> node = NodeWith(u"N1", {{kPropertySet, BlobStream(packed)}});
+  // The row has no such field: the read fails, and what it gave is kept.
+  ValueFor(NewProperty(u"Missing", u"NOSUCHFIELD", u"Width").Get(), node.Get(), E_FAIL);
+  Variant raw;
+  EXPECT_EQ(node.As<IMireloObjectImpl>()->GetUserData(BString(u"__IntAttrProperty").Get(),
+                                                      raw.Put()),
+            S_OK);
+  // The element's row is read once: a later attribute finds no properties in it.
+  EXPECT_EQ(ValueFor(NewProperty(u"Width", u"PROPERTYSET", u"Width").Get(), node.Get()).Type(),
+            VT_EMPTY);
+  EXPECT_FALSE(InitialOf(node.Get()));
+}
+
 }  // namespace
 }  // namespace orvo::testing

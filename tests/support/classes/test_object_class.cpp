@@ -21,7 +21,7 @@ void TestObjectClass::SetParent(TestObjectClass* parent) {
 }
 
 HRESULT TestObjectClass::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicElementClassImpl>(this, riid, out)) return S_OK;
+  if (FindInterface<ISchematicElementClassImpl, IClassHelper>(this, riid, out)) return S_OK;
   return ObjectClassOf::InternalQueryInterface(riid, out);
 }
 

@@ -1,8 +1,9 @@
 // TestObjectClass: an object class for the tests of the class base, standing
 // on SchematicObjectClass as the templates and element classes do. It answers
-// ISchematicElementClass (get_Parent, get_ElementType, put_Name and Delete),
-// terminates as the element classes do, and runs its class query on its query
-// data source, or through a test's own `execute`.
+// ISchematicElementClass (get_Parent, get_ElementType, put_Name and Delete)
+// and IClassHelper (the source class a test gives it), terminates as the
+// element classes do, and runs its class query on its query data source, or
+// through a test's own `execute`.
 //
 // TestAttribute: an attribute kind for the same tests, standing on
 // SchematicAttribute; its parameter text is its only member. The composite
@@ -24,7 +25,8 @@
 namespace orvo::testing {
 
 class TestObjectClass final : public ObjectClassOf<TestObjectClass, ISchematicElementClass>,
-                              public StubOf<TestObjectClass, ISchematicElementClassImpl> {
+                              public StubOf<TestObjectClass, ISchematicElementClassImpl>,
+                              public Delegating<TestObjectClass, IClassHelper> {
  public:
   TestObjectClass(SchematicDataset* dataset, std::u16string_view name, LONG id);
 
@@ -74,6 +76,10 @@ class TestObjectClass final : public ObjectClassOf<TestObjectClass, ISchematicEl
 
   // ISchematicElementClassImpl
   HRESULT Terminate() override;
+
+  // IClassHelper: the source class the elements stand for, when a test gives one.
+  ComPtr<IClass> associatedClass;
+  HRESULT Reserved1(IClass** objectClass) override { return associatedClass.CopyTo(objectClass); }
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
