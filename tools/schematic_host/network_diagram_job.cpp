@@ -104,7 +104,8 @@ void ShowStationAttributes(ISchematicDataset* dataset, IMireloDiagram* diagram) 
   }
   const char16_t* const shown[] = {
       transit_diagram::kStationNameAttribute, transit_diagram::kStationLabelAttribute,
-      transit_diagram::kStationLinesAttribute, transit_diagram::kStationNetworkAttribute};
+      transit_diagram::kStationLinesAttribute, transit_diagram::kStationNetworkAttribute,
+      transit_diagram::kStationXAttribute};
   ComPtr<IMireloElement> element;
   for (LONG count = 0;
        count < kFeaturesShown && elements->Next(element.Put()) == S_OK && element; ++count) {
@@ -141,7 +142,7 @@ bool ShowNetworkDiagram(const std::string& workFolder) {
   ComPtr<ISchematicDiagramClass> diagramClass;
   bool created = false;
   HRESULT hr = transit_diagram::PrepareTransitDataset(network.Get(), kDiagramName, &dataset,
-                                                      &diagramClass, &created);
+                                                      &diagramClass, &created, {.stationX = true});
   if (!Tell(hr,
             created ? "made the template Transit with the classes TransitStations and "
                       "TransitLines over the network's tables"

@@ -170,6 +170,16 @@ HRESULT AddStationAttributes(ISchematicObjectClass* stations, ISchematicDataSour
   return hr;
 }
 
+// The X of the point of the station's SHAPE, which the query then gives.
+HRESULT AddStationX(ISchematicObjectClass* stations) {
+  ComPtr<ISchematicAttributeGeometry> x;
+  HRESULT hr = CreateAttribute(stations, kStationXAttribute, CLSID_SchematicAttributeGeometry, &x);
+  if (SUCCEEDED(hr)) hr = x->put_GeometryAttributeName(BString(u"SHAPE").Get());
+  if (SUCCEEDED(hr)) hr = x->put_CoordinateKind(GeometryCoordinateX);
+  if (SUCCEEDED(hr)) hr = ComputeOnDemand(x.Get());
+  return hr;
+}
+
 // The object-class ID of a table of the network file.
 HRESULT ObjectClassIdOf(IWorkspace* network, const char16_t* table, LONG* id) {
   ComPtr<IFeatureWorkspace> tables = ComPtr<IWorkspace>(network).As<IFeatureWorkspace>();
@@ -183,12 +193,15 @@ HRESULT ObjectClassIdOf(IWorkspace* network, const char16_t* table, LONG* id) {
 
 HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
                   ISchematicDiagramClass* diagramClass, ISchematicDataSource* dataSource,
-                  const ClassDefinition& definition, ComPtr<ISchematicElementClass>* made) {
+                  const ClassDefinition& definition, TransitOptions options,
+                  ComPtr<ISchematicElementClass>* made) {
+  const bool withX = options.stationX && definition.elementType == 1;
   HRESULT hr = dataset->CreateSchematicElementClass(BString(definition.name).Get(),
                                                     definition.elementType, made->Put());
   ComPtr<ISchematicObjectClass> query = made->As<ISchematicObjectClass>();
   if (SUCCEEDED(hr) && !query) hr = E_NOINTERFACE;
   std::u16string sql = std::u16string(u"SELECT ") + definition.columns;
+  if (withX) sql += u", SHAPE";
   LONG sourceClassId = -1;
   if (SUCCEEDED(hr) && definition.namesSourceRows) {
     hr = ObjectClassIdOf(network, definition.table, &sourceClassId);
@@ -210,12 +223,13 @@ HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
     hr = (*made)->putref_AssociatedDataSource(dataSource, sourceClassId);
     if (SUCCEEDED(hr)) hr = AddStationAttributes(query.Get(), dataSource);
   }
+  if (SUCCEEDED(hr) && withX) hr = AddStationX(query.Get());
   if (SUCCEEDED(hr)) hr = diagramClass->AssociateSchematicElementClass(made->Get());
   return hr;
 }
 
 // The template with its classes, saved into the dataset's tables.
-HRESULT MakeTemplate(IWorkspace* network, ISchematicDataset* dataset,
+HRESULT MakeTemplate(IWorkspace* network, ISchematicDataset* dataset, TransitOptions options,
                      ComPtr<ISchematicDiagramClass>* diagramClass) {
   ComPtr<ISchematicDataSource> dataSource;
   ComPtr<ISchematicDataSourceContainer> dataSources =
@@ -232,7 +246,8 @@ HRESULT MakeTemplate(IWorkspace* network, ISchematicDataset* dataset,
   for (const ClassDefinition& definition : kClasses) {
     ComPtr<ISchematicElementClass> made;
     if (SUCCEEDED(hr)) {
-      hr = MakeClass(network, dataset, diagramClass->Get(), dataSource.Get(), definition, &made);
+      hr = MakeClass(network, dataset, diagramClass->Get(), dataSource.Get(), definition, options,
+                     &made);
     }
     if (definition.elementType == 1) stations = made;
   }
@@ -264,7 +279,8 @@ HRESULT EnsureStoredDiagram(ISchematicDiagramClass* diagramClass, const char16_t
 
 HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
                               ComPtr<ISchematicDataset>* dataset,
-                              ComPtr<ISchematicDiagramClass>* diagramClass, bool* created) {
+                              ComPtr<ISchematicDiagramClass>* diagramClass, bool* created,
+                              TransitOptions options) {
   *created = false;
   ComPtr<ISchematicWorkspace> schematic;
   HRESULT hr = storage::GetSchematicWorkspace(network, schematic.Put());
@@ -280,7 +296,7 @@ HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
   if (!templates) return E_NOINTERFACE;
   templates->GetSchematicDiagramClass(BString(kTemplateName).Get(), diagramClass->Put());
   if (!*diagramClass) {
-    hr = MakeTemplate(network, dataset->Get(), diagramClass);
+    hr = MakeTemplate(network, dataset->Get(), options, diagramClass);
     if (FAILED(hr)) return hr;
     *created = true;
   }

@@ -33,13 +33,23 @@ inline constexpr const char16_t* kStationNameAttribute = u"StationName";
 inline constexpr const char16_t* kStationLabelAttribute = u"Label";
 inline constexpr const char16_t* kStationLinesAttribute = u"LinesAtStation";
 inline constexpr const char16_t* kStationNetworkAttribute = u"Network";
+// The X of the point of the station's SHAPE, a geometry attribute.
+inline constexpr const char16_t* kStationXAttribute = u"X";
+
+// What the template gives beyond the classes the load benchmark measures.
+struct TransitOptions {
+  // The stations' query also gives their SHAPE, read by kStationXAttribute.
+  bool stationX = false;
+};
 
 // The dataset "Transit" of the network file's workspace with its template,
 // element classes and a stored diagram of `diagramName`, made where they are
-// missing; `created` tells whether the template was made now.
+// missing; `created` tells whether the template was made now. The options
+// shape a template made now, not one found.
 HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
                               ComPtr<ISchematicDataset>* dataset,
-                              ComPtr<ISchematicDiagramClass>* diagramClass, bool* created);
+                              ComPtr<ISchematicDiagramClass>* diagramClass, bool* created,
+                              TransitOptions options = {});
 
 // The diagram of that name opened through its template in load mode 1.
 HRESULT OpenTransitDiagram(ISchematicDiagramClass* diagramClass, const char16_t* diagramName,

@@ -38,6 +38,7 @@ constexpr const char16_t* kDiagramName = u"Grid";
 // What the network file says of a station.
 struct Station {
   std::u16string stopName;
+  double lon = 0;
   LONG lines = 0;
 };
 
@@ -63,7 +64,7 @@ class StationAttributesTest : public ::testing::Test {
     ASSERT_TRUE(bench_network::ForEachGridElement(
                     network,
                     [&](const bench_network::StationRecord& station) {
-                      stations_[station.name] = {station.stopName, 0};
+                      stations_[station.name] = {station.stopName, station.lon, 0};
                       return bench_network::Status::Ok();
                     },
                     [&](const bench_network::LineRecord& line) {
@@ -76,7 +77,8 @@ class StationAttributesTest : public ::testing::Test {
     ASSERT_EQ(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER), S_OK);
     ASSERT_EQ(factory->OpenFromFile(BString(file_.u16string()).Get(), workspace_.Put()), S_OK);
     bool created = false;
-    ASSERT_EQ(PrepareTransitDataset(workspace_.Get(), kDiagramName, &dataset_, &template_, &created),
+    ASSERT_EQ(PrepareTransitDataset(workspace_.Get(), kDiagramName, &dataset_, &template_, &created,
+                                    Options()),
               S_OK);
     EXPECT_TRUE(created);
     ComPtr<ISchematicElementClass> stations;
@@ -86,6 +88,7 @@ class StationAttributesTest : public ::testing::Test {
     attributes_ = stations.As<ISchematicAttributeContainer>();
     ASSERT_TRUE(attributes_);
   }
+  virtual TransitOptions Options() const { return {}; }
   void TearDown() override {
     attributes_ = nullptr;
     template_ = nullptr;
@@ -96,17 +99,33 @@ class StationAttributesTest : public ::testing::Test {
     fs::remove(file_, ignored);
   }
 
-  // The attribute's value for the object, failing the test on a failure.
-  Variant ValueOf(const char16_t* name, IUnknown* object) {
+  // The attribute's value for the object, failing the test when the
+  // evaluation does not answer `expected`.
+  Variant ValueOf(const char16_t* name, IUnknown* object, HRESULT expected = S_OK) {
     ComPtr<ISchematicAttribute> attribute;
     EXPECT_EQ(attributes_->GetSchematicAttribute(BString(name).Get(), VARIANT_FALSE,
                                                  attribute.Put()),
               S_OK);
     Variant value;
     if (attribute) {
-      EXPECT_EQ(attribute->GetValue(object, value.Put()), S_OK) << com::Utf16ToUtf8(name);
+      EXPECT_EQ(attribute->GetValue(object, value.Put()), expected) << com::Utf16ToUtf8(name);
     }
     return value;
+  }
+  // The stations' elements of the open diagram, by name.
+  std::map<std::u16string, ComPtr<IMireloElement>> StationsOf(IMireloDiagram* diagram) {
+    std::map<std::u16string, ComPtr<IMireloElement>> found;
+    ComPtr<IEnumMireloElement> elements;
+    EXPECT_EQ(ComPtr<IMireloDiagram>(diagram).As<IMireloNet>()->GetElementsByType(
+                  1, elements.Put()),
+              S_OK);
+    ComPtr<IMireloElement> element;
+    while (elements && elements->Next(element.Put()) == S_OK && element) {
+      BString name;
+      EXPECT_EQ(element->get_Name(name.Put()), S_OK);
+      found[std::u16string(name.View())] = element;
+    }
+    return found;
   }
 
   fs::path file_;
@@ -150,6 +169,45 @@ TEST_F(StationAttributesTest, EveryLoadedStationGivesItsSourceRowAndLines) {
   ASSERT_EQ(diagram->get_SchematicDiagram(stored.Put()), S_OK);
   EXPECT_EQ(TextOf(ValueOf(kStationNetworkAttribute, stored.Get())), kDatasetName);
   EXPECT_EQ(diagram.As<IMireloDiagramImpl>()->Detach(), S_OK);
+}
+
+// The main job's stations also give the X of their SHAPE, read from the
+// class query's row of each loaded station. Only in-memory elements are
+// taken: their features and the stored diagram are refused.
+class StationXTest : public StationAttributesTest {
+ protected:
+  TransitOptions Options() const override { return {.stationX = true}; }
+};
+
+TEST_F(StationXTest, EveryLoadedStationGivesTheXOfItsShape) {
+  ComPtr<IMireloDiagram> diagram;
+  ASSERT_EQ(OpenTransitDiagram(template_.Get(), kDiagramName, &diagram), S_OK);
+  const auto elements = StationsOf(diagram.Get());
+  EXPECT_EQ(elements.size(), stations_.size());
+  for (const auto& [name, element] : elements) {
+    SCOPED_TRACE(com::Utf16ToUtf8(name));
+    const auto found = stations_.find(name);
+    ASSERT_NE(found, stations_.end());
+    EXPECT_DOUBLE_EQ(NumberOf(ValueOf(kStationXAttribute, element.Get())), found->second.lon);
+    // The other attributes still read the same row.
+    EXPECT_EQ(TextOf(ValueOf(kStationNameAttribute, element.Get())), found->second.stopName);
+    ComPtr<IMireloFeature> feature;
+    ASSERT_EQ(element.As<IMireloElementImpl>()->get_Feature(feature.Put()), S_OK);
+    ValueOf(kStationXAttribute, feature.Get(), E_FAIL);
+  }
+  ComPtr<IStoredDiagram> stored;
+  ASSERT_EQ(diagram->get_SchematicDiagram(stored.Put()), S_OK);
+  ValueOf(kStationXAttribute, stored.Get(), E_FAIL);
+  EXPECT_EQ(diagram.As<IMireloDiagramImpl>()->Detach(), S_OK);
+}
+
+// Without the option the stations' query and attributes are those the load
+// benchmark measures.
+TEST_F(StationAttributesTest, TheStationsHaveNoXUnlessAskedFor) {
+  ComPtr<ISchematicAttribute> attribute;
+  attributes_->GetSchematicAttribute(BString(kStationXAttribute).Get(), VARIANT_FALSE,
+                                     attribute.Put());
+  EXPECT_FALSE(attribute);
 }
 
 }  // namespace
