@@ -154,12 +154,7 @@ class LoadedValuesTest : public SourceTablesFixture {
 
   template <class I>
   ComPtr<I> Create(const char16_t* name, const CLSID& kind) {
-    ComPtr<IUID> uid;
-    EXPECT_EQ(host::geodatabase::MakeUid(kind, &uid), S_OK);
-    ComPtr<ISchematicAttribute> made;
-    EXPECT_EQ(places_class_->CreateSchematicAttribute(BString(name).Get(), uid.Get(), made.Put()),
-              S_OK);
-    return made.As<I>();
+    return NewAttributeOf<I>(places_class_.Get(), name, kind);
   }
   // The attribute's value for the object; the evaluation must answer `expected`.
   Variant ValueOf(const char16_t* attribute, IUnknown* object, HRESULT expected = S_OK) {

@@ -209,12 +209,7 @@ class SourceRowDiagramsTest : public SourceTablesFixture {
 
   template <class I>
   ComPtr<I> Create(const char16_t* name, const CLSID& kind) {
-    ComPtr<IUID> uid;
-    EXPECT_EQ(host::geodatabase::MakeUid(kind, &uid), S_OK);
-    ComPtr<ISchematicAttribute> made;
-    EXPECT_EQ(stations_class_->CreateSchematicAttribute(BString(name).Get(), uid.Get(), made.Put()),
-              S_OK);
-    return made.As<I>();
+    return NewAttributeOf<I>(stations_class_.Get(), name, kind);
   }
 
   ComPtr<ISchematicDiagramClass> network_;

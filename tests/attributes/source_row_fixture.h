@@ -168,6 +168,16 @@ class SourceTablesFixture : public StoredDatasetFixture {
   }
 
   static std::u16string Number(LONG value) { return com::Utf8ToUtf16(std::to_string(value)); }
+  // A new attribute of `kind` in the class, by its kind interface.
+  template <class I>
+  static ComPtr<I> NewAttributeOf(ISchematicObjectClass* owner, std::u16string_view name,
+                                  const CLSID& kind) {
+    ComPtr<IUID> uid;
+    EXPECT_EQ(host::geodatabase::MakeUid(kind, &uid), S_OK);
+    ComPtr<ISchematicAttribute> made;
+    EXPECT_EQ(owner->CreateSchematicAttribute(BString(name).Get(), uid.Get(), made.Put()), S_OK);
+    return made.As<I>();
+  }
   static void ExecuteOn(IWorkspace* workspace, const std::u16string& statement) {
     VARIANT none;
     VariantInit(&none);
@@ -273,12 +283,7 @@ class SourceRowFixture : public SourceTablesFixture {
                          TestObjectClass* owner = nullptr) {
     ComPtr<ISchematicObjectClass> objectClass;
     QueryInterfaceAs((owner ? owner : elements_)->NonDelegatingUnknown(), &objectClass);
-    ComPtr<ISchematicAttribute> made;
-    ComPtr<IUID> uid;
-    EXPECT_EQ(host::geodatabase::MakeUid(kind, &uid), S_OK);
-    EXPECT_EQ(objectClass->CreateSchematicAttribute(BString(name).Get(), uid.Get(), made.Put()),
-              S_OK);
-    return made.As<I>();
+    return NewAttributeOf<I>(objectClass.Get(), name, kind);
   }
 
   // A second dataset "Other" in a file of its own, whose own workspace holds
