@@ -127,6 +127,26 @@ class StationAttributesTest : public ::testing::Test {
     }
     return found;
   }
+  // Only the stations, and only with the option, query their SHAPE and give
+  // its X: every other class is the one the load benchmark measures.
+  void ExpectShapeAndXOnlyInTheStationsWhen(bool asked) {
+    for (const char16_t* className : {kStationClassName, kLineClassName}) {
+      SCOPED_TRACE(com::Utf16ToUtf8(className));
+      const bool shaped = asked && std::u16string_view(className) == kStationClassName;
+      ComPtr<ISchematicElementClass> elementClass;
+      ASSERT_EQ(dataset_.As<ISchematicElementClassContainer>()->GetSchematicElementClass(
+                    BString(className).Get(), elementClass.Put()),
+                S_OK);
+      BString query;
+      ASSERT_EQ(elementClass.As<ISchematicObjectClass>()->get_QuerySQLRequest(query.Put()), S_OK);
+      EXPECT_EQ(query.View().find(u"SHAPE") != std::u16string_view::npos, shaped)
+          << com::Utf16ToUtf8(query.View());
+      ComPtr<ISchematicAttribute> x;
+      elementClass.As<ISchematicAttributeContainer>()->GetSchematicAttribute(
+          BString(kStationXAttribute).Get(), VARIANT_FALSE, x.Put());
+      EXPECT_EQ(bool(x), shaped);
+    }
+  }
 
   fs::path file_;
   std::map<std::u16string, Station> stations_;
@@ -208,6 +228,14 @@ TEST_F(StationAttributesTest, TheStationsHaveNoXUnlessAskedFor) {
   attributes_->GetSchematicAttribute(BString(kStationXAttribute).Get(), VARIANT_FALSE,
                                      attribute.Put());
   EXPECT_FALSE(attribute);
+}
+
+TEST_F(StationAttributesTest, NoClassQueriesItsShapeUnlessAskedFor) {
+  ExpectShapeAndXOnlyInTheStationsWhen(false);
+}
+
+TEST_F(StationXTest, OnlyTheStationsQueryTheirShapeAndGiveItsX) {
+  ExpectShapeAndXOnlyInTheStationsWhen(true);
 }
 
 }  // namespace
