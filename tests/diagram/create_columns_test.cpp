@@ -4,6 +4,7 @@
 #include <map>
 
 #include "diagram/create_fixture.h"
+#include "elements/element_columns.h"
 
 namespace orvo::testing {
 namespace {
@@ -179,6 +180,31 @@ TEST_F(CreateColumnsTest, OutsideASessionTheCreationIsCommittedAtOnceInsideOneWh
   EXPECT_EQ(UndoJournal().calls.back(), "made create C");
   ASSERT_EQ(session->StopEdit(recorder.Get(), VARIANT_TRUE), S_OK);
   EXPECT_EQ(Base(element.Get())->PendingBits(), 0u);
+}
+
+TEST_F(CreateColumnsTest, ALinksMissingEndNodeIsMadeThroughTheFeatureSide) {
+  ASSERT_EQ(Public(grid_)->AssociateSchematicElementClass(Public(stations_)), S_OK);
+  ASSERT_EQ(Public(grid_)->putref_DefaultSchematicNodeClass(Public(stations_)), S_OK);
+  ComPtr<IMireloElement> link = Make(diagram.Get(), lines_, u"L1");
+  ASSERT_TRUE(link);
+  ComPtr<IMireloElement> node;
+  ASSERT_EQ(Base(link.Get())->FindOrCreateEndNode(nullptr, VARIANT_TRUE, node.Put()), S_OK);
+  ASSERT_TRUE(node);
+  BString name;
+  node->get_Name(name.Put());
+  EXPECT_EQ(name.View(), u"L1_FromNode");
+  // Its row in the stations' class, at the origin, marked as made for a link.
+  ComPtr<IMireloFeature> feature;
+  ASSERT_EQ(node.As<IMireloElementImpl>()->get_Feature(feature.Put()), S_OK);
+  ASSERT_TRUE(feature);
+  Variant status, x;
+  feature->get_Value(element_row::kUpdateStatus, status.Put());
+  feature->get_Value(columns::kInitialX, x.Put());
+  EXPECT_EQ(Text(status), "1");
+  EXPECT_EQ(Text(x), "0");
+  ComPtr<ITable> table;
+  feature->get_Table(table.Put());
+  EXPECT_TRUE(IsSameObject(table.Get(), stationRows_.Get()));
 }
 
 }  // namespace
