@@ -137,12 +137,17 @@ class UndoTest : public StoredDatasetFixture {
     while (RedoCount() > 0) ASSERT_EQ(recorder_->Redo(), S_OK);
   }
 
-  // The diagram's state: its flag, then each element followed.
+  // The diagram's state: its flag, then each element followed that the
+  // diagram holds or that has a record (one gone with its record is as one
+  // that never came).
   std::string State() {
     VARIANT_BOOL flag = VARIANT_FALSE;
     diagram_->get_DiagramFlag(&flag);
     std::string state = "flag " + std::to_string(flag) + "\n";
-    for (const Kept& kept : elements_) state += StateOf(kept) + "\n";
+    for (const Kept& kept : elements_) {
+      const std::string element = StateOf(kept);
+      if (!element.empty()) state += element + "\n";
+    }
     return state;
   }
 
@@ -150,7 +155,8 @@ class UndoTest : public StoredDatasetFixture {
     std::string state = com::Utf16ToUtf8(kept.name) + ": ";
     ComPtr<IMireloElement> held = ElementNamed(kept.elementType, kept.name);
     if (!held || !kept.element || !IsSameObject(held.Get(), kept.element.Get())) {
-      return state + "gone, record " + RecordOf(kept.elementType, kept.oid, nullptr);
+      const std::string record = RecordOf(kept.elementType, kept.oid, nullptr);
+      return record == "none" ? std::string() : state + "gone, record " + record;
     }
     ComPtr<IMireloElementImpl> element = kept.element.As<IMireloElementImpl>();
     ComPtr<IGeometry> geometry;
