@@ -137,13 +137,19 @@ class UndoTest : public StoredDatasetFixture {
     while (RedoCount() > 0) ASSERT_EQ(recorder_->Redo(), S_OK);
   }
 
-  // The diagram's state: its flag, then each element followed that the
-  // diagram holds or that has a record (one gone with its record is as one
-  // that never came).
+  // The diagram's state: its flag and the record count of each feature
+  // class, then each element followed that the diagram holds or that has a
+  // record (one gone with its record is as one that never came).
   std::string State() {
     VARIANT_BOOL flag = VARIANT_FALSE;
     diagram_->get_DiagramFlag(&flag);
-    std::string state = "flag " + std::to_string(flag) + "\n";
+    std::string state = "flag " + std::to_string(flag);
+    for (ISchematicElementClass* elementClass : {stations_.Get(), lines_.Get()}) {
+      LONG records = -1;
+      FeatureClassOf(elementClass).As<ITable>()->RowCount(nullptr, &records);
+      state += ", records " + std::to_string(records);
+    }
+    state += "\n";
     for (const Kept& kept : elements_) {
       const std::string element = StateOf(kept);
       if (!element.empty()) state += element + "\n";
