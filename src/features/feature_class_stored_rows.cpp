@@ -70,7 +70,7 @@ HRESULT MireloFeatureClass::StoredDiagramIds(LONG* templateId, LONG* diagramId) 
   if (ComPtr<IStoredDiagramImpl> impl = stored.As<IStoredDiagramImpl>()) {
     impl->get_DiagramObjectClass(diagrams.Put());
   }
-  if (diagrams) diagrams->get_ObjectClassID(templateId);
+  if (!diagrams || FAILED(diagrams->get_ObjectClassID(templateId))) return S_FALSE;
   return S_OK;
 }
 
