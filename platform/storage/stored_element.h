@@ -73,4 +73,11 @@ HRESULT MakeStoredElementEnumerator(std::vector<ComPtr<StoredElementClass>> clas
                                     IStoredDiagram* diagram, LONG templateId,
                                     IEnumStoredElement** elements);
 
+// An update cursor of the element class over `rows`, an update cursor of its
+// element table: each row comes as a stored element (of no stored diagram), so
+// that it tells its identity, and a stored element it gave is written back as
+// the table's row it stands for. Everything else goes to `rows`.
+HRESULT MakeStoredElementUpdateCursor(ComPtr<StoredElementClass> elementClass,
+                                      ComPtr<ICursor> rows, ICursor** cursor);
+
 }  // namespace storage
