@@ -5,6 +5,7 @@
 #include "framework/create_instance.h"
 #include "framework/variant.h"
 #include "host/geodatabase/ids.h"
+#include "storage/stored_enumerator.h"
 
 namespace orvo::testing {
 
@@ -124,6 +125,10 @@ HRESULT LoadableStoredDiagram::get_DiagramFlag(USHORT* flag) {
 HRESULT LoadableStoredDiagram::get_StorageScopeDepth(LONG* depth) {
   *depth = scopeDepth;
   return S_OK;
+}
+
+HRESULT LoadableStoredDiagram::get_StoredElements(IEnumStoredElement** elements) {
+  return storage::MakeStoredEnumerator(storedElements, elements);
 }
 
 HRESULT LoadableStoredDiagram::get_SpatialReference(ISpatialReference** reference) {

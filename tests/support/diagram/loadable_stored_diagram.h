@@ -30,7 +30,8 @@
 namespace orvo::testing {
 
 class LoadableStoredDiagram final
-    : public com::Object<LoadableStoredDiagram, IStoredDiagram, IStoredDiagramImpl, IGeoDataset> {
+    : public com::Object<LoadableStoredDiagram, IStoredDiagram, IStoredDiagramImpl, IGeoDataset,
+                         IStoredDiagramElements> {
  public:
   static ComPtr<LoadableStoredDiagram> Make(LONG id);
 
@@ -50,6 +51,8 @@ class LoadableStoredDiagram final
   std::map<LONG, Variant> values;
   std::vector<std::string> writes;
   std::u16string modifiedBy;
+  // The stored elements its walk hands out, in order.
+  std::vector<ComPtr<IStoredElement>> storedElements;
   double contextValue = -1;
 
   // Sets a text property (a new property set when there is none).
@@ -87,6 +90,9 @@ class LoadableStoredDiagram final
   HRESULT get_UpdateValue(ULONG*) override { return E_NOTIMPL; }
   HRESULT get_ContextValue(double*) override { return E_NOTIMPL; }
   HRESULT get_StorageScopeDepth(LONG* depth) override;
+
+  // IStoredDiagramElements
+  HRESULT get_StoredElements(IEnumStoredElement** elements) override;
 
   // IGeoDataset
   HRESULT get_SpatialReference(ISpatialReference** reference) override;
