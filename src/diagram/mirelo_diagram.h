@@ -112,7 +112,9 @@ class MireloDiagram final : public Unknown,
   // IMireloDiagram
   HRESULT get_SchematicDiagram(IStoredDiagram** storedDiagram) override;
   HRESULT get_SchematicDiagramClass(ISchematicDiagramClass** diagramClass) override;
-  HRESULT Save(IUnknown*) override { return E_NOTIMPL; }
+  // The internal save inside a transaction of the dataset's storage: a save
+  // that is taken back leaves the diagram as it was before it.
+  HRESULT Save(IUnknown* context) override;
   // Reloads in load mode 1.
   HRESULT Reload() override;
   HRESULT get_Features(IEnumMireloFeature** features) override;
@@ -135,15 +137,18 @@ class MireloDiagram final : public Unknown,
   // IMireloDiagramImpl
   HRESULT get_HasNodesOnLinks(VARIANT_BOOL* hasNodesOnLinks) override;
   HRESULT Detach() override;
-  HRESULT Rename(BSTR) override { return E_NOTIMPL; }
-  HRESULT get_StoredOperations(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT CopyLayoutTo(IMireloDiagram*) override { return E_NOTIMPL; }
+  // Moves the diagram to the new name in its template's cache and reloads it
+  // from the stored diagram of that name, which the caller renamed first.
+  HRESULT Rename(BSTR newName) override;
+  HRESULT get_StoredOperations(IUnknown** operations) override;
+  HRESULT CopyLayoutTo(IMireloDiagram* target) override;
   HRESULT BeginUpdate() override;
   HRESULT EndUpdate() override;
   HRESULT BeginUpdateEx() override { return BeginUpdate(); }
   HRESULT get_ExtentSource(IUnknown** source) override;
   HRESULT putref_ExtentSource(IUnknown* source) override;
-  HRESULT Save(IUnknown*, VARIANT_BOOL, VARIANT_BOOL) override { return E_NOTIMPL; }
+  // The eight steps of a save; the last step's failure, S_OK when none failed.
+  HRESULT Save(IUnknown* context, VARIANT_BOOL modifiedOnly, VARIANT_BOOL valuesOnly) override;
   HRESULT UnregisterListener(IUnknown* listener) override;
   HRESULT RegisterListener(IUnknown* listener) override;
   HRESULT get_IsListening(VARIANT_BOOL* listening) override;
@@ -153,9 +158,9 @@ class MireloDiagram final : public Unknown,
   HRESULT get_LastAlgoCLSID(BSTR* clsid) override;
   HRESULT put_LastAlgoCLSID(BSTR clsid) override;
   HRESULT EnsureFeatureClass(ISchematicElementClass* elementClass) override;
-  HRESULT SaveProperties() override { return E_NOTIMPL; }
+  HRESULT SaveProperties() override;
   HRESULT get_DefaultNodeClass(ISchematicElementClass** elementClass) override;
-  HRESULT SaveFeatureClasses(ULONG, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT SaveFeatureClasses(ULONG evaluationMode, VARIANT_BOOL valuesOnly) override;
   HRESULT get_UpdateFlag(USHORT* flag) override;
   HRESULT put_UpdateFlag(USHORT flag) override;
   HRESULT put_UpdateValue(ULONG value) override;
@@ -313,6 +318,14 @@ class MireloDiagram final : public Unknown,
   HRESULT RemoveAllElements();
   // Whether the last load took its layout from stored rows or a stored layout.
   bool IsLayoutLoaded() const { return layoutLoaded_; }
+  // The operations kept with the stored diagram: S_FALSE for a null operation
+  // or one that is no ISchematicStoredOperation. The first Add reads the
+  // stored container, so the next save keeps what was stored before.
+  HRESULT AddStoredOperation(IUnknown* operation);
+  HRESULT RemoveStoredOperation(IUnknown* operation);
+  // The names of the nodes whose root and end flags are VARIANT_TRUE, in
+  // the stored lists' form (diagram/flag_lists.h).
+  HRESULT BuildFlagLists(BSTR* rootList, BSTR* endList);
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
@@ -381,6 +394,32 @@ class MireloDiagram final : public Unknown,
   // The template's stored diagram of this name, looked up afresh.
   ComPtr<IStoredDiagramImpl> LookUpStoredDiagram() const;
   HRESULT DetachFeatureClasses();
+
+  // The save (diagram_save*.cpp). The public save runs inside a transaction
+  // of the dataset's storage object; a save taken back puts back what the
+  // internal save changed of the diagram and its elements (DiagramState).
+  struct DiagramState;
+  HRESULT SaveInStorageTransaction(IUnknown* context);
+  ComPtr<IStoredDatasetTransaction> StorageTransaction() const;
+  HRESULT KeepState(DiagramState* state) const;
+  void RestoreState(const DiagramState& state);
+  // The eight steps, in their order.
+  HRESULT SaveFeatureClassRows(IUnknown* context, VARIANT_BOOL modifiedOnly,
+                               VARIANT_BOOL valuesOnly);
+  HRESULT SaveContextValue(IUnknown* context);
+  HRESULT SaveUserAndTime();
+  HRESULT SaveAttributes();
+  HRESULT SaveLayoutBlob(IUnknown* context);
+  HRESULT SaveUpdateValue();
+  HRESULT SaveStoredOperations();
+  HRESULT SaveDiagramProperties();
+  // Whether some element has no stored row yet.
+  bool AnyNewElement() const;
+  // The stored diagram as IStoredDiagramImpl: the lookup's failure, E_FAIL
+  // when it gives none or none of that interface.
+  HRESULT StoredDiagramImpl(ComPtr<IStoredDiagramImpl>* impl);
+  // The stored container of operations, read into the held one once.
+  HRESULT ReadStoredOperations();
   // The template's element classes let go of their query cursors and of the
   // elements of this diagram they were positioned on, which hold them.
   void ReleaseClassQueries();

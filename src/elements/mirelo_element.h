@@ -236,6 +236,8 @@ class MireloElement : public Unknown,
   // IMireloElementHolding
   HRESULT DropPendingChange(ULONG changeKind) override;
   HRESULT ForgetDiagram(IMireloNetImpl* net) override;
+  HRESULT GetStoreState(ULONG* changeBits, LONG* storedId) override;
+  HRESULT RestoreStoreState(ULONG changeBits, LONG storedId) override;
 
   // -------------------------------------------------------------------------
   // What the kinds, the features and the attributes build on.
