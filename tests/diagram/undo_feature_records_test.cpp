@@ -11,14 +11,15 @@
 #include "diagram/undo_fixture.h"
 #include "interfaces/error_codes.h"
 #include "interfaces/object_classes.h"
+#include "interfaces/table_layouts.h"
 
 namespace orvo::testing {
 
 class UndoFeatureRecordsTest : public UndoTest {
  public:
   // A new element of the class made as the feature side makes one: the
-  // element, then a record it fills, stored, bound and given to it, and the
-  // creation announced with the record. Nodes stand at (x, y); links go from
+  // element, then a record of the stored diagram that it fills, stored,
+  // bound and given to it, and the creation announced with the record. Nodes stand at (x, y); links go from
   // A to C.
   ComPtr<IMireloElement> CreateThroughFeatures(LONG elementType, std::u16string_view name,
                                                double x = 0, double y = 0) {
@@ -42,7 +43,17 @@ class UndoFeatureRecordsTest : public UndoTest {
     ComPtr<IFeature> row;
     EXPECT_EQ(featureClass.As<IMireloFeatureClassImpl>()->CreateFeatureRow(row.Put()), S_OK);
     ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
-    EXPECT_EQ(impl->FillFeatureRow(row.As<IMireloFeatureImpl>().Get()), S_OK);
+    ComPtr<IMireloFeatureImpl> record = row.As<IMireloFeatureImpl>();
+    // The stored diagram's identity and a new element's flags, as the
+    // records of the load have them.
+    for (const LONG index : {element_row::kDiagramClassId, element_row::kDiagramObjectId,
+                             element_row::kIsInitial, element_row::kIsDisplayed,
+                             element_row::kUpdateStatus}) {
+      Variant value;
+      FeatureOf(Element(u"B").Get())->get_Value(index, value.Put());
+      record->PutRowValue(index, value.Get());
+    }
+    EXPECT_EQ(impl->FillFeatureRow(record.Get()), S_OK);
     EXPECT_EQ(row->Store(), S_OK);
     LONG oid = -1;
     row->get_OID(&oid);
@@ -102,6 +113,10 @@ TEST_P(UndoLifeTest, RollbackGivesBackTheDiagramBeforeTheSession) {
   StopEdit();
   ASSERT_EQ(recorder_->Rollback(), S_OK);
   EXPECT_EQ(State(), before);
+}
+
+TEST_P(UndoLifeTest, AfterASaveTheStoredRowsFollowUndoAndRedo) {
+  ExpectSavedRowsFollowUndoAndRedo([&] { GetParam().change(*this); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Lives, UndoLifeTest, ::testing::ValuesIn(kLives),

@@ -26,6 +26,8 @@
 #include "interfaces/elements.h"
 #include "interfaces/enumerators.h"
 #include "interfaces/features.h"
+#include "interfaces/table_layouts.h"
+#include "storage/interfaces.h"
 #include "support/classes/test_object_class.h"
 
 namespace orvo::testing {
@@ -191,6 +193,66 @@ class UndoTest : public StoredDatasetFixture {
       state += ", from " + EndText(link.Get(), true) + " to " + EndText(link.Get(), false);
     }
     return state + ", record " + RecordOf(kept.elementType, kept.oid, kept.element.Get());
+  }
+
+  // The diagram saved, and the displayed rows of its element tables then,
+  // each row's values in field order, the rows in object-ID order.
+  std::string SavedRows() {
+    EXPECT_EQ(diagram_->Save(nullptr), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+    std::string rows;
+    for (ISchematicElementClass* elementClass : {stations_.Get(), lines_.Get()}) {
+      ComPtr<IStoredElementClass> stored;
+      FeatureClassOf(elementClass).As<IMireloFeatureClassImpl>()->get_StoredElementClass(
+          stored.Put());
+      ComPtr<ITable> table;
+      if (stored) stored->get_ElementTable(table.Put());
+      ComPtr<ICursor> cursor;
+      if (!table || FAILED(table->Search(nullptr, VARIANT_FALSE, cursor.Put()))) return "?";
+      std::map<LONG, std::string> sorted;
+      ComPtr<IRow> row;
+      while (cursor->NextRow(row.Put()) == S_OK && row) {
+        LONG oid = -1;
+        row->get_OID(&oid);
+        ComPtr<IFields> fields;
+        row->get_Fields(fields.Put());
+        LONG count = 0;
+        if (fields) fields->get_FieldCount(&count);
+        // No row is ever deleted: one marked not displayed stands for no
+        // element of the diagram.
+        Variant displayed;
+        row->get_Value(element_row::kIsDisplayed, displayed.Put());
+        if (displayed.Type() == VT_I4 && displayed.Get().lVal == 0) continue;
+        std::string& text = sorted[oid];
+        for (LONG index = 0; index < count; ++index) {
+          Variant value;
+          row->get_Value(index, value.Put());
+          // The relation identifiers of a row the save inserted stay empty
+          // until a store of every column group writes -2, the value of no
+          // relation: both say the element has none.
+          const bool relationId =
+              index == element_row::kRelationObjectId || index == element_row::kRelationClassId;
+          if (relationId && value.Type() == VT_I4 && value.Get().lVal == -2) value.Clear();
+          text += " " + ValueText(value);
+        }
+      }
+      for (const auto& [oid, text] : sorted) rows += std::to_string(oid) + ":" + text + "\n";
+    }
+    return rows;
+  }
+
+  // Saves before and after `change`, made in an edit session, and after each
+  // undo and redo of its records: each save leaves the rows as the save of
+  // the same state did.
+  void ExpectSavedRowsFollowUndoAndRedo(const std::function<void()>& change) {
+    const std::string before = SavedRows();
+    StartEdit();
+    ASSERT_NO_FATAL_FAILURE(change());
+    StopEdit();
+    const std::string after = SavedRows();
+    UndoAll();
+    EXPECT_EQ(SavedRows(), before) << "after the undo";
+    RedoAll();
+    EXPECT_EQ(SavedRows(), after) << "after the redo";
   }
 
   // The values of the record of that object ID in the class's feature class,

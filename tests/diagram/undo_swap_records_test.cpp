@@ -189,6 +189,15 @@ TEST_P(UndoSwapRecordsTest, RollbackGivesBackTheDiagramBeforeTheSession) {
   EXPECT_EQ(UndoCount(), 0);
 }
 
+TEST_P(UndoSwapRecordsTest, AfterASaveTheStoredRowsFollowUndoAndRedo) {
+  const ChangeCase& c = GetParam();
+  if (c.prepare) {
+    ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
+    ASSERT_EQ(diagram_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
+  }
+  ExpectSavedRowsFollowUndoAndRedo([&] { c.change(*this); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, UndoSwapRecordsTest, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<ChangeCase>& info) {
                            std::string name;
