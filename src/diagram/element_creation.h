@@ -81,9 +81,8 @@ HRESULT MakeUniqueElementName(IMireloNet* net, LONG objectId, LONG classId, LONG
                               BSTR* name);
 
 // The shape of a new node of the class: a copy of `geometry` (the caller's
-// stays as it was) projected into the class's spatial reference (none stands
-// for the unknown coordinate system) and made the class's shape type. E_FAIL
-// when the class cannot tell its spatial reference.
+// stays as it was) projected into the class's spatial reference and made the
+// class's shape type. E_FAIL when the class has no spatial reference.
 HRESULT TransformGeometryForClass(IGeometry* geometry, IFeatureClass* featureClass,
                                   IGeometry** transformed);
 

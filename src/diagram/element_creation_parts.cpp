@@ -112,12 +112,10 @@ HRESULT TransformGeometryForClass(IGeometry* geometry, IFeatureClass* featureCla
   if (!transformed) return E_POINTER;
   *transformed = nullptr;
   if (!geometry || !featureClass) return E_INVALIDARG;
-  // A class whose shape field has no spatial reference is one of the unknown
-  // coordinate system, which takes the coordinates as they are.
   ComPtr<IGeoDataset> geoDataset;
   ComPtr<ISpatialReference> reference;
   if (FAILED(QueryInterfaceAs(featureClass, &geoDataset)) || !geoDataset ||
-      FAILED(geoDataset->get_SpatialReference(reference.Put()))) {
+      FAILED(geoDataset->get_SpatialReference(reference.Put())) || !reference) {
     return E_FAIL;
   }
   // The projection works on a copy: the caller keeps its geometry as it gave it.

@@ -290,17 +290,17 @@ TEST_F(CreateFailuresTest, ANodeIsProjectedFromACopyOfTheCallersGeometry) {
   EXPECT_EQ(kept.Get(), shifted.Get());
 }
 
-TEST_F(CreateFailuresTest, ANodeClassWithoutASpatialReferenceTakesTheCoordinatesAsGiven) {
+TEST_F(CreateFailuresTest, ANodeClassWithoutASpatialReferenceMakesNoNode) {
   ASSERT_EQ(storage_test::As<IGeoDatasetSchemaEdit>(stationRows_.Get())
                 ->AlterSpatialReference(nullptr),
             S_OK);
+  const std::vector<size_t> rows = RowCounts();
   ComPtr<IMireloFeature> made;
-  ASSERT_EQ(edit_->CreateNode(stationRows_.Get(), PointIn(Affine(u"shifted", 100).Get(), 1, 2).Get(),
-                              BString(u"C").Get(), made.Put()),
-            S_OK);
-  Variant x;
-  made->get_Value(columns::kInitialX, x.Put());
-  EXPECT_EQ(Text(x), "1");
+  EXPECT_EQ(edit_->CreateNode(stationRows_.Get(), Point(1, 1).Get(), BString(u"C").Get(),
+                              made.Put()),
+            E_FAIL);
+  EXPECT_EQ(RowCounts(), rows);
+  EXPECT_FALSE(Holds(1, u"C"));
 }
 
 }  // namespace
