@@ -75,11 +75,10 @@ HRESULT MireloDiagram::CreateElementRow(const CreationTarget& target, const NewE
   if (values.generatesName && SysStringLen(name) == 0) {
     LONG objectId = 0;
     LONG classId = 0;
-    ComPtr<IMireloNet> net(static_cast<IMireloNet*>(this));
     hr = GetFeatureRowIds(publicRow.Get(), target.elementClass.Get(), &objectId, &classId);
     if (SUCCEEDED(hr)) {
-      hr = MakeUniqueElementName(net.Get(), objectId, classId, target.elementType,
-                                 generated.Put());
+      hr = MakeUniqueElementName(static_cast<IMireloNet*>(this), objectId, classId,
+                                 target.elementType, generated.Put());
     }
     if (FAILED(hr)) {
       DeleteNewRow(row.Get());
@@ -104,7 +103,7 @@ HRESULT MireloDiagram::CreateElementRow(const CreationTarget& target, const NewE
     if (column.required) hr = written;
   }
   if (SUCCEEDED(hr)) hr = publicRow->Store();
-  if (SUCCEEDED(hr)) hr = BindNewRecord(target, publicRow.Get(), made.Get());
+  if (SUCCEEDED(hr)) hr = BindNewRecord(target.featureClass, publicRow.Get(), made.Get());
   if (SUCCEEDED(hr)) hr = edit->NotifyCreated(publicRow.Get());
   if (FAILED(hr)) {
     TakeBack(row.Get(), element.Get());
@@ -121,18 +120,6 @@ HRESULT MireloDiagram::CreateElementRow(const CreationTarget& target, const NewE
   if (outsideSession == VARIANT_TRUE) FlushChanges(nullptr);
   *feature = publicRow.Detach();
   return S_OK;
-}
-
-HRESULT MireloDiagram::BindNewRecord(const CreationTarget& target, IMireloFeature* row,
-                                     IMireloElement* element) {
-  // The record keeps its element only through the class's binding, which
-  // needs the record stored.
-  ComPtr<IMireloFeatureRecordBinding> binding;
-  LONG oid = 0;
-  HRESULT hr = QueryInterfaceAs(target.featureClass, &binding);
-  if (FAILED(hr) || !binding) return E_FAIL;
-  if (FAILED(hr = row->get_OID(&oid))) return hr;
-  return binding->BindRecord(oid, element);
 }
 
 HRESULT MireloDiagram::CreateNode(IMireloFeatureClass* featureClass, IGeometry* geometry,

@@ -428,8 +428,6 @@ class MireloDiagram final : public Unknown,
   // store and binding, the creation's record, the attributes and the flush.
   HRESULT CreateElementRow(const CreationTarget& target, const NewElementRow& values,
                            IMireloFeature** feature);
-  HRESULT BindNewRecord(const CreationTarget& target, IMireloFeature* row,
-                        IMireloElement* element);
 
   // The held dataset's triggers; null when it has none.
   ComPtr<ISchematicDatasetEventsTrigger> EventsTrigger() const;

@@ -67,6 +67,10 @@ struct SavedCase {
   LONG linesBack;
 };
 
+void PrintTo(const SavedCase& test, std::ostream* out) {
+  *out << test.what;
+}
+
 class SavedTransitDiagramTest : public ::testing::TestWithParam<SavedCase> {
  protected:
   void SetUp() override {
