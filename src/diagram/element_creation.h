@@ -58,9 +58,9 @@ struct KindColumn {
 
 // What a creating operation writes into its new row, beyond the fixed values.
 struct NewElementRow {
-  BSTR name = nullptr;          // the caller's; empty or null asks for a generated one
-  bool generatesName = false;   // whether this operation generates names
-  ComPtr<IGeometry> shape;      // the row's shape, or none
+  BSTR name = nullptr;         // the caller's; empty or null asks for a generated one
+  bool generatesName = false;  // whether this operation generates names
+  ComPtr<IGeometry> shape;     // the row's shape, or none
   std::vector<KindColumn> columns;
   // The attribute-driven operations apply the element class's attributes of
   // evaluation event 3 with the caller's context; the others none.
