@@ -9,22 +9,7 @@
 namespace orvo::testing {
 namespace {
 
-class CreateColumnsTest : public CreationTest {
- protected:
-  void SetUp() override {
-    CreationTest::SetUp();
-    a_ = NewStation(u"A", 0, 0);
-    b_ = NewStation(u"B", 200, 0);
-    l_ = NewLine(u"L", a_.Get(), b_.Get());
-    ASSERT_TRUE(a_ && b_ && l_);
-  }
-  void TearDown() override {
-    a_ = b_ = l_ = nullptr;
-    CreationTest::TearDown();
-  }
-
-  ComPtr<IMireloFeature> a_, b_, l_;
-};
+using CreateColumnsTest = CreationOnLineTest;
 
 struct ColumnsCase {
   const char* operation;

@@ -76,20 +76,8 @@ class NamedFeature final : public Unknown, public StubOf<NamedFeature, IMireloFe
   std::u16string name_;
 };
 
-class CreateFailuresTest : public CreationTest {
+class CreateFailuresTest : public CreationOnLineTest {
  protected:
-  void SetUp() override {
-    CreationTest::SetUp();
-    a_ = NewStation(u"A", 0, 0);
-    b_ = NewStation(u"B", 200, 0);
-    l_ = NewLine(u"L", a_.Get(), b_.Get());
-    ASSERT_TRUE(a_ && b_ && l_);
-  }
-  void TearDown() override {
-    a_ = b_ = l_ = nullptr;
-    CreationTest::TearDown();
-  }
-
   // The rows of the four feature classes, class by class.
   std::vector<size_t> RowCounts() {
     std::vector<size_t> counts;
@@ -106,8 +94,6 @@ class CreateFailuresTest : public CreationTest {
     return count;
   }
   MireloDiagram* Diagram() const { return static_cast<MireloDiagram*>(diagram.Get()); }
-
-  ComPtr<IMireloFeature> a_, b_, l_;
 };
 
 struct FailureCase {

@@ -195,4 +195,23 @@ class CreationTest : public FillTest {
   std::optional<InstalledTable<CreationClock>::Scope> clock_;
 };
 
+// The creation fixture with the stations A at (0, 0) and B at (200, 0) and the
+// line L from A to B, all made through the feature side.
+class CreationOnLineTest : public CreationTest {
+ protected:
+  void SetUp() override {
+    CreationTest::SetUp();
+    a_ = NewStation(u"A", 0, 0);
+    b_ = NewStation(u"B", 200, 0);
+    l_ = NewLine(u"L", a_.Get(), b_.Get());
+    ASSERT_TRUE(a_ && b_ && l_);
+  }
+  void TearDown() override {
+    a_ = b_ = l_ = nullptr;
+    CreationTest::TearDown();
+  }
+
+  ComPtr<IMireloFeature> a_, b_, l_;
+};
+
 }  // namespace orvo::testing
