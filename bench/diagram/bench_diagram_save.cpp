@@ -143,13 +143,16 @@ double TimedSave(IMireloDiagram* diagram, size_t elements) {
   return static_cast<double>(bench_heap::Peak() - before) / static_cast<double>(elements);
 }
 
-void SaveNewElements(benchmark::State& state) {
+// Times the save of a diagram opened new, once `prepare` made it ready untimed.
+template <class Prepare>
+void TimeSave(benchmark::State& state, Prepare prepare) {
   const size_t elements = static_cast<size_t>(state.range(0));
   Network& network = Network::Of(elements);
   double perElement = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ComPtr<IMireloDiagram> diagram = OpenNew(network);
+    prepare(diagram.Get(), elements);
     state.ResumeTiming();
     perElement = TimedSave(diagram.Get(), elements);
     state.PauseTiming();
@@ -159,22 +162,15 @@ void SaveNewElements(benchmark::State& state) {
   state.counters["peak bytes per element"] = perElement;
 }
 
+void SaveNewElements(benchmark::State& state) {
+  TimeSave(state, [](IMireloDiagram*, size_t) {});
+}
+
 void SaveAfterMoving(benchmark::State& state) {
-  const size_t elements = static_cast<size_t>(state.range(0));
-  Network& network = Network::Of(elements);
-  double perElement = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ComPtr<IMireloDiagram> diagram = OpenNew(network);
-    TimedSave(diagram.Get(), elements);
-    MoveStations(diagram.Get(), kMovedStations);
-    state.ResumeTiming();
-    perElement = TimedSave(diagram.Get(), elements);
-    state.PauseTiming();
-    Close(diagram);
-    state.ResumeTiming();
-  }
-  state.counters["peak bytes per element"] = perElement;
+  TimeSave(state, [](IMireloDiagram* diagram, size_t elements) {
+    TimedSave(diagram, elements);
+    MoveStations(diagram, kMovedStations);
+  });
 }
 
 // ---------------------------------------------------------------------------
