@@ -160,7 +160,9 @@ TEST_P(UndoTakenNameTest, AnElementWhoseNameWasTakenMeanwhileStaysRemoved) {
     Remove(u"A");  // with its link AB
   }
   StopEdit();
-  if (created) ASSERT_EQ(recorder_->Undo(), S_OK);
+  if (created) {
+    ASSERT_EQ(recorder_->Undo(), S_OK);
+  }
   const std::u16string name = created ? u"N" : u"A";
   ComPtr<IMireloElement> first = Element(name);
   ASSERT_TRUE(IsRemoved(first.Get()));
