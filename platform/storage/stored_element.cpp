@@ -240,8 +240,9 @@ class StoredElementEnumerator final
 // The rows of an update cursor as stored elements.
 class StoredElementUpdateCursor final : public com::Object<StoredElementUpdateCursor, ICursor> {
  public:
-  StoredElementUpdateCursor(ComPtr<StoredElementClass> elementClass, ComPtr<ICursor> rows)
-      : class_(std::move(elementClass)), rows_(std::move(rows)) {}
+  StoredElementUpdateCursor(ComPtr<StoredElementClass> elementClass, ComPtr<ICursor> rows,
+                            bool recycling)
+      : class_(std::move(elementClass)), rows_(std::move(rows)), recycling_(recycling) {}
 
   HRESULT FindField(BSTR name, LONG* index) override { return rows_->FindField(name, index); }
   HRESULT get_Fields(IFields** fields) override { return rows_->get_Fields(fields); }
@@ -249,19 +250,23 @@ class StoredElementUpdateCursor final : public com::Object<StoredElementUpdateCu
   HRESULT NextRow(IRow** row) override {
     if (!row) return E_POINTER;
     *row = nullptr;
-    current_.Reset();
     currentRow_.Reset();
+    if (!recycling_) current_.Reset();
     return Guarded([&] {
       ComPtr<IRow> next;
       HRESULT hr = rows_->NextRow(next.Put());
       if (hr != S_OK || !next) return FAILED(hr) ? hr : S_FALSE;
       ComPtr<IFeature> feature;
       if (FAILED(hr = next->QueryInterface(IFeature::iid, feature.PutVoid()))) return hr;
-      ComPtr<StoredElement> made;
-      if (FAILED(hr = com::MakeObject(&made, class_, ComPtr<IStoredDiagram>(), feature))) return hr;
+      if (current_) {
+        current_->StandFor(feature);
+      } else if (FAILED(hr = com::MakeObject(&current_, class_, ComPtr<IStoredDiagram>(),
+                                             feature))) {
+        return hr;
+      }
       currentRow_ = std::move(next);
-      current_ = made;
-      *row = static_cast<IRow*>(static_cast<IFeature*>(made.Detach()));
+      *row = static_cast<IFeature*>(current_.Get());
+      (*row)->AddRef();
       return S_OK;
     });
   }
@@ -282,6 +287,7 @@ class StoredElementUpdateCursor final : public com::Object<StoredElementUpdateCu
  private:
   ComPtr<StoredElementClass> class_;
   ComPtr<ICursor> rows_;
+  bool recycling_;
   ComPtr<StoredElement> current_;
   ComPtr<IRow> currentRow_;
 };
@@ -289,13 +295,14 @@ class StoredElementUpdateCursor final : public com::Object<StoredElementUpdateCu
 }  // namespace
 
 HRESULT MakeStoredElementUpdateCursor(ComPtr<StoredElementClass> elementClass,
-                                      ComPtr<ICursor> rows, ICursor** cursor) {
+                                      ComPtr<ICursor> rows, bool recycling, ICursor** cursor) {
   if (!cursor) return E_POINTER;
   *cursor = nullptr;
   if (!elementClass || !rows) return E_POINTER;
   return Guarded([&] {
     ComPtr<StoredElementUpdateCursor> made;
-    const HRESULT hr = com::MakeObject(&made, std::move(elementClass), std::move(rows));
+    const HRESULT hr =
+        com::MakeObject(&made, std::move(elementClass), std::move(rows), recycling);
     if (SUCCEEDED(hr)) *cursor = made.Detach();
     return hr;
   });

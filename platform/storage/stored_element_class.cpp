@@ -240,7 +240,8 @@ HRESULT StoredElementClass::UpdateRowsEx(IQueryFilter* filter, VARIANT_BOOL recy
   ComPtr<ICursor> rows;
   const HRESULT hr = Forward(&ITableWriteImpl::UpdateRowsEx, filter, recycling, rows.Put());
   if (FAILED(hr)) return hr;
-  return MakeStoredElementUpdateCursor(ComPtr<StoredElementClass>(this), rows, cursor);
+  return MakeStoredElementUpdateCursor(ComPtr<StoredElementClass>(this), rows,
+                                       recycling != VARIANT_FALSE, cursor);
 }
 
 // Stored elements and associations belong to the diagram side, which is not
