@@ -29,6 +29,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "classes/diagram_factory.h"
 #include "com/com_ptr.h"
@@ -463,6 +464,8 @@ class MireloDiagram final : public Unknown,
   ComPtr<IPropertySet> userData_;
   ComPtr<IStoredDiagram> storedDiagram_;
   ComPtr<IOperationRecorder> recorder_;
+  // Shared with the undo records, which do nothing once the diagram is closed.
+  std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
   ComPtr<ISchematicDataset> dataset_;
   SchematicDiagramClass* owner_ = nullptr;  // not counted; null: detached
   FeatureClassCache featureClasses_;

@@ -93,7 +93,7 @@ HRESULT MakeRotationRecord(const UndoRecordRequest& request, IMireloBasicOperati
   ComPtr<IMireloElementImpl> element(request.element);
   const RotationAccess access;
   const double saved = element ? access.Read(element.Get()) : 0.0;
-  return HandSwapRecord(element, access, saved, made);
+  return HandSwapRecord(request, element, access, saved, made);
 }
 
 HRESULT MakeAssociationsRecord(const UndoRecordRequest& request, IMireloBasicOperation** made) {
@@ -105,14 +105,14 @@ HRESULT MakeAssociationsRecord(const UndoRecordRequest& request, IMireloBasicOpe
     // handed over all the same.
     CloneAssociations(access.Read(element.Get()).Get(), copy.Put());
   }
-  return HandSwapRecord(element, access, std::move(copy), made);
+  return HandSwapRecord(request, element, access, std::move(copy), made);
 }
 
 HRESULT MakeRelationsRecord(const UndoRecordRequest& request, IMireloBasicOperation** made) {
   ComPtr<IMireloElementImpl> element(request.element);
   const RelationsAccess access{request.which};
   BString saved = element ? access.Read(element.Get()) : BString();
-  return HandSwapRecord(element, access, std::move(saved), made);
+  return HandSwapRecord(request, element, access, std::move(saved), made);
 }
 
 HRESULT MakeUserDataRecord(const UndoRecordRequest& request, IMireloBasicOperation** made) {
@@ -120,7 +120,7 @@ HRESULT MakeUserDataRecord(const UndoRecordRequest& request, IMireloBasicOperati
   const UserDataAccess access{request.which};
   ComPtr<IPropertySet> copy;
   if (element) CopyOfSet(access.Read(element.Get()).Get(), &copy);
-  return HandSwapRecord(element, access, std::move(copy), made);
+  return HandSwapRecord(request, element, access, std::move(copy), made);
 }
 
 }  // namespace orvo

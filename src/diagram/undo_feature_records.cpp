@@ -5,6 +5,9 @@
 // deletes the record; giving it back is the element's CreateFeature, which
 // adds a record of the kept object ID and the snapshot's values, so the
 // feature keeps its identity across Undo and Redo.
+#include <memory>
+#include <utility>
+
 #include "diagram/undo_record.h"
 #include "diagram/undo_record_makers.h"
 #include "framework/bstring.h"
@@ -72,7 +75,9 @@ class FeatureRecordOperation final : public UndoRecord<FeatureRecordOperation<kD
                                                    ? u"MireloCreateOperation"
                                                    : u"MireloRemoveOperation";
 
-  explicit FeatureRecordOperation(IMireloElementImpl* element) : element_(element) {}
+  FeatureRecordOperation(std::shared_ptr<const bool> diagramOpen, IMireloElementImpl* element)
+      : UndoRecord<FeatureRecordOperation<kDirection>>(std::move(diagramOpen)),
+        element_(element) {}
 
   // The object ID and the snapshot of `feature`; E_FAIL without one.
   HRESULT Init(IMireloFeature* feature) {
@@ -91,9 +96,11 @@ class FeatureRecordOperation final : public UndoRecord<FeatureRecordOperation<kD
   HRESULT Rollback() override { return Undo(); }
 
  private:
-  HRESULT TakeAway() { return element_ ? element_->Remove(VARIANT_FALSE) : E_FAIL; }
+  // Without the element or its open diagram: E_FAIL.
+  bool CanRun() const { return element_ && this->DiagramOpen(); }
+  HRESULT TakeAway() { return CanRun() ? element_->Remove(VARIANT_FALSE) : E_FAIL; }
   HRESULT GiveBack() {
-    return element_ ? element_->CreateFeature(static_cast<ULONG>(oid_), snapshot_.Get()) : E_FAIL;
+    return CanRun() ? element_->CreateFeature(static_cast<ULONG>(oid_), snapshot_.Get()) : E_FAIL;
   }
 
   ComPtr<IMireloElementImpl> element_;
@@ -102,9 +109,9 @@ class FeatureRecordOperation final : public UndoRecord<FeatureRecordOperation<kD
 };
 
 template <Direction kDirection>
-HRESULT MakeFeatureRecord(IMireloElementImpl* element, IMireloFeature* feature,
+HRESULT MakeFeatureRecord(const UndoRecordRequest& request, IMireloFeature* feature,
                           IMireloBasicOperation** made) {
-  auto* record = new FeatureRecordOperation<kDirection>(element);
+  auto* record = new FeatureRecordOperation<kDirection>(request.diagramOpen, request.element);
   // A record without a snapshot is handed over all the same.
   record->Init(feature);
   *made = record->AsOperation();
@@ -115,14 +122,14 @@ HRESULT MakeFeatureRecord(IMireloElementImpl* element, IMireloFeature* feature,
 
 // The creation's snapshot is of the feature it made.
 HRESULT MakeCreateRecord(const UndoRecordRequest& request, IMireloBasicOperation** made) {
-  return MakeFeatureRecord<Direction::kCreation>(request.element, request.feature, made);
+  return MakeFeatureRecord<Direction::kCreation>(request, request.feature, made);
 }
 
 // The removal's snapshot is of the element's own feature.
 HRESULT MakeRemoveRecord(const UndoRecordRequest& request, IMireloBasicOperation** made) {
   ComPtr<IMireloFeature> feature;
   if (request.element) request.element->get_Feature(feature.Put());
-  return MakeFeatureRecord<Direction::kRemoval>(request.element, feature.Get(), made);
+  return MakeFeatureRecord<Direction::kRemoval>(request, feature.Get(), made);
 }
 
 }  // namespace orvo

@@ -94,14 +94,14 @@ HRESULT MakeShapeRecord(const UndoRecordRequest& request, IMireloBasicOperation*
   ComPtr<IMireloElementImpl> element(request.element);
   const ShapeAccess access;
   ShapeState saved = element ? access.Read(element.Get()) : ShapeState{};
-  return HandSwapRecord(element, access, std::move(saved), made);
+  return HandSwapRecord(request, element, access, std::move(saved), made);
 }
 
 HRESULT MakeFieldRecord(const UndoRecordRequest& request, IMireloBasicOperation** made) {
   ComPtr<IMireloElementImpl> element(request.element);
   const FieldAccess access{request.changeBits, request.fieldIndex};
   Variant saved = element ? access.Read(element.Get()) : Variant();
-  return HandSwapRecord(element, access, std::move(saved), made);
+  return HandSwapRecord(request, element, access, std::move(saved), made);
 }
 
 }  // namespace orvo

@@ -73,26 +73,27 @@ struct NodeFlagAccess {
 // The record of `access` on the element's side `Access::Target`, remembering
 // what that side answers now; without that side, a record of no target.
 template <class Access>
-HRESULT MakeKindRecord(IMireloElementImpl* element, Access access, IMireloBasicOperation** made) {
+HRESULT MakeKindRecord(const UndoRecordRequest& request, Access access,
+                       IMireloBasicOperation** made) {
   ComPtr<typename Access::Target> target;
-  QueryInterfaceAs(element, &target);
+  QueryInterfaceAs(request.element, &target);
   typename Access::Value saved{};
   if (target) saved = access.Read(target.Get());
-  return HandSwapRecord(std::move(target), std::move(access), std::move(saved), made);
+  return HandSwapRecord(request, std::move(target), std::move(access), std::move(saved), made);
 }
 
 }  // namespace
 
 HRESULT MakeDistanceRecord(const UndoRecordRequest& request, IMireloBasicOperation** made) {
-  return MakeKindRecord(request.element, DistanceAccess{}, made);
+  return MakeKindRecord(request, DistanceAccess{}, made);
 }
 
 HRESULT MakeConnectionRecord(const UndoRecordRequest& request, IMireloBasicOperation** made) {
-  return MakeKindRecord(request.element, ConnectionAccess{request.which}, made);
+  return MakeKindRecord(request, ConnectionAccess{request.which}, made);
 }
 
 HRESULT MakeNodeFlagRecord(const UndoRecordRequest& request, IMireloBasicOperation** made) {
-  return MakeKindRecord(request.element, NodeFlagAccess{request.which}, made);
+  return MakeKindRecord(request, NodeFlagAccess{request.which}, made);
 }
 
 }  // namespace orvo

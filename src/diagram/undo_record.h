@@ -11,9 +11,11 @@
 // without a target does nothing.
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include "com/com_ptr.h"
+#include "diagram/undo_records.h"
 #include "frame/unknown.h"
 #include "interfaces/operations.h"
 
@@ -28,12 +30,20 @@ class UndoRecord : public Unknown, public Delegating<Self, IMireloBasicOperation
   IMireloBasicOperation* AsOperation() { return static_cast<IMireloBasicOperation*>(this); }
 
  protected:
-  UndoRecord() = default;
+  explicit UndoRecord(std::shared_ptr<const bool> diagramOpen)
+      : diagramOpen_(std::move(diagramOpen)) {}
+
+  // A record outlives its diagram in the host's recorder, and the elements
+  // the diagram let go of still name it: once it is closed, nothing is put back.
+  bool DiagramOpen() const { return !diagramOpen_ || *diagramOpen_; }
 
   HRESULT InternalQueryInterface(REFIID riid, void** out) override {
     if (FindInterface<IMireloBasicOperation>(static_cast<Self*>(this), riid, out)) return S_OK;
     return Unknown::InternalQueryInterface(riid, out);
   }
+
+ private:
+  std::shared_ptr<const bool> diagramOpen_;
 };
 
 template <class Access>
@@ -43,8 +53,12 @@ class SwapRecord final : public UndoRecord<SwapRecord<Access>> {
   using Value = typename Access::Value;
   static constexpr const OLECHAR* kClassName = Access::kClassName;
 
-  SwapRecord(ComPtr<Target> target, Access access, Value saved)
-      : target_(std::move(target)), access_(std::move(access)), saved_(std::move(saved)) {}
+  SwapRecord(std::shared_ptr<const bool> diagramOpen, ComPtr<Target> target, Access access,
+             Value saved)
+      : UndoRecord<SwapRecord<Access>>(std::move(diagramOpen)),
+        target_(std::move(target)),
+        access_(std::move(access)),
+        saved_(std::move(saved)) {}
 
   HRESULT Undo() override {
     Swap();
@@ -55,7 +69,7 @@ class SwapRecord final : public UndoRecord<SwapRecord<Access>> {
     return S_OK;
   }
   HRESULT Rollback() override {
-    if (!target_) return S_OK;
+    if (!target_ || !this->DiagramOpen()) return S_OK;
     if constexpr (requires { access_.Restore(target_.Get(), saved_); }) {
       access_.Restore(target_.Get(), saved_);
     } else {
@@ -66,7 +80,7 @@ class SwapRecord final : public UndoRecord<SwapRecord<Access>> {
 
  private:
   void Swap() {
-    if (!target_) return;
+    if (!target_ || !this->DiagramOpen()) return;
     Value current = access_.Read(target_.Get());
     access_.Write(target_.Get(), saved_);
     saved_ = std::move(current);
@@ -77,12 +91,14 @@ class SwapRecord final : public UndoRecord<SwapRecord<Access>> {
   Value saved_;
 };
 
-// A new swap record of `target` remembering `saved`, handed out with its
-// construction reference.
+// A new swap record of the request's diagram on `target`, remembering
+// `saved`, handed out with its construction reference.
 template <class Access>
-HRESULT HandSwapRecord(ComPtr<typename Access::Target> target, Access access,
-                       typename Access::Value saved, IMireloBasicOperation** made) {
-  auto* record = new SwapRecord<Access>(std::move(target), std::move(access), std::move(saved));
+HRESULT HandSwapRecord(const UndoRecordRequest& request, ComPtr<typename Access::Target> target,
+                       Access access, typename Access::Value saved,
+                       IMireloBasicOperation** made) {
+  auto* record = new SwapRecord<Access>(request.diagramOpen, std::move(target), std::move(access),
+                                        std::move(saved));
   *made = record->AsOperation();
   return S_OK;
 }

@@ -5,6 +5,8 @@
 // is journaled all the same, as when a record cannot be allocated.
 #pragma once
 
+#include <memory>
+
 #include "com/com_ptr.h"
 #include "com/unknown.h"
 #include "frame/installed_table.h"
@@ -37,6 +39,9 @@ enum UndoRecordKind : unsigned {
 // of a creation, the change bits and field index of a field change).
 struct UndoRecordRequest {
   IMireloDiagram* diagram = nullptr;
+  // True while the diagram is open: its records outlive it in the host's
+  // recorder, and its removed elements still name it. None: taken as open.
+  std::shared_ptr<const bool> diagramOpen;
   IMireloElementImpl* element = nullptr;
   VARIANT_BOOL which = VARIANT_FALSE;
   IMireloFeature* feature = nullptr;

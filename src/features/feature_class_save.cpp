@@ -128,7 +128,7 @@ HRESULT WriteNewRow(IMireloElement* element, IMireloElementImpl* impl, IMireloFe
     } else {
       failure.Keep(feature->get_Value(index, value.Put()));
     }
-    if (value.Type() != VT_EMPTY && index != element_row::kId) failure.Keep(row.values->WriteValue(index, value.Get()));
+    if (value.Type() != VT_EMPTY) failure.Keep(row.values->WriteValue(index, value.Get()));
   }
   Variant status;
   row.buffer->get_Value(element_row::kUpdateStatus, status.Put());

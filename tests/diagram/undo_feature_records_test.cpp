@@ -92,27 +92,11 @@ class UndoLifeTest : public UndoFeatureRecordsTest,
                      public ::testing::WithParamInterface<LifeCase> {};
 
 TEST_P(UndoLifeTest, UndoAndRedoTakeTheElementAwayAndBringItBackWithItsRecord) {
-  const std::string before = State();
-  StartEdit();
-  ASSERT_NO_FATAL_FAILURE(GetParam().change(*this));
-  StopEdit();
-  const std::string after = State();
-  ASSERT_NE(after, before);
-  for (int round = 0; round < 2; ++round) {
-    UndoAll();
-    EXPECT_EQ(State(), before) << "undo " << round;
-    RedoAll();
-    EXPECT_EQ(State(), after) << "redo " << round;
-  }
+  ExpectUndoAndRedoFlip([&] { GetParam().change(*this); });
 }
 
 TEST_P(UndoLifeTest, RollbackGivesBackTheDiagramBeforeTheSession) {
-  const std::string before = State();
-  StartEdit();
-  ASSERT_NO_FATAL_FAILURE(GetParam().change(*this));
-  StopEdit();
-  ASSERT_EQ(recorder_->Rollback(), S_OK);
-  EXPECT_EQ(State(), before);
+  ExpectRollbackGivesBack([&] { GetParam().change(*this); });
 }
 
 TEST_P(UndoLifeTest, AfterASaveTheStoredRowsFollowUndoAndRedo) {
@@ -145,6 +129,24 @@ TEST_F(UndoFeatureRecordsTest, AnUndoOfARemovalWhileItsSessionIsOpenFailsUntilTh
   EXPECT_TRUE(IsRemoved(Element(u"AB").Get()));
   ASSERT_EQ(recorder_->Undo(), S_OK);
   EXPECT_EQ(State(), before);
+}
+
+TEST_F(UndoFeatureRecordsTest, RecordsOutlivingTheirDiagramTouchNothingOfIt) {
+  StartEdit();
+  ASSERT_EQ(Element(u"A").As<IMireloFeatureNodeGeometry>()->MoveTo(10, 20), S_OK);
+  ASSERT_EQ(Element(u"B").As<IMireloFeatureRotation>()->put_Rotation(30), S_OK);
+  Remove(u"C");
+  StopEdit();
+  // The host's recorder keeps the records past the diagram's close.
+  ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->Detach(), S_OK);
+  diagram_ = nullptr;
+  // The removals can no longer be taken back; the swap records put nothing back.
+  EXPECT_EQ(recorder_->Undo(), E_FAIL);
+  EXPECT_EQ(recorder_->Rollback(), E_FAIL);
+  EXPECT_TRUE(IsRemoved(Element(u"C").Get()));
+  double rotation = -1;
+  Element(u"B").As<IMireloElementImpl>()->get_Rotation(&rotation);
+  EXPECT_EQ(rotation, 30);
 }
 
 // Whether the record driven is of a creation (its Redo) or of a removal (its Undo).

@@ -240,14 +240,43 @@ class UndoTest : public StoredDatasetFixture {
     return rows;
   }
 
+  // `change`, made in an edit session: after the session, undo and redo
+  // through the recorder flip the diagram between its states before and
+  // after the change, twice over.
+  void ExpectUndoAndRedoFlip(const std::function<void()>& change) {
+    const std::string before = State();
+    ChangeInSession(change);
+    const std::string after = State();
+    ASSERT_NE(after, before);
+    ASSERT_GT(UndoCount(), 0);
+    for (int round = 0; round < 2; ++round) {
+      UndoAll();
+      EXPECT_EQ(State(), before) << "undo " << round;
+      RedoAll();
+      EXPECT_EQ(State(), after) << "redo " << round;
+    }
+  }
+  // `change`, made in an edit session: the recorder's rollback after the
+  // session gives back the diagram as it was before it.
+  void ExpectRollbackGivesBack(const std::function<void()>& change) {
+    const std::string before = State();
+    ChangeInSession(change);
+    ASSERT_EQ(recorder_->Rollback(), S_OK);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(UndoCount(), 0);
+  }
+  void ChangeInSession(const std::function<void()>& change) {
+    StartEdit();
+    ASSERT_NO_FATAL_FAILURE(change());
+    StopEdit();
+  }
+
   // Saves before and after `change`, made in an edit session, and after each
   // undo and redo of its records: each save leaves the rows as the save of
   // the same state did.
   void ExpectSavedRowsFollowUndoAndRedo(const std::function<void()>& change) {
     const std::string before = SavedRows();
-    StartEdit();
-    ASSERT_NO_FATAL_FAILURE(change());
-    StopEdit();
+    ChangeInSession(change);
     const std::string after = SavedRows();
     UndoAll();
     EXPECT_EQ(SavedRows(), before) << "after the undo";

@@ -54,6 +54,8 @@ class UndoSwapRecordsTest : public UndoTest, public ::testing::WithParamInterfac
   ComPtr<IMireloFeature> FeatureNamed(std::u16string_view name) {
     return FeatureOf(Element(name).Get());
   }
+  // The case's value before the session, applied as outside a session.
+  void Prepare(const ChangeCase& c);
 };
 
 namespace {
@@ -153,49 +155,25 @@ const ChangeCase kChanges[] = {
 
 }  // namespace
 
+void UndoSwapRecordsTest::Prepare(const ChangeCase& c) {
+  if (!c.prepare) return;
+  ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
+  ASSERT_EQ(diagram_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
+}
+
 TEST_P(UndoSwapRecordsTest, UndoAndRedoFlipTheDiagramBetweenItsTwoStates) {
-  const ChangeCase& c = GetParam();
-  if (c.prepare) {
-    ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
-    ASSERT_EQ(diagram_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
-  }
-  const std::string before = State();
-  StartEdit();
-  ASSERT_NO_FATAL_FAILURE(c.change(*this));
-  StopEdit();
-  const std::string after = State();
-  ASSERT_NE(after, before);
-  ASSERT_GT(UndoCount(), 0);
-  for (int round = 0; round < 2; ++round) {
-    UndoAll();
-    EXPECT_EQ(State(), before) << "undo " << round;
-    RedoAll();
-    EXPECT_EQ(State(), after) << "redo " << round;
-  }
+  ASSERT_NO_FATAL_FAILURE(Prepare(GetParam()));
+  ExpectUndoAndRedoFlip([&] { GetParam().change(*this); });
 }
 
 TEST_P(UndoSwapRecordsTest, RollbackGivesBackTheDiagramBeforeTheSession) {
-  const ChangeCase& c = GetParam();
-  if (c.prepare) {
-    ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
-    ASSERT_EQ(diagram_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
-  }
-  const std::string before = State();
-  StartEdit();
-  ASSERT_NO_FATAL_FAILURE(c.change(*this));
-  StopEdit();
-  ASSERT_EQ(recorder_->Rollback(), S_OK);
-  EXPECT_EQ(State(), before);
-  EXPECT_EQ(UndoCount(), 0);
+  ASSERT_NO_FATAL_FAILURE(Prepare(GetParam()));
+  ExpectRollbackGivesBack([&] { GetParam().change(*this); });
 }
 
 TEST_P(UndoSwapRecordsTest, AfterASaveTheStoredRowsFollowUndoAndRedo) {
-  const ChangeCase& c = GetParam();
-  if (c.prepare) {
-    ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
-    ASSERT_EQ(diagram_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
-  }
-  ExpectSavedRowsFollowUndoAndRedo([&] { c.change(*this); });
+  ASSERT_NO_FATAL_FAILURE(Prepare(GetParam()));
+  ExpectSavedRowsFollowUndoAndRedo([&] { GetParam().change(*this); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, UndoSwapRecordsTest, ::testing::ValuesIn(kChanges),
