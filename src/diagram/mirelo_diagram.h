@@ -28,6 +28,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "classes/diagram_factory.h"
 #include "com/com_ptr.h"
@@ -56,6 +57,8 @@
 namespace orvo {
 
 class SchematicDiagramClass;
+struct CreationTarget;
+struct NewElementRow;
 
 // The name tables take names of fewer UTF-16 units than this.
 inline constexpr UINT kElementNameLimit = 128;
@@ -215,36 +218,27 @@ class MireloDiagram final : public Unknown,
   HRESULT BuildLookupTables() override;
   HRESULT ClearLookupTables() override;
 
-  // IMireloNetFeatureEdit: the creating operations belong to a later part.
+  // IMireloNetFeatureEdit (the creating operations: element_creation.cpp)
   HRESULT MoveFeatures(IUnknown* context, IEnumMireloFeature* features,
                        IGeometry* displacement) override;
-  HRESULT CreateNode(IMireloFeatureClass*, IGeometry*, BSTR, IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateLink(IMireloFeatureClass*, IMireloFeature*, IMireloFeature*, BSTR,
-                     IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateNodeOnLink(IMireloFeatureClass*, IMireloFeature*, double, VARIANT_BOOL, BSTR,
-                           IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateSubLink(IMireloFeatureClass*, IMireloFeature*, IMireloFeature*, IMireloFeature*,
-                        BSTR, IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateNodeOnLinkFromAttributes(IMireloFeatureClass*, IGeometry*, IUnknown*, BSTR,
-                                         IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateLinkFromAttributes(IMireloFeatureClass*, IUnknown*, IUnknown*, BSTR,
-                                   IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateSubLinkFromAttributes(IMireloFeatureClass*, IUnknown*, BSTR,
-                                      IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
+  HRESULT CreateNode(IMireloFeatureClass* featureClass, IGeometry* geometry, BSTR name,
+                     IMireloFeature** feature) override;
+  HRESULT CreateLink(IMireloFeatureClass* featureClass, IMireloFeature* origin,
+                     IMireloFeature* extremity, BSTR name, IMireloFeature** feature) override;
+  HRESULT CreateNodeOnLink(IMireloFeatureClass* featureClass, IMireloFeature* referenceLink,
+                           double position, VARIANT_BOOL relative, BSTR name,
+                           IMireloFeature** feature) override;
+  HRESULT CreateSubLink(IMireloFeatureClass* featureClass, IMireloFeature* referenceLink,
+                        IMireloFeature* from, IMireloFeature* to, BSTR name,
+                        IMireloFeature** feature) override;
+  HRESULT CreateNodeOnLinkFromAttributes(IMireloFeatureClass* featureClass, IGeometry* geometry,
+                                         IUnknown* context, BSTR name,
+                                         IMireloFeature** feature) override;
+  HRESULT CreateLinkFromAttributes(IMireloFeatureClass* featureClass, IUnknown* ignored,
+                                   IUnknown* context, BSTR name,
+                                   IMireloFeature** feature) override;
+  HRESULT CreateSubLinkFromAttributes(IMireloFeatureClass* featureClass, IUnknown* context,
+                                      BSTR name, IMireloFeature** feature) override;
 
   // IMireloFlagManager
   HRESULT ClearFlags(LONG kind) override;
@@ -430,6 +424,14 @@ class MireloDiagram final : public Unknown,
   HRESULT CacheNewFeatureClass(IMireloWorkspaceImpl* workspace,
                                ISchematicElementClass* elementClass);
 
+  // The creations' common sequence after the class and the operation's own
+  // values are known: the row, the name, the element, the row's values, its
+  // store and binding, the creation's record, the attributes and the flush.
+  HRESULT CreateElementRow(const CreationTarget& target, const NewElementRow& values,
+                           IMireloFeature** feature);
+  HRESULT BindNewRecord(const CreationTarget& target, IMireloFeature* row,
+                        IMireloElement* element);
+
   // The held dataset's triggers; null when it has none.
   ComPtr<ISchematicDatasetEventsTrigger> EventsTrigger() const;
   ComPtr<ISchematicDatasetInternalEventsTrigger> InternalEventsTrigger() const;
@@ -461,6 +463,8 @@ class MireloDiagram final : public Unknown,
   ComPtr<IPropertySet> userData_;
   ComPtr<IStoredDiagram> storedDiagram_;
   ComPtr<IOperationRecorder> recorder_;
+  // Shared with the undo records, which do nothing once the diagram is closed.
+  std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
   ComPtr<ISchematicDataset> dataset_;
   SchematicDiagramClass* owner_ = nullptr;  // not counted; null: detached
   FeatureClassCache featureClasses_;

@@ -6,6 +6,7 @@
 #include "dataset/dataset_helpers.h"
 #include "dataset/stored_row_search.h"
 #include "elements/element_columns.h"
+#include "classes/property_keys.h"
 #include "features/mirelo_feature_class.h"
 #include "features/record_writer.h"
 #include "frame/safe_array.h"
@@ -55,19 +56,6 @@ bool IsText(IRowBuffer* buffer, LONG index) {
   Variant value;
   buffer->get_Value(index, value.Put());
   return value.Type() == VT_BSTR;
-}
-
-// Every value of `source` into `target`, names already there overwritten.
-void WriteAllProperties(IPropertySet* source, IPropertySet* target) {
-  Variant names;
-  Variant values;
-  if (FAILED(source->GetAllProperties(names.Put(), values.Put()))) return;
-  const SafeArray nameItems(names.Get(), VT_BSTR);
-  const SafeArray valueItems(values.Get(), VT_VARIANT);
-  const LONG count = std::min(nameItems.Count(), valueItems.Count());
-  for (LONG i = 0; i < count; ++i) {
-    target->SetProperty(nameItems.Elements<BSTR>()[i], valueItems.Elements<VARIANT>()[i]);
-  }
 }
 
 }  // namespace

@@ -133,6 +133,19 @@ TEST_F(SaveStepsTest, TheInternalSaveAnswersTheFailureOfTheLastStepThatFailed) {
   EXPECT_EQ(storedD1_->contextValue, 0.0);
 }
 
+TEST_F(SaveStepsTest, AFlushedRemovalMarksTheStoredDiagramFlag) {
+  ComPtr<IMireloElement> node = Add(1, u"gone");
+  ASSERT_EQ(node->Remove(), S_OK);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  VARIANT_BOOL flag = VARIANT_TRUE;
+  diagram_->get_DiagramFlag(&flag);
+  ASSERT_EQ(flag, VARIANT_FALSE);
+  EXPECT_EQ(InternalSave(diagram_.Get()), S_OK);
+  EXPECT_EQ(storedD1_->diagramFlag, 0xFFFF);
+  diagram_->get_DiagramFlag(&flag);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+}
+
 TEST_F(SaveStepsTest, StoredAttributesWriteTheirFieldsAndTheirPropertiesBoth) {
   // OWNER is kept in the stored diagram's field of that name, ZONE in its
   // properties; NOTE has no value on the diagram and writes nothing.

@@ -83,7 +83,11 @@ class LoadableStoredDiagram final
   HRESULT put_ContextValue(double value, LONG) override;
   HRESULT get_IsReadOnly(VARIANT_BOOL* value) override;
   HRESULT get_DiagramFlag(USHORT* flag) override;
-  HRESULT put_DiagramFlag(USHORT, LONG) override { return Answer("put_DiagramFlag"); }
+  HRESULT put_DiagramFlag(USHORT flag, LONG) override {
+    const HRESULT hr = Answer("put_DiagramFlag");
+    if (SUCCEEDED(hr)) diagramFlag = flag;
+    return hr;
+  }
   HRESULT put_Extent(IEnvelope*, LONG) override { return Answer("put_Extent"); }
   HRESULT put_UpdateValue(ULONG, LONG) override { return Answer("put_UpdateValue"); }
   HRESULT get_DiagramObjectClass(IObjectClass**) override { return E_NOTIMPL; }

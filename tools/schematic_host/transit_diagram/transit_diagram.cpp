@@ -8,9 +8,11 @@
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
+#include "host/geodatabase/dataset_interfaces.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "host/geodatabase/uid.h"
 #include "host/geodatabase/workspace_interfaces.h"
+#include "host/geometry/interfaces.h"
 #include "interfaces/attributes.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/dataset_containers.h"
@@ -181,9 +183,28 @@ HRESULT ObjectClassIdOf(IWorkspace* network, const char16_t* table, LONG* id) {
   return hr;
 }
 
+// The query evaluation mode of the classes.
+LONG QueryEvaluationModeOf(TransitElements elements) {
+  return elements == TransitElements::kSavedOnceBuilt ? 1 : 2;
+}
+
+// The template's own reference: the network's longitudes and latitudes as they are.
+HRESULT GiveSpatialReference(ISchematicDiagramClass* diagramClass) {
+  ComPtr<IAffineCoordinateSystem> degrees;
+  HRESULT hr = QvCreateInstance(CLSID_AffineCoordinateSystem, &degrees);
+  const double identity[] = {1, 0, 0, 0, 1, 0};
+  if (SUCCEEDED(hr)) hr = degrees->Define(BString(u"Longitude and latitude").Get(), identity);
+  ComPtr<IGeoDatasetSchemaEdit> geography =
+      ComPtr<ISchematicDiagramClass>(diagramClass).As<IGeoDatasetSchemaEdit>();
+  if (SUCCEEDED(hr) && !geography) hr = E_NOINTERFACE;
+  if (SUCCEEDED(hr)) hr = geography->AlterSpatialReference(degrees.As<ISpatialReference>().Get());
+  return hr;
+}
+
 HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
                   ISchematicDiagramClass* diagramClass, ISchematicDataSource* dataSource,
-                  const ClassDefinition& definition, ComPtr<ISchematicElementClass>* made) {
+                  const ClassDefinition& definition, TransitElements elements,
+                  ComPtr<ISchematicElementClass>* made) {
   HRESULT hr = dataset->CreateSchematicElementClass(BString(definition.name).Get(),
                                                     definition.elementType, made->Put());
   ComPtr<ISchematicObjectClass> query = made->As<ISchematicObjectClass>();
@@ -202,7 +223,7 @@ HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
   if (SUCCEEDED(hr)) hr = query->put_QuerySQLRequest(BString(sql).Get());
   if (SUCCEEDED(hr)) hr = query->put_QueryFieldIds(fieldIds.Get());
   if (SUCCEEDED(hr)) hr = query->putref_QueryDataSource(dataSource);
-  if (SUCCEEDED(hr)) hr = query->put_QueryEvaluationMode(2);
+  if (SUCCEEDED(hr)) hr = query->put_QueryEvaluationMode(QueryEvaluationModeOf(elements));
   for (const auto& [attribute, field] : definition.attributes) {
     if (SUCCEEDED(hr)) hr = AddFieldAttribute(query.Get(), attribute, field);
   }
@@ -215,7 +236,7 @@ HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
 }
 
 // The template with its classes, saved into the dataset's tables.
-HRESULT MakeTemplate(IWorkspace* network, ISchematicDataset* dataset,
+HRESULT MakeTemplate(IWorkspace* network, ISchematicDataset* dataset, TransitElements elements,
                      ComPtr<ISchematicDiagramClass>* diagramClass) {
   ComPtr<ISchematicDataSource> dataSource;
   ComPtr<ISchematicDataSourceContainer> dataSources =
@@ -228,11 +249,15 @@ HRESULT MakeTemplate(IWorkspace* network, ISchematicDataset* dataset,
   if (SUCCEEDED(hr)) {
     hr = dataset->CreateSchematicDiagramClass(BString(kTemplateName).Get(), diagramClass->Put());
   }
+  if (SUCCEEDED(hr) && elements == TransitElements::kSavedOnceBuilt) {
+    hr = GiveSpatialReference(diagramClass->Get());
+  }
   ComPtr<ISchematicElementClass> stations;
   for (const ClassDefinition& definition : kClasses) {
     ComPtr<ISchematicElementClass> made;
     if (SUCCEEDED(hr)) {
-      hr = MakeClass(network, dataset, diagramClass->Get(), dataSource.Get(), definition, &made);
+      hr = MakeClass(network, dataset, diagramClass->Get(), dataSource.Get(), definition, elements,
+                     &made);
     }
     if (definition.elementType == 1) stations = made;
   }
@@ -264,7 +289,8 @@ HRESULT EnsureStoredDiagram(ISchematicDiagramClass* diagramClass, const char16_t
 
 HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
                               ComPtr<ISchematicDataset>* dataset,
-                              ComPtr<ISchematicDiagramClass>* diagramClass, bool* created) {
+                              ComPtr<ISchematicDiagramClass>* diagramClass, bool* created,
+                              TransitElements elements) {
   *created = false;
   ComPtr<ISchematicWorkspace> schematic;
   HRESULT hr = storage::GetSchematicWorkspace(network, schematic.Put());
@@ -280,7 +306,7 @@ HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
   if (!templates) return E_NOINTERFACE;
   templates->GetSchematicDiagramClass(BString(kTemplateName).Get(), diagramClass->Put());
   if (!*diagramClass) {
-    hr = MakeTemplate(network, dataset->Get(), diagramClass);
+    hr = MakeTemplate(network, dataset->Get(), elements, diagramClass);
     if (FAILED(hr)) return hr;
     *created = true;
   }
@@ -288,11 +314,11 @@ HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
 }
 
 HRESULT OpenTransitDiagram(ISchematicDiagramClass* diagramClass, const char16_t* diagramName,
-                           ComPtr<IMireloDiagram>* diagram) {
+                           ComPtr<IMireloDiagram>* diagram, LONG loadMode) {
   ComPtr<ISchematicDiagramClassImpl> impl =
       ComPtr<ISchematicDiagramClass>(diagramClass).As<ISchematicDiagramClassImpl>();
   if (!impl) return E_NOINTERFACE;
-  return impl->GetMireloDiagram(BString(diagramName).Get(), 1, diagram->Put());
+  return impl->GetMireloDiagram(BString(diagramName).Get(), loadMode, diagram->Put());
 }
 
 }  // namespace host::transit_diagram
