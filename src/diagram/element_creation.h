@@ -58,9 +58,9 @@ struct KindColumn {
 
 // What a creating operation writes into its new row, beyond the fixed values.
 struct NewElementRow {
-  BSTR name = nullptr;          // the caller's; empty or null asks for a generated one
-  bool generatesName = false;   // whether this operation generates names
-  ComPtr<IGeometry> shape;      // the row's shape, or none
+  BSTR name = nullptr;         // the caller's; empty or null asks for a generated one
+  bool generatesName = false;  // whether this operation generates names
+  ComPtr<IGeometry> shape;     // the row's shape, or none
   std::vector<KindColumn> columns;
   // The attribute-driven operations apply the element class's attributes of
   // evaluation event 3 with the caller's context; the others none.
@@ -106,6 +106,11 @@ HRESULT NodeOnLinkFraction(IMireloFeature* link, double position, VARIANT_BOOL r
 // Whether `from` and `to` may end a sublink of `link`: its ends or nodes on
 // it, never one end to itself. E_INVALIDARG when they may not.
 HRESULT CheckSubLinkEnds(IMireloFeature* link, IMireloFeature* from, IMireloFeature* to);
+
+// Binds the new row's record to its element: the record keeps its element
+// only through the class's binding, which needs the record stored.
+HRESULT BindNewRecord(IMireloFeatureClass* featureClass, IMireloFeature* row,
+                      IMireloElement* element);
 
 // The feature's name; an empty text when it cannot be read.
 BString FeatureName(IMireloFeature* feature);

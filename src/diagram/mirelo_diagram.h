@@ -28,6 +28,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "classes/diagram_factory.h"
@@ -57,7 +58,6 @@
 namespace orvo {
 
 class SchematicDiagramClass;
-struct CreationTarget;
 struct NewElementRow;
 
 // The name tables take names of fewer UTF-16 units than this.
@@ -424,13 +424,14 @@ class MireloDiagram final : public Unknown,
   HRESULT CacheNewFeatureClass(IMireloWorkspaceImpl* workspace,
                                ISchematicElementClass* elementClass);
 
-  // The creations' common sequence after the class and the operation's own
-  // values are known: the row, the name, the element, the row's values, its
-  // store and binding, the creation's record, the attributes and the flush.
-  HRESULT CreateElementRow(const CreationTarget& target, const NewElementRow& values,
+  // The creations' common sequence: the classes of `featureClass` (of
+  // `elementType`), the operation's own values from `prepare`, then the row,
+  // the name, the element, the row's values, its store and binding, the
+  // creation's record, the attributes and the flush.
+  using PrepareNewRow = std::function<HRESULT(NewElementRow* values)>;
+  HRESULT CreateElementRow(IMireloFeatureClass* featureClass, LONG elementType,
+                           bool needsFeatureClass, const PrepareNewRow& prepare,
                            IMireloFeature** feature);
-  HRESULT BindNewRecord(const CreationTarget& target, IMireloFeature* row,
-                        IMireloElement* element);
 
   // The held dataset's triggers; null when it has none.
   ComPtr<ISchematicDatasetEventsTrigger> EventsTrigger() const;

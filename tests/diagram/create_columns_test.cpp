@@ -9,22 +9,7 @@
 namespace orvo::testing {
 namespace {
 
-class CreateColumnsTest : public CreationTest {
- protected:
-  void SetUp() override {
-    CreationTest::SetUp();
-    a_ = NewStation(u"A", 0, 0);
-    b_ = NewStation(u"B", 200, 0);
-    l_ = NewLine(u"L", a_.Get(), b_.Get());
-    ASSERT_TRUE(a_ && b_ && l_);
-  }
-  void TearDown() override {
-    a_ = b_ = l_ = nullptr;
-    CreationTest::TearDown();
-  }
-
-  ComPtr<IMireloFeature> a_, b_, l_;
-};
+using CreateColumnsTest = CreationOnLineTest;
 
 struct ColumnsCase {
   const char* operation;
@@ -40,8 +25,8 @@ TEST_F(CreateColumnsTest, EachCreationWritesTheFixedValuesAndItsKindColumns) {
   const std::vector<ColumnsCase> cases = {
       {"node",
        [&](IMireloFeature** out) {
-         return edit_->CreateNode(stationRows_.Get(),
-                                    PointIn(GridReference().Get(), 3, 4).Get(), name.Get(), out);
+         return edit_->CreateNode(stationRows_.Get(), PointIn(GridReference().Get(), 3, 4).Get(),
+                                  name.Get(), out);
        },
        {{15, "3"}, {16, "4"}, {17, "0"}}},
       {"link",
@@ -51,14 +36,14 @@ TEST_F(CreateColumnsTest, EachCreationWritesTheFixedValuesAndItsKindColumns) {
        {{15, "B"}, {16, "A"}, {17, "0"}, {18, "0"}, {19, "0"}}},
       {"node on link, relative",
        [&](IMireloFeature** out) {
-         return edit_->CreateNodeOnLink(pinRows_.Get(), l_.Get(), 0.75, VARIANT_TRUE,
-                                          name.Get(), out);
+         return edit_->CreateNodeOnLink(pinRows_.Get(), l_.Get(), 0.75, VARIANT_TRUE, name.Get(),
+                                        out);
        },
        {{15, "0.75"}, {16, "L"}, {17, "0"}}},
       {"node on link, a distance along the link",
        [&](IMireloFeature** out) {
-         return edit_->CreateNodeOnLink(pinRows_.Get(), l_.Get(), 50, VARIANT_FALSE,
-                                          name.Get(), out);
+         return edit_->CreateNodeOnLink(pinRows_.Get(), l_.Get(), 50, VARIANT_FALSE, name.Get(),
+                                        out);
        },
        {{15, "0.25"}, {16, "L"}, {17, "0"}}},
       {"node on link, past the link's end",
@@ -73,20 +58,19 @@ TEST_F(CreateColumnsTest, EachCreationWritesTheFixedValuesAndItsKindColumns) {
        {{15, "0"}, {16, "L"}, {17, "0"}}},
       {"sublink",
        [&](IMireloFeature** out) {
-         return edit_->CreateSubLink(pieceRows_.Get(), l_.Get(), a_.Get(), b_.Get(),
-                                       name.Get(), out);
+         return edit_->CreateSubLink(pieceRows_.Get(), l_.Get(), a_.Get(), b_.Get(), name.Get(),
+                                     out);
        },
        {{15, "A"}, {16, "B"}, {17, "0"}, {18, "0"}, {19, "0"}, {20, "L"}}},
       {"node on link from attributes",
        [&](IMireloFeature** out) {
-         return edit_->CreateNodeOnLinkFromAttributes(pinRows_.Get(), nullptr, nullptr,
-                                                        name.Get(), out);
+         return edit_->CreateNodeOnLinkFromAttributes(pinRows_.Get(), nullptr, nullptr, name.Get(),
+                                                      out);
        },
        {{15, "0.5"}, {16, ""}, {17, "0"}}},
       {"link from attributes",
        [&](IMireloFeature** out) {
-         return edit_->CreateLinkFromAttributes(lineRows_.Get(), nullptr, nullptr, name.Get(),
-                                                  out);
+         return edit_->CreateLinkFromAttributes(lineRows_.Get(), nullptr, nullptr, name.Get(), out);
        },
        {{15, ""}, {16, ""}, {17, "0"}, {18, "0"}, {19, "0"}}},
       {"sublink from attributes",

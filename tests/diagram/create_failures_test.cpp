@@ -76,20 +76,8 @@ class NamedFeature final : public Unknown, public StubOf<NamedFeature, IMireloFe
   std::u16string name_;
 };
 
-class CreateFailuresTest : public CreationTest {
+class CreateFailuresTest : public CreationOnLineTest {
  protected:
-  void SetUp() override {
-    CreationTest::SetUp();
-    a_ = NewStation(u"A", 0, 0);
-    b_ = NewStation(u"B", 200, 0);
-    l_ = NewLine(u"L", a_.Get(), b_.Get());
-    ASSERT_TRUE(a_ && b_ && l_);
-  }
-  void TearDown() override {
-    a_ = b_ = l_ = nullptr;
-    CreationTest::TearDown();
-  }
-
   // The rows of the four feature classes, class by class.
   std::vector<size_t> RowCounts() {
     std::vector<size_t> counts;
@@ -106,8 +94,6 @@ class CreateFailuresTest : public CreationTest {
     return count;
   }
   MireloDiagram* Diagram() const { return static_cast<MireloDiagram*>(diagram.Get()); }
-
-  ComPtr<IMireloFeature> a_, b_, l_;
 };
 
 struct FailureCase {
@@ -124,7 +110,9 @@ TEST_F(CreateFailuresTest, ACreationRefusedLeavesNoRowNoElementAndTheOutNull) {
   IMireloFeature* const none = nullptr;
   const std::vector<FailureCase> cases = {
       {"node without a class",
-       [&](IMireloFeature** out) { return edit_->CreateNode(nullptr, point.Get(), name.Get(), out); },
+       [&](IMireloFeature** out) {
+         return edit_->CreateNode(nullptr, point.Get(), name.Get(), out);
+       },
        E_INVALIDARG},
       {"node without a geometry",
        [&](IMireloFeature** out) {
@@ -189,8 +177,7 @@ TEST_F(CreateFailuresTest, ACreationRefusedLeavesNoRowNoElementAndTheOutNull) {
        E_INVALIDARG},
       {"sublink of a node on link class",
        [&](IMireloFeature** out) {
-         return edit_->CreateSubLink(pinRows_.Get(), l_.Get(), a_.Get(), b_.Get(), name.Get(),
-                                     out);
+         return edit_->CreateSubLink(pinRows_.Get(), l_.Get(), a_.Get(), b_.Get(), name.Get(), out);
        },
        E_UNEXPECTED},
       {"node on link from attributes without a name",
@@ -232,8 +219,8 @@ TEST_F(CreateFailuresTest, ACreationRefusedLeavesNoRowNoElementAndTheOutNull) {
 
 TEST_F(CreateFailuresTest, AnEmptyNameIsANameForTheCreationsThatGenerateNone) {
   ComPtr<IMireloFeature> made;
-  ASSERT_EQ(edit_->CreateLinkFromAttributes(lineRows_.Get(), nullptr, nullptr,
-                                            BString(u"").Get(), made.Put()),
+  ASSERT_EQ(edit_->CreateLinkFromAttributes(lineRows_.Get(), nullptr, nullptr, BString(u"").Get(),
+                                            made.Put()),
             S_OK);
   EXPECT_EQ(ElementName(ElementOf(made.Get()).Get()), u"");
   EXPECT_TRUE(Holds(2, u""));
@@ -243,9 +230,9 @@ TEST_F(CreateFailuresTest, ADiagramWithoutItsStoredObjectClassMakesNoRowAndTakes
   // "D1" stands on a stored diagram table that is no object class.
   ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->EnsureFeatureClass(Public(lines_)), S_OK);
   ComPtr<IMireloFeatureClass> lines;
-  ASSERT_EQ(diagram_.As<IMireloFeatureClassContainer>()->GetFeatureClass(Public(lines_),
-                                                                          lines.Put()),
-            S_OK);
+  ASSERT_EQ(
+      diagram_.As<IMireloFeatureClassContainer>()->GetFeatureClass(Public(lines_), lines.Put()),
+      S_OK);
   ComPtr<IMireloFeature> made;
   EXPECT_EQ(diagram_.As<IMireloNetFeatureEdit>()->CreateLink(lines.Get(), a_.Get(), b_.Get(),
                                                              BString(u"X").Get(), made.Put()),
@@ -291,14 +278,14 @@ TEST_F(CreateFailuresTest, ANodeIsProjectedFromACopyOfTheCallersGeometry) {
 }
 
 TEST_F(CreateFailuresTest, ANodeClassWithoutASpatialReferenceMakesNoNode) {
-  ASSERT_EQ(storage_test::As<IGeoDatasetSchemaEdit>(stationRows_.Get())
-                ->AlterSpatialReference(nullptr),
-            S_OK);
+  ASSERT_EQ(
+      storage_test::As<IGeoDatasetSchemaEdit>(stationRows_.Get())->AlterSpatialReference(nullptr),
+      S_OK);
   const std::vector<size_t> rows = RowCounts();
   ComPtr<IMireloFeature> made;
-  EXPECT_EQ(edit_->CreateNode(stationRows_.Get(), Point(1, 1).Get(), BString(u"C").Get(),
-                              made.Put()),
-            E_FAIL);
+  EXPECT_EQ(
+      edit_->CreateNode(stationRows_.Get(), Point(1, 1).Get(), BString(u"C").Get(), made.Put()),
+      E_FAIL);
   EXPECT_EQ(RowCounts(), rows);
   EXPECT_FALSE(Holds(1, u"C"));
 }

@@ -1,6 +1,6 @@
 // The fixture of the feature side's creation tests: the fill fixture's stored
-// tables with a diagram "G1" of a template of their own, with the library's nodes and links for its stations and lines,
-// PointOnLink doubles for its nodes on links and sublinks, the diagram's
+// tables with a diagram "G1" of a template of their own, with the library's nodes and links for its
+// stations and lines, PointOnLink doubles for its nodes on links and sublinks, the diagram's
 // feature class of each element class (the stations' in a spatial reference
 // of their own), and a clock the test sets.
 #pragma once
@@ -35,7 +35,8 @@ class PointOnLink final : public KindElement {
   }
   HRESULT RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL releaseClass) override {
     ComPtr<IUnknown> self(NonDelegatingUnknown());
-    if (Net()) type_ == 4 ? Net()->RemoveNodeOnLink(AsElement()) : Net()->RemoveSubLink(AsElement());
+    if (Net())
+      type_ == 4 ? Net()->RemoveNodeOnLink(AsElement()) : Net()->RemoveSubLink(AsElement());
     return KindElement::RemoveElement(notify, releaseClass);
   }
 
@@ -75,7 +76,7 @@ class CreationTest : public FillTest {
               S_OK);
     storedDiagram->get_ID(&diagramId_);
     ASSERT_EQ(As<ISchematicDiagramClassImpl>(grid_)->GetMireloDiagram(BString(u"G1").Get(), 3,
-                                                                       diagram.Put()),
+                                                                      diagram.Put()),
               S_OK);
     edit_ = diagram.As<IMireloNetFeatureEdit>();
     stationRows_ = FeatureClassOfDiagram(stations_);
@@ -106,7 +107,7 @@ class CreationTest : public FillTest {
     EXPECT_EQ(impl->EnsureFeatureClass(Public(klass)), S_OK);
     ComPtr<IMireloFeatureClass> featureClass;
     EXPECT_EQ(diagram.As<IMireloFeatureClassContainer>()->GetFeatureClass(Public(klass),
-                                                                         featureClass.Put()),
+                                                                          featureClass.Put()),
               S_OK);
     return featureClass;
   }
@@ -148,7 +149,8 @@ class CreationTest : public FillTest {
   // The element a feature stands for.
   static ComPtr<IMireloElementImpl> ElementOf(IMireloFeature* feature) {
     ComPtr<IMireloElementImpl> element;
-    if (feature) ComPtr<IMireloFeature>(feature).As<IMireloFeatureImpl>()->get_Element(element.Put());
+    if (feature)
+      ComPtr<IMireloFeature>(feature).As<IMireloFeatureImpl>()->get_Element(element.Put());
     return element;
   }
   static PointOnLink* DoubleOf(IMireloFeature* feature) {
@@ -158,7 +160,7 @@ class CreationTest : public FillTest {
   bool Holds(LONG elementType, std::u16string_view name) {
     ComPtr<IMireloElement> found;
     return diagram.As<IMireloNet>()->GetElementByName(elementType, BString(name).Get(),
-                                                       found.Put()) == S_OK &&
+                                                      found.Put()) == S_OK &&
            found;
   }
   // The value of a column as text ("<none>" for empty or null).
@@ -191,6 +193,25 @@ class CreationTest : public FillTest {
   static constexpr CreationClock kTestClock{.ticks = TestClock::Read};
   std::optional<InstalledTable<ElementFactory>::Scope> kinds_;
   std::optional<InstalledTable<CreationClock>::Scope> clock_;
+};
+
+// The creation fixture with the stations A at (0, 0) and B at (200, 0) and the
+// line L from A to B, all made through the feature side.
+class CreationOnLineTest : public CreationTest {
+ protected:
+  void SetUp() override {
+    CreationTest::SetUp();
+    a_ = NewStation(u"A", 0, 0);
+    b_ = NewStation(u"B", 200, 0);
+    l_ = NewLine(u"L", a_.Get(), b_.Get());
+    ASSERT_TRUE(a_ && b_ && l_);
+  }
+  void TearDown() override {
+    a_ = b_ = l_ = nullptr;
+    CreationTest::TearDown();
+  }
+
+  ComPtr<IMireloFeature> a_, b_, l_;
 };
 
 }  // namespace orvo::testing

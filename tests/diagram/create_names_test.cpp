@@ -95,8 +95,7 @@ TEST_F(CreateNamesTest, AGeneratedNodeNameHasTheRowsIdAndItsStoredClassesId) {
   const auto expected = [&](IMireloFeature* feature) {
     LONG oid = 0;
     feature->get_OID(&oid);
-    return com::Utf8ToUtf16(std::to_string(oid) + "-" + std::to_string(StationsClassId()) +
-                            "-950");
+    return com::Utf8ToUtf16(std::to_string(oid) + "-" + std::to_string(StationsClassId()) + "-950");
   };
   // Within one tick the names differ by the rows' IDs.
   EXPECT_EQ(ElementName(ElementOf(first.Get()).Get()), expected(first.Get()));

@@ -96,9 +96,10 @@ class SaveReopenTest : public StoredClassFixture {
     ComPtr<IUID> uid;
     EXPECT_EQ(host::geodatabase::MakeUid(kind, &uid), S_OK);
     ComPtr<ISchematicAttribute> made;
-    EXPECT_EQ(ComPtr<ISchematicElementClass>(owner).As<ISchematicObjectClass>()
-                  ->CreateSchematicAttribute(BString(name).Get(), uid.Get(), made.Put()),
-              S_OK);
+    EXPECT_EQ(
+        ComPtr<ISchematicElementClass>(owner).As<ISchematicObjectClass>()->CreateSchematicAttribute(
+            BString(name).Get(), uid.Get(), made.Put()),
+        S_OK);
     return made;
   }
   static void SetModes(ISchematicAttribute* attribute, LONG storage, LONG evaluation) {
@@ -110,7 +111,8 @@ class SaveReopenTest : public StoredClassFixture {
   // The depots' query on the file's own data source, placing each depot by
   // its X and Y at every load.
   void MakeDepotQuery(ISchematicElementClass* depots) {
-    ComPtr<ISchematicObjectClass> query = ComPtr<ISchematicElementClass>(depots).As<ISchematicObjectClass>();
+    ComPtr<ISchematicObjectClass> query =
+        ComPtr<ISchematicElementClass>(depots).As<ISchematicObjectClass>();
     ASSERT_EQ(query->put_QuerySQLRequest(BString(u"SELECT NAME, X, Y FROM depots").Get()), S_OK);
     SAFEARRAYBOUND bound{1, 0};
     VARIANT ids;
@@ -123,8 +125,8 @@ class SaveReopenTest : public StoredClassFixture {
     VariantClear(&ids);
     ASSERT_EQ(query->putref_QueryDataSource(Find(u"CURRENTDS").Get()), S_OK);
     ASSERT_EQ(query->put_QueryEvaluationMode(2), S_OK);
-    for (const auto& [name, field] : {std::pair{u"InitialXPosition", u"X"},
-                                      std::pair{u"InitialYPosition", u"Y"}}) {
+    for (const auto& [name, field] :
+         {std::pair{u"InitialXPosition", u"X"}, std::pair{u"InitialYPosition", u"Y"}}) {
       ComPtr<ISchematicAttribute> position =
           NewAttribute(depots, name, CLSID_SchematicAttributeField);
       VARIANT names;
@@ -185,8 +187,8 @@ class SaveReopenTest : public StoredClassFixture {
           VARIANT_BOOL root = 0, end = 0;
           flags->GetFlag(kRootFlag, feature.Get(), &root);
           flags->GetFlag(kEndFlag, feature.Get(), &end);
-          line += " at " + Number(x) + " " + Number(y) + (root ? " root" : "") +
-                  (end ? " end" : "");
+          line +=
+              " at " + Number(x) + " " + Number(y) + (root ? " root" : "") + (end ? " end" : "");
           ComPtr<IFields> fields;
           LONG owner = -1;
           feature->get_Fields(fields.Put());
@@ -238,9 +240,9 @@ TEST_F(SaveReopenTest, AnEditedDiagramComesBackFromItsFileAsItWasSaved) {
   ComPtr<IMireloNetFeatureEdit> edit = diagram.As<IMireloNetFeatureEdit>();
   const auto node = [&](const char16_t* name, double x, double y) {
     ComPtr<IMireloFeature> made;
-    EXPECT_EQ(edit->CreateNode(stationRows.Get(), Point(x, y).Get(), BString(name).Get(),
-                               made.Put()),
-              S_OK);
+    EXPECT_EQ(
+        edit->CreateNode(stationRows.Get(), Point(x, y).Get(), BString(name).Get(), made.Put()),
+        S_OK);
     return made;
   };
   const auto link = [&](const char16_t* name, IMireloFeature* from, IMireloFeature* to) {
@@ -279,11 +281,11 @@ TEST_F(SaveReopenTest, AnEditedDiagramComesBackFromItsFileAsItWasSaved) {
   ASSERT_EQ(p1->putref_Shape(Point(150, 50).Get()), S_OK);
   ASSERT_EQ(p2->putref_Shape(Point(250, 50).Get()), S_OK);
   ASSERT_EQ(session->StopEdit(recorder.Get(), VARIANT_TRUE), S_OK);
-  ASSERT_EQ(static_cast<MireloDiagram*>(diagram.Get())
-                ->AddStoredOperation(
-                    storage_test::MakeStoredOperation<storage_test::kListedA>("reconnect BC")
-                        .Get()),
-            S_OK);
+  ASSERT_EQ(
+      static_cast<MireloDiagram*>(diagram.Get())
+          ->AddStoredOperation(
+              storage_test::MakeStoredOperation<storage_test::kListedA>("reconnect BC").Get()),
+      S_OK);
   ASSERT_EQ(diagram->Save(nullptr), S_OK) << Utf8(LastErrorDescription());
   const std::string saved = Describe(diagram.Get());
   EXPECT_EQ(saved,

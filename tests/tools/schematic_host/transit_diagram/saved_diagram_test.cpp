@@ -41,7 +41,8 @@ LONG CountOf(IMireloDiagram* diagram, LONG elementType) {
   LONG count = 0;
   if (SUCCEEDED(diagram->GetFeaturesByType(elementType, features.Put())) && features) {
     ComPtr<IMireloFeature> feature;
-    while (features->Next(feature.Put()) == S_OK && feature) ++count;
+    while (features->Next(feature.Put()) == S_OK && feature)
+      ++count;
   }
   return count;
 }
@@ -67,12 +68,15 @@ struct SavedCase {
   LONG linesBack;
 };
 
+void PrintTo(const SavedCase& test, std::ostream* out) {
+  *out << test.what;
+}
+
 class SavedTransitDiagramTest : public ::testing::TestWithParam<SavedCase> {
  protected:
   void SetUp() override {
     ASSERT_EQ(orvo::AttachLibraryModule(), S_OK);
-    file_ = fs::temp_directory_path() /
-            ("saved_transit_" + std::to_string(::getpid()) + ".db");
+    file_ = fs::temp_directory_path() / ("saved_transit_" + std::to_string(::getpid()) + ".db");
     ASSERT_TRUE(bench_network::WriteGridNetwork(file_, {30, 11}).ok());
     ComPtr<IWorkspaceFactory> factory;
     ASSERT_EQ(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER), S_OK);
@@ -115,7 +119,7 @@ TEST_P(SavedTransitDiagramTest, AnEditedDiagramOpensAgainFromItsSavedRows) {
   ASSERT_EQ(station->get_ElementClass(stations.Put()), S_OK);
   ComPtr<IMireloFeatureClass> stationRows;
   ASSERT_EQ(diagram.As<IMireloFeatureClassContainer>()->GetFeatureClass(stations.Get(),
-                                                                         stationRows.Put()),
+                                                                        stationRows.Put()),
             S_OK);
   ComPtr<IGeometry> place;
   ASSERT_EQ(station->get_ShapeCopy(place.Put()), S_OK);
@@ -146,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SavedCase{"built at every load", TransitElements::kBuiltAtEveryLoad, 1, 1}),
     [](const ::testing::TestParamInfo<SavedCase>& info) {
       return info.param.elements == TransitElements::kSavedOnceBuilt ? "SavedOnceBuilt"
-                                                                      : "BuiltAtEveryLoad";
+                                                                     : "BuiltAtEveryLoad";
     });
 
 }  // namespace
