@@ -6,74 +6,17 @@
 // diagram holds per element.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "framework/bstring.h"
-#include "framework/create_instance.h"
-#include "host/geodatabase/ids.h"
 #include "heap_usage.h"
-#include "module/library_module.h"
-#include "network_generator.h"
-#include "transit_diagram.h"
+#include "transit_network.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char16_t* kDiagramName = u"Grid";
-
-// One network file of `elements` elements with its dataset, made once and let
-// go of by ReleaseAll while the library and the platform still stand.
-class Network {
- public:
-  static Network& Of(size_t elements) {
-    auto found = All().find(elements);
-    if (found == All().end()) found = All().try_emplace(elements, elements).first;
-    return found->second;
-  }
-  static void ReleaseAll() { All().clear(); }
-  explicit Network(size_t elements) {
-    if (FAILED(orvo::AttachLibraryModule())) std::abort();
-    file_ = fs::temp_directory_path() /
-            ("bench_diagram_load_" + std::to_string(::getpid()) + "_" + std::to_string(elements) +
-             ".db");
-    if (!bench_network::WriteGridNetwork(file_, {elements, 1}).ok()) std::abort();
-    ComPtr<IWorkspaceFactory> factory;
-    ComPtr<IWorkspace> workspace;
-    bool created = false;
-    if (FAILED(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER)) ||
-        FAILED(factory->OpenFromFile(BString(file_.u16string()).Get(), workspace.Put())) ||
-        FAILED(host::transit_diagram::PrepareTransitDataset(workspace.Get(), kDiagramName,
-                                                            &dataset_, &diagramClass_, &created))) {
-      std::abort();
-    }
-  }
-  ~Network() {
-    diagramClass_ = nullptr;
-    dataset_ = nullptr;
-    std::error_code ignored;
-    fs::remove(file_, ignored);
-  }
-
-  ISchematicDiagramClass* Template() { return diagramClass_.Get(); }
-  const fs::path& File() const { return file_; }
-
- private:
-  static std::map<size_t, Network>& All() {
-    static std::map<size_t, Network> networks;
-    return networks;
-  }
-
-  fs::path file_;
-  ComPtr<ISchematicDataset> dataset_;
-  ComPtr<ISchematicDiagramClass> diagramClass_;
-};
+using bench_transit::kDiagramName;
+using bench_transit::Network;
 
 void LoadThroughClassQueries(benchmark::State& state) {
   const size_t elements = static_cast<size_t>(state.range(0));
@@ -153,6 +96,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  Network::ReleaseAll();
+  bench_transit::Network::ReleaseAll();
   return 0;
 }

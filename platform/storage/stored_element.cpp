@@ -237,7 +237,76 @@ class StoredElementEnumerator final
   ComPtr<ICursor> cursor_;
 };
 
+// The rows of an update cursor as stored elements.
+class StoredElementUpdateCursor final : public com::Object<StoredElementUpdateCursor, ICursor> {
+ public:
+  StoredElementUpdateCursor(ComPtr<StoredElementClass> elementClass, ComPtr<ICursor> rows,
+                            bool recycling)
+      : class_(std::move(elementClass)), rows_(std::move(rows)), recycling_(recycling) {}
+
+  HRESULT FindField(BSTR name, LONG* index) override { return rows_->FindField(name, index); }
+  HRESULT get_Fields(IFields** fields) override { return rows_->get_Fields(fields); }
+
+  HRESULT NextRow(IRow** row) override {
+    if (!row) return E_POINTER;
+    *row = nullptr;
+    currentRow_.Reset();
+    if (!recycling_) current_.Reset();
+    return Guarded([&] {
+      ComPtr<IRow> next;
+      HRESULT hr = rows_->NextRow(next.Put());
+      if (hr != S_OK || !next) return FAILED(hr) ? hr : S_FALSE;
+      ComPtr<IFeature> feature;
+      if (FAILED(hr = next->QueryInterface(IFeature::iid, feature.PutVoid()))) return hr;
+      if (current_) {
+        current_->StandFor(feature);
+      } else if (FAILED(hr = com::MakeObject(&current_, class_, ComPtr<IStoredDiagram>(),
+                                             feature))) {
+        return hr;
+      }
+      currentRow_ = std::move(next);
+      *row = static_cast<IFeature*>(current_.Get());
+      (*row)->AddRef();
+      return S_OK;
+    });
+  }
+
+  HRESULT UpdateRow(IRow* row) override {
+    // The stored element given last is written as the row it stands for.
+    if (row && current_ && IsSameObject(row, static_cast<IFeature*>(current_.Get()))) {
+      return rows_->UpdateRow(currentRow_.Get());
+    }
+    return rows_->UpdateRow(row);
+  }
+  HRESULT DeleteRow() override { return rows_->DeleteRow(); }
+  HRESULT InsertRow(IRowBuffer* buffer, LONG* oid) override {
+    return rows_->InsertRow(buffer, oid);
+  }
+  HRESULT Flush() override { return rows_->Flush(); }
+
+ private:
+  ComPtr<StoredElementClass> class_;
+  ComPtr<ICursor> rows_;
+  bool recycling_;
+  ComPtr<StoredElement> current_;
+  ComPtr<IRow> currentRow_;
+};
+
 }  // namespace
+
+HRESULT MakeStoredElementUpdateCursor(ComPtr<StoredElementClass> elementClass,
+                                      ComPtr<ICursor> rows, bool recycling, ICursor** cursor) {
+  if (!cursor) return E_POINTER;
+  *cursor = nullptr;
+  if (!elementClass || !rows) return E_POINTER;
+  return Guarded([&] {
+    ComPtr<StoredElementUpdateCursor> made;
+    const HRESULT hr =
+        com::MakeObject(&made, std::move(elementClass), std::move(rows), recycling);
+    if (SUCCEEDED(hr)) *cursor = made.Detach();
+    return hr;
+  });
+}
 
 HRESULT MakeStoredElementEnumerator(std::vector<ComPtr<StoredElementClass>> classes,
                                     IStoredDiagram* diagram, LONG templateId,

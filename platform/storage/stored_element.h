@@ -25,6 +25,9 @@ class StoredElement final
   StoredElement(ComPtr<StoredElementClass> elementClass, ComPtr<IStoredDiagram> diagram,
                 ComPtr<IFeature> row);
 
+  // Stands for another row of the same class from now on (a recycling cursor's).
+  void StandFor(ComPtr<IFeature> row) { row_ = std::move(row); }
+
   // IStoredElement, IStoredElementInfo (get_Name serves both), IRowBuffer, IRow
   HRESULT get_Name(BSTR* name) override;
   HRESULT get_Value(LONG index, VARIANT* value) override;
@@ -72,5 +75,13 @@ class StoredElement final
 HRESULT MakeStoredElementEnumerator(std::vector<ComPtr<StoredElementClass>> classes,
                                     IStoredDiagram* diagram, LONG templateId,
                                     IEnumStoredElement** elements);
+
+// An update cursor of the element class over `rows`, an update cursor of its
+// element table: each row comes as a stored element (of no stored diagram), so
+// that it tells its identity, and a stored element it gave is written back as
+// the table's row it stands for. A recycling cursor hands out one stored
+// element again and again. Everything else goes to `rows`.
+HRESULT MakeStoredElementUpdateCursor(ComPtr<StoredElementClass> elementClass,
+                                      ComPtr<ICursor> rows, bool recycling, ICursor** cursor);
 
 }  // namespace storage

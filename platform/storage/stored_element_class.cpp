@@ -233,6 +233,17 @@ HRESULT StoredElementClass::get_FeatureClass(IFeatureClass** featureClass) {
   return host->QueryInterface(IFeatureClass::iid, reinterpret_cast<void**>(featureClass));
 }
 
+HRESULT StoredElementClass::UpdateRowsEx(IQueryFilter* filter, VARIANT_BOOL recycling,
+                                         ICursor** cursor) {
+  if (!cursor) return E_POINTER;
+  *cursor = nullptr;
+  ComPtr<ICursor> rows;
+  const HRESULT hr = Forward(&ITableWriteImpl::UpdateRowsEx, filter, recycling, rows.Put());
+  if (FAILED(hr)) return hr;
+  return MakeStoredElementUpdateCursor(ComPtr<StoredElementClass>(this), rows,
+                                       recycling != VARIANT_FALSE, cursor);
+}
+
 // Stored elements and associations belong to the diagram side, which is not
 // built here.
 HRESULT StoredElementClass::StoredElementOperation1(IUnknown*, IUnknown*, IUnknown*,

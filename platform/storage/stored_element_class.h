@@ -78,13 +78,12 @@ class StoredElementClass final
                                  IStoredElement** element) override;
 
   // ITableWriteImpl: the element table's. Its insert cursor runs every INSERT
-  // at once, inside the open transaction when buffering.
+  // at once, inside the open transaction when buffering. Its update cursor
+  // gives the rows as stored elements (storage/stored_element.h).
   HRESULT InsertRowsEx(VARIANT_BOOL useBuffering, ICursor** cursor) override {
     return Forward(&ITableWriteImpl::InsertRowsEx, useBuffering, cursor);
   }
-  HRESULT UpdateRowsEx(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
-    return Forward(&ITableWriteImpl::UpdateRowsEx, filter, recycling, cursor);
-  }
+  HRESULT UpdateRowsEx(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
 
   // ISchematicElementAssociationContainer
   HRESULT Operation1(IUnknown* argument) override;

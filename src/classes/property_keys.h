@@ -2,11 +2,13 @@
 // made, read and written one way.
 #pragma once
 
+#include <algorithm>
 #include <utility>
 
 #include "com/com_ptr.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
+#include "frame/safe_array.h"
 #include "framework/variant.h"
 #include "host/geodatabase/core_interfaces.h"
 #include "host/geodatabase/ids.h"
@@ -48,6 +50,19 @@ HRESULT WriteNewPropertySet(const PropertyKey (&keys)[N], IPropertySet** out) {
   }
   *out = made.Detach();
   return S_OK;
+}
+
+// Every value of `source` into `target`, names already there overwritten.
+inline void WriteAllProperties(IPropertySet* source, IPropertySet* target) {
+  Variant names;
+  Variant values;
+  if (FAILED(source->GetAllProperties(names.Put(), values.Put()))) return;
+  const SafeArray nameItems(names.Get(), VT_BSTR);
+  const SafeArray valueItems(values.Get(), VT_VARIANT);
+  const LONG count = std::min(nameItems.Count(), valueItems.Count());
+  for (LONG i = 0; i < count; ++i) {
+    target->SetProperty(nameItems.Elements<BSTR>()[i], valueItems.Elements<VARIANT>()[i]);
+  }
 }
 
 // A text value, not null.

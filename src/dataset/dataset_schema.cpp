@@ -11,9 +11,6 @@
 namespace orvo {
 namespace {
 
-// The interface a refused save of a dataset of an older release is reported for.
-constexpr IID kReadOnlyReportInterface = "{C2A9683C-7773-46AD-A2DC-0AB64A744A40}"_guid;
-
 // One schema save running for as long as it lives.
 class SaveDepth {
  public:

@@ -36,6 +36,7 @@ void MireloDiagram::RecordUndo(UndoRecordKind kind, IMireloElementImpl* element,
                                ULONG fieldIndex) {
   UndoRecordRequest request;
   request.diagram = this;
+  request.diagramOpen = open_;
   request.element = element;
   request.which = which;
   request.feature = feature;

@@ -34,6 +34,8 @@ HRESULT MireloDiagram::Initialize(SchematicDiagramClass* diagramClass, BSTR name
 
 HRESULT MireloDiagram::Detach() {
   if (!IsAttached()) return ReportDetached();
+  // The undo records in the host's recorder let go of what they would put back.
+  *open_ = false;
   // Only the template's entry that holds this diagram goes.
   owner_->RemoveOpenDiagram(name_.Get(), this);
   storedOperations_ = nullptr;

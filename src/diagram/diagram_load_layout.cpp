@@ -2,15 +2,14 @@
 // algorithm from the stored diagram's properties, the layout blob, and the two
 // rule components told of the loaded diagram.
 //
-// A flag list is the names of the flagged nodes, each followed by ";"; a ";"
-// inside a name is written with a backslash before it. The layout blob starts
+// The flag lists are those of diagram/flag_lists.h. The layout blob starts
 // with a 16-bit little-endian value: 1 marks a stored layout, 0xFEFF starts a
 // text layout in UTF-16, 0 (or no blob) means none.
 #include "components/reduction_rule.h"
 #include "dataset/dataset_helpers.h"
+#include "diagram/flag_lists.h"
 #include "diagram/mirelo_diagram.h"
 #include "framework/create_instance.h"
-#include "framework/escaped_list.h"
 #include "framework/stream_io.h"
 #include "framework/variant.h"
 #include "interfaces/outside_components.h"
@@ -54,15 +53,9 @@ HRESULT MireloDiagram::ReadDiagramProperties() {
 HRESULT MireloDiagram::ApplyFlagList(bool root, BSTR list) {
   if (!list) return S_FALSE;
   return Guarded([&] {
-    StringArray pieces;
-    framework::SplitEscapedList(pieces, TextOf(list), u";", 0);
-    // Every piece but the last is a name, up to the first empty one: the text
-    // after the last ";" is none, and ";;" ends the list as it always did.
-    for (int index = 0; index + 1 < pieces.GetCount() && !pieces[index].IsEmpty(); ++index) {
+    for (const String& name : ReadFlagList(TextOf(list))) {
       ComPtr<IMireloElement> element;
-      if (GetElementByName(1, BString(pieces[index].View()).Get(), element.Put()) != S_OK) {
-        continue;
-      }
+      if (GetElementByName(1, BString(name.View()).Get(), element.Put()) != S_OK) continue;
       if (ComPtr<IMireloNodeImpl> node = element.As<IMireloNodeImpl>()) {
         root ? node->SetRootFlagQuiet() : node->SetEndFlagQuiet();
       }

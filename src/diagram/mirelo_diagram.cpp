@@ -19,6 +19,7 @@ MireloDiagram::~MireloDiagram() {
   // FinalRelease has detached the diagram; one deleted otherwise (a failed
   // construction) still lets its elements forget it.
   if (IsAttached()) Detach();
+  *open_ = false;
   symbology_.Reset();
   // Elements that only the journal still holds forget the diagram too.
   journal_.Drop([this](ULONG, IMireloElementImpl* element) {

@@ -28,6 +28,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
 
 #include "classes/diagram_factory.h"
 #include "com/com_ptr.h"
@@ -56,6 +58,7 @@
 namespace orvo {
 
 class SchematicDiagramClass;
+struct NewElementRow;
 
 // The name tables take names of fewer UTF-16 units than this.
 inline constexpr UINT kElementNameLimit = 128;
@@ -112,7 +115,9 @@ class MireloDiagram final : public Unknown,
   // IMireloDiagram
   HRESULT get_SchematicDiagram(IStoredDiagram** storedDiagram) override;
   HRESULT get_SchematicDiagramClass(ISchematicDiagramClass** diagramClass) override;
-  HRESULT Save(IUnknown*) override { return E_NOTIMPL; }
+  // The internal save inside a transaction of the dataset's storage: a save
+  // that is taken back leaves the diagram as it was before it.
+  HRESULT Save(IUnknown* context) override;
   // Reloads in load mode 1.
   HRESULT Reload() override;
   HRESULT get_Features(IEnumMireloFeature** features) override;
@@ -135,15 +140,18 @@ class MireloDiagram final : public Unknown,
   // IMireloDiagramImpl
   HRESULT get_HasNodesOnLinks(VARIANT_BOOL* hasNodesOnLinks) override;
   HRESULT Detach() override;
-  HRESULT Rename(BSTR) override { return E_NOTIMPL; }
-  HRESULT get_StoredOperations(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT CopyLayoutTo(IMireloDiagram*) override { return E_NOTIMPL; }
+  // Moves the diagram to the new name in its template's cache and reloads it
+  // from the stored diagram of that name, which the caller renamed first.
+  HRESULT Rename(BSTR newName) override;
+  HRESULT get_StoredOperations(IUnknown** operations) override;
+  HRESULT CopyLayoutTo(IMireloDiagram* target) override;
   HRESULT BeginUpdate() override;
   HRESULT EndUpdate() override;
   HRESULT BeginUpdateEx() override { return BeginUpdate(); }
   HRESULT get_ExtentSource(IUnknown** source) override;
   HRESULT putref_ExtentSource(IUnknown* source) override;
-  HRESULT Save(IUnknown*, VARIANT_BOOL, VARIANT_BOOL) override { return E_NOTIMPL; }
+  // The eight steps of a save; the last step's failure, S_OK when none failed.
+  HRESULT Save(IUnknown* context, VARIANT_BOOL modifiedOnly, VARIANT_BOOL valuesOnly) override;
   HRESULT UnregisterListener(IUnknown* listener) override;
   HRESULT RegisterListener(IUnknown* listener) override;
   HRESULT get_IsListening(VARIANT_BOOL* listening) override;
@@ -153,9 +161,9 @@ class MireloDiagram final : public Unknown,
   HRESULT get_LastAlgoCLSID(BSTR* clsid) override;
   HRESULT put_LastAlgoCLSID(BSTR clsid) override;
   HRESULT EnsureFeatureClass(ISchematicElementClass* elementClass) override;
-  HRESULT SaveProperties() override { return E_NOTIMPL; }
+  HRESULT SaveProperties() override;
   HRESULT get_DefaultNodeClass(ISchematicElementClass** elementClass) override;
-  HRESULT SaveFeatureClasses(ULONG, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT SaveFeatureClasses(ULONG evaluationMode, VARIANT_BOOL valuesOnly) override;
   HRESULT get_UpdateFlag(USHORT* flag) override;
   HRESULT put_UpdateFlag(USHORT flag) override;
   HRESULT put_UpdateValue(ULONG value) override;
@@ -210,36 +218,27 @@ class MireloDiagram final : public Unknown,
   HRESULT BuildLookupTables() override;
   HRESULT ClearLookupTables() override;
 
-  // IMireloNetFeatureEdit: the creating operations belong to a later part.
+  // IMireloNetFeatureEdit (the creating operations: element_creation.cpp)
   HRESULT MoveFeatures(IUnknown* context, IEnumMireloFeature* features,
                        IGeometry* displacement) override;
-  HRESULT CreateNode(IMireloFeatureClass*, IGeometry*, BSTR, IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateLink(IMireloFeatureClass*, IMireloFeature*, IMireloFeature*, BSTR,
-                     IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateNodeOnLink(IMireloFeatureClass*, IMireloFeature*, double, VARIANT_BOOL, BSTR,
-                           IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateSubLink(IMireloFeatureClass*, IMireloFeature*, IMireloFeature*, IMireloFeature*,
-                        BSTR, IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateNodeOnLinkFromAttributes(IMireloFeatureClass*, IGeometry*, IUnknown*, BSTR,
-                                         IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateLinkFromAttributes(IMireloFeatureClass*, IUnknown*, IUnknown*, BSTR,
-                                   IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT CreateSubLinkFromAttributes(IMireloFeatureClass*, IUnknown*, BSTR,
-                                      IMireloFeature**) override {
-    return E_NOTIMPL;
-  }
+  HRESULT CreateNode(IMireloFeatureClass* featureClass, IGeometry* geometry, BSTR name,
+                     IMireloFeature** feature) override;
+  HRESULT CreateLink(IMireloFeatureClass* featureClass, IMireloFeature* origin,
+                     IMireloFeature* extremity, BSTR name, IMireloFeature** feature) override;
+  HRESULT CreateNodeOnLink(IMireloFeatureClass* featureClass, IMireloFeature* referenceLink,
+                           double position, VARIANT_BOOL relative, BSTR name,
+                           IMireloFeature** feature) override;
+  HRESULT CreateSubLink(IMireloFeatureClass* featureClass, IMireloFeature* referenceLink,
+                        IMireloFeature* from, IMireloFeature* to, BSTR name,
+                        IMireloFeature** feature) override;
+  HRESULT CreateNodeOnLinkFromAttributes(IMireloFeatureClass* featureClass, IGeometry* geometry,
+                                         IUnknown* context, BSTR name,
+                                         IMireloFeature** feature) override;
+  HRESULT CreateLinkFromAttributes(IMireloFeatureClass* featureClass, IUnknown* ignored,
+                                   IUnknown* context, BSTR name,
+                                   IMireloFeature** feature) override;
+  HRESULT CreateSubLinkFromAttributes(IMireloFeatureClass* featureClass, IUnknown* context,
+                                      BSTR name, IMireloFeature** feature) override;
 
   // IMireloFlagManager
   HRESULT ClearFlags(LONG kind) override;
@@ -313,6 +312,14 @@ class MireloDiagram final : public Unknown,
   HRESULT RemoveAllElements();
   // Whether the last load took its layout from stored rows or a stored layout.
   bool IsLayoutLoaded() const { return layoutLoaded_; }
+  // The operations kept with the stored diagram: S_FALSE for a null operation
+  // or one that is no ISchematicStoredOperation. The first Add reads the
+  // stored container, so the next save keeps what was stored before.
+  HRESULT AddStoredOperation(IUnknown* operation);
+  HRESULT RemoveStoredOperation(IUnknown* operation);
+  // The names of the nodes whose root and end flags are VARIANT_TRUE, in
+  // the stored lists' form (diagram/flag_lists.h).
+  HRESULT BuildFlagLists(BSTR* rootList, BSTR* endList);
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
@@ -381,6 +388,32 @@ class MireloDiagram final : public Unknown,
   // The template's stored diagram of this name, looked up afresh.
   ComPtr<IStoredDiagramImpl> LookUpStoredDiagram() const;
   HRESULT DetachFeatureClasses();
+
+  // The save (diagram_save*.cpp). The public save runs inside a transaction
+  // of the dataset's storage object; a save taken back puts back what the
+  // internal save changed of the diagram and its elements (DiagramState).
+  struct DiagramState;
+  HRESULT SaveInStorageTransaction(IUnknown* context);
+  ComPtr<IStoredDatasetTransaction> StorageTransaction() const;
+  HRESULT KeepState(DiagramState* state) const;
+  void RestoreState(const DiagramState& state);
+  // The eight steps, in their order.
+  HRESULT SaveFeatureClassRows(IUnknown* context, VARIANT_BOOL modifiedOnly,
+                               VARIANT_BOOL valuesOnly);
+  HRESULT SaveContextValue(IUnknown* context);
+  HRESULT SaveUserAndTime();
+  HRESULT SaveAttributes();
+  HRESULT SaveLayoutBlob(IUnknown* context);
+  HRESULT SaveUpdateValue();
+  HRESULT SaveStoredOperations();
+  HRESULT SaveDiagramProperties();
+  // Whether some element has no stored row yet.
+  bool AnyNewElement() const;
+  // The stored diagram as IStoredDiagramImpl: the lookup's failure, E_FAIL
+  // when it gives none or none of that interface.
+  HRESULT StoredDiagramImpl(ComPtr<IStoredDiagramImpl>* impl);
+  // The stored container of operations, read into the held one once.
+  HRESULT ReadStoredOperations();
   // The template's element classes let go of their query cursors and of the
   // elements of this diagram they were positioned on, which hold them.
   void ReleaseClassQueries();
@@ -390,6 +423,15 @@ class MireloDiagram final : public Unknown,
   // unless the cache holds one already.
   HRESULT CacheNewFeatureClass(IMireloWorkspaceImpl* workspace,
                                ISchematicElementClass* elementClass);
+
+  // The creations' common sequence: the classes of `featureClass` (of
+  // `elementType`), the operation's own values from `prepare`, then the row,
+  // the name, the element, the row's values, its store and binding, the
+  // creation's record, the attributes and the flush.
+  using PrepareNewRow = std::function<HRESULT(NewElementRow* values)>;
+  HRESULT CreateElementRow(IMireloFeatureClass* featureClass, LONG elementType,
+                           bool needsFeatureClass, const PrepareNewRow& prepare,
+                           IMireloFeature** feature);
 
   // The held dataset's triggers; null when it has none.
   ComPtr<ISchematicDatasetEventsTrigger> EventsTrigger() const;
@@ -422,6 +464,8 @@ class MireloDiagram final : public Unknown,
   ComPtr<IPropertySet> userData_;
   ComPtr<IStoredDiagram> storedDiagram_;
   ComPtr<IOperationRecorder> recorder_;
+  // Shared with the undo records, which do nothing once the diagram is closed.
+  std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
   ComPtr<ISchematicDataset> dataset_;
   SchematicDiagramClass* owner_ = nullptr;  // not counted; null: detached
   FeatureClassCache featureClasses_;

@@ -2,17 +2,34 @@
 
 #include "com/com_ptr.h"
 #include "com/system.h"
+#include "diagram/undo_record_makers.h"
 
 namespace orvo {
 namespace {
 
-// Nothing installed: no kind makes a record.
-constexpr UndoRecordFactory kNoUndoRecords{};
+// In the order of UndoRecordKind.
+constexpr UndoRecordFactory kLibraryUndoRecords{{
+    &MakeShapeRecord,
+    &MakeConnectionRecord,
+    &MakeRotationRecord,
+    &MakeDistanceRecord,
+    &MakeNodeFlagRecord,
+    &MakeAssociationsRecord,
+    &MakeRelationsRecord,
+    &MakeUserDataRecord,
+    &MakeRemoveRecord,
+    &MakeCreateRecord,
+    &MakeFieldRecord,
+}};
 
 }  // namespace
 
+const UndoRecordFactory& LibraryUndoRecordFactory() {
+  return kLibraryUndoRecords;
+}
+
 const UndoRecordFactory& CurrentUndoRecordFactory() {
-  return InstalledTable<UndoRecordFactory>::Or(kNoUndoRecords);
+  return InstalledTable<UndoRecordFactory>::Or(kLibraryUndoRecords);
 }
 
 ComPtr<IMireloBasicOperation> MakeUndoRecord(UndoRecordKind kind,

@@ -1,9 +1,11 @@
 // How a diagram makes the undo records it hands to the edit recorder of an open
-// edit session: one maker per kind of record, in a table that the undo
-// records fill when they join the library (tests put recording records in
-// place with a Scope). A kind without a maker makes no record, and the change
+// edit session: one maker per kind of record, in a table that is the
+// library's own records (undo_record_makers.h) unless a test puts another in
+// place with a Scope. A kind without a maker makes no record, and the change
 // is journaled all the same, as when a record cannot be allocated.
 #pragma once
+
+#include <memory>
 
 #include "com/com_ptr.h"
 #include "com/unknown.h"
@@ -37,6 +39,9 @@ enum UndoRecordKind : unsigned {
 // of a creation, the change bits and field index of a field change).
 struct UndoRecordRequest {
   IMireloDiagram* diagram = nullptr;
+  // True while the diagram is open: its records outlive it in the host's
+  // recorder, and its removed elements still name it. None: taken as open.
+  std::shared_ptr<const bool> diagramOpen;
   IMireloElementImpl* element = nullptr;
   VARIANT_BOOL which = VARIANT_FALSE;
   IMireloFeature* feature = nullptr;
@@ -51,7 +56,10 @@ struct UndoRecordFactory {
   Maker makers[kUndoRecordKindCount] = {};
 };
 
-// The installed factory, or one that makes none.
+// The library's records, one for each kind.
+const UndoRecordFactory& LibraryUndoRecordFactory();
+
+// The installed factory, or the library's.
 const UndoRecordFactory& CurrentUndoRecordFactory();
 
 // A new record of `kind` for `request`, or null when none is made.

@@ -137,4 +137,17 @@ HRESULT MireloElement::DropPendingChange(ULONG changeKind) {
   return S_OK;
 }
 
+HRESULT MireloElement::GetStoreState(ULONG* changeBits, LONG* storedId) {
+  if (!changeBits || !storedId) return E_POINTER;
+  *changeBits = changeBits_;
+  *storedId = storedId_;
+  return S_OK;
+}
+
+HRESULT MireloElement::RestoreStoreState(ULONG changeBits, LONG storedId) {
+  changeBits_ = changeBits;
+  storedId_ = storedId;
+  return S_OK;
+}
+
 }  // namespace orvo

@@ -236,6 +236,8 @@ class MireloElement : public Unknown,
   // IMireloElementHolding
   HRESULT DropPendingChange(ULONG changeKind) override;
   HRESULT ForgetDiagram(IMireloNetImpl* net) override;
+  HRESULT GetStoreState(ULONG* changeBits, LONG* storedId) override;
+  HRESULT RestoreStoreState(ULONG changeBits, LONG storedId) override;
 
   // -------------------------------------------------------------------------
   // What the kinds, the features and the attributes build on.
@@ -326,14 +328,17 @@ class MireloElement : public Unknown,
   void ClearPending(ULONG bit) { pendingBits_ &= ~bit; }
   // The start of a kind's CreateFeature, which brings a removed element back:
   // E_FAIL when it is not removed, or without the diagram to come back to;
-  // else it is no longer removed and `reregister` enters it in the diagram's
-  // table again (what that answers is not looked at).
+  // else `reregister` enters it in the diagram's table again (which reads
+  // its name, so it is no longer removed meanwhile). A registration that
+  // fails, as for a name another element has taken since (SCH_E_ELEMENT_EXISTS),
+  // leaves it removed and is answered before any feature record is added.
   template <class Register>
   HRESULT BringBack(Register reregister) {
     if (!deleted_ || !net_) return E_FAIL;
     deleted_ = false;
-    reregister(net_);
-    return S_OK;
+    const HRESULT hr = reregister(net_);
+    if (FAILED(hr)) deleted_ = true;
+    return FAILED(hr) ? hr : S_OK;
   }
   // The element as the diagram's record operations take it.
   IMireloElementImpl* AsImpl() { return this; }

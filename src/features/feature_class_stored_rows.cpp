@@ -6,6 +6,7 @@
 #include "dataset/dataset_helpers.h"
 #include "dataset/stored_row_search.h"
 #include "elements/element_columns.h"
+#include "classes/property_keys.h"
 #include "features/mirelo_feature_class.h"
 #include "features/record_writer.h"
 #include "frame/safe_array.h"
@@ -57,19 +58,6 @@ bool IsText(IRowBuffer* buffer, LONG index) {
   return value.Type() == VT_BSTR;
 }
 
-// Every value of `source` into `target`, names already there overwritten.
-void WriteAllProperties(IPropertySet* source, IPropertySet* target) {
-  Variant names;
-  Variant values;
-  if (FAILED(source->GetAllProperties(names.Put(), values.Put()))) return;
-  const SafeArray nameItems(names.Get(), VT_BSTR);
-  const SafeArray valueItems(values.Get(), VT_VARIANT);
-  const LONG count = std::min(nameItems.Count(), valueItems.Count());
-  for (LONG i = 0; i < count; ++i) {
-    target->SetProperty(nameItems.Elements<BSTR>()[i], valueItems.Elements<VARIANT>()[i]);
-  }
-}
-
 }  // namespace
 
 HRESULT MireloFeatureClass::StoredDiagramIds(LONG* templateId, LONG* diagramId) {
@@ -82,7 +70,7 @@ HRESULT MireloFeatureClass::StoredDiagramIds(LONG* templateId, LONG* diagramId) 
   if (ComPtr<IStoredDiagramImpl> impl = stored.As<IStoredDiagramImpl>()) {
     impl->get_DiagramObjectClass(diagrams.Put());
   }
-  if (diagrams) diagrams->get_ObjectClassID(templateId);
+  if (!diagrams || FAILED(diagrams->get_ObjectClassID(templateId))) return S_FALSE;
   return S_OK;
 }
 

@@ -225,16 +225,6 @@ HRESULT MireloFeatureClass::ApplyAttributes() {
 // ---------------------------------------------------------------------------
 // IMireloFeatureClassImpl
 
-HRESULT MireloFeatureClass::SaveFeatures(IUnknown*) {
-  if (!diagram_ || !elementClass_) return E_FAIL;
-  return E_NOTIMPL;
-}
-
-HRESULT MireloFeatureClass::CleanStoredRows(IUnknown*, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) {
-  if (!diagram_ || !elementClass_) return E_FAIL;
-  return E_NOTIMPL;
-}
-
 HRESULT MireloFeatureClass::Detach() {
   owner_.Reset();
   diagram_ = nullptr;

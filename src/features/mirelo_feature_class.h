@@ -126,10 +126,13 @@ class MireloFeatureClass final : public ConnectionPointContainer,
   // IMireloFeatureClassEdit
   HRESULT ApplyAttributes() override;
 
-  // IMireloFeatureClassImpl. Saving and cleaning are not built yet (E_NOTIMPL).
-  // Loading (feature_class_fill.cpp) fills the records from the stored rows or
-  // from the elements in memory; AddFeatureRecord (feature_class_records.cpp)
-  // adds one record, whose binding the buffer never gives.
+  // IMireloFeatureClassImpl. Loading (feature_class_fill.cpp) fills the
+  // records from the stored rows or from the elements in memory;
+  // AddFeatureRecord (feature_class_records.cpp) adds one record, whose
+  // binding the buffer never gives. Saving inserts the rows of the elements
+  // never stored (feature_class_save.cpp); cleaning has the stored rows
+  // rewritten by their elements, or marked not displayed when their element
+  // is gone (feature_class_save_clean.cpp).
   HRESULT SaveFeatures(IUnknown* context) override;
   HRESULT CleanStoredRows(IUnknown* context, VARIANT_BOOL modifiedOnly, VARIANT_BOOL valuesOnly,
                           VARIANT_BOOL clearInitial) override;
@@ -226,8 +229,14 @@ class MireloFeatureClass final : public ConnectionPointContainer,
   HRESULT SearchStoredRows(const std::u16string& where, ComPtr<ICursor>* cursor);
   HRESULT ReadStoredRowMap(StoredRowMap& map);
   HRESULT ApplyStoredRow(const StoredRowEntry& entry, IMireloElementImpl* element, IMireloNet* net);
-  // The template's and the stored diagram's IDs (0 and 0 without a stored diagram).
+  // The template's and the stored diagram's IDs (0 and 0 without a stored
+  // diagram); S_FALSE when the diagram has no stored diagram or it tells no
+  // template.
   HRESULT StoredDiagramIds(LONG* templateId, LONG* diagramId);
+  // The cleaning's walk of the diagram's stored rows and its step for one row.
+  struct CleaningPass;
+  // A failing delete of the row's association rows sets `stop`.
+  HRESULT CleanStoredRow(const CleaningPass& pass, IRow* row, ICursor* updates, bool* stop);
   // The diagram's load mode; 1 when it does not tell.
   ULONG DiagramLoadMode() const;
   // Every record of the class with the element it is bound to and its feature.

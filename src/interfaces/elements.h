@@ -228,6 +228,10 @@ struct IMireloElementHolding : IUnknown {
   // The diagram lets go of the element: an element that `net` holds forgets
   // its diagram, so that what needs one answers E_FAIL from then on.
   ORVO_SLOT(2) virtual HRESULT ForgetDiagram(IMireloNetImpl* net) = 0;
+  // What the next store of the element's row writes: its change bits and the
+  // ID of its stored row (-2: none). A save taken back puts them back.
+  ORVO_SLOT(3) virtual HRESULT GetStoreState(ULONG* changeBits, LONG* storedId) = 0;
+  ORVO_SLOT(4) virtual HRESULT RestoreStoreState(ULONG changeBits, LONG storedId) = 0;
   ORVO_SLOTS_END();
 };
 

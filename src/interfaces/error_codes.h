@@ -1,6 +1,7 @@
 // The library's own status codes, shared by every part of it.
 #pragma once
 
+#include "com/guid.h"
 #include "com/types.h"
 
 inline constexpr HRESULT SCH_E_STORAGE_RELEASE_TOO_NEW = MakeHResult(0x8004021Bu);
@@ -20,3 +21,7 @@ inline constexpr HRESULT SCH_E_RESERVED_FIELD_NAME = MakeHResult(0x80040A28u);
 inline constexpr HRESULT SCH_E_NAME_TOO_LONG = MakeHResult(0x80040A2Fu);
 inline constexpr HRESULT SCH_E_ELEMENT_EXISTS = MakeHResult(0x80040A30u);
 inline constexpr HRESULT SCH_E_SPATIAL_REFERENCE = MakeHResult(0x80041204u);
+
+// The interface a save refused with SCH_E_READ_ONLY is reported for: a
+// dataset of an older release, a read-only diagram.
+inline constexpr IID kReadOnlyReportInterface = "{C2A9683C-7773-46AD-A2DC-0AB64A744A40}"_guid;

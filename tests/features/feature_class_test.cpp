@@ -211,11 +211,11 @@ TEST_F(FeatureClassTest, WhileAttachedTheClassCannotBeCopiedDeletedOrRenamed) {
   EXPECT_EQ(featureClass.As<IMireloFeatureClassEdit>()->ApplyAttributes(), E_FAIL);
 }
 
-TEST_F(FeatureClassTest, OperationsOfLaterWorkAnswerNotImplemented) {
+TEST_F(FeatureClassTest, RowsComeOnlyFromTheDiagramAndAClassWithoutStoredTableSavesNothing) {
   ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(diagram_.Get(), nodes_);
   ComPtr<IMireloFeatureClassImpl> impl = ImplOf(featureClass.Get());
-  EXPECT_EQ(impl->SaveFeatures(nullptr), E_NOTIMPL);
-  EXPECT_EQ(impl->CleanStoredRows(nullptr, VARIANT_TRUE, 1, 0), E_NOTIMPL);
+  EXPECT_EQ(impl->SaveFeatures(nullptr), E_UNEXPECTED);
+  EXPECT_EQ(impl->CleanStoredRows(nullptr, VARIANT_TRUE, 1, 0), E_UNEXPECTED);
   ComPtr<ITable> table = featureClass.As<ITable>();
   ComPtr<IRow> row;
   EXPECT_EQ(table->CreateRow(row.Put()), E_NOTIMPL);

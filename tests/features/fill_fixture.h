@@ -276,12 +276,12 @@ class FillTest : public FeatureTest {
   ComPtr<IMireloDiagram> stored_;  // "S1", which has a stored diagram
   LONG templateId_ = 0;
   LONG diagramId_ = 0;
-
- private:
-  std::optional<features_test::ScopedFillElements> elements_;
   ComPtr<IWorkspace> host_;
   ComPtr<ISchematicDataset> storedDataset_;
   ComPtr<IStoredDiagramTable> templateTable_;
+
+ private:
+  std::optional<features_test::ScopedFillElements> elements_;
 };
 
 }  // namespace orvo::testing

@@ -65,8 +65,9 @@ HRESULT Field::get_Scale(LONG* scale) {
 HRESULT Field::get_IsNullable(VARIANT_BOOL* nullable) {
   return GiveFlag(nullable_, nullable);
 }
+// An object ID is the table's to give: its field is never editable.
 HRESULT Field::get_Editable(VARIANT_BOOL* editable) {
-  return GiveFlag(editable_, editable);
+  return GiveFlag(editable_ && type_ != kFieldOID, editable);
 }
 HRESULT Field::get_Required(VARIANT_BOOL* required) {
   return GiveFlag(required_, required);

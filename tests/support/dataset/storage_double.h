@@ -131,6 +131,8 @@ class StorageDouble final
   int releaseAfterSaves = 0;
   std::vector<LONG> storedAfterSaves;
   std::vector<LONG> diagramTableLookups;
+  // Answered as the storage's transactions when a test sets it.
+  ComPtr<IStoredDatasetTransaction> transactions;
 
   // ISchematicDBDataset
   HRESULT get_Workspace(IWorkspace** out) override {
@@ -222,6 +224,14 @@ class StorageDouble final
     return found->second.CopyTo(storedClass);
   }
   HRESULT GetStoredElementClassByName(BSTR, IStoredElementClass**) override { return E_NOTIMPL; }
+
+ protected:
+  HRESULT QueryOther(REFIID riid, void** object) override {
+    if (riid != IStoredDatasetTransaction::iid || !transactions) return E_NOINTERFACE;
+    *object = transactions.Get();
+    transactions->AddRef();
+    return S_OK;
+  }
 
  private:
   static ComPtr<WorkspaceDouble> MakeWorkspace() {

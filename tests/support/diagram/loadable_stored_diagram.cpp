@@ -1,9 +1,11 @@
 #include "support/diagram/loadable_stored_diagram.h"
 
+#include "com/text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
 #include "host/geodatabase/ids.h"
+#include "storage/stored_enumerator.h"
 
 namespace orvo::testing {
 
@@ -24,9 +26,32 @@ void LoadableStoredDiagram::SetText(const char16_t* key, const char16_t* text) {
   properties->SetProperty(BString(key).Get(), Variant(text).Get());
 }
 
-HRESULT LoadableStoredDiagram::get_Fields(IFields** fields) {
-  *fields = nullptr;
-  return S_OK;
+HRESULT LoadableStoredDiagram::get_Fields(IFields** out) {
+  return fields.CopyTo(out);
+}
+
+HRESULT LoadableStoredDiagram::put_Value(LONG index, VARIANT value) {
+  writes.push_back("put_Value " + std::to_string(index));
+  const HRESULT hr = Answer("put_Value");
+  if (SUCCEEDED(hr)) values[index] = Variant(value);
+  return hr;
+}
+
+HRESULT LoadableStoredDiagram::put_ModifiedBy(BSTR user) {
+  const HRESULT hr = Answer("put_ModifiedBy");
+  if (SUCCEEDED(hr)) modifiedBy = com::View(user);
+  return hr;
+}
+
+HRESULT LoadableStoredDiagram::put_ContextValue(double value, LONG) {
+  const HRESULT hr = Answer("put_ContextValue");
+  if (SUCCEEDED(hr)) contextValue = value;
+  return hr;
+}
+
+HRESULT LoadableStoredDiagram::Store() {
+  writes.emplace_back("Store");
+  return Answer("Store");
 }
 
 HRESULT LoadableStoredDiagram::get_ID(LONG* value) {
@@ -46,8 +71,10 @@ HRESULT LoadableStoredDiagram::get_PropertySet(IPropertySet** set) {
 }
 
 HRESULT LoadableStoredDiagram::putref_PropertySet(IPropertySet* set) {
-  properties.Assign(set);
-  return S_OK;
+  writes.emplace_back("putref_PropertySet");
+  const HRESULT hr = Answer("putref_PropertySet");
+  if (SUCCEEDED(hr)) properties.Assign(set);
+  return hr;
 }
 
 HRESULT LoadableStoredDiagram::BeginStorageScope(VARIANT_BOOL, LONG) {
@@ -98,6 +125,10 @@ HRESULT LoadableStoredDiagram::get_DiagramFlag(USHORT* flag) {
 HRESULT LoadableStoredDiagram::get_StorageScopeDepth(LONG* depth) {
   *depth = scopeDepth;
   return S_OK;
+}
+
+HRESULT LoadableStoredDiagram::get_StoredElements(IEnumStoredElement** elements) {
+  return storage::MakeStoredEnumerator(storedElements, elements);
 }
 
 HRESULT LoadableStoredDiagram::get_SpatialReference(ISpatialReference** reference) {

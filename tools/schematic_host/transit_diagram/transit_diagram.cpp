@@ -8,9 +8,11 @@
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
+#include "host/geodatabase/dataset_interfaces.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "host/geodatabase/uid.h"
 #include "host/geodatabase/workspace_interfaces.h"
+#include "host/geometry/interfaces.h"
 #include "interfaces/attributes.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/dataset_containers.h"
@@ -191,6 +193,24 @@ HRESULT ObjectClassIdOf(IWorkspace* network, const char16_t* table, LONG* id) {
   return hr;
 }
 
+// The query evaluation mode of the classes.
+LONG QueryEvaluationModeOf(TransitElements elements) {
+  return elements == TransitElements::kSavedOnceBuilt ? 1 : 2;
+}
+
+// The template's own reference: the network's longitudes and latitudes as they are.
+HRESULT GiveSpatialReference(ISchematicDiagramClass* diagramClass) {
+  ComPtr<IAffineCoordinateSystem> degrees;
+  HRESULT hr = QvCreateInstance(CLSID_AffineCoordinateSystem, &degrees);
+  const double identity[] = {1, 0, 0, 0, 1, 0};
+  if (SUCCEEDED(hr)) hr = degrees->Define(BString(u"Longitude and latitude").Get(), identity);
+  ComPtr<IGeoDatasetSchemaEdit> geography =
+      ComPtr<ISchematicDiagramClass>(diagramClass).As<IGeoDatasetSchemaEdit>();
+  if (SUCCEEDED(hr) && !geography) hr = E_NOINTERFACE;
+  if (SUCCEEDED(hr)) hr = geography->AlterSpatialReference(degrees.As<ISpatialReference>().Get());
+  return hr;
+}
+
 HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
                   ISchematicDiagramClass* diagramClass, ISchematicDataSource* dataSource,
                   const ClassDefinition& definition, TransitOptions options,
@@ -215,7 +235,7 @@ HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
   if (SUCCEEDED(hr)) hr = query->put_QuerySQLRequest(BString(sql).Get());
   if (SUCCEEDED(hr)) hr = query->put_QueryFieldIds(fieldIds.Get());
   if (SUCCEEDED(hr)) hr = query->putref_QueryDataSource(dataSource);
-  if (SUCCEEDED(hr)) hr = query->put_QueryEvaluationMode(2);
+  if (SUCCEEDED(hr)) hr = query->put_QueryEvaluationMode(QueryEvaluationModeOf(options.elements));
   for (const auto& [attribute, field] : definition.attributes) {
     if (SUCCEEDED(hr)) hr = AddFieldAttribute(query.Get(), attribute, field);
   }
@@ -241,6 +261,9 @@ HRESULT MakeTemplate(IWorkspace* network, ISchematicDataset* dataset, TransitOpt
   if (SUCCEEDED(hr)) hr = dataset->put_DesignMode(VARIANT_TRUE);
   if (SUCCEEDED(hr)) {
     hr = dataset->CreateSchematicDiagramClass(BString(kTemplateName).Get(), diagramClass->Put());
+  }
+  if (SUCCEEDED(hr) && options.elements == TransitElements::kSavedOnceBuilt) {
+    hr = GiveSpatialReference(diagramClass->Get());
   }
   ComPtr<ISchematicElementClass> stations;
   for (const ClassDefinition& definition : kClasses) {
@@ -304,11 +327,11 @@ HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
 }
 
 HRESULT OpenTransitDiagram(ISchematicDiagramClass* diagramClass, const char16_t* diagramName,
-                           ComPtr<IMireloDiagram>* diagram) {
+                           ComPtr<IMireloDiagram>* diagram, LONG loadMode) {
   ComPtr<ISchematicDiagramClassImpl> impl =
       ComPtr<ISchematicDiagramClass>(diagramClass).As<ISchematicDiagramClassImpl>();
   if (!impl) return E_NOINTERFACE;
-  return impl->GetMireloDiagram(BString(diagramName).Get(), 1, diagram->Put());
+  return impl->GetMireloDiagram(BString(diagramName).Get(), loadMode, diagram->Put());
 }
 
 }  // namespace host::transit_diagram

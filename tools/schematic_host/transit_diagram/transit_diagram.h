@@ -8,7 +8,7 @@
 // and "InitialYPosition") and the link class "TransitLines" (whose ends the
 // field attributes "OriginNode" and "ExtremityNode" take from FROM_STATION and
 // TO_STATION). Both are made from their queries whenever a diagram opens in
-// load mode 1. The stations name their source rows (the class's associated
+// load mode 1, or once and then saved (TransitElements). The stations name their source rows (the class's associated
 // data source is the dataset's own), and give the attributes below.
 #pragma once
 
@@ -36,10 +36,23 @@ inline constexpr const char16_t* kStationNetworkAttribute = u"Network";
 // The X of the point of the station's SHAPE, a geometry attribute.
 inline constexpr const char16_t* kStationXAttribute = u"X";
 
+// How the diagram's elements come to be, chosen when the template is made.
+enum class TransitElements {
+  // Made from the class queries by every load (query evaluation mode 2).
+  kBuiltAtEveryLoad,
+  // Made from the class queries by a load of mode 4 and read back from their
+  // saved rows by a load of mode 1 (query evaluation mode 1). The template
+  // has a spatial reference of its own, which the element tables take, so
+  // that elements can be moved and made through the feature side.
+  kSavedOnceBuilt,
+};
+
 // What the template gives beyond the classes the load benchmark measures.
 struct TransitOptions {
   // The stations' query also gives their SHAPE, read by kStationXAttribute.
   bool stationX = false;
+  // How the elements come to be.
+  TransitElements elements = TransitElements::kBuiltAtEveryLoad;
 };
 
 // The dataset "Transit" of the network file's workspace with its template,
@@ -51,8 +64,8 @@ HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
                               ComPtr<ISchematicDiagramClass>* diagramClass, bool* created,
                               TransitOptions options = {});
 
-// The diagram of that name opened through its template in load mode 1.
+// The diagram of that name opened through its template in `loadMode`.
 HRESULT OpenTransitDiagram(ISchematicDiagramClass* diagramClass, const char16_t* diagramName,
-                           ComPtr<IMireloDiagram>* diagram);
+                           ComPtr<IMireloDiagram>* diagram, LONG loadMode = 1);
 
 }  // namespace host::transit_diagram

@@ -73,6 +73,19 @@ TEST(MemoryBlobStream, BothClassesGiveOneStreamWithItsSize) {
   }
 }
 
+// Writers that take every editable field of a row never write its object ID.
+TEST(Field, AnObjectIdFieldIsNeverEditable) {
+  for (const FieldType type : {kFieldOID, kFieldInteger}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    ComPtr<IFieldEdit> edit = Create<IFieldEdit>(CLSID_Field);
+    edit->put_Type(type);
+    edit->put_Editable(VARIANT_TRUE);
+    VARIANT_BOOL editable = VARIANT_FALSE;
+    ASSERT_EQ(As<IField>(edit.Get())->get_Editable(&editable), S_OK);
+    EXPECT_EQ(editable, type == kFieldOID ? VARIANT_FALSE : VARIANT_TRUE);
+  }
+}
+
 TEST(Field, CopyGivesAnEqualFieldWithItsOwnGeometryDefinition) {
   ComPtr<IFieldEdit> edit = Create<IFieldEdit>(CLSID_Field);
   ComPtr<IGeometryDefEdit> geometry = Create<IGeometryDefEdit>(CLSID_GeometryDef);

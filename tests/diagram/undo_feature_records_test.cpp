@@ -1,0 +1,194 @@
+// Undo, redo and rollback of the records of an element's creation and
+// removal, through the edit recorder after the session: the element leaves
+// and comes back with a feature record of its own object ID and values. An
+// element whose name another one took in between stays removed.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+#include "diagram/undo_fixture.h"
+#include "interfaces/error_codes.h"
+#include "interfaces/object_classes.h"
+#include "interfaces/table_layouts.h"
+
+namespace orvo::testing {
+
+class UndoFeatureRecordsTest : public UndoTest {
+ public:
+  // A new element of the class made as the feature side makes one: the
+  // element, then a record of the stored diagram that it fills, stored,
+  // bound and given to it, and the creation announced with the record. Nodes stand at (x, y); links go from
+  // A to C.
+  ComPtr<IMireloElement> CreateThroughFeatures(LONG elementType, std::u16string_view name,
+                                               double x = 0, double y = 0) {
+    ComPtr<IMireloElement> element;
+    EXPECT_EQ(ComPtr<ISchematicElementClass>(ClassOf(elementType))
+                  .As<ISchematicElementClassImpl>()
+                  ->CreateMireloElement(BString(name).Get(), diagram_.Get(), element.Put()),
+              S_OK);
+    if (!element) return element;
+    if (elementType == 1) {
+      ComPtr<IPoint> point;
+      EXPECT_EQ(QvCreateInstance(CLSID_Point, &point), S_OK);
+      point->PutCoords(x, y);
+      element.As<IMireloNodeImpl>()->TransformGeometry(ComPtr<IPoint>(point).As<IGeometry>().Get(),
+                                                      0);
+    } else {
+      element.As<IMireloLinkImpl>()->ConnectEnds(Element(u"A").Get(), 0, Element(u"C").Get(), 0,
+                                                 nullptr);
+    }
+    ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(ClassOf(elementType));
+    ComPtr<IFeature> row;
+    EXPECT_EQ(featureClass.As<IMireloFeatureClassImpl>()->CreateFeatureRow(row.Put()), S_OK);
+    ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+    ComPtr<IMireloFeatureImpl> record = row.As<IMireloFeatureImpl>();
+    // The stored diagram's identity and a new element's flags, as the
+    // records of the load have them.
+    for (const LONG index : {element_row::kDiagramClassId, element_row::kDiagramObjectId,
+                             element_row::kIsInitial, element_row::kIsDisplayed,
+                             element_row::kUpdateStatus}) {
+      Variant value;
+      FeatureOf(Element(u"B").Get())->get_Value(index, value.Put());
+      record->PutRowValue(index, value.Get());
+    }
+    EXPECT_EQ(impl->FillFeatureRow(record.Get()), S_OK);
+    EXPECT_EQ(row->Store(), S_OK);
+    LONG oid = -1;
+    row->get_OID(&oid);
+    EXPECT_EQ(featureClass.As<IMireloFeatureRecordBinding>()->BindRecord(oid, element.Get()),
+              S_OK);
+    ComPtr<IMireloFeature> feature = row.As<IMireloFeature>();
+    EXPECT_EQ(impl->putref_Feature(feature.Get()), S_OK);
+    EXPECT_EQ(element.As<IMireloElementEditImpl>()->NotifyCreated(feature.Get()), S_OK);
+    KeepNew(elementType, name, element, oid);
+    return element;
+  }
+  void Remove(std::u16string_view name) { ASSERT_EQ(Element(name)->Remove(), S_OK); }
+  static bool IsRemoved(IMireloElement* element) {
+    BString name;
+    return element->get_Name(name.Put()) == SCH_E_OBJECT_DELETED;
+  }
+};
+
+namespace {
+
+struct LifeCase {
+  const char* what;
+  std::function<void(UndoFeatureRecordsTest&)> change;
+};
+
+const LifeCase kLives[] = {
+    {"a link removed", [](UndoFeatureRecordsTest& test) { test.Remove(u"AB"); }},
+    {"a node removed with its link", [](UndoFeatureRecordsTest& test) { test.Remove(u"C"); }},
+    {"a node created",
+     [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateThroughFeatures(1, u"N", 7, 8)); }},
+    {"a link created",
+     [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateThroughFeatures(2, u"AC")); }},
+};
+
+class UndoLifeTest : public UndoFeatureRecordsTest,
+                     public ::testing::WithParamInterface<LifeCase> {};
+
+TEST_P(UndoLifeTest, UndoAndRedoTakeTheElementAwayAndBringItBackWithItsRecord) {
+  ExpectUndoAndRedoFlip([&] { GetParam().change(*this); });
+}
+
+TEST_P(UndoLifeTest, RollbackGivesBackTheDiagramBeforeTheSession) {
+  ExpectRollbackGivesBack([&] { GetParam().change(*this); });
+}
+
+TEST_P(UndoLifeTest, AfterASaveTheStoredRowsFollowUndoAndRedo) {
+  ExpectSavedRowsFollowUndoAndRedo([&] { GetParam().change(*this); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lives, UndoLifeTest, ::testing::ValuesIn(kLives),
+                         [](const ::testing::TestParamInfo<LifeCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p) {
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           }
+                           return name;
+                         });
+
+}  // namespace
+
+TEST_F(UndoFeatureRecordsTest, AnUndoOfARemovalWhileItsSessionIsOpenFailsUntilTheRemovalIsApplied) {
+  const std::string before = State();
+  StartEdit();
+  Remove(u"AB");
+  // The removal waits in the journal: the link is out of the diagram's table
+  // but not removed yet, so it cannot be brought back, and nothing changes.
+  const std::string pending = State();
+  EXPECT_EQ(recorder_->Undo(), E_FAIL);
+  EXPECT_EQ(State(), pending);
+  EXPECT_EQ(UndoCount(), 1);
+  EXPECT_FALSE(IsRemoved(Element(u"AB").Get()));
+  StopEdit();
+  EXPECT_TRUE(IsRemoved(Element(u"AB").Get()));
+  ASSERT_EQ(recorder_->Undo(), S_OK);
+  EXPECT_EQ(State(), before);
+}
+
+TEST_F(UndoFeatureRecordsTest, RecordsOutlivingTheirDiagramTouchNothingOfIt) {
+  StartEdit();
+  ASSERT_EQ(Element(u"A").As<IMireloFeatureNodeGeometry>()->MoveTo(10, 20), S_OK);
+  ASSERT_EQ(Element(u"B").As<IMireloFeatureRotation>()->put_Rotation(30), S_OK);
+  Remove(u"C");
+  StopEdit();
+  // The host's recorder keeps the records past the diagram's close.
+  ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->Detach(), S_OK);
+  diagram_ = nullptr;
+  // The removals can no longer be taken back; the swap records put nothing back.
+  EXPECT_EQ(recorder_->Undo(), E_FAIL);
+  EXPECT_EQ(recorder_->Rollback(), E_FAIL);
+  EXPECT_TRUE(IsRemoved(Element(u"C").Get()));
+  double rotation = -1;
+  Element(u"B").As<IMireloElementImpl>()->get_Rotation(&rotation);
+  EXPECT_EQ(rotation, 30);
+}
+
+// Whether the record driven is of a creation (its Redo) or of a removal (its Undo).
+class UndoTakenNameTest : public UndoFeatureRecordsTest,
+                          public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UndoTakenNameTest, AnElementWhoseNameWasTakenMeanwhileStaysRemoved) {
+  const bool created = GetParam();
+  StartEdit();
+  if (created) {
+    ASSERT_TRUE(CreateThroughFeatures(1, u"N", 7, 8));
+  } else {
+    Remove(u"A");  // with its link AB
+  }
+  StopEdit();
+  if (created) {
+    ASSERT_EQ(recorder_->Undo(), S_OK);
+  }
+  const std::u16string name = created ? u"N" : u"A";
+  ComPtr<IMireloElement> first = Element(name);
+  ASSERT_TRUE(IsRemoved(first.Get()));
+  // Another node of the name, made outside the session.
+  ComPtr<IMireloElement> other = CreateThroughFeatures(1, name, 9, 9);
+  ASSERT_TRUE(other);
+  ASSERT_EQ(diagram_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
+  ComPtr<ITable> records = FeatureClassOf(stations_.Get()).As<ITable>();
+  LONG before = -1;
+  records->RowCount(nullptr, &before);
+
+  EXPECT_EQ(created ? recorder_->Redo() : recorder_->Undo(), SCH_E_ELEMENT_EXISTS);
+  EXPECT_TRUE(IsRemoved(first.Get()));
+  EXPECT_TRUE(IsSameObject(ElementNamed(1, name).Get(), other.Get()));
+  LONG after = -1;
+  records->RowCount(nullptr, &after);
+  EXPECT_EQ(after, before);
+  // The record stays with the recorder, to be driven again.
+  EXPECT_EQ(created ? RedoCount() : UndoCount(), created ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, UndoTakenNameTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "RedoOfACreation" : "UndoOfARemoval");
+                         });
+
+}  // namespace orvo::testing

@@ -1,0 +1,137 @@
+// The save of a feature class's new elements into the stored element table:
+// a row of each element's own values, the element's new object ID, and the
+// change bits the cleaning that follows writes.
+#include <gtest/gtest.h>
+
+#include "features/save_fixture.h"
+#include "helpers/conversions.h"
+
+namespace orvo::testing {
+namespace {
+
+class SaveFeaturesTest : public SaveTest {
+ protected:
+  ComPtr<IMireloFeatureClassImpl> LoadStations() {
+    return Loaded(stored_.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
+  }
+  // Which of the stations comes first in the walk of the class's elements.
+  ComPtr<IMireloElement> FirstOf(std::initializer_list<IMireloElement*> candidates) {
+    ComPtr<IEnumMireloElement> elements;
+    EXPECT_EQ(stored_.As<IMireloNet>()->GetElementsByClass(stations_, elements.Put()), S_OK);
+    ComPtr<IMireloElement> element;
+    while (elements && elements->Next(element.Put()) == S_OK && element) {
+      for (IMireloElement* candidate : candidates) {
+        if (IsSameObject(candidate, element.Get())) return element;
+      }
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(SaveFeaturesTest, EachNewElementGetsARowOfItsOwnValuesAndItsObjectId) {
+  const LONG oldOid = WriteStoredRow(storedStations_.Get(), {.name = u"Old", .x = 9, .owner = u"o"});
+  ComPtr<IMireloElement> old = Make(stored_.Get(), stations_, u"Old");
+  ComPtr<IMireloElement> a = Make(stored_.Get(), stations_, u"A");
+  ComPtr<IMireloElement> b = Make(stored_.Get(), stations_, u"B");
+  // Each new element writes a column the other does not, so a value carried
+  // from one row to the next would show in whichever comes second.
+  ASSERT_EQ(a->SetAttributeValue(BString(u"OWNER").Get(), Variant(u"east").Get()), S_OK);
+  ASSERT_EQ(b->SetAttributeValue(BString(u"SUBTYPE").Get(), Variant(u"12").Get()), S_OK);
+  PutGeometry(a.Get(), Point(3, 4).Get());
+  PutGeometry(b.Get(), Point(5, 6).Get());
+  ComPtr<IMireloFeatureClassImpl> featureClass = LoadStations();
+  // Only the first of the two in the save's walk has initial properties: a
+  // buffer carried over would give them to the second.
+  ComPtr<IMireloElement> first = FirstOf({a.Get(), b.Get()});
+  ComPtr<IMireloElement> second = IsSameObject(first.Get(), a.Get()) ? b : a;
+  first.As<IMireloElementImpl>()->putref_InitialProperties(
+      SetOf({{u"k", Variant(LONG{1})}}).Get());
+  // An update status of 3 stays; any other becomes 1.
+  ASSERT_EQ(RecordOf(a.Get())->PutRowValue(element_row::kUpdateStatus, Variant(LONG{7}).Get()),
+            S_OK);
+  ASSERT_EQ(RecordOf(b.Get())->PutRowValue(element_row::kUpdateStatus, Variant(LONG{3}).Get()),
+            S_OK);
+  for (IMireloElement* element : {a.Get(), b.Get()}) {
+    SetBits(element, changed::kNew | changed::kShape | changed::kAssociations |
+                         changed::kRelationIds | changed::kAttributeFields);
+  }
+  const auto before = StoredRows(storedStations_.Get());
+
+  ASSERT_EQ(featureClass->SaveFeatures(nullptr), S_OK);
+
+  auto rows = StoredRows(storedStations_.Get());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[u"Old"].columns, before.at(u"Old").columns);
+  EXPECT_EQ(IdOf(old.As<IMireloElementImpl>().Get()), oldOid);
+  const std::string templateId = std::to_string(templateId_);
+  const std::string diagramId = std::to_string(diagramId_);
+  struct Expected {
+    IMireloElement* element;
+    const char16_t* name;
+    const char* owner;
+    const char* subtype;
+    const char* updateStatus;
+    const char* x;
+  };
+  for (const Expected& e : {Expected{a.Get(), u"A", "east", "null", "1", "3.000000"},
+                            Expected{b.Get(), u"B", "null", "12", "3", "5.000000"}}) {
+    SCOPED_TRACE(com::Utf16ToUtf8(e.name));
+    const RowTexts& row = rows[e.name];
+    EXPECT_EQ(IdOf(ComPtr<IMireloElement>(e.element).As<IMireloElementImpl>().Get()), row.oid);
+    EXPECT_EQ(row.At(element_row::kDiagramClassId), templateId);
+    EXPECT_EQ(row.At(element_row::kDiagramObjectId), diagramId);
+    EXPECT_EQ(row.At(kOwnerField), e.owner);
+    EXPECT_EQ(row.At(element_row::kSubtype), e.subtype);
+    EXPECT_EQ(row.At(element_row::kUpdateStatus), e.updateStatus);
+    EXPECT_EQ(row.columns.back(), e.x);
+    // Associations and relation identifiers wait for the cleaning's store.
+    EXPECT_EQ(BitsOf(e.element), changed::kAssociations | changed::kRelationIds);
+  }
+  ComPtr<ITable> table;
+  storedStations_->get_ElementTable(table.Put());
+  ComPtr<IRow> firstRow;
+  ASSERT_EQ(table->GetRow(IdOf(first.As<IMireloElementImpl>().Get()), firstRow.Put()), S_OK);
+  Variant properties;
+  firstRow->get_Value(element_row::kPropertySet, properties.Put());
+  ComPtr<IPropertySet> set;
+  ASSERT_EQ(VariantToPropertySet(properties.Get(), set.Put()), S_OK);
+  Variant k;
+  ASSERT_EQ(set->GetProperty(BString(u"k").Get(), k.Put()), S_OK);
+  EXPECT_EQ(Text(k), "1");
+  BString secondName;
+  second->get_Name(secondName.Put());
+  EXPECT_EQ(rows[std::u16string(secondName.View())].At(element_row::kPropertySet), "null");
+
+  // The elements are stored now: a second save inserts nothing.
+  ASSERT_EQ(featureClass->SaveFeatures(nullptr), S_OK);
+  EXPECT_EQ(StoredRows(storedStations_.Get()).size(), 3u);
+}
+
+TEST_F(SaveFeaturesTest, ARowTheTableRefusesLeavesItsElementNewForTheNextSave) {
+  ComPtr<IMireloElement> placed = Make(stored_.Get(), pins_, u"Placed");
+  ComPtr<IMireloElement> loose = Make(stored_.Get(), pins_, u"Loose");
+  PutGeometry(placed.Get(), Point(1, 2).Get());
+  ComPtr<IMireloFeatureClassImpl> featureClass =
+      Loaded(stored_.Get(), pins_, VARIANT_TRUE, VARIANT_FALSE);
+  const ULONG bits = changed::kNew | changed::kShape | changed::kAttributeFields;
+  SetBits(placed.Get(), bits);
+  SetBits(loose.Get(), bits);
+
+  // A node on link without a point has no shape, which the stored table refuses.
+  EXPECT_TRUE(FAILED(featureClass->SaveFeatures(nullptr)));
+  auto rows = StoredRows(storedPins_.Get());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(IdOf(placed.As<IMireloElementImpl>().Get()), rows[u"Placed"].oid);
+  EXPECT_EQ(IdOf(loose.As<IMireloElementImpl>().Get()), -2);
+  EXPECT_EQ(BitsOf(loose.Get()), bits);
+
+  PutGeometry(loose.Get(), Point(7, 8).Get());
+  ASSERT_EQ(featureClass->SaveFeatures(nullptr), S_OK);
+  rows = StoredRows(storedPins_.Get());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(IdOf(loose.As<IMireloElementImpl>().Get()), rows[u"Loose"].oid);
+  EXPECT_EQ(rows[u"Loose"].columns.back(), "7.000000");
+}
+
+}  // namespace
+}  // namespace orvo::testing
