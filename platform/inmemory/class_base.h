@@ -298,6 +298,14 @@ class InMemoryClassBase : public IGeoDataset,
   HRESULT WriteRecord(Record& record, const FieldValues& values);
   HRESULT QueryWKSEnvelope(const Record& record, WKSEnvelope* envelope);
   HRESULT LinkRecord(Record& record);
+  // A fill's road past the copy an insert makes: CreateOwnRowBuffer makes a
+  // row buffer as CreateRowBuffer does and hands over its record too;
+  // InsertOwnRecord then takes that record itself into the class, the buffer
+  // becoming its row, with what an insert of the buffer gives it (a copy of
+  // its shape, the next object ID, no binding). For a caller that inserts
+  // each such buffer once and writes nothing more through it.
+  HRESULT CreateOwnRowBuffer(IRowBuffer** buffer, ComPtr<Record>* record);
+  HRESULT InsertOwnRecord(Record& record, LONG* oid);
 
   // The binding field (record.h): -1 for none. Records hold no value there
   // from then on.
@@ -347,8 +355,11 @@ class InMemoryClassBase : public IGeoDataset,
   HRESULT WriteValues(Record& record, const FieldValues& values, ValueUse use);
   // The highest object ID + 1, which becomes the highest.
   HRESULT NextOid(LONG* oid);
-  // A new row for a record that is not in the class yet.
-  HRESULT NewRow(bool reserveOid, REFIID riid, void** row);
+  // A new row for a record that is not in the class yet; `record` (may be
+  // null) takes the record.
+  HRESULT NewRow(bool reserveOid, REFIID riid, void** row, ComPtr<Record>* record = nullptr);
+  // An inserted record's end: the next object ID, the link and the extent.
+  HRESULT LinkInserted(Record& record, LONG* oid);
   // Makes the record's row object and attaches it; `made` (may be null) takes it.
   HRESULT MakeRowFor(Record& record, ComPtr<IUnknown>* made);
   // The record's row (made when it has none) as `riid`; GDB_E_ROW_NOT_FOUND for null.

@@ -265,7 +265,8 @@ HRESULT InMemoryClassBase::MakeRowFor(Record& record, ComPtr<IUnknown>* made) {
   return hr;
 }
 
-HRESULT InMemoryClassBase::NewRow(bool reserveOid, REFIID riid, void** row) {
+HRESULT InMemoryClassBase::NewRow(bool reserveOid, REFIID riid, void** row,
+                                  ComPtr<Record>* madeRecord) {
   if (!row) return E_POINTER;
   *row = nullptr;
   ComPtr<Record> record;
@@ -277,7 +278,14 @@ HRESULT InMemoryClassBase::NewRow(bool reserveOid, REFIID riid, void** row) {
   }
   ComPtr<IUnknown> made;
   if (SUCCEEDED(hr)) hr = MakeRowFor(*record, &made);
-  return SUCCEEDED(hr) ? made->QueryInterface(riid, row) : hr;
+  if (SUCCEEDED(hr)) hr = made->QueryInterface(riid, row);
+  if (SUCCEEDED(hr) && madeRecord) *madeRecord = std::move(record);
+  return hr;
+}
+
+HRESULT InMemoryClassBase::CreateOwnRowBuffer(IRowBuffer** buffer, ComPtr<Record>* record) {
+  if (!record) return E_POINTER;
+  return NewRow(false, IRowBuffer::iid, reinterpret_cast<void**>(buffer), record);
 }
 
 HRESULT InMemoryClassBase::RowOf(Record* record, REFIID riid, void** row) {
@@ -342,12 +350,39 @@ HRESULT InMemoryClassBase::InsertBuffer(IRowBuffer* buffer, LONG* oid) {
   if (SUCCEEDED(hr)) hr = CreateRecord(&record);
   // The binding of the row copied, if it has one, does not come along.
   if (SUCCEEDED(hr)) hr = WriteValues(*record, *values, ValueUse::kDropBinding);
-  LONG next = 0;
-  if (SUCCEEDED(hr)) hr = NextOid(&next);
+  return SUCCEEDED(hr) ? LinkInserted(*record, oid) : hr;
+}
+
+HRESULT InMemoryClassBase::InsertOwnRecord(Record& record, LONG* oid) {
+  if (oid) *oid = -1;
+  HRESULT hr = Usable();
   if (FAILED(hr)) return hr;
-  record->SetOid(next);
-  hr = LinkRecord(*record);
-  if (SUCCEEDED(hr)) hr = WidenExtentBy(*record);
+  if (record.Layout() != layout_) return StaleFields();
+  if (record.GetState() != Record::State::kUnlinked || record.Oid() >= 1 || !record.RowObject()) {
+    return ReportError(E_INVALIDARG, u"Only a row buffer of the class is taken in whole");
+  }
+  if (layout_->shape_index >= 0) {
+    // As an insert copies the shape: whoever put it goes on with their own.
+    Variant& shape = record.Values()[static_cast<size_t>(layout_->shape_index)];
+    Variant copy;
+    hr = host::geodatabase::CloneValue(shape.Get(), &copy);
+    if (FAILED(hr)) return hr;
+    shape = std::move(copy);
+  }
+  return LinkInserted(record, oid);
+}
+
+HRESULT InMemoryClassBase::LinkInserted(Record& record, LONG* oid) {
+  LONG next = 0;
+  HRESULT hr = NextOid(&next);
+  if (FAILED(hr)) return hr;
+  record.SetOid(next);
+  hr = LinkRecord(record);
+  if (FAILED(hr)) {
+    record.SetOid(-1);
+    return hr;
+  }
+  hr = WidenExtentBy(record);
   if (SUCCEEDED(hr) && oid) *oid = next;
   return hr;
 }

@@ -375,7 +375,8 @@ HRESULT SchematicObjectClass::PositionQueryCursor(IUnknown* object) {
   ComPtr<IMireloObject> named;
   QueryInterfaceAs(object, &named);
   const BString name = NameFrom(named.Get());
-  hr = cursor->Locate(name.Get());
+  const bool standing = cursor.Get() == standingCursor_ && name.View() == standingName_;
+  hr = standing ? S_OK : cursor->Locate(name.Get());
   if (FAILED(hr)) {
     // The object may belong to another diagram than the one the cursor was
     // run for: the query runs again for the element's own diagram.

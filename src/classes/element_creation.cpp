@@ -177,10 +177,17 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
   if (FAILED(hr)) return hr;
   ComPtr<IMireloNet> net;
   QueryInterfaceAs(diagram, &net);
+  struct Standing {
+    SchematicElementClass& owner;
+    ~Standing() { owner.StandOnRow(nullptr, {}); }
+  } standing{*this};
   const HRESULT walked = WalkQueryRows(cursor.Get(), [&](BSTR name) {
     // A row without an object name makes no element.
     if (SysStringLen(name) == 0) return S_OK;
-    return CreateMireloElementByType(loadMode, name, net.Get(), attributes.Get());
+    StandOnRow(cursor.Get(), TextOf(name));
+    const HRESULT made = CreateMireloElementByType(loadMode, name, net.Get(), attributes.Get());
+    StandOnRow(nullptr, {});
+    return made;
   });
   // The attributes evaluated for the last element left it positioned, but the
   // walk went on past its row.

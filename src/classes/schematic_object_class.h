@@ -251,6 +251,14 @@ class SchematicObjectClass
   void KeepPositionedObject(bool keep) { keepPositioned_ = keep; }
   // A walk of the cursor's rows moved it on: no object stands on its row now.
   void ForgetPositionedObject() { positionedObject_.Reset(); }
+  // While a walk of `cursor` makes the element of the row it stands on, whose
+  // object name is `name`: the element's attributes read that row without
+  // looking the name up. The walk's first row of a name is the one a lookup
+  // finds, and a later row of that name makes no element. Null: no walk.
+  void StandOnRow(IQueryResult* cursor, std::u16string_view name) {
+    standingCursor_ = cursor;
+    standingName_ = name;
+  }
   // The own query settings, without the parent's.
   std::u16string_view OwnQuerySql() const { return querySql_.View(); }
   std::u16string_view OwnQueryFieldIds() const { return queryFieldIds_.View(); }
@@ -310,6 +318,8 @@ class SchematicObjectClass
   HeapArray<ISchematicChildReference*> attributes_;  // holds that do not count on the dataset
   ComPtr<IUnknown> positionedObject_;
   ComPtr<IQueryResult> queryCursor_;
+  IQueryResult* standingCursor_ = nullptr;  // not counted: the walk holds it
+  std::u16string_view standingName_;
   SimpleArray<PendingRenameEntry*, 3> pendingRenames_;
 };
 

@@ -73,12 +73,12 @@ HRESULT MireloDiagram::RegisterElement(ElementNameTable& table, IMireloElement* 
   if (name.Length() >= kElementNameLimit) {
     return ReportError(SCH_E_NAME_TOO_LONG, IMireloDiagram::iid, name.IsNull() ? u"" : name.Get());
   }
-  if (IMireloElement* held = table.Find(name.Get())) {
-    // The table never gives a name to a second element.
-    if (IsSameObject(held, element)) return S_OK;
-    return ReportError(SCH_E_ELEMENT_EXISTS, IMireloDiagram::iid, name.IsNull() ? u"" : name.Get());
-  }
-  return table.Insert(name.Get(), element);
+  IMireloElement* held = nullptr;
+  hr = table.InsertIfAbsent(name.Get(), element, &held);
+  if (hr != S_FALSE) return hr;
+  // The table never gives a name to a second element.
+  if (IsSameObject(held, element)) return S_OK;
+  return ReportError(SCH_E_ELEMENT_EXISTS, IMireloDiagram::iid, name.IsNull() ? u"" : name.Get());
 }
 
 HRESULT MireloDiagram::UnregisterElement(ElementNameTable& table, IMireloElement* element) {

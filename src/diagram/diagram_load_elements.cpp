@@ -45,6 +45,18 @@ HRESULT MireloDiagram::PrepareFeatureClasses() {
 }
 
 HRESULT MireloDiagram::LoadElements(bool create) {
+  // Let go of on every way out, a component's exception among them.
+  struct Release {
+    HeldNodeClass& held;
+    ~Release() { held = HeldNodeClass(); }
+  } release{loadNodeClass_};
+  loadNodeClass_.answer = static_cast<ISchematicDiagramClass*>(owner_)->get_DefaultSchematicNodeClass(
+      loadNodeClass_.nodeClass.Put());
+  loadNodeClass_.held = true;
+  return LoadElementPasses(create);
+}
+
+HRESULT MireloDiagram::LoadElementPasses(bool create) {
   ComPtr<IEnumSchematicElementClass> classes;
   static_cast<ISchematicDiagramClass*>(owner_)->get_AssociatedSchematicElementClasses(
       classes.Put());

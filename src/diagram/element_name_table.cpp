@@ -17,6 +17,11 @@ HRESULT ElementNameTable::Insert(BSTR name, IMireloElement* element) noexcept {
   return map_.TryInsertAddRef(NameKey(name), element);
 }
 
+HRESULT ElementNameTable::InsertIfAbsent(BSTR name, IMireloElement* element,
+                                         IMireloElement** held) noexcept {
+  return map_.TryInsertAddRefIfAbsent(NameKey(name), element, held);
+}
+
 IMireloElement* ElementNameTable::Find(BSTR name) const {
   IMireloElement* element = nullptr;
   return map_.Lookup(NameKey(name), &element) ? element : nullptr;

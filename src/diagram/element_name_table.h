@@ -33,6 +33,9 @@ class ElementNameTable {
   // held under that name before loses the table's reference. E_OUTOFMEMORY,
   // or E_INVALIDARG for a name holding a zero unit, with nothing changed.
   HRESULT Insert(BSTR name, IMireloElement* element) noexcept;
+  // Insert for a name the table does not hold: S_FALSE, and `held` the
+  // element of the name (no reference added), when it holds it.
+  HRESULT InsertIfAbsent(BSTR name, IMireloElement* element, IMireloElement** held) noexcept;
   // The element of that name, no reference added; null when absent.
   IMireloElement* Find(BSTR name) const;
   // Takes the name's entry out without releasing its element: 1, or 0 when absent.

@@ -302,7 +302,12 @@ HRESULT MireloDiagram::put_LastAlgoCLSID(BSTR clsid) {
 
 HRESULT MireloDiagram::get_DefaultNodeClass(ISchematicElementClass** elementClass) {
   if (!IsAttached()) return ReportDetached();
-  return static_cast<ISchematicDiagramClass*>(owner_)->get_DefaultSchematicNodeClass(elementClass);
+  if (!loadNodeClass_.held) {
+    return static_cast<ISchematicDiagramClass*>(owner_)->get_DefaultSchematicNodeClass(
+        elementClass);
+  }
+  const HRESULT hr = loadNodeClass_.nodeClass.CopyTo(elementClass);
+  return FAILED(hr) ? hr : loadNodeClass_.answer;
 }
 
 HRESULT MireloDiagram::get_UpdateFlag(USHORT* flag) {

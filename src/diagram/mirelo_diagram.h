@@ -368,6 +368,7 @@ class MireloDiagram final : public Unknown,
   ComPtr<ISchematicDatasetContext> DatasetContext() const;
   HRESULT PrepareFeatureClasses();
   HRESULT LoadElements(bool create);
+  HRESULT LoadElementPasses(bool create);
   // Makes the elements of one feature class's element class, or fills the
   // feature class, as the load mode and the class's query evaluation mode say.
   HRESULT LoadFeatureClass(IMireloFeatureClass* featureClass,
@@ -457,6 +458,13 @@ class MireloDiagram final : public Unknown,
   bool listening_ = false;
   VARIANT_BOOL readOnly_ = VARIANT_FALSE;
   bool layoutLoaded_ = false;
+  // The template's default node class as the element step of a load found it
+  // once, for the ends of every link it makes; not held outside that step.
+  struct HeldNodeClass {
+    bool held = false;
+    HRESULT answer = S_OK;
+    ComPtr<ISchematicElementClass> nodeClass;
+  } loadNodeClass_;
   BString name_;
   BString lastAlgorithm_;
   ComPtr<IUnknown> extentSource_;

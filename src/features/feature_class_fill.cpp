@@ -235,8 +235,10 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
     StoredRowEntry found;
     const bool isStored = storedRows.Lookup(NullableText(name), &found) && found.buffer;
     ComPtr<IRowBuffer> buffer = found.buffer;
-    // Each element without a stored row starts from a buffer of its own.
-    if (!isStored && (FAILED(CreateRowBuffer(buffer.Put())) || !buffer)) {
+    // Each element without a stored row starts from a buffer of its own,
+    // whose record then joins the class as it is.
+    ComPtr<inmemory::Record> own;
+    if (!isStored && (FAILED(CreateOwnRowBuffer(buffer.Put(), &own)) || !buffer)) {
       walk = E_FAIL;
       break;
     }
@@ -253,7 +255,7 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
       impl->FillFeatureRow(record.Get());
     }
     LONG oid = -1;
-    walk = inserts->InsertRow(buffer.Get(), &oid);
+    walk = own ? InsertOwnRecord(*own, &oid) : inserts->InsertRow(buffer.Get(), &oid);
     if (SUCCEEDED(walk)) walk = BindRecord(oid, element.Get());
   }
   storedRows.RemoveAll();

@@ -103,13 +103,32 @@ class HashMap {
                           Value value) noexcept requires std::is_convertible_v<Value, IUnknown*> {
     if (!Traits::IsKey(key)) return E_INVALIDARG;
     try {
-      const uint32_t hash = Traits::Hash(key);
-      if (Node* found = Find(key, hash)) {
-        if (value) value->AddRef();
-        if (Value old = std::exchange(found->value, value)) old->Release();
-        return S_OK;
+      bool linked = false;
+      Node* node = FindOrLink(key, value, &linked);
+      if (value) value->AddRef();
+      if (!linked) {
+        if (Value old = std::exchange(node->value, value)) old->Release();
       }
-      Link(new Node(Traits::Make(key), value, hash));
+      return S_OK;
+    } catch (...) {
+      _fpreset();
+      return E_OUTOFMEMORY;
+    }
+  }
+
+  // TryInsertAddRef that leaves a present key as it is: S_OK when the value
+  // was linked (with one reference), S_FALSE and `held` the value there when
+  // the key was present; E_OUTOFMEMORY or E_INVALIDARG as TryInsert.
+  HRESULT TryInsertAddRefIfAbsent(View key, Value value, Value* held) noexcept
+      requires std::is_convertible_v<Value, IUnknown*> {
+    if (!Traits::IsKey(key)) return E_INVALIDARG;
+    try {
+      bool linked = false;
+      Node* node = FindOrLink(key, value, &linked);
+      if (!linked) {
+        *held = node->value;
+        return S_FALSE;
+      }
       if (value) value->AddRef();
       return S_OK;
     } catch (...) {
@@ -204,6 +223,17 @@ class HashMap {
       if (node->hash == hash && Traits::Equal(node->key, key)) return node;
     }
     return nullptr;
+  }
+
+  // The key's node, or a new one of `value` linked for it (`linked` tells).
+  // May raise as Link, the map then unchanged.
+  Node* FindOrLink(View key, const Value& value, bool* linked) {
+    const uint32_t hash = Traits::Hash(key);
+    if (Node* found = Find(key, hash)) return found;
+    Node* node = new Node(Traits::Make(key), value, hash);
+    Link(node);
+    *linked = true;
+    return node;
   }
 
   // Links a new node whose key is absent. On failure the node is freed and the

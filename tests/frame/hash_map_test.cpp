@@ -308,6 +308,33 @@ TEST(HashMapTest, CountedInsertTakesAReferenceAndDropsTheOneItReplaces) {
   EXPECT_EQ(second.Refs(), 1u);
 }
 
+// The insert that leaves a present key alone hands back what it holds and
+// takes no reference for it, in small maps and indexed ones alike.
+TEST(HashMapTest, InsertIfAbsentKeepsThePresentValue) {
+  for (const int size : {1, static_cast<int>(HashMap<String, IUnknown*>::kIndexThreshold) + 1}) {
+    SCOPED_TRACE(size);
+    TrackedUnknown first, second;
+    HashMap<String, IUnknown*> map;
+    for (int k = 1; k < size; ++k)
+      map.Insert(u"k" + std::u16string(static_cast<size_t>(k), u'x'), nullptr);
+    IUnknown* held = nullptr;
+    EXPECT_EQ(map.TryInsertAddRefIfAbsent(u"x", &first, &held), S_OK);
+    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(first.Refs(), 2u);
+    EXPECT_EQ(map.TryInsertAddRefIfAbsent(u"x", &second, &held), S_FALSE);
+    EXPECT_EQ(held, &first);
+    EXPECT_EQ(second.Refs(), 1u) << "no reference taken";
+    IUnknown* found = nullptr;
+    EXPECT_EQ(map.Lookup(u"x", &found), 1);
+    EXPECT_EQ(found, &first);
+    EXPECT_EQ(map.TryInsertAddRefIfAbsent(std::u16string_view(u"a\0b", 3), &second, &held),
+              E_INVALIDARG);
+    EXPECT_EQ(map.Count(), static_cast<uint32_t>(size));
+    map.ReleaseValuesAndClear();
+    EXPECT_EQ(first.Refs(), 1u);
+  }
+}
+
 TEST(HashMapTest, FailedInsertLeavesTheMapAsItWas) {
   // Small maps, the insertion that starts the index, and indexed maps: every
   // allocation an insertion makes is failed in turn.

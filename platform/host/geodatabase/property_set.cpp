@@ -27,12 +27,19 @@ std::u16string_view NameOf(BSTR name) {
 }  // namespace
 
 ptrdiff_t PropertySet::Find(std::u16string_view name) const {
+  if (entries_.size() <= kWalkedEntries) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (com::CompareNoCase(entries_[i].name.View(), name) == 0) return static_cast<ptrdiff_t>(i);
+    }
+    return -1;
+  }
   const auto found = positions_.find(com::ToUpper(name));
   return found == positions_.end() ? -1 : static_cast<ptrdiff_t>(found->second);
 }
 
 void PropertySet::Reindex() {
   positions_.clear();
+  if (entries_.size() <= kWalkedEntries) return;
   for (size_t i = 0; i < entries_.size(); ++i) {
     positions_.emplace(com::ToUpper(entries_[i].name.View()), i);
   }
@@ -49,9 +56,16 @@ HRESULT PropertySet::SetProperty(BSTR name, VARIANT value) {
     } else {
       entries_.push_back({BString(NameOf(name)), std::move(copy)});
       try {
-        positions_.emplace(com::ToUpper(NameOf(name)), entries_.size() - 1);
+        if (entries_.size() == kWalkedEntries + 1) {
+          Reindex();
+        } else if (entries_.size() > kWalkedEntries) {
+          positions_.emplace(com::ToUpper(NameOf(name)), entries_.size() - 1);
+        }
       } catch (...) {
+        // A failed emplace leaves the index as it was; a failed first index
+        // is dropped, the entries walked again.
         entries_.pop_back();
+        if (entries_.size() <= kWalkedEntries) positions_.clear();
         throw;
       }
     }

@@ -59,8 +59,12 @@ class PropertySet final : public com::Object<PropertySet, IPropertySet, IPersist
   ptrdiff_t Find(std::u16string_view name) const;
   void Reindex();
 
+  // Up to this many entries a name is found by walking them: most sets hold
+  // a few, and one set is kept per element.
+  static constexpr size_t kWalkedEntries = 8;
+
   std::vector<Entry> entries_;
-  // Upper-cased name to position.
+  // Upper-cased name to position, once there are more entries than are walked.
   std::unordered_map<std::u16string, size_t> positions_;
   bool dirty_ = false;
 };

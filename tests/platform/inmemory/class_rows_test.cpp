@@ -369,6 +369,38 @@ TEST_F(RowTest, ARecordWrittenFromAnotherRowKeepsAShapeOfItsOwn) {
   }
 }
 
+// A fill's own buffer joins the class as its record's row: the next object
+// ID, a shape of its own, no hook called (as an insert), and only once.
+TEST_F(RowTest, AnOwnBufferTakenInWholeBecomesTheRowOfItsRecord) {
+  Insert(u"before", 1);
+  ComPtr<IRowBuffer> buffer;
+  ComPtr<inmemory::Record> record;
+  ASSERT_EQ(Class().CreateOwnRowBuffer(buffer.Put(), &record), S_OK);
+  ASSERT_TRUE(record);
+  ComPtr<IPoint> point = Create<IPoint>(CLSID_Point);
+  ASSERT_EQ(point->PutCoords(5, 5), S_OK);
+  ASSERT_EQ(buffer->put_Value(kName, Variant(u"own").Get()), S_OK);
+  ASSERT_EQ(buffer->put_Value(kShape, Variant(As<IGeometry>(point.Get()).Get()).Get()), S_OK);
+  Class().calls.clear();
+
+  LONG oid = -1;
+  ASSERT_EQ(Class().InsertOwnRecord(*record, &oid), S_OK);
+  EXPECT_EQ(oid, 2);
+  EXPECT_TRUE(Class().calls.empty());
+  ComPtr<IRow> row = Row(oid);
+  EXPECT_TRUE(IsSameObject(row.Get(), buffer.Get()));
+  EXPECT_EQ(ValueOf(row.Get(), kName).Get().bstrVal, std::u16string_view(u"own"));
+  ASSERT_EQ(point->PutCoords(-1000, -1000), S_OK);
+  EXPECT_EQ(Searched(Envelope(4, 4, 6, 6).Get()), (std::vector<LONG>{oid}));
+
+  EXPECT_EQ(Class().InsertOwnRecord(*record, &oid), E_INVALIDARG);
+  EXPECT_EQ(oid, -1);
+  ComPtr<inmemory::Record> plain;
+  ASSERT_EQ(Class().CreateRecord(&plain), S_OK);
+  EXPECT_EQ(Class().InsertOwnRecord(*plain, &oid), E_INVALIDARG) << "a record without a row";
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1, 2}));
+}
+
 TEST_F(RowTest, RecordsAddedDirectlyTakeTheirObjectIdFromTheValues) {
   const LONG first = Insert(u"a", 1, 3, 4);
   ComPtr<inmemory::FieldValues> values;

@@ -44,9 +44,11 @@ class TestClass final : public com::Object<TestClass, IFeatureClassExtension>,
   // What a derived class reaches of its base.
   using InMemoryClassBase::ClassExtent;
   using InMemoryClassBase::CreateFieldValues;
+  using InMemoryClassBase::CreateOwnRowBuffer;
   using InMemoryClassBase::CreateRecord;
   using InMemoryClassBase::GetRecordBinding;
   using InMemoryClassBase::HighestOid;
+  using InMemoryClassBase::InsertOwnRecord;
   using InMemoryClassBase::Layout;
   using InMemoryClassBase::LinkRecord;
   using InMemoryClassBase::PutSpatialReference;

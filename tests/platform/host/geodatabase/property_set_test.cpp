@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "com/safearray.h"
 #include "host/geodatabase/core_interfaces.h"
@@ -94,6 +95,40 @@ TEST(PropertySet, RemoveTakesOneEntryAndKeepsTheOrderOfTheRest) {
   EXPECT_EQ(Names(set.Get()), (std::vector<std::u16string>{u"a", u"c"}));
   Set(set.Get(), u"b", Variant(LONG{2}));
   EXPECT_EQ(Names(set.Get()), (std::vector<std::u16string>{u"a", u"c", u"b"}));
+}
+
+// Small sets are searched by walking their entries, larger ones by an index:
+// a name is found without regard to case either way, as a set grows past the
+// walked size and as removals bring it back below it.
+TEST(PropertySet, NamesAreFoundWithoutRegardToCaseAtEverySize) {
+  for (const int size : {3, 8, 9, 10, 40}) {
+    SCOPED_TRACE(size);
+    ComPtr<IPropertySet> set = NewSet();
+    auto spelt = [](std::u16string_view stem, int i) {
+      std::u16string text(stem);
+      for (const char digit : std::to_string(i)) text += static_cast<char16_t>(digit);
+      return text;
+    };
+    for (int i = 0; i < size; ++i)
+      Set(set.Get(), spelt(u"Name", i), Variant(LONG{i}));
+    for (int i = 0; i < size; ++i)
+      Set(set.Get(), spelt(u"NAME", i), Variant(LONG{i + 100}));  // replaces, adds nothing
+    LONG count = 0;
+    ASSERT_EQ(set->get_Count(&count), S_OK);
+    EXPECT_EQ(count, size);
+    for (int i = 0; i < size; i += 2)
+      EXPECT_EQ(set->RemoveProperty(Text(spelt(u"nAME", i)).Get()), S_OK);
+    for (int i = 0; i < size; ++i) {
+      Variant value;
+      const HRESULT hr = set->GetProperty(Text(spelt(u"name", i)).Get(), value.Put());
+      if (i % 2 == 0) {
+        EXPECT_EQ(hr, E_FAIL) << i;
+      } else {
+        ASSERT_EQ(hr, S_OK) << i;
+        EXPECT_EQ(value.Get().lVal, i + 100);
+      }
+    }
+  }
 }
 
 TEST(PropertySet, StreamFormRoundTripsEveryStoredKindOfValue) {
