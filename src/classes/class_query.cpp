@@ -376,6 +376,8 @@ HRESULT SchematicObjectClass::PositionQueryCursor(IUnknown* object) {
   QueryInterfaceAs(object, &named);
   const BString name = NameFrom(named.Get());
   const bool standing = cursor.Get() == standingCursor_ && name.View() == standingName_;
+  // A lookup moves the cursor off the row the walk stands on.
+  if (!standing && cursor.Get() == standingCursor_) StandOnRow(nullptr, {});
   hr = standing ? S_OK : cursor->Locate(name.Get());
   if (FAILED(hr)) {
     // The object may belong to another diagram than the one the cursor was

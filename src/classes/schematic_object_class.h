@@ -254,7 +254,8 @@ class SchematicObjectClass
   // While a walk of `cursor` makes the element of the row it stands on, whose
   // object name is `name`: the element's attributes read that row without
   // looking the name up. The walk's first row of a name is the one a lookup
-  // finds, and a later row of that name makes no element. Null: no walk.
+  // finds, and a later row of that name makes no element. A lookup of another
+  // object on that cursor ends the stand. Null: no walk.
   void StandOnRow(IQueryResult* cursor, std::u16string_view name) {
     standingCursor_ = cursor;
     standingName_ = name;

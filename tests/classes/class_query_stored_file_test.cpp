@@ -95,6 +95,29 @@ TEST_F(StoredClassQueryTest, KeptPositionLocatesOncePerObject) {
   }
 }
 
+// The row a walk stands on is read without a lookup only while the cursor is
+// still there: once another object's row was read, the walk's own object is
+// looked up again, and the cursor is back on its row for the walk.
+TEST_F(StoredClassQueryTest, AReadOfAnotherRowEndsTheWalksStandOnItsRow) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    stations_->KeepPositionedObject(keep);
+    stations_->ReleaseQueryCache();
+    ComPtr<IQueryResult> cursor;
+    ASSERT_EQ(stations_->GetQueryCursor(elements_[0].Get(), cursor.Put()), S_OK);
+    ASSERT_EQ(cursor->MoveFirst(), S_OK);
+    stations_->StandOnRow(cursor.Get(), u"N1");
+    EXPECT_EQ(Kind(elements_[0].Get()), 1);
+    EXPECT_EQ(cursor_->locates, 0);
+    EXPECT_EQ(Kind(elements_[1].Get()), 2);
+    EXPECT_EQ(Kind(elements_[0].Get()), 1);
+    BString name;
+    ASSERT_EQ(cursor->GetText(name.Put()), S_OK);
+    EXPECT_EQ(name.View(), std::u16string_view(u"N1"));
+    stations_->StandOnRow(nullptr, {});
+  }
+}
+
 TEST_F(StoredClassQueryTest, NamesAreMadeValidForTheDatasetsWorkspace) {
   BString valid;
   ASSERT_EQ(stations_->ValidateName(Text(u"12 bad-name").Get(), valid.Put()), S_OK);

@@ -260,6 +260,28 @@ TEST_F(LoadModesTest, LinksReachTheirStationsThroughFieldAttributes) {
   Close(diagram.Get());
 }
 
+// The load keeps the template's default node class only while it makes its
+// elements: the template's later choice is the diagram's answer, in the next
+// load as well.
+TEST_F(LoadModesTest, TheDefaultNodeClassIsTheTemplatesOwnOnceTheLoadEnds) {
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  ComPtr<IMireloDiagramImpl> impl = diagram.As<IMireloDiagramImpl>();
+  auto answered = [&](ISchematicElementClass* expected) {
+    ComPtr<ISchematicElementClass> nodeClass;
+    EXPECT_EQ(impl->get_DefaultNodeClass(nodeClass.Put()), S_OK);
+    EXPECT_TRUE(IsSameObject(nodeClass.Get(), expected));
+  };
+  answered(classes_[0].Get());
+  ASSERT_EQ(network_->putref_DefaultSchematicNodeClass(classes_[2].Get()), S_OK);
+  answered(classes_[2].Get());
+  ASSERT_EQ(network_->putref_DefaultSchematicNodeClass(classes_[0].Get()), S_OK);
+  ASSERT_EQ(diagram->Reload(), S_OK);
+  ASSERT_EQ(network_->putref_DefaultSchematicNodeClass(classes_[3].Get()), S_OK);
+  answered(classes_[3].Get());
+  Close(diagram.Get());
+}
+
 TEST_F(LoadModesTest, FeatureHeldPastAReloadAnswersFailure) {
   ComPtr<IMireloDiagram> diagram = Open(1);
   ASSERT_TRUE(diagram);
