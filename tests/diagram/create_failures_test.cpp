@@ -10,21 +10,40 @@
 namespace orvo::testing {
 namespace {
 
-// A row without the private side of the library's features: it counts its
-// deletions.
-class BareRow final : public Unknown, public StubOf<BareRow, IMireloFeature> {
+// A row a creation cannot fill, with or without the private side of the
+// library's features: it counts its deletions as a row and through that side.
+class BareRow final : public Unknown,
+                      public StubOf<BareRow, IMireloFeature>,
+                      public StubOf<BareRow, IMireloFeatureImpl> {
  public:
-  int deleted = 0;
+  static constexpr LONG kOid = 41;
+
+  explicit BareRow(bool privateSide) : privateSide_(privateSide) {}
+
+  int deleted = 0;         // through IRow
+  int deletedPrivate = 0;  // through the private side
   HRESULT Delete() override {
     ++deleted;
+    return S_OK;
+  }
+  HRESULT DeleteRow() override {
+    ++deletedPrivate;
+    return S_OK;
+  }
+  HRESULT get_OID(LONG* oid) override {
+    *oid = kOid;
     return S_OK;
   }
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override {
     if (FindInterface<IMireloFeature>(this, riid, out)) return S_OK;
+    if (privateSide_ && FindInterface<IMireloFeatureImpl>(this, riid, out)) return S_OK;
     return Unknown::InternalQueryInterface(riid, out);
   }
+
+ private:
+  bool privateSide_;
 };
 
 // A feature class of the element class that makes BareRows.
@@ -32,7 +51,8 @@ class BareRowClass final : public Unknown,
                            public StubOf<BareRowClass, IMireloFeatureClass>,
                            public StubOf<BareRowClass, IMireloFeatureClassImpl> {
  public:
-  explicit BareRowClass(ISchematicElementClass* elementClass) : elementClass_(elementClass) {}
+  BareRowClass(ISchematicElementClass* elementClass, bool privateSide)
+      : elementClass_(elementClass), privateSide_(privateSide) {}
   ~BareRowClass() override {
     if (row) row->NonDelegatingUnknown()->Release();
   }
@@ -41,7 +61,7 @@ class BareRowClass final : public Unknown,
     return ComPtr<ISchematicElementClass>(elementClass_).CopyTo(elementClass);
   }
   HRESULT CreateFeatureRow(IFeature** made) override {
-    row = new BareRow();
+    row = new BareRow(privateSide_);
     return QueryInterfaceInto(static_cast<IMireloFeature*>(row), made);
   }
 
@@ -55,6 +75,32 @@ class BareRowClass final : public Unknown,
 
  private:
   ISchematicElementClass* elementClass_;
+  bool privateSide_;
+};
+
+// A feature class that makes the rows of another one but binds no record to
+// its element: the creation's binding fails once its row is stored.
+class UnbindingClass final : public Unknown,
+                             public StubOf<UnbindingClass, IMireloFeatureClass>,
+                             public StubOf<UnbindingClass, IMireloFeatureClassImpl> {
+ public:
+  explicit UnbindingClass(IMireloFeatureClass* rows) : rows_(rows) {}
+
+  HRESULT get_ElementClass(ISchematicElementClass** elementClass) override {
+    return rows_->get_ElementClass(elementClass);
+  }
+  HRESULT CreateFeatureRow(IFeature** made) override {
+    return rows_.As<IMireloFeatureClassImpl>()->CreateFeatureRow(made);
+  }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IMireloFeatureClass, IMireloFeatureClassImpl>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+
+ private:
+  ComPtr<IMireloFeatureClass> rows_;
 };
 
 // A feature that only has a name, for the ends a creation reads.
@@ -218,42 +264,146 @@ TEST_F(CreateFailuresTest, ACreationRefusedLeavesNoRowNoElementAndTheOutNull) {
 }
 
 TEST_F(CreateFailuresTest, AnEmptyNameIsANameForTheCreationsThatGenerateNone) {
-  ComPtr<IMireloFeature> made;
-  ASSERT_EQ(edit_->CreateLinkFromAttributes(lineRows_.Get(), nullptr, nullptr, BString(u"").Get(),
-                                            made.Put()),
-            S_OK);
-  EXPECT_EQ(ElementName(ElementOf(made.Get()).Get()), u"");
-  EXPECT_TRUE(Holds(2, u""));
+  const BString empty(u"");
+  struct EmptyNameCase {
+    const char* what;
+    LONG elementType;
+    std::function<HRESULT(IMireloFeature**)> create;
+    bool generated;
+  };
+  const EmptyNameCase cases[] = {
+      {"link from attributes", 2,
+       [&](IMireloFeature** out) {
+         return edit_->CreateLinkFromAttributes(lineRows_.Get(), nullptr, nullptr, empty.Get(),
+                                                out);
+       },
+       false},
+      {"node on link from attributes", 4,
+       [&](IMireloFeature** out) {
+         return edit_->CreateNodeOnLinkFromAttributes(pinRows_.Get(), nullptr, nullptr,
+                                                      empty.Get(), out);
+       },
+       false},
+      {"sublink from attributes", 5,
+       [&](IMireloFeature** out) {
+         return edit_->CreateSubLinkFromAttributes(pieceRows_.Get(), nullptr, empty.Get(), out);
+       },
+       true},
+  };
+  for (const EmptyNameCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    ComPtr<IMireloFeature> made;
+    ASSERT_EQ(test.create(made.Put()), S_OK);
+    LONG oid = 0;
+    made->get_OID(&oid);
+    const std::u16string name = ElementName(ElementOf(made.Get()).Get());
+    // A generated name is the row's ID, its stored class's ID and the tick.
+    EXPECT_EQ(name.empty(), !test.generated);
+    if (test.generated) {
+      EXPECT_EQ(name.substr(0, name.find(u'-') + 1), com::Utf8ToUtf16(std::to_string(oid) + "-"));
+      EXPECT_EQ(name.substr(name.rfind(u'-')), u"-950");
+    }
+    EXPECT_TRUE(Holds(test.elementType, name));
+  }
 }
 
 TEST_F(CreateFailuresTest, ADiagramWithoutItsStoredObjectClassMakesNoRowAndTakesTheElementBack) {
   // "D1" stands on a stored diagram table that is no object class.
-  ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->EnsureFeatureClass(Public(lines_)), S_OK);
-  ComPtr<IMireloFeatureClass> lines;
-  ASSERT_EQ(
-      diagram_.As<IMireloFeatureClassContainer>()->GetFeatureClass(Public(lines_), lines.Put()),
-      S_OK);
-  ComPtr<IMireloFeature> made;
-  EXPECT_EQ(diagram_.As<IMireloNetFeatureEdit>()->CreateLink(lines.Get(), a_.Get(), b_.Get(),
-                                                             BString(u"X").Get(), made.Put()),
-            E_FAIL);
-  EXPECT_FALSE(made);
-  EXPECT_TRUE(Records(lines.Get()).empty());
-  ComPtr<IMireloElement> left;
-  diagram_.As<IMireloNet>()->GetElementByName(2, BString(u"X").Get(), left.Put());
-  EXPECT_FALSE(left);
+  ComPtr<IMireloNetFeatureEdit> edit = diagram_.As<IMireloNetFeatureEdit>();
+  const auto rowsOf = [&](SchematicElementClass* klass) {
+    EXPECT_EQ(diagram_.As<IMireloDiagramImpl>()->EnsureFeatureClass(Public(klass)), S_OK);
+    ComPtr<IMireloFeatureClass> rows;
+    EXPECT_EQ(
+        diagram_.As<IMireloFeatureClassContainer>()->GetFeatureClass(Public(klass), rows.Put()),
+        S_OK);
+    return rows;
+  };
+  ComPtr<IMireloFeatureClass> stations = rowsOf(stations_);
+  ComPtr<IMireloFeatureClass> lines = rowsOf(lines_);
+  ASSERT_EQ(storage_test::As<IGeoDatasetSchemaEdit>(stations.Get())
+                ->AlterSpatialReference(GridReference().Get()),
+            S_OK);
+  struct NoObjectClassCase {
+    const char* what;
+    IMireloFeatureClass* rows;
+    LONG elementType;
+    std::function<HRESULT(IMireloFeature**)> create;
+  };
+  // The node's shape is written before the identifiers: its success is no
+  // success of the row.
+  const NoObjectClassCase cases[] = {
+      {"node, with a shape", stations.Get(), 1,
+       [&](IMireloFeature** out) {
+         return edit->CreateNode(stations.Get(), PointIn(GridReference().Get(), 1, 1).Get(),
+                                 BString(u"X").Get(), out);
+       }},
+      {"link, without one", lines.Get(), 2,
+       [&](IMireloFeature** out) {
+         return edit->CreateLink(lines.Get(), a_.Get(), b_.Get(), BString(u"X").Get(), out);
+       }},
+  };
+  for (const NoObjectClassCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    ComPtr<IMireloFeature> made;
+    EXPECT_EQ(test.create(made.Put()), E_FAIL);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(Records(test.rows).empty());
+    ComPtr<IMireloElement> left;
+    diagram_.As<IMireloNet>()->GetElementByName(test.elementType, BString(u"X").Get(),
+                                                left.Put());
+    EXPECT_FALSE(left);
+  }
 }
 
-TEST_F(CreateFailuresTest, ARowWithoutThePrivateSideIsDeletedAsARow) {
+TEST_F(CreateFailuresTest, ARowARefusedCreationMadeIsDeletedThroughItsPrivateSideElseAsARow) {
+  // Every generated name of the bare row's link is taken, in one tick.
+  LONG linesId = 0;
+  storage_test::As<IObjectClass>(storedLines_.Get())->get_ObjectClassID(&linesId);
+  std::vector<ComPtr<IMireloElement>> taken;
+  for (int tick = 950; tick <= 1050; ++tick) {
+    taken.push_back(MakeKindElement(
+        diagram.As<IMireloNetImpl>().Get(), 2,
+        com::Utf8ToUtf16(std::to_string(BareRow::kOid) + "-" + std::to_string(linesId) + "-" +
+                         std::to_string(tick))));
+  }
+  struct BareRowCase {
+    const char* what;
+    bool privateSide;
+    const char16_t* name;
+    int deleted;
+    int deletedPrivate;
+  };
+  const BareRowCase cases[] = {
+      {"a row without the private side", false, u"X", 1, 0},
+      {"a row of no free generated name", true, u"", 0, 1},
+  };
+  for (const BareRowCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    ComPtr<IUnknown> identity;
+    auto* rows = new BareRowClass(Public(lines_), test.privateSide);
+    identity.Attach(rows->NonDelegatingUnknown());
+    ComPtr<IMireloFeature> made;
+    EXPECT_EQ(edit_->CreateLink(static_cast<IMireloFeatureClass*>(rows), a_.Get(), b_.Get(),
+                                BString(test.name).Get(), made.Put()),
+              E_FAIL);
+    ASSERT_TRUE(rows->row);
+    EXPECT_EQ(rows->row->deleted, test.deleted);
+    EXPECT_EQ(rows->row->deletedPrivate, test.deletedPrivate);
+    EXPECT_FALSE(Holds(2, u"X"));
+  }
+}
+
+TEST_F(CreateFailuresTest, ARowWhoseRecordCannotBeBoundIsDeletedWithItsElement) {
   ComPtr<IUnknown> identity;
-  auto* rows = new BareRowClass(Public(lines_));
+  auto* rows = new UnbindingClass(lineRows_.Get());
   identity.Attach(rows->NonDelegatingUnknown());
+  const size_t records = Records(lineRows_.Get()).size();
   ComPtr<IMireloFeature> made;
   EXPECT_EQ(edit_->CreateLink(static_cast<IMireloFeatureClass*>(rows), a_.Get(), b_.Get(),
                               BString(u"X").Get(), made.Put()),
             E_FAIL);
-  ASSERT_TRUE(rows->row);
-  EXPECT_EQ(rows->row->deleted, 1);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(Records(lineRows_.Get()).size(), records);
   EXPECT_FALSE(Holds(2, u"X"));
 }
 
