@@ -7,6 +7,7 @@
 #include "dataset/dataset_helpers.h"
 #include "diagram/mirelo_diagram.h"
 #include "elements/element_columns.h"
+#include "elements/mirelo_element.h"
 #include "interfaces/attributes.h"
 
 namespace orvo {
@@ -118,7 +119,7 @@ HRESULT MireloDiagram::CreateElementRow(IMireloFeatureClass* featureClass, LONG 
     if (column.required) hr = written;
   }
   if (SUCCEEDED(hr)) hr = publicRow->Store();
-  if (SUCCEEDED(hr)) hr = BindNewRecord(target.featureClass, publicRow.Get(), made.Get());
+  if (SUCCEEDED(hr)) hr = BindFeatureRecord(target.featureClass, publicRow.Get(), made.Get());
   if (SUCCEEDED(hr)) hr = edit->NotifyCreated(publicRow.Get());
   if (FAILED(hr)) {
     TakeBack(row.Get(), element.Get());

@@ -107,11 +107,6 @@ HRESULT NodeOnLinkFraction(IMireloFeature* link, double position, VARIANT_BOOL r
 // it, never one end to itself. E_INVALIDARG when they may not.
 HRESULT CheckSubLinkEnds(IMireloFeature* link, IMireloFeature* from, IMireloFeature* to);
 
-// Binds the new row's record to its element: the record keeps its element
-// only through the class's binding, which needs the record stored.
-HRESULT BindNewRecord(IMireloFeatureClass* featureClass, IMireloFeature* row,
-                      IMireloElement* element);
-
 // The feature's name; an empty text when it cannot be read.
 BString FeatureName(IMireloFeature* feature);
 

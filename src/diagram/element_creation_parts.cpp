@@ -225,16 +225,6 @@ HRESULT CheckSubLinkEnds(IMireloFeature* link, IMireloFeature* from, IMireloFeat
   return toIsOrigin ? S_OK : E_INVALIDARG;
 }
 
-HRESULT BindNewRecord(IMireloFeatureClass* featureClass, IMireloFeature* row,
-                      IMireloElement* element) {
-  ComPtr<IMireloFeatureRecordBinding> binding;
-  LONG oid = 0;
-  HRESULT hr = QueryInterfaceAs(featureClass, &binding);
-  if (FAILED(hr) || !binding) return E_FAIL;
-  if (FAILED(hr = row->get_OID(&oid))) return hr;
-  return binding->BindRecord(oid, element);
-}
-
 BString FeatureName(IMireloFeature* feature) {
   BString name;
   if (feature && FAILED(feature->get_Name(name.Put()))) name.Reset();

@@ -257,13 +257,18 @@ HRESULT MireloElement::CreateFeature(ULONG id, IRowBuffer* buffer) {
   return hr;
 }
 
-HRESULT MireloElement::BindRecord(IUnknown* featureClass, IMireloFeature* feature) {
+HRESULT BindFeatureRecord(IUnknown* featureClass, IMireloFeature* feature,
+                          IMireloElement* element) {
   ComPtr<IMireloFeatureRecordBinding> binding;
   LONG oid = 0;
   HRESULT hr = QueryInterfaceAs(featureClass, &binding);
   if (FAILED(hr) || !binding) return E_FAIL;
   if (FAILED(hr = feature->get_OID(&oid))) return hr;
-  return binding->BindRecord(oid, this);
+  return binding->BindRecord(oid, element);
+}
+
+HRESULT MireloElement::BindRecord(IUnknown* featureClass, IMireloFeature* feature) {
+  return BindFeatureRecord(featureClass, feature, this);
 }
 
 void MireloElement::UnbindFeatureRecord() noexcept {

@@ -48,6 +48,12 @@ struct SymbolCell : HeapObject {
 
 class MireloElement;
 
+// Binds the record of `feature` in `featureClass` to `element` through the
+// class's private binding, which needs the record stored; E_FAIL when the
+// class has none.
+HRESULT BindFeatureRecord(IUnknown* featureClass, IMireloFeature* feature,
+                          IMireloElement* element);
+
 // IMireloElement and IMireloElementImpl each have a putref_InitialProperties
 // of one signature that behave apart (the first marks the change, the second
 // does not), and IMireloElementImpl shares its rotation pair with the rotation
