@@ -143,5 +143,31 @@ TEST_F(SaveFeaturesTest, ARowTheTableRefusesLeavesItsElementNewForTheNextSave) {
   EXPECT_EQ(rows[u"Loose"].columns.back(), "7.000000");
 }
 
+// The diagram's update value is what its save writes into the stored diagram.
+TEST_F(SaveFeaturesTest, ANewRowMarksTheDiagramUpdatedOnlyUnderItsUpdateFlag) {
+  for (const USHORT flag : {USHORT{0}, USHORT{1}}) {
+    SCOPED_TRACE(flag);
+    LONG id = 0;
+    ComPtr<IMireloDiagram> diagram = OpenStored(flag ? u"U1" : u"U0", &id);
+    ComPtr<IMireloElement> element = Make(diagram.Get(), stations_, u"A");
+    PutGeometry(element.Get(), Point(1, 1).Get());
+    ComPtr<IMireloFeatureClassImpl> featureClass =
+        Loaded(diagram.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
+    SetBits(element.Get(), changed::kNew | changed::kShape);
+    ASSERT_EQ(diagram.As<IMireloDiagramImpl>()->put_UpdateFlag(flag), S_OK);
+
+    ASSERT_EQ(featureClass->SaveFeatures(nullptr), S_OK);
+    // Nothing is new any more: the diagram's own steps insert no row. Every
+    // step runs whatever the others answer; the update value's is the one seen.
+    diagram.As<IMireloDiagramImpl>()->Save(nullptr, VARIANT_TRUE, VARIANT_FALSE);
+
+    ComPtr<IStoredDiagram> stored;
+    ASSERT_EQ(diagram->get_SchematicDiagram(stored.Put()), S_OK);
+    ULONG updateValue = 7;
+    ASSERT_EQ(stored.As<IStoredDiagramImpl>()->get_UpdateValue(&updateValue), S_OK);
+    EXPECT_EQ(updateValue, flag ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing
