@@ -145,11 +145,17 @@ TEST_F(SaveCleanTest, AFailingDeleteOfAssociationRowsEndsTheCleaningAtOnce) {
                     .Get()),
             S_OK);
 
+  // With clearInitial the hidden row after the failing one would be rewritten
+  // were the walk to go on.
   EXPECT_TRUE(FAILED(s.featureClass->CleanStoredRows(nullptr, VARIANT_TRUE, VARIANT_FALSE,
-                                                     VARIANT_FALSE)));
+                                                     VARIANT_TRUE)));
   auto rows = StoredRows(storedStations_.Get());
   // The row before the failure stays written; the failing row and those after it stay as they were.
   EXPECT_EQ(rows[u"Kept"].At(kOwnerField), "fresh");
+  for (const char16_t* after : {u"Gone", u"Hidden", u"Twin"}) {
+    SCOPED_TRACE(com::Utf16ToUtf8(after));
+    EXPECT_EQ(rows[after].At(element_row::kIsInitial), "-1");
+  }
   EXPECT_EQ(rows[u"Gone"].At(element_row::kIsDisplayed), "-1");
   EXPECT_EQ(rows[u"Twin"].At(element_row::kIsDisplayed), "-1");
   ASSERT_EQ(workspace->ExecuteSQL(

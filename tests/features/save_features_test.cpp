@@ -14,10 +14,13 @@ class SaveFeaturesTest : public SaveTest {
   ComPtr<IMireloFeatureClassImpl> LoadStations() {
     return Loaded(stored_.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
   }
-  // Which of the stations comes first in the walk of the class's elements.
-  ComPtr<IMireloElement> FirstOf(std::initializer_list<IMireloElement*> candidates) {
+  // Which of the elements comes first in the walk of the class's elements.
+  ComPtr<IMireloElement> FirstOf(std::initializer_list<IMireloElement*> candidates,
+                                 ISchematicElementClass* elementClass = nullptr) {
     ComPtr<IEnumMireloElement> elements;
-    EXPECT_EQ(stored_.As<IMireloNet>()->GetElementsByClass(stations_, elements.Put()), S_OK);
+    EXPECT_EQ(stored_.As<IMireloNet>()->GetElementsByClass(
+                  elementClass ? elementClass : stations_, elements.Put()),
+              S_OK);
     ComPtr<IMireloElement> element;
     while (elements && elements->Next(element.Put()) == S_OK && element) {
       for (IMireloElement* candidate : candidates) {
@@ -110,27 +113,60 @@ TEST_F(SaveFeaturesTest, EachNewElementGetsARowOfItsOwnValuesAndItsObjectId) {
 TEST_F(SaveFeaturesTest, ARowTheTableRefusesLeavesItsElementNewForTheNextSave) {
   ComPtr<IMireloElement> placed = Make(stored_.Get(), pins_, u"Placed");
   ComPtr<IMireloElement> loose = Make(stored_.Get(), pins_, u"Loose");
+  ComPtr<IMireloElement> after = Make(stored_.Get(), pins_, u"After");
   PutGeometry(placed.Get(), Point(1, 2).Get());
+  PutGeometry(after.Get(), Point(3, 4).Get());
+  // "After" comes after the refused row in the walk: the rows after a refusal
+  // are inserted all the same.
+  ASSERT_TRUE(IsSameObject(FirstOf({loose.Get(), after.Get()}, pins_).Get(), loose.Get()));
   ComPtr<IMireloFeatureClassImpl> featureClass =
       Loaded(stored_.Get(), pins_, VARIANT_TRUE, VARIANT_FALSE);
   const ULONG bits = changed::kNew | changed::kShape | changed::kAttributeFields;
-  SetBits(placed.Get(), bits);
-  SetBits(loose.Get(), bits);
+  for (IMireloElement* element : {placed.Get(), loose.Get(), after.Get()}) {
+    SetBits(element, bits);
+  }
 
   // A node on link without a point has no shape, which the stored table refuses.
   EXPECT_TRUE(FAILED(featureClass->SaveFeatures(nullptr)));
   auto rows = StoredRows(storedPins_.Get());
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(IdOf(placed.As<IMireloElementImpl>().Get()), rows[u"Placed"].oid);
+  EXPECT_EQ(IdOf(after.As<IMireloElementImpl>().Get()), rows[u"After"].oid);
   EXPECT_EQ(IdOf(loose.As<IMireloElementImpl>().Get()), -2);
   EXPECT_EQ(BitsOf(loose.Get()), bits);
 
   PutGeometry(loose.Get(), Point(7, 8).Get());
   ASSERT_EQ(featureClass->SaveFeatures(nullptr), S_OK);
   rows = StoredRows(storedPins_.Get());
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(IdOf(loose.As<IMireloElementImpl>().Get()), rows[u"Loose"].oid);
   EXPECT_EQ(rows[u"Loose"].columns.back(), "7.000000");
+}
+
+// The diagram's update value is what its save writes into the stored diagram.
+TEST_F(SaveFeaturesTest, ANewRowMarksTheDiagramUpdatedOnlyUnderItsUpdateFlag) {
+  for (const USHORT flag : {USHORT{0}, USHORT{1}}) {
+    SCOPED_TRACE(flag);
+    LONG id = 0;
+    ComPtr<IMireloDiagram> diagram = OpenStored(flag ? u"U1" : u"U0", &id);
+    ComPtr<IMireloElement> element = Make(diagram.Get(), stations_, u"A");
+    PutGeometry(element.Get(), Point(1, 1).Get());
+    ComPtr<IMireloFeatureClassImpl> featureClass =
+        Loaded(diagram.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
+    SetBits(element.Get(), changed::kNew | changed::kShape);
+    ASSERT_EQ(diagram.As<IMireloDiagramImpl>()->put_UpdateFlag(flag), S_OK);
+
+    ASSERT_EQ(featureClass->SaveFeatures(nullptr), S_OK);
+    // Nothing is new any more: the diagram's own steps insert no row. Every
+    // step runs whatever the others answer; the update value's is the one seen.
+    diagram.As<IMireloDiagramImpl>()->Save(nullptr, VARIANT_TRUE, VARIANT_FALSE);
+
+    ComPtr<IStoredDiagram> stored;
+    ASSERT_EQ(diagram->get_SchematicDiagram(stored.Put()), S_OK);
+    ULONG updateValue = 7;
+    ASSERT_EQ(stored.As<IStoredDiagramImpl>()->get_UpdateValue(&updateValue), S_OK);
+    EXPECT_EQ(updateValue, flag ? 1u : 0u);
+  }
 }
 
 }  // namespace
