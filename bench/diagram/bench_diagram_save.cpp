@@ -65,6 +65,17 @@ std::vector<ComPtr<ITable>> StoredTables(IMireloDiagram* diagram, bool associati
   return tables;
 }
 
+// The rows of the diagram's stored element tables.
+size_t StoredRowCount(IMireloDiagram* diagram) {
+  size_t rows = 0;
+  for (const ComPtr<ITable>& table : StoredTables(diagram, false)) {
+    LONG count = 0;
+    if (FAILED(table->RowCount(nullptr, &count))) Fail("a stored table's row count");
+    rows += static_cast<size_t>(count);
+  }
+  return rows;
+}
+
 // Empties the stored tables, so that the diagram opened next is new again.
 void ForgetStoredRows(IMireloDiagram* diagram) {
   for (bool associations : {false, true}) {
@@ -156,6 +167,8 @@ void TimeSave(benchmark::State& state, Prepare prepare) {
     state.ResumeTiming();
     perElement = TimedSave(diagram.Get(), elements);
     state.PauseTiming();
+    // A save that wrote fewer rows than the network's elements measured less work.
+    if (StoredRowCount(diagram.Get()) != elements) Fail("the rows the save wrote");
     Close(diagram);
     state.ResumeTiming();
   }
