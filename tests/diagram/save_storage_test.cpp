@@ -285,6 +285,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingStep{"Commit", "Commit", 1, true}),
     [](const ::testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
 
+// A shape change or a flushed removal since the load marks the stored diagram
+// flag at the next save; a save taken back keeps that mark for the next one
+// and leaves the diagram's own flag as it was.
+TEST_F(SaveStorageTest, AFailedSaveKeepsTheGeometryChangeForTheNextSave) {
+  OpenProbed();
+  ASSERT_TRUE(diagram2_);
+  ComPtr<IMireloElement> gone = Make(diagram2_.Get(), stations_, u"gone");
+  ASSERT_EQ(gone->Remove(), S_OK);
+  ASSERT_EQ(diagram2_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
+  VARIANT_BOOL flag = VARIANT_TRUE;
+  diagram2_->get_DiagramFlag(&flag);
+  ASSERT_EQ(flag, VARIANT_FALSE);
+
+  probe_->failures[{"put_ContextValue", 1}] = kRefused;
+  ASSERT_EQ(diagram2_->Save(nullptr), kRefused);
+  diagram2_->get_DiagramFlag(&flag);
+  EXPECT_EQ(flag, VARIANT_FALSE);
+  USHORT stored = 1;
+  probe_->get_DiagramFlag(&stored);
+  EXPECT_EQ(stored, 0);
+
+  probe_->failures.clear();
+  ASSERT_EQ(diagram2_->Save(nullptr), S_OK);
+  probe_->get_DiagramFlag(&stored);
+  EXPECT_EQ(stored, static_cast<USHORT>(VARIANT_TRUE));
+}
+
 TEST_F(SaveStorageTest, TheUserNameIsWrittenWholeWhateverItsLength) {
   OpenProbed();
   ASSERT_TRUE(diagram2_);
