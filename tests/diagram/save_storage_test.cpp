@@ -329,17 +329,20 @@ TEST_F(SaveStorageTest, TheUserNameIsWrittenWholeWhateverItsLength) {
   }
 }
 
+// The stored diagram "S2" keeping the one operation "old".
+void KeepOneOperation(IStoredDiagram* stored) {
+  ComPtr<IStoredOperationContainer> operations;
+  ASSERT_EQ(QvCreateInstance(CLSID_StoredOperationContainer, &operations, CLSCTX_INPROC_SERVER),
+            S_OK);
+  ASSERT_EQ(operations->Add(storage_test::MakeStoredOperation<storage_test::kListedA>("old").Get()),
+            S_OK);
+  ASSERT_EQ(
+      storage_test::As<IStoredDiagramImpl>(stored)->putref_StoredOperations(operations.Get(), 0),
+      S_OK);
+}
+
 TEST_F(SaveStorageTest, AnOperationAddedBeforeAnyWasReadJoinsTheStoredOnes) {
-  OpenProbed([](IStoredDiagram* stored) {
-    ComPtr<IStoredOperationContainer> operations;
-    ASSERT_EQ(QvCreateInstance(CLSID_StoredOperationContainer, &operations, CLSCTX_INPROC_SERVER),
-              S_OK);
-    ASSERT_EQ(operations->Add(storage_test::MakeStoredOperation<storage_test::kListedA>("old").Get()),
-              S_OK);
-    ASSERT_EQ(storage_test::As<IStoredDiagramImpl>(stored)->putref_StoredOperations(
-                  operations.Get(), 0),
-              S_OK);
-  });
+  OpenProbed(KeepOneOperation);
   ASSERT_TRUE(diagram2_);
   ComPtr<ISchematicStoredOperation> added =
       storage_test::MakeStoredOperation<storage_test::kListedB>("new");
@@ -366,6 +369,25 @@ TEST_F(SaveStorageTest, AnOperationAddedBeforeAnyWasReadJoinsTheStoredOnes) {
   LONG count = -1;
   if (stored) stored->get_Count(&count);
   EXPECT_EQ(count, 0);
+}
+
+// A stored container that cannot be read is neither replaced nor joined.
+TEST_F(SaveStorageTest, AnOperationAddedWhileTheStoredOnesCannotBeReadIsRefused) {
+  OpenProbed(KeepOneOperation);
+  ASSERT_TRUE(diagram2_);
+  probe_->failures[{"get_StoredOperations", 1}] = kRefused;
+  EXPECT_EQ(Diagram2()->AddStoredOperation(
+                storage_test::MakeStoredOperation<storage_test::kListedB>("new").Get()),
+            kRefused);
+  ASSERT_EQ(diagram2_->Save(nullptr), S_OK);
+  ComPtr<IStoredOperationContainer> stored;
+  probe_->get_StoredOperations(stored.Put());
+  ASSERT_TRUE(stored);
+  ComPtr<ISchematicStoredOperation> kept;
+  stored->Reset();
+  ASSERT_EQ(stored->Next(kept.Put()), S_OK);
+  EXPECT_EQ(storage_test::TextOf<storage_test::kListedA>(kept.Get()), "old");
+  EXPECT_NE(stored->Next(kept.Put()), S_OK);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ class StoredDiagramProbe final
     return Pass("put_LayoutBlob", [&] { return impl_->put_LayoutBlob(blob, reserved); });
   }
   HRESULT get_StoredOperations(IStoredOperationContainer** operations) override {
-    return impl_->get_StoredOperations(operations);
+    return Pass("get_StoredOperations", [&] { return impl_->get_StoredOperations(operations); });
   }
   HRESULT putref_StoredOperations(IStoredOperationContainer* operations, LONG reserved) override {
     return Pass("putref_StoredOperations",
