@@ -312,6 +312,37 @@ TEST_F(SaveStorageTest, AFailedSaveKeepsTheGeometryChangeForTheNextSave) {
   EXPECT_EQ(stored, static_cast<USHORT>(VARIANT_TRUE));
 }
 
+// The steps run in their order whatever the others gave, and the save answers
+// the failure of the last one that failed: with the steps up to each one
+// failing, each with its own failure, the save answers that step's.
+TEST_F(SaveStorageTest, TheSaveAnswersTheFailureOfTheLastFailingStepInTheStepsOrder) {
+  struct Step {
+    const char* name;
+    const char* operation;
+    int call;
+  };
+  const Step steps[] = {
+      {"ContextValue", "put_ContextValue", 1},
+      {"Attributes", "putref_PropertySet", 1},
+      {"Layout", "put_LayoutBlob", 1},
+      {"UpdateValue", "put_UpdateValue", 1},
+      {"StoredOperations", "putref_StoredOperations", 1},
+      {"Flags", "putref_PropertySet", 2},
+  };
+  const auto failureOf = [](size_t step) {
+    return static_cast<HRESULT>(0x80040300u + static_cast<unsigned>(step));
+  };
+  OpenEdited();
+  for (size_t last = 0; last < std::size(steps); ++last) {
+    SCOPED_TRACE(steps[last].name);
+    probe_->failures.clear();
+    probe_->counts.clear();
+    for (size_t step = 0; step <= last; ++step)
+      probe_->failures[{steps[step].operation, steps[step].call}] = failureOf(step);
+    EXPECT_EQ(diagram2_->Save(nullptr), failureOf(last));
+  }
+}
+
 TEST_F(SaveStorageTest, TheUserNameIsWrittenWholeWhateverItsLength) {
   OpenProbed();
   ASSERT_TRUE(diagram2_);
