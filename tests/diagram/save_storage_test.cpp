@@ -395,6 +395,8 @@ TEST_F(SaveStorageTest, AnOperationAddedBeforeAnyWasReadJoinsTheStoredOnes) {
   for (const ComPtr<ISchematicStoredOperation>& operation : all)
     EXPECT_EQ(Diagram2()->RemoveStoredOperation(operation.Get()), S_OK);
   ASSERT_EQ(diagram2_->Save(nullptr), S_OK);
+  ASSERT_FALSE(probe_->containersPut.empty());
+  EXPECT_FALSE(probe_->containersPut.back()) << "the empty container was written";
   ComPtr<IStoredOperationContainer> stored;
   probe_->get_StoredOperations(stored.Put());
   LONG count = -1;
