@@ -26,6 +26,9 @@ std::vector<String> ReadFlagList(std::u16string_view list) {
 }
 
 void AppendFlagListName(String& list, std::u16string_view name) {
+  // An empty name would end the list, one ending in a backslash would escape
+  // its separator and join the next name: either would cost the names after it.
+  if (name.empty() || name.back() == u'\\') return;
   list += framework::EscapeSeparator(name, kSeparator).View();
   list += kSeparator;
 }

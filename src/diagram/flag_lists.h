@@ -18,7 +18,8 @@ namespace orvo {
 // The node names of a list, in its order.
 std::vector<String> ReadFlagList(std::u16string_view list);
 
-// Appends one node's name, escaped and followed by ";", to a list.
+// Appends one node's name, escaped and followed by ";", to a list; a name the
+// form cannot carry is left out, so that the names after it still read.
 void AppendFlagListName(String& list, std::u16string_view name);
 
 // Any bytes, read as UTF-16 units, as a flag list: read, written again and

@@ -52,6 +52,17 @@ TEST_F(SaveFlagsTest, FlaggedNodeNamesAreWrittenEscapedAndReadBackWhole) {
   EXPECT_NE(roots.find(u"a\\;b;"), std::u16string::npos);
 }
 
+// An empty name would end the list and a name ending in a backslash would
+// join the next one: such a node is left out, so that the others keep their flags.
+TEST_F(SaveFlagsTest, ANameTheListCannotCarryIsLeftOutAndTheOthersKeepTheirFlags) {
+  SetFlags(Node(u"").Get(), VARIANT_TRUE, VARIANT_TRUE);
+  SetFlags(Node(u"g\\").Get(), VARIANT_TRUE, VARIANT_TRUE);
+  SetFlags(Node(u"h").Get(), VARIANT_TRUE, VARIANT_TRUE);
+  ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->SaveProperties(), S_OK);
+  EXPECT_EQ(StoredText(u"FLAG_ROOT"), u"h;");
+  EXPECT_EQ(StoredText(u"FLAG_END"), u"h;");
+}
+
 TEST_F(SaveFlagsTest, NoFlaggedNodeWritesEmptyListsAndAReadOnlyDiagramWritesNone) {
   Node(u"a");
   ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->SaveProperties(), S_OK);

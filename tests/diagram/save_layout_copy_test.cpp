@@ -42,8 +42,8 @@ class StoredRow final : public Unknown,
                         public Delegating<StoredRow, IStoredElementInfo>,
                         public Delegating<StoredRow, IStoredElementIdentity> {
  public:
-  StoredRow(LONG elementType, std::u16string_view name, LONG sourceId)
-      : name_(name), sourceId_(sourceId) {
+  StoredRow(LONG elementType, std::u16string_view name, LONG sourceClass, LONG sourceId)
+      : name_(name), sourceClass_(sourceClass), sourceId_(sourceId) {
     storedClass_.Attach(static_cast<IStoredElementClass*>(new TypedStoredClass(elementType)));
   }
   // IStoredElement (IStoredElementInfo's get_Name serves both)
@@ -59,7 +59,7 @@ class StoredRow final : public Unknown,
   }
   // IStoredElementIdentity
   HRESULT GetSourceObject(LONG* classId, LONG* objectId) override {
-    *classId = 30;
+    *classId = sourceClass_;
     *objectId = sourceId_;
     return S_OK;
   }
@@ -82,6 +82,7 @@ class StoredRow final : public Unknown,
 
  private:
   BString name_;
+  LONG sourceClass_;
   LONG sourceId_;
   ComPtr<IStoredElementClass> storedClass_;
 };
@@ -166,10 +167,10 @@ struct Pair {
 class LayoutCopyTest : public DiagramTest {
  protected:
   // An element of the type in `diagram`'s net with a layout feature, and its
-  // stored row in `stored`.
+  // stored row in `stored`, of the source object (sourceClass, sourceId).
   ComPtr<LayoutFeature> Place(IMireloNetImpl* net, LoadableStoredDiagram* stored, LONG elementType,
                               std::u16string_view name, LONG sourceId, LONG geometryType,
-                              double position, double rotation) {
+                              double position, double rotation, LONG sourceClass = 30) {
     HRESULT hr = S_OK;
     elements_.push_back(MakeKindElement(net, elementType, name, &hr));
     EXPECT_EQ(hr, S_OK);
@@ -179,7 +180,7 @@ class LayoutCopyTest : public DiagramTest {
                   static_cast<IMireloFeature*>(feature.Get())),
               S_OK);
     ComPtr<IStoredElement> row;
-    row.Attach(static_cast<IStoredElement*>(new StoredRow(elementType, name, sourceId)));
+    row.Attach(static_cast<IStoredElement*>(new StoredRow(elementType, name, sourceClass, sourceId)));
     stored->storedElements.push_back(row);
     return feature;
   }
@@ -247,6 +248,21 @@ TEST_F(LayoutCopyTest, OnlyTheFirstRowOfASourceObjectInTheTargetIsPaired) {
   EXPECT_EQ(diagram_.As<IMireloDiagramImpl>()->CopyLayoutTo(target.Get()), S_OK);
   EXPECT_TRUE(link->journal.empty());
   EXPECT_TRUE(node->journal.empty());
+}
+
+// The source object is the pair of its class and object IDs: a row of another
+// class with the same object ID is no match.
+TEST_F(LayoutCopyTest, ARowOfAnotherSourceClassWithTheSameObjectIdIsNoPair) {
+  ComPtr<IMireloDiagram> target = Open(u"D2");
+  ComPtr<IMireloNetImpl> targetNet = target.As<IMireloNetImpl>();
+  Place(net_.Get(), storedD1_.Get(), 1, u"node", 7, kGeometryPoint, 0, 45, 30);
+  ComPtr<LayoutFeature> other =
+      Place(targetNet.Get(), storedD2_.Get(), 1, u"other", 7, kGeometryPoint, 0, 0, 31);
+  ComPtr<LayoutFeature> same =
+      Place(targetNet.Get(), storedD2_.Get(), 1, u"same", 7, kGeometryPoint, 0, 0, 30);
+  EXPECT_EQ(diagram_.As<IMireloDiagramImpl>()->CopyLayoutTo(target.Get()), S_OK);
+  EXPECT_TRUE(other->journal.empty());
+  EXPECT_EQ(same->journal, (Journal{"shape 1", "rotation 45"}));
 }
 
 }  // namespace

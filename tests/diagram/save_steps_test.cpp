@@ -218,6 +218,12 @@ TEST_F(SaveStepsTest, RenameMovesTheDiagramInTheCacheAndReloadsItFromTheRenamedS
   ComPtr<IStoredDiagram> stored;
   ASSERT_EQ(diagram_->get_SchematicDiagram(stored.Put()), S_OK);
   EXPECT_TRUE(IsSameObject(stored.Get(), static_cast<IStoredDiagram*>(storedD1_.Get())));
+  // A reload that fails is the rename's answer; the diagram has its new name.
+  ServeStoredDiagram(u"D4", static_cast<IStoredDiagram*>(storedD1_.Get()));
+  storedD1_->failures["get_SpatialReference"] = E_ACCESSDENIED;
+  EXPECT_EQ(impl->Rename(BString(u"D4").Get()), E_ACCESSDENIED);
+  EXPECT_EQ(NameOf(diagram_.Get()), u"D4");
+  storedD1_->failures.clear();
 }
 
 }  // namespace

@@ -285,6 +285,64 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingStep{"Commit", "Commit", 1, true}),
     [](const ::testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
 
+// A shape change or a flushed removal since the load marks the stored diagram
+// flag at the next save; a save taken back keeps that mark for the next one
+// and leaves the diagram's own flag as it was.
+TEST_F(SaveStorageTest, AFailedSaveKeepsTheGeometryChangeForTheNextSave) {
+  OpenProbed();
+  ASSERT_TRUE(diagram2_);
+  ComPtr<IMireloElement> gone = Make(diagram2_.Get(), stations_, u"gone");
+  ASSERT_EQ(gone->Remove(), S_OK);
+  ASSERT_EQ(diagram2_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
+  VARIANT_BOOL flag = VARIANT_TRUE;
+  diagram2_->get_DiagramFlag(&flag);
+  ASSERT_EQ(flag, VARIANT_FALSE);
+
+  probe_->failures[{"put_ContextValue", 1}] = kRefused;
+  ASSERT_EQ(diagram2_->Save(nullptr), kRefused);
+  diagram2_->get_DiagramFlag(&flag);
+  EXPECT_EQ(flag, VARIANT_FALSE);
+  USHORT stored = 1;
+  probe_->get_DiagramFlag(&stored);
+  EXPECT_EQ(stored, 0);
+
+  probe_->failures.clear();
+  ASSERT_EQ(diagram2_->Save(nullptr), S_OK);
+  probe_->get_DiagramFlag(&stored);
+  EXPECT_EQ(stored, static_cast<USHORT>(VARIANT_TRUE));
+}
+
+// The steps run in their order whatever the others gave, and the save answers
+// the failure of the last one that failed: with the steps up to each one
+// failing, each with its own failure, the save answers that step's.
+TEST_F(SaveStorageTest, TheSaveAnswersTheFailureOfTheLastFailingStepInTheStepsOrder) {
+  struct Step {
+    const char* name;
+    const char* operation;
+    int call;
+  };
+  const Step steps[] = {
+      {"ContextValue", "put_ContextValue", 1},
+      {"Attributes", "putref_PropertySet", 1},
+      {"Layout", "put_LayoutBlob", 1},
+      {"UpdateValue", "put_UpdateValue", 1},
+      {"StoredOperations", "putref_StoredOperations", 1},
+      {"Flags", "putref_PropertySet", 2},
+  };
+  const auto failureOf = [](size_t step) {
+    return static_cast<HRESULT>(0x80040300u + static_cast<unsigned>(step));
+  };
+  OpenEdited();
+  for (size_t last = 0; last < std::size(steps); ++last) {
+    SCOPED_TRACE(steps[last].name);
+    probe_->failures.clear();
+    probe_->counts.clear();
+    for (size_t step = 0; step <= last; ++step)
+      probe_->failures[{steps[step].operation, steps[step].call}] = failureOf(step);
+    EXPECT_EQ(diagram2_->Save(nullptr), failureOf(last));
+  }
+}
+
 TEST_F(SaveStorageTest, TheUserNameIsWrittenWholeWhateverItsLength) {
   OpenProbed();
   ASSERT_TRUE(diagram2_);
@@ -302,17 +360,20 @@ TEST_F(SaveStorageTest, TheUserNameIsWrittenWholeWhateverItsLength) {
   }
 }
 
+// The stored diagram "S2" keeping the one operation "old".
+void KeepOneOperation(IStoredDiagram* stored) {
+  ComPtr<IStoredOperationContainer> operations;
+  ASSERT_EQ(QvCreateInstance(CLSID_StoredOperationContainer, &operations, CLSCTX_INPROC_SERVER),
+            S_OK);
+  ASSERT_EQ(operations->Add(storage_test::MakeStoredOperation<storage_test::kListedA>("old").Get()),
+            S_OK);
+  ASSERT_EQ(
+      storage_test::As<IStoredDiagramImpl>(stored)->putref_StoredOperations(operations.Get(), 0),
+      S_OK);
+}
+
 TEST_F(SaveStorageTest, AnOperationAddedBeforeAnyWasReadJoinsTheStoredOnes) {
-  OpenProbed([](IStoredDiagram* stored) {
-    ComPtr<IStoredOperationContainer> operations;
-    ASSERT_EQ(QvCreateInstance(CLSID_StoredOperationContainer, &operations, CLSCTX_INPROC_SERVER),
-              S_OK);
-    ASSERT_EQ(operations->Add(storage_test::MakeStoredOperation<storage_test::kListedA>("old").Get()),
-              S_OK);
-    ASSERT_EQ(storage_test::As<IStoredDiagramImpl>(stored)->putref_StoredOperations(
-                  operations.Get(), 0),
-              S_OK);
-  });
+  OpenProbed(KeepOneOperation);
   ASSERT_TRUE(diagram2_);
   ComPtr<ISchematicStoredOperation> added =
       storage_test::MakeStoredOperation<storage_test::kListedB>("new");
@@ -334,11 +395,32 @@ TEST_F(SaveStorageTest, AnOperationAddedBeforeAnyWasReadJoinsTheStoredOnes) {
   for (const ComPtr<ISchematicStoredOperation>& operation : all)
     EXPECT_EQ(Diagram2()->RemoveStoredOperation(operation.Get()), S_OK);
   ASSERT_EQ(diagram2_->Save(nullptr), S_OK);
+  ASSERT_FALSE(probe_->containersPut.empty());
+  EXPECT_FALSE(probe_->containersPut.back()) << "the empty container was written";
   ComPtr<IStoredOperationContainer> stored;
   probe_->get_StoredOperations(stored.Put());
   LONG count = -1;
   if (stored) stored->get_Count(&count);
   EXPECT_EQ(count, 0);
+}
+
+// A stored container that cannot be read is neither replaced nor joined.
+TEST_F(SaveStorageTest, AnOperationAddedWhileTheStoredOnesCannotBeReadIsRefused) {
+  OpenProbed(KeepOneOperation);
+  ASSERT_TRUE(diagram2_);
+  probe_->failures[{"get_StoredOperations", 1}] = kRefused;
+  EXPECT_EQ(Diagram2()->AddStoredOperation(
+                storage_test::MakeStoredOperation<storage_test::kListedB>("new").Get()),
+            kRefused);
+  ASSERT_EQ(diagram2_->Save(nullptr), S_OK);
+  ComPtr<IStoredOperationContainer> stored;
+  probe_->get_StoredOperations(stored.Put());
+  ASSERT_TRUE(stored);
+  ComPtr<ISchematicStoredOperation> kept;
+  stored->Reset();
+  ASSERT_EQ(stored->Next(kept.Put()), S_OK);
+  EXPECT_EQ(storage_test::TextOf<storage_test::kListedA>(kept.Get()), "old");
+  EXPECT_NE(stored->Next(kept.Put()), S_OK);
 }
 
 }  // namespace

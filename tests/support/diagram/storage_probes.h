@@ -5,7 +5,8 @@
 //     IStoredDiagramImpl, IGeoDataset; any other interface is the stored
 //     diagram's own). A failure is named by operation and the number of the
 //     call it hits, counted from 1 ({"putref_PropertySet", 2}); a failed call
-//     writes nothing.
+//     writes nothing. It keeps whether each stored-operation write it passed
+//     on was given a container.
 //   TransactionProbe: a stored dataset's transactions; a failed Begin or
 //     Commit is not passed on, so a failed commit leaves its transaction open
 //     as the storage's own does. It journals "Begin", "Abort" and "Commit".
@@ -31,6 +32,8 @@ class StoredDiagramProbe final
   // The call of the operation that fails, and how.
   std::map<std::pair<std::string, int>, HRESULT> failures;
   std::map<std::string, int> counts;
+  // For each putref_StoredOperations passed on, whether it was given a container.
+  std::vector<bool> containersPut;
 
   // IStoredDiagram
   HRESULT get_Value(LONG index, VARIANT* value) override { return stored_->get_Value(index, value); }
@@ -71,11 +74,13 @@ class StoredDiagramProbe final
     return Pass("put_LayoutBlob", [&] { return impl_->put_LayoutBlob(blob, reserved); });
   }
   HRESULT get_StoredOperations(IStoredOperationContainer** operations) override {
-    return impl_->get_StoredOperations(operations);
+    return Pass("get_StoredOperations", [&] { return impl_->get_StoredOperations(operations); });
   }
   HRESULT putref_StoredOperations(IStoredOperationContainer* operations, LONG reserved) override {
-    return Pass("putref_StoredOperations",
-                [&] { return impl_->putref_StoredOperations(operations, reserved); });
+    return Pass("putref_StoredOperations", [&] {
+      containersPut.push_back(operations != nullptr);
+      return impl_->putref_StoredOperations(operations, reserved);
+    });
   }
   HRESULT put_ContextValue(double value, LONG reserved) override {
     return Pass("put_ContextValue", [&] { return impl_->put_ContextValue(value, reserved); });
