@@ -131,14 +131,20 @@ TEST_F(UndoFeatureRecordsTest, AnUndoOfARemovalWhileItsSessionIsOpenFailsUntilTh
   EXPECT_EQ(State(), before);
 }
 
-TEST_F(UndoFeatureRecordsTest, RecordsOutlivingTheirDiagramTouchNothingOfIt) {
+// Whether the closed diagram is still held by someone when its records are driven.
+class UndoClosedDiagramTest : public UndoFeatureRecordsTest,
+                              public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UndoClosedDiagramTest, RecordsOutlivingTheirDiagramTouchNothingOfIt) {
   StartEdit();
   ASSERT_EQ(Element(u"A").As<IMireloFeatureNodeGeometry>()->MoveTo(10, 20), S_OK);
   ASSERT_EQ(Element(u"B").As<IMireloFeatureRotation>()->put_Rotation(30), S_OK);
   Remove(u"C");
   StopEdit();
-  // The host's recorder keeps the records past the diagram's close.
+  // The host's recorder keeps the records past the diagram's close; a
+  // closed diagram that someone still holds is closed all the same.
   ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->Detach(), S_OK);
+  ComPtr<IMireloDiagram> stillHeld = GetParam() ? diagram_ : nullptr;
   diagram_ = nullptr;
   // The removals can no longer be taken back; the swap records put nothing back.
   EXPECT_EQ(recorder_->Undo(), E_FAIL);
@@ -148,6 +154,11 @@ TEST_F(UndoFeatureRecordsTest, RecordsOutlivingTheirDiagramTouchNothingOfIt) {
   Element(u"B").As<IMireloElementImpl>()->get_Rotation(&rotation);
   EXPECT_EQ(rotation, 30);
 }
+
+INSTANTIATE_TEST_SUITE_P(Diagrams, UndoClosedDiagramTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "StillHeld" : "Released");
+                         });
 
 // Whether the record driven is of a creation (its Redo) or of a removal (its Undo).
 class UndoTakenNameTest : public UndoFeatureRecordsTest,
