@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "diagram/undo_fixture.h"
@@ -160,46 +161,65 @@ INSTANTIATE_TEST_SUITE_P(Diagrams, UndoClosedDiagramTest, ::testing::Values(fals
                            return std::string(info.param ? "StillHeld" : "Released");
                          });
 
-// Whether the record driven is of a creation (its Redo) or of a removal (its Undo).
+// The record driven: of a creation (its Redo) or of a removal (its Undo),
+// of a node or of a link, and the records the session left on the stack.
+struct TakenNameCase {
+  const char* what;
+  bool created;
+  LONG elementType;
+  const char16_t* name;
+  LONG recordsLeft;
+};
+
+void PrintTo(const TakenNameCase& c, std::ostream* out) { *out << c.what; }
+
 class UndoTakenNameTest : public UndoFeatureRecordsTest,
-                          public ::testing::WithParamInterface<bool> {};
+                          public ::testing::WithParamInterface<TakenNameCase> {};
 
 TEST_P(UndoTakenNameTest, AnElementWhoseNameWasTakenMeanwhileStaysRemoved) {
-  const bool created = GetParam();
+  const TakenNameCase& c = GetParam();
   StartEdit();
-  if (created) {
-    ASSERT_TRUE(CreateThroughFeatures(1, u"N", 7, 8));
+  if (c.created) {
+    ASSERT_TRUE(c.elementType == 1 ? CreateThroughFeatures(1, c.name, 7, 8)
+                                   : CreateThroughFeatures(2, c.name));
   } else {
-    Remove(u"A");  // with its link AB
+    Remove(c.name);  // a node with its link AB
   }
   StopEdit();
-  if (created) {
+  if (c.created) {
     ASSERT_EQ(recorder_->Undo(), S_OK);
   }
-  const std::u16string name = created ? u"N" : u"A";
-  ComPtr<IMireloElement> first = Element(name);
+  ComPtr<IMireloElement> first = Element(c.name);
   ASSERT_TRUE(IsRemoved(first.Get()));
-  // Another node of the name, made outside the session.
-  ComPtr<IMireloElement> other = CreateThroughFeatures(1, name, 9, 9);
+  // Another element of the type and name, made outside the session.
+  ComPtr<IMireloElement> other = c.elementType == 1 ? CreateThroughFeatures(1, c.name, 9, 9)
+                                                    : CreateThroughFeatures(2, c.name);
   ASSERT_TRUE(other);
   ASSERT_EQ(diagram_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
-  ComPtr<ITable> records = FeatureClassOf(stations_.Get()).As<ITable>();
+  ComPtr<ITable> records = FeatureClassOf(ClassOf(c.elementType)).As<ITable>();
   LONG before = -1;
   records->RowCount(nullptr, &before);
 
-  EXPECT_EQ(created ? recorder_->Redo() : recorder_->Undo(), SCH_E_ELEMENT_EXISTS);
+  EXPECT_EQ(c.created ? recorder_->Redo() : recorder_->Undo(), SCH_E_ELEMENT_EXISTS);
   EXPECT_TRUE(IsRemoved(first.Get()));
-  EXPECT_TRUE(IsSameObject(ElementNamed(1, name).Get(), other.Get()));
+  EXPECT_TRUE(IsSameObject(ElementNamed(c.elementType, c.name).Get(), other.Get()));
   LONG after = -1;
   records->RowCount(nullptr, &after);
   EXPECT_EQ(after, before);
   // The record stays with the recorder, to be driven again.
-  EXPECT_EQ(created ? RedoCount() : UndoCount(), created ? 1 : 2);
+  EXPECT_EQ(c.created ? RedoCount() : UndoCount(), c.recordsLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, UndoTakenNameTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "RedoOfACreation" : "UndoOfARemoval");
+const TakenNameCase kTakenNames[] = {
+    {"RedoOfANodeCreation", true, 1, u"N", 1},
+    {"UndoOfANodeRemoval", false, 1, u"A", 2},
+    {"RedoOfALinkCreation", true, 2, u"AC", 1},
+    {"UndoOfALinkRemoval", false, 2, u"AB", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, UndoTakenNameTest, ::testing::ValuesIn(kTakenNames),
+                         [](const ::testing::TestParamInfo<TakenNameCase>& info) {
+                           return std::string(info.param.what);
                          });
 
 }  // namespace orvo::testing
