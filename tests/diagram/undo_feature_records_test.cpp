@@ -66,6 +66,27 @@ class UndoFeatureRecordsTest : public UndoTest {
     KeepNew(elementType, name, element, oid);
     return element;
   }
+  // A new link from A to C made by the diagram's own creating operation.
+  // (The fixture's element tables have no spatial reference, which a node's
+  // creation projects into.)
+  ComPtr<IMireloElement> CreateLinkThroughDiagram(std::u16string_view name) {
+    ComPtr<IMireloFeature> feature;
+    EXPECT_EQ(diagram_.As<IMireloNetFeatureEdit>()->CreateLink(
+                  FeatureClassOf(lines_.Get()).Get(), FeatureOf(Element(u"A").Get()).Get(),
+                  FeatureOf(Element(u"C").Get()).Get(), BString(name).Get(), feature.Put()),
+              S_OK);
+    ComPtr<IMireloElementImpl> made;
+    if (ComPtr<IMireloFeatureImpl> record = feature.As<IMireloFeatureImpl>()) {
+      record->get_Element(made.Put());
+    }
+    ComPtr<IMireloElement> element = made.As<IMireloElement>();
+    EXPECT_TRUE(element);
+    if (!element) return element;
+    LONG oid = -1;
+    feature->get_OID(&oid);
+    KeepNew(2, name, element, oid);
+    return element;
+  }
   void Remove(std::u16string_view name) { ASSERT_EQ(Element(name)->Remove(), S_OK); }
   static bool IsRemoved(IMireloElement* element) {
     BString name;
@@ -87,6 +108,8 @@ const LifeCase kLives[] = {
      [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateThroughFeatures(1, u"N", 7, 8)); }},
     {"a link created",
      [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateThroughFeatures(2, u"AC")); }},
+    {"a link created by the diagram",
+     [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateLinkThroughDiagram(u"AC")); }},
 };
 
 class UndoLifeTest : public UndoFeatureRecordsTest,
