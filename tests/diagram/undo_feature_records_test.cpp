@@ -162,21 +162,26 @@ class UndoClosedDiagramTest : public UndoFeatureRecordsTest,
 TEST_P(UndoClosedDiagramTest, RecordsOutlivingTheirDiagramTouchNothingOfIt) {
   StartEdit();
   ASSERT_EQ(Element(u"A").As<IMireloFeatureNodeGeometry>()->MoveTo(10, 20), S_OK);
-  ASSERT_EQ(Element(u"B").As<IMireloFeatureRotation>()->put_Rotation(30), S_OK);
   Remove(u"C");
+  ASSERT_EQ(Element(u"B").As<IMireloFeatureRotation>()->put_Rotation(30), S_OK);
   StopEdit();
   // The host's recorder keeps the records past the diagram's close; a
   // closed diagram that someone still holds is closed all the same.
   ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->Detach(), S_OK);
   ComPtr<IMireloDiagram> stillHeld = GetParam() ? diagram_ : nullptr;
   diagram_ = nullptr;
-  // The removals can no longer be taken back; the swap records put nothing back.
+  // The swap records put nothing back; the removals can no longer be taken back.
+  const auto rotation = [&] {
+    double value = -1;
+    Element(u"B").As<IMireloElementImpl>()->get_Rotation(&value);
+    return value;
+  };
+  EXPECT_EQ(recorder_->Undo(), S_OK);
+  EXPECT_EQ(rotation(), 30);
   EXPECT_EQ(recorder_->Undo(), E_FAIL);
   EXPECT_EQ(recorder_->Rollback(), E_FAIL);
   EXPECT_TRUE(IsRemoved(Element(u"C").Get()));
-  double rotation = -1;
-  Element(u"B").As<IMireloElementImpl>()->get_Rotation(&rotation);
-  EXPECT_EQ(rotation, 30);
+  EXPECT_EQ(rotation(), 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Diagrams, UndoClosedDiagramTest, ::testing::Values(false, true),
