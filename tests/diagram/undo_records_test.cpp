@@ -227,7 +227,9 @@ TEST_F(UndoRecordsTest, AUserDataRecordOfAnyWhichButTrueSwapsTheAttributeValues)
     ComPtr<IPropertySet> extra;
     impl->get_ExtraValues(extra.Put());
     EXPECT_FALSE(extra);
-    if (!rollback) ASSERT_EQ(record->Redo(), S_OK);
+    if (!rollback) {
+      ASSERT_EQ(record->Redo(), S_OK);
+    }
   }
 }
 
