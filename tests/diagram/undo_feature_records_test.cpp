@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "diagram/undo_fixture.h"
@@ -65,6 +66,27 @@ class UndoFeatureRecordsTest : public UndoTest {
     KeepNew(elementType, name, element, oid);
     return element;
   }
+  // A new link from A to C made by the diagram's own creating operation.
+  // (The fixture's element tables have no spatial reference, which a node's
+  // creation projects into.)
+  ComPtr<IMireloElement> CreateLinkThroughDiagram(std::u16string_view name) {
+    ComPtr<IMireloFeature> feature;
+    EXPECT_EQ(diagram_.As<IMireloNetFeatureEdit>()->CreateLink(
+                  FeatureClassOf(lines_.Get()).Get(), FeatureOf(Element(u"A").Get()).Get(),
+                  FeatureOf(Element(u"C").Get()).Get(), BString(name).Get(), feature.Put()),
+              S_OK);
+    ComPtr<IMireloElementImpl> made;
+    if (ComPtr<IMireloFeatureImpl> record = feature.As<IMireloFeatureImpl>()) {
+      record->get_Element(made.Put());
+    }
+    ComPtr<IMireloElement> element = made.As<IMireloElement>();
+    EXPECT_TRUE(element);
+    if (!element) return element;
+    LONG oid = -1;
+    feature->get_OID(&oid);
+    KeepNew(2, name, element, oid);
+    return element;
+  }
   void Remove(std::u16string_view name) { ASSERT_EQ(Element(name)->Remove(), S_OK); }
   static bool IsRemoved(IMireloElement* element) {
     BString name;
@@ -86,6 +108,8 @@ const LifeCase kLives[] = {
      [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateThroughFeatures(1, u"N", 7, 8)); }},
     {"a link created",
      [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateThroughFeatures(2, u"AC")); }},
+    {"a link created by the diagram",
+     [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateLinkThroughDiagram(u"AC")); }},
 };
 
 class UndoLifeTest : public UndoFeatureRecordsTest,
@@ -131,64 +155,99 @@ TEST_F(UndoFeatureRecordsTest, AnUndoOfARemovalWhileItsSessionIsOpenFailsUntilTh
   EXPECT_EQ(State(), before);
 }
 
-TEST_F(UndoFeatureRecordsTest, RecordsOutlivingTheirDiagramTouchNothingOfIt) {
+// Whether the closed diagram is still held by someone when its records are driven.
+class UndoClosedDiagramTest : public UndoFeatureRecordsTest,
+                              public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UndoClosedDiagramTest, RecordsOutlivingTheirDiagramTouchNothingOfIt) {
   StartEdit();
   ASSERT_EQ(Element(u"A").As<IMireloFeatureNodeGeometry>()->MoveTo(10, 20), S_OK);
-  ASSERT_EQ(Element(u"B").As<IMireloFeatureRotation>()->put_Rotation(30), S_OK);
   Remove(u"C");
+  ASSERT_EQ(Element(u"B").As<IMireloFeatureRotation>()->put_Rotation(30), S_OK);
   StopEdit();
-  // The host's recorder keeps the records past the diagram's close.
+  // The host's recorder keeps the records past the diagram's close; a
+  // closed diagram that someone still holds is closed all the same.
   ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->Detach(), S_OK);
+  ComPtr<IMireloDiagram> stillHeld = GetParam() ? diagram_ : nullptr;
   diagram_ = nullptr;
-  // The removals can no longer be taken back; the swap records put nothing back.
+  // The swap records put nothing back; the removals can no longer be taken back.
+  const auto rotation = [&] {
+    double value = -1;
+    Element(u"B").As<IMireloElementImpl>()->get_Rotation(&value);
+    return value;
+  };
+  EXPECT_EQ(recorder_->Undo(), S_OK);
+  EXPECT_EQ(rotation(), 30);
   EXPECT_EQ(recorder_->Undo(), E_FAIL);
   EXPECT_EQ(recorder_->Rollback(), E_FAIL);
   EXPECT_TRUE(IsRemoved(Element(u"C").Get()));
-  double rotation = -1;
-  Element(u"B").As<IMireloElementImpl>()->get_Rotation(&rotation);
-  EXPECT_EQ(rotation, 30);
+  EXPECT_EQ(rotation(), 30);
 }
 
-// Whether the record driven is of a creation (its Redo) or of a removal (its Undo).
+INSTANTIATE_TEST_SUITE_P(Diagrams, UndoClosedDiagramTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "StillHeld" : "Released");
+                         });
+
+// The record driven: of a creation (its Redo) or of a removal (its Undo),
+// of a node or of a link, and the records the session left on the stack.
+struct TakenNameCase {
+  const char* what;
+  bool created;
+  LONG elementType;
+  const char16_t* name;
+  LONG recordsLeft;
+};
+
+void PrintTo(const TakenNameCase& c, std::ostream* out) { *out << c.what; }
+
 class UndoTakenNameTest : public UndoFeatureRecordsTest,
-                          public ::testing::WithParamInterface<bool> {};
+                          public ::testing::WithParamInterface<TakenNameCase> {};
 
 TEST_P(UndoTakenNameTest, AnElementWhoseNameWasTakenMeanwhileStaysRemoved) {
-  const bool created = GetParam();
+  const TakenNameCase& c = GetParam();
   StartEdit();
-  if (created) {
-    ASSERT_TRUE(CreateThroughFeatures(1, u"N", 7, 8));
+  if (c.created) {
+    ASSERT_TRUE(c.elementType == 1 ? CreateThroughFeatures(1, c.name, 7, 8)
+                                   : CreateThroughFeatures(2, c.name));
   } else {
-    Remove(u"A");  // with its link AB
+    Remove(c.name);  // a node with its link AB
   }
   StopEdit();
-  if (created) {
+  if (c.created) {
     ASSERT_EQ(recorder_->Undo(), S_OK);
   }
-  const std::u16string name = created ? u"N" : u"A";
-  ComPtr<IMireloElement> first = Element(name);
+  ComPtr<IMireloElement> first = Element(c.name);
   ASSERT_TRUE(IsRemoved(first.Get()));
-  // Another node of the name, made outside the session.
-  ComPtr<IMireloElement> other = CreateThroughFeatures(1, name, 9, 9);
+  // Another element of the type and name, made outside the session.
+  ComPtr<IMireloElement> other = c.elementType == 1 ? CreateThroughFeatures(1, c.name, 9, 9)
+                                                    : CreateThroughFeatures(2, c.name);
   ASSERT_TRUE(other);
   ASSERT_EQ(diagram_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
-  ComPtr<ITable> records = FeatureClassOf(stations_.Get()).As<ITable>();
+  ComPtr<ITable> records = FeatureClassOf(ClassOf(c.elementType)).As<ITable>();
   LONG before = -1;
   records->RowCount(nullptr, &before);
 
-  EXPECT_EQ(created ? recorder_->Redo() : recorder_->Undo(), SCH_E_ELEMENT_EXISTS);
+  EXPECT_EQ(c.created ? recorder_->Redo() : recorder_->Undo(), SCH_E_ELEMENT_EXISTS);
   EXPECT_TRUE(IsRemoved(first.Get()));
-  EXPECT_TRUE(IsSameObject(ElementNamed(1, name).Get(), other.Get()));
+  EXPECT_TRUE(IsSameObject(ElementNamed(c.elementType, c.name).Get(), other.Get()));
   LONG after = -1;
   records->RowCount(nullptr, &after);
   EXPECT_EQ(after, before);
   // The record stays with the recorder, to be driven again.
-  EXPECT_EQ(created ? RedoCount() : UndoCount(), created ? 1 : 2);
+  EXPECT_EQ(c.created ? RedoCount() : UndoCount(), c.recordsLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, UndoTakenNameTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "RedoOfACreation" : "UndoOfARemoval");
+const TakenNameCase kTakenNames[] = {
+    {"RedoOfANodeCreation", true, 1, u"N", 1},
+    {"UndoOfANodeRemoval", false, 1, u"A", 2},
+    {"RedoOfALinkCreation", true, 2, u"AC", 1},
+    {"UndoOfALinkRemoval", false, 2, u"AB", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, UndoTakenNameTest, ::testing::ValuesIn(kTakenNames),
+                         [](const ::testing::TestParamInfo<TakenNameCase>& info) {
+                           return std::string(info.param.what);
                          });
 
 }  // namespace orvo::testing

@@ -210,6 +210,29 @@ TEST_F(UndoRecordsTest, AUserDataRecordKeepsACopyOfTheSetItReplaced) {
   EXPECT_EQ(speed.Get().lVal, 80);
 }
 
+TEST_F(UndoRecordsTest, AUserDataRecordOfAnyWhichButTrueSwapsTheAttributeValues) {
+  ComPtr<IMireloElement> node = Add(1, u"N1");
+  ComPtr<IMireloElementImpl> impl = Impl(node.Get());
+  ASSERT_EQ(node->SetAttributeValue(BString(u"Owner").Get(), Variant(u"city").Get()), S_OK);
+  UndoRecordRequest attributes;
+  attributes.which = 1;  // not VARIANT_TRUE
+  ComPtr<IMireloBasicOperation> record = Record(kUserDataUndo, node.Get(), attributes);
+  ASSERT_EQ(node->SetAttributeValue(BString(u"Owner").Get(), Variant(u"port").Get()), S_OK);
+  for (const bool rollback : {false, true}) {
+    SCOPED_TRACE(rollback ? "rollback" : "undo");
+    ASSERT_EQ(rollback ? record->Rollback() : record->Undo(), S_OK);
+    Variant owner;
+    ASSERT_EQ(node->GetAttributeValue(BString(u"Owner").Get(), owner.Put()), S_OK);
+    EXPECT_EQ(std::u16string(com::View(owner.Get().bstrVal)), u"city");
+    ComPtr<IPropertySet> extra;
+    impl->get_ExtraValues(extra.Put());
+    EXPECT_FALSE(extra);
+    if (!rollback) {
+      ASSERT_EQ(record->Redo(), S_OK);
+    }
+  }
+}
+
 TEST_F(UndoRecordsTest, AFieldRecordSwapsTheValueMarksTheRowAndRollsBackUnmarked) {
   ComPtr<IMireloElement> node = Add(1, u"N1");
   ComPtr<IMireloElementImpl> impl = Impl(node.Get());
