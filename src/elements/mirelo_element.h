@@ -332,18 +332,27 @@ class MireloElement : public Unknown,
   // The pending bits of the kinds' own change protocols.
   void SetPending(ULONG bit) { pendingBits_ |= bit; }
   void ClearPending(ULONG bit) { pendingBits_ &= ~bit; }
-  // The start of a kind's CreateFeature, which brings a removed element back:
-  // E_FAIL when it is not removed, or without the diagram to come back to;
-  // else `reregister` enters it in the diagram's table again (which reads
-  // its name, so it is no longer removed meanwhile). A registration that
-  // fails, as for a name another element has taken since (SCH_E_ELEMENT_EXISTS),
-  // leaves it removed and is answered before any feature record is added.
-  template <class Register>
-  HRESULT BringBack(Register reregister) {
+  // A kind's CreateFeature, which brings a removed element back: E_FAIL when
+  // it is not removed, or without the diagram to come back to; else
+  // `reregister` enters it in the diagram's table again (which reads its
+  // name, so it is no longer removed meanwhile) and `create` makes its
+  // feature record. A registration that fails, as for a name another element
+  // has taken since (SCH_E_ELEMENT_EXISTS), leaves it removed and is answered
+  // before any feature record is added. A creation that fails after the
+  // registration takes the element out again through the kind's quiet
+  // removal (its table, its ends, a record already made, the deleted mark),
+  // so the diagram is as before the call, and its failure is answered.
+  template <class Register, class Create>
+  HRESULT BringBack(Register reregister, Create create) {
     if (!deleted_ || !net_) return E_FAIL;
     deleted_ = false;
-    const HRESULT hr = reregister(net_);
-    if (FAILED(hr)) deleted_ = true;
+    HRESULT hr = reregister(net_);
+    if (FAILED(hr)) {
+      deleted_ = true;
+      return hr;
+    }
+    hr = create();
+    if (FAILED(hr)) RemoveElement(VARIANT_FALSE, VARIANT_FALSE);
     return FAILED(hr) ? hr : S_OK;
   }
   // The element as the diagram's record operations take it.

@@ -80,12 +80,9 @@ HRESULT MireloLink::InitializeWithAttributes(BSTR name, IMireloNetImpl* net,
 }
 
 HRESULT MireloLink::CreateFeature(ULONG id, IRowBuffer* buffer) {
-  const HRESULT hr =
-      BringBack([this](IMireloNetImpl* net) {
-    return net->AddLink(static_cast<IMireloLinkImpl*>(this));
-  });
-  if (FAILED(hr)) return hr;
-  return MireloLinkBase::CreateFeature(id, buffer);
+  return BringBack(
+      [this](IMireloNetImpl* net) { return net->AddLink(static_cast<IMireloLinkImpl*>(this)); },
+      [&] { return MireloLinkBase::CreateFeature(id, buffer); });
 }
 
 // ---------------------------------------------------------------------------

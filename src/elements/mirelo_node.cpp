@@ -317,12 +317,9 @@ HRESULT MireloNode::get_Modified(VARIANT_BOOL* modified) {
 }
 
 HRESULT MireloNode::CreateFeature(ULONG id, IRowBuffer* buffer) {
-  const HRESULT hr =
-      BringBack([this](IMireloNetImpl* net) {
-    return net->AddNode(static_cast<IMireloNodeImpl*>(this));
-  });
-  if (FAILED(hr)) return hr;
-  return MireloNodeBase::CreateFeature(id, buffer);
+  return BringBack(
+      [this](IMireloNetImpl* net) { return net->AddNode(static_cast<IMireloNodeImpl*>(this)); },
+      [&] { return MireloNodeBase::CreateFeature(id, buffer); });
 }
 
 HRESULT MireloNode::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL releaseClass) {

@@ -294,7 +294,39 @@ TEST_F(NodeTest, ARemovedNodeRefusesItsOwnOperationsAsANodeAndTheBasesAsAnElemen
   EXPECT_EQ(node.As<IMireloElementSymbologyImpl>()->SetSymbol(1, 1), S_OK);
 }
 
-TEST_F(NodeTest, ARemovedNodeAndLinkComeBackRegisteredAndConnected) {
+LONG IncidentLinkCount(IMireloElement* node) {
+  ComPtr<IEnumMireloLink> links;
+  LONG count = -1;
+  if (SUCCEEDED(ComPtr<IMireloElement>(node).As<IMireloNodeBaseImpl>()->get_IncidentLinks(
+          IncidentLinksAll, links.Put())) &&
+      links) {
+    links->get_Count(&count);
+  }
+  return count;
+}
+
+// Whether the record of a removed node and link can be made: when it cannot,
+// they leave the tables and the end's lists they were entered in again.
+class NodeComeBackTest : public NodeTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // A new buffer of the diagram's feature class of `elementClass`, for a
+  // record to be made from.
+  ComPtr<IRowBuffer> RecordBuffer(SchematicElementClass* elementClass) {
+    EXPECT_EQ(diagram_.As<IMireloDiagramImpl>()->EnsureFeatureClass(Public(elementClass)), S_OK);
+    ComPtr<IMireloFeatureClass> featureClass;
+    diagram_.As<IMireloFeatureClassContainer>()->GetFeatureClass(Public(elementClass),
+                                                                 featureClass.Put());
+    ComPtr<IFeatureBuffer> buffer;
+    if (ComPtr<IFeatureClass> rows = featureClass.As<IFeatureClass>()) {
+      rows->CreateFeatureBuffer(buffer.Put());
+    }
+    EXPECT_TRUE(buffer);
+    return buffer.As<IRowBuffer>();
+  }
+};
+
+TEST_P(NodeComeBackTest, ARemovedNodeAndLinkComeBackOnlyWithTheirRecords) {
+  const bool recordMade = GetParam();
   ComPtr<IMireloElement> node = Node(u"N1");
   ComPtr<IMireloElement> other = Node(u"N2");
   ComPtr<IMireloElement> link = Link(u"L1");
@@ -302,20 +334,32 @@ TEST_F(NodeTest, ARemovedNodeAndLinkComeBackRegisteredAndConnected) {
   ASSERT_EQ(node.As<IMireloElementImpl>()->Remove(VARIANT_FALSE), S_OK);
   ASSERT_TRUE(Base(link.Get())->IsDeleted());
   ASSERT_FALSE(IsRegistered(1, u"N1"));
-  // The bringing back comes before the record: what the diagram's feature
-  // classes answer for the record is theirs, not looked at here.
-  node.As<IMireloElementImpl>()->CreateFeature(1, nullptr);
-  link.As<IMireloElementImpl>()->CreateFeature(2, nullptr);
-  EXPECT_FALSE(Base(node.Get())->IsDeleted());
-  EXPECT_TRUE(IsRegistered(1, u"N1"));
-  EXPECT_TRUE(IsRegistered(2, u"L1"));
-  ComPtr<IEnumMireloLink> links;
-  ASSERT_EQ(other.As<IMireloNodeBaseImpl>()->get_IncidentLinks(IncidentLinksAll, links.Put()),
-            S_OK);
-  LONG count = 0;
-  links->get_Count(&count);
-  EXPECT_EQ(count, 1);
+  ASSERT_EQ(IncidentLinkCount(other.Get()), 0);
+  // A record is made from a buffer of the class; without one, none can be.
+  const ComPtr<IRowBuffer> nodeBuffer = recordMade ? RecordBuffer(stations_) : nullptr;
+  const ComPtr<IRowBuffer> linkBuffer = recordMade ? RecordBuffer(lines_) : nullptr;
+  const HRESULT expected = recordMade ? S_OK : E_FAIL;
+  EXPECT_EQ(node.As<IMireloElementImpl>()->CreateFeature(1, nodeBuffer.Get()), expected);
+  EXPECT_EQ(link.As<IMireloElementImpl>()->CreateFeature(2, linkBuffer.Get()), expected);
+  EXPECT_EQ(Base(node.Get())->IsDeleted(), !recordMade);
+  EXPECT_EQ(Base(link.Get())->IsDeleted(), !recordMade);
+  EXPECT_EQ(IsRegistered(1, u"N1"), recordMade);
+  EXPECT_EQ(IsRegistered(2, u"L1"), recordMade);
+  EXPECT_EQ(IncidentLinkCount(other.Get()), recordMade ? 1 : 0);
+  ComPtr<IMireloFeature> feature;
+  EXPECT_EQ(node.As<IMireloElementImpl>()->get_Feature(feature.Put()),
+            recordMade ? S_OK : SCH_E_OBJECT_DELETED);
+  EXPECT_EQ(feature != nullptr, recordMade);
+  // Brought back or not, the element can be brought back once more only
+  // while it is removed.
+  EXPECT_EQ(node.As<IMireloElementImpl>()->CreateFeature(3, RecordBuffer(stations_).Get()),
+            recordMade ? E_FAIL : S_OK);
 }
+
+INSTANTIATE_TEST_SUITE_P(Records, NodeComeBackTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Made" : "NotMade");
+                         });
 
 TEST_F(NodeTest, ANodeComesBackOnlyWhileItHasItsDiagram) {
   ComPtr<IMireloElement> kept = Node(u"N1");
