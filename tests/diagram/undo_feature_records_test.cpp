@@ -1,7 +1,8 @@
 // Undo, redo and rollback of the records of an element's creation and
 // removal, through the edit recorder after the session: the element leaves
 // and comes back with a feature record of its own object ID and values. An
-// element whose name another one took in between stays removed.
+// element whose name another one took in between stays removed, and so does
+// one whose record cannot be added again.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "diagram/undo_fixture.h"
+#include "host/geodatabase/dataset_interfaces.h"
+#include "host/geodatabase/ids.h"
 #include "interfaces/error_codes.h"
 #include "interfaces/object_classes.h"
 #include "interfaces/table_layouts.h"
@@ -66,17 +69,38 @@ class UndoFeatureRecordsTest : public UndoTest {
     KeepNew(elementType, name, element, oid);
     return element;
   }
+  // A new node at (x, y) made by the diagram's own creating operation, its
+  // point given in the element tables' grid.
+  ComPtr<IMireloElement> CreateNodeThroughDiagram(std::u16string_view name, double x, double y) {
+    ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(stations_.Get());
+    ComPtr<ISpatialReference> grid;
+    featureClass.As<IGeoDataset>()->get_SpatialReference(grid.Put());
+    EXPECT_TRUE(grid);
+    ComPtr<IPoint> point;
+    EXPECT_EQ(QvCreateInstance(CLSID_Point, &point), S_OK);
+    point->PutCoords(x, y);
+    ComPtr<IGeometry> geometry = point.As<IGeometry>();
+    geometry->putref_SpatialReference(grid.Get());
+    ComPtr<IMireloFeature> feature;
+    EXPECT_EQ(diagram_.As<IMireloNetFeatureEdit>()->CreateNode(
+                  featureClass.Get(), geometry.Get(), BString(name).Get(), feature.Put()),
+              S_OK);
+    return KeepMadeThroughDiagram(1, name, feature.Get());
+  }
   // A new link from A to C made by the diagram's own creating operation.
-  // (The fixture's element tables have no spatial reference, which a node's
-  // creation projects into.)
   ComPtr<IMireloElement> CreateLinkThroughDiagram(std::u16string_view name) {
     ComPtr<IMireloFeature> feature;
     EXPECT_EQ(diagram_.As<IMireloNetFeatureEdit>()->CreateLink(
                   FeatureClassOf(lines_.Get()).Get(), FeatureOf(Element(u"A").Get()).Get(),
                   FeatureOf(Element(u"C").Get()).Get(), BString(name).Get(), feature.Put()),
               S_OK);
+    return KeepMadeThroughDiagram(2, name, feature.Get());
+  }
+  // Follows the element a creating operation of the diagram made with `feature`.
+  ComPtr<IMireloElement> KeepMadeThroughDiagram(LONG elementType, std::u16string_view name,
+                                                IMireloFeature* feature) {
     ComPtr<IMireloElementImpl> made;
-    if (ComPtr<IMireloFeatureImpl> record = feature.As<IMireloFeatureImpl>()) {
+    if (ComPtr<IMireloFeatureImpl> record = ComPtr<IMireloFeature>(feature).As<IMireloFeatureImpl>()) {
       record->get_Element(made.Put());
     }
     ComPtr<IMireloElement> element = made.As<IMireloElement>();
@@ -84,7 +108,7 @@ class UndoFeatureRecordsTest : public UndoTest {
     if (!element) return element;
     LONG oid = -1;
     feature->get_OID(&oid);
-    KeepNew(2, name, element, oid);
+    KeepNew(elementType, name, element, oid);
     return element;
   }
   void Remove(std::u16string_view name) { ASSERT_EQ(Element(name)->Remove(), S_OK); }
@@ -127,14 +151,27 @@ TEST_P(UndoLifeTest, AfterASaveTheStoredRowsFollowUndoAndRedo) {
   ExpectSavedRowsFollowUndoAndRedo([&] { GetParam().change(*this); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Lives, UndoLifeTest, ::testing::ValuesIn(kLives),
-                         [](const ::testing::TestParamInfo<LifeCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.what; *p; ++p) {
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           }
-                           return name;
-                         });
+std::string LifeCaseName(const ::testing::TestParamInfo<LifeCase>& info) {
+  std::string name;
+  for (const char* p = info.param.what; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lives, UndoLifeTest, ::testing::ValuesIn(kLives), LifeCaseName);
+
+// A node made by the diagram's CreateNode, its point projected into the
+// class's grid.
+const LifeCase kNodeCreations[] = {
+    {"a node created by the diagram",
+     [](UndoFeatureRecordsTest& test) {
+       ASSERT_TRUE(test.CreateNodeThroughDiagram(u"N", 7, 8));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(NodeCreations, UndoLifeTest, ::testing::ValuesIn(kNodeCreations),
+                         LifeCaseName);
 
 }  // namespace
 
@@ -246,6 +283,74 @@ const TakenNameCase kTakenNames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, UndoTakenNameTest, ::testing::ValuesIn(kTakenNames),
+                         [](const ::testing::TestParamInfo<TakenNameCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+// The same records driven when the element's record cannot be added again:
+// another record of its class has taken its object ID meanwhile. The element
+// was entered in its table before the record was asked for; it leaves it
+// again, with its ends' lists, and stays removed.
+class UndoRecordRefusedTest : public UndoFeatureRecordsTest,
+                              public ::testing::WithParamInterface<TakenNameCase> {
+ protected:
+  LONG KeptOid(std::u16string_view name) const {
+    for (const Kept& kept : elements_)
+      if (kept.name == name) return kept.oid;
+    return -1;
+  }
+  // The links and sublinks that list each station as an end.
+  std::string IncidentLinks() {
+    std::string text;
+    for (const char16_t* name : {u"A", u"B", u"C"}) {
+      ComPtr<IEnumMireloLink> links;
+      Element(name).As<IMireloNodeBaseImpl>()->get_IncidentLinks(IncidentLinksAll, links.Put());
+      LONG count = -1;
+      if (links) links->get_Count(&count);
+      text += com::Utf16ToUtf8(name) + "=" + std::to_string(count) + " ";
+    }
+    return text;
+  }
+};
+
+TEST_P(UndoRecordRefusedTest, AnElementWhoseRecordCannotBeAddedStaysRemovedAndUnregistered) {
+  const TakenNameCase& c = GetParam();
+  StartEdit();
+  if (c.created) {
+    ASSERT_TRUE(c.elementType == 1 ? CreateThroughFeatures(1, c.name, 7, 8)
+                                   : CreateThroughFeatures(2, c.name));
+  } else {
+    Remove(c.name);
+  }
+  StopEdit();
+  if (c.created) {
+    ASSERT_EQ(recorder_->Undo(), S_OK);
+  }
+  ComPtr<IMireloElement> first = Element(c.name);
+  ASSERT_TRUE(IsRemoved(first.Get()));
+  ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(ClassOf(c.elementType));
+  ComPtr<IFeatureBuffer> buffer;
+  ASSERT_EQ(featureClass.As<IFeatureClass>()->CreateFeatureBuffer(buffer.Put()), S_OK);
+  ComPtr<IMireloFeature> squatter;
+  ASSERT_EQ(featureClass.As<IMireloFeatureClassImpl>()->AddFeatureRecord(
+                KeptOid(c.name), buffer.As<IRowBuffer>().Get(), squatter.Put()),
+            S_OK);
+  const std::string before = State();
+  const std::string ends = IncidentLinks();
+
+  EXPECT_EQ(c.created ? recorder_->Redo() : recorder_->Undo(), GDB_E_CONSTRAINT);
+  EXPECT_TRUE(IsRemoved(first.Get()));
+  EXPECT_FALSE(ElementNamed(c.elementType, c.name));
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(IncidentLinks(), ends);
+  EXPECT_EQ(c.created ? RedoCount() : UndoCount(), c.recordsLeft);
+  // Once the object ID is free again, the same record brings the element back.
+  ASSERT_EQ(squatter.As<IMireloFeatureImpl>()->DeleteRow(), S_OK);
+  EXPECT_EQ(c.created ? recorder_->Redo() : recorder_->Undo(), S_OK);
+  EXPECT_TRUE(IsSameObject(ElementNamed(c.elementType, c.name).Get(), first.Get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, UndoRecordRefusedTest, ::testing::ValuesIn(kTakenNames),
                          [](const ::testing::TestParamInfo<TakenNameCase>& info) {
                            return std::string(info.param.what);
                          });

@@ -1,6 +1,6 @@
 // The fixture of the undo records' tests: a dataset file whose template "Net"
 // has the stations A (1, 2), B (3, 4) and C (5, 6) and the lines AB and BC
-// made from their class queries, the diagram D1 opened in load mode 1 with the
+// made from their class queries, their element tables' shapes in one grid, the diagram D1 opened in load mode 1 with the
 // library's nodes, links and feature classes, and the host's edit recorder.
 // What the tests compare is the diagram's state: for each element, whether
 // the diagram holds it, its own values, and the values of its feature record.
@@ -396,9 +396,15 @@ class UndoTest : public StoredDatasetFixture {
     ASSERT_EQ(As<IStoredDiagramCreation>(table.Get())
                   ->CreateStoredDiagram(BString(u"D1").Get(), diagram.Put()),
               S_OK);
+    // The shape fields stand in one grid, which a node made through the
+    // feature side is projected into.
+    ComPtr<IAffineCoordinateSystem> grid;
+    ASSERT_EQ(QvCreateInstance(CLSID_AffineCoordinateSystem, &grid), S_OK);
+    const double identity[] = {1, 0, 0, 0, 1, 0};
+    ASSERT_EQ(grid->Define(BString(u"grid").Get(), identity), S_OK);
     for (const auto& [name, elementType] : {std::pair{u"Stations", 1}, {u"Lines", 2}}) {
-      ComPtr<IStoredElementClass> elementClass =
-          storage_test::CreateElementTable(storage.Get(), name, elementType);
+      ComPtr<IStoredElementClass> elementClass = storage_test::CreateElementTable(
+          storage.Get(), name, elementType, {}, grid.As<ISpatialReference>().Get());
       ASSERT_EQ(table->Associate(elementClass.Get()), S_OK);
     }
   }

@@ -155,7 +155,7 @@ inline ComPtr<IMemoryBlobStream> Blob(const std::vector<BYTE>& bytes) {
 
 // A new field of the host (a geometry field when `geometryType` is not 0).
 inline ComPtr<IField> MakeField(std::u16string_view name, FieldType type, LONG length = 0,
-                                LONG geometryType = 0) {
+                                LONG geometryType = 0, ISpatialReference* reference = nullptr) {
   ComPtr<IField> field;
   EXPECT_EQ(
       CoCreateInstance(CLSID_Field, nullptr, CLSCTX_INPROC_SERVER, IField::iid, field.PutVoid()),
@@ -171,6 +171,7 @@ inline ComPtr<IField> MakeField(std::u16string_view name, FieldType type, LONG l
                                IGeometryDefEdit::iid, definition.PutVoid()),
               S_OK);
     definition->put_GeometryType(geometryType);
+    if (reference) definition->putref_SpatialReference(reference);
     edit->putref_GeometryDef(As<IGeometryDef>(definition.Get()).Get());
   }
   return field;
@@ -197,16 +198,17 @@ inline ComPtr<IStoredDiagramTable> CreateTemplateTable(ISchematicDBDataset* stor
   return table;
 }
 
-// An element class's tables, with a shape field of the geometry that suits the type.
+// An element class's tables, with a shape field of the geometry that suits the type
+// (in `reference`, when one is given).
 inline ComPtr<IStoredElementClass> CreateElementTable(
     ISchematicDBDataset* storage, std::u16string_view name, LONG elementType,
-    std::initializer_list<ComPtr<IField>> extra = {}) {
+    std::initializer_list<ComPtr<IField>> extra = {}, ISpatialReference* reference = nullptr) {
   const LONG geometry =
       elementType == orvoSchematicLinkType || elementType == orvoSchematicSubLinkType
           ? orvoGeometryPolyline
           : (elementType == orvoSchematicDrawingType ? orvoGeometryPolygon : orvoGeometryPoint);
   ComPtr<IFieldsEdit> set = As<IFieldsEdit>(MakeFields({}).Get());
-  set->AddField(MakeField(u"SHAPE", kFieldGeometry, 0, geometry).Get());
+  set->AddField(MakeField(u"SHAPE", kFieldGeometry, 0, geometry, reference).Get());
   for (const ComPtr<IField>& field : extra)
     set->AddField(field.Get());
   ComPtr<IStoredElementClass> created;
