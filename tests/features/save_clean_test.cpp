@@ -129,6 +129,66 @@ TEST_F(SaveCleanTest, RowsOfElementsThereAreRewrittenAndRowsOfElementsGoneAreHid
   }
 }
 
+// The cleaning of one stored row "R" of a diagram under its update flag: the
+// diagram's update value afterwards, as its save writes it.
+struct UpdateValueCase {
+  const char* what;
+  bool elementThere;       // the diagram holds an element named "R"
+  bool rowDisplayed;       // the stored row's ISDISPLAYED
+  LONG recordDisplayed;    // ISDISPLAYED of the element's record
+  VARIANT_BOOL valuesOnly;
+  ULONG updateValue;       // under the flag; without it, always 0
+};
+
+TEST_F(SaveCleanTest, ARowWhoseDisplayedMarkChangesMarksTheDiagramUpdatedUnderItsUpdateFlag) {
+  const UpdateValueCase cases[] = {
+      {"an element whose row stays displayed", true, true, -1, VARIANT_FALSE, 0},
+      {"an element that hides its row", true, true, 0, VARIANT_FALSE, 1},
+      {"an element that shows its hidden row again", true, false, -1, VARIANT_FALSE, 1},
+      // A values-only store leaves ISDISPLAYED as it was.
+      {"an element that hides its row, values only", true, true, 0, VARIANT_TRUE, 0},
+      {"a displayed row of an element gone", false, true, 0, VARIANT_FALSE, 1},
+      {"a hidden row of an element gone", false, false, 0, VARIANT_FALSE, 0},
+      {"a displayed row of an element gone, values only", false, true, 0, VARIANT_TRUE, 0},
+  };
+  int diagram = 0;
+  for (const UpdateValueCase& c : cases) {
+    for (const USHORT flag : {USHORT{0}, USHORT{1}}) {
+      SCOPED_TRACE(std::string(c.what) + (flag ? ", flag set" : ", flag clear"));
+      const std::u16string name = u"U" + com::Utf8ToUtf16(std::to_string(++diagram));
+      LONG diagramId = 0;
+      ComPtr<IMireloDiagram> opened = OpenStored(name.c_str(), &diagramId);
+      WriteStoredRow(storedStations_.Get(), {.name = u"R", .displayed = c.rowDisplayed, .x = 1},
+                     diagramId);
+      ComPtr<IMireloElement> element;
+      if (c.elementThere) element = Make(opened.Get(), stations_, u"R");
+      ComPtr<IMireloFeatureClassImpl> featureClass =
+          Loaded(opened.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
+      if (element) {
+        SetBits(element.Get(), changed::kAttributeFields);
+        ASSERT_EQ(RecordOf(element.Get())->PutRowValue(element_row::kIsDisplayed,
+                                                       Variant(c.recordDisplayed).Get()),
+                  S_OK);
+      }
+      ComPtr<IMireloDiagramImpl> impl = opened.As<IMireloDiagramImpl>();
+      ASSERT_EQ(impl->put_UpdateFlag(flag), S_OK);
+
+      ASSERT_EQ(featureClass->CleanStoredRows(nullptr, VARIANT_FALSE, c.valuesOnly, VARIANT_FALSE),
+                S_OK);
+      // A values-only save writes no feature row and leaves every ISDISPLAYED
+      // as the cleaning above left it: the update value it writes is that
+      // cleaning's. Its other steps answer what they answer.
+      impl->Save(nullptr, VARIANT_TRUE, VARIANT_TRUE);
+
+      ComPtr<IStoredDiagram> stored;
+      ASSERT_EQ(opened->get_SchematicDiagram(stored.Put()), S_OK);
+      ULONG updateValue = 7;
+      ASSERT_EQ(stored.As<IStoredDiagramImpl>()->get_UpdateValue(&updateValue), S_OK);
+      EXPECT_EQ(updateValue, flag ? c.updateValue : 0u);
+    }
+  }
+}
+
 TEST_F(SaveCleanTest, AFailingDeleteOfAssociationRowsEndsTheCleaningAtOnce) {
   Setting s = Prepare(u"C1", changed::kAttributeFields);
   ComPtr<ITable> associations;
