@@ -134,8 +134,10 @@ struct IBuilderRuleComponentSetup : IUnknown {
 
 // Ours: what a rule component gives its rule's row to keep, the class
 // identifier from which a later session creates it again and the properties
-// that new component is then given. The schema save passes a rule whose
-// component lacks this interface by, as it does a rule without component.
+// that new component is then given. The schema save passes a new rule whose
+// component lacks this interface by, as it does a rule without component; a
+// rule read from a row whose component lacks it keeps the template's rows
+// from being written.
 struct IBuilderRuleComponentStorage : IUnknown {
   static constexpr IID iid = "{B4D2E8A1-6C3F-4E97-9A15-0F7C2D8B3E64}"_guid;
   ORVO_SLOTS_AFTER(IUnknown);

@@ -85,12 +85,35 @@ HRESULT WriteRule(ISchematicBuilderRule* rule, IBuilderRuleComponentStorage* com
   return hr;
 }
 
+// The component of `rule` as it gives its values for storage; null when it
+// has no component or its component gives none.
+ComPtr<IBuilderRuleComponentStorage> StorageOf(ISchematicBuilderRule* rule) {
+  ComPtr<IBuilderRuleComponent> component;
+  rule->get_Rule(component.Put());
+  ComPtr<IBuilderRuleComponentStorage> storage;
+  if (component) QueryInterfaceAs(component.Get(), &storage);
+  return storage;
+}
+
+// Whether `rule` was read from a stored row that its component cannot give
+// back: by position, the rows after it would move up over its row.
+bool KeepsAnUnwritableRow(ISchematicBuilderRule* rule) {
+  ComPtr<IBuilderRuleComponent> component;
+  rule->get_Rule(component.Put());
+  if (!component || StorageOf(rule)) return false;
+  LONG id = -2;
+  ComPtr<ISchematicBuilderRuleImpl> impl;
+  if (SUCCEEDED(QueryInterfaceAs(rule, &impl)) && impl) impl->get_ID(&id);
+  return id != -2;
+}
+
 // The template's rules over the stored rule rows, by position: each rule with a
 // component that gives its values for storage overwrites the next row, or a
 // new one when none is left; the rows left over are deleted. A list that was
-// not read whole (a table that could not be read, a row that gave no rule)
-// writes and deletes nothing, so no row is lost to a passing fault or a rule
-// component missing on this machine.
+// not read whole (a table that could not be read, a row that gave no rule),
+// or that holds a rule read from a row whose component gives nothing for
+// storage, writes and deletes nothing, so no row is lost to a passing fault or
+// to a rule component missing on this machine or unable to give its row back.
 void WriteBuilderRules(ISchematicDiagramClass* diagramClass, IStoredDiagramTable* stored,
                        KeptFailure& failure) {
   ComPtr<ISchematicBuilderRuleListImpl> list;
@@ -100,6 +123,11 @@ void WriteBuilderRules(ISchematicDiagramClass* diagramClass, IStoredDiagramTable
   HRESULT hr = list->GetRulesToStore(&complete, rules.Put());
   if (FAILED(hr)) return failure.Record(hr);
   if (complete != VARIANT_TRUE || !rules) return;
+  ComPtr<ISchematicBuilderRule> rule;
+  while (rules->Next(rule.Put()) == S_OK && rule) {
+    if (KeepsAnUnwritableRow(rule.Get())) return;
+  }
+  rules->Reset();
   ComPtr<IStoredBuilderRuleContainer> container;
   ComPtr<IStoredBuilderRuleCreation> creation;
   ComPtr<IEnumStoredBuilderRule> rows;
@@ -110,12 +138,8 @@ void WriteBuilderRules(ISchematicDiagramClass* diagramClass, IStoredDiagramTable
   if (FAILED(hr)) return failure.Record(hr);
   rows->Reset();
   bool rowsLeft = true;
-  ComPtr<ISchematicBuilderRule> rule;
   while (rules->Next(rule.Put()) == S_OK && rule) {
-    ComPtr<IBuilderRuleComponent> component;
-    rule->get_Rule(component.Put());
-    ComPtr<IBuilderRuleComponentStorage> storage;
-    if (component) QueryInterfaceAs(component.Get(), &storage);
+    ComPtr<IBuilderRuleComponentStorage> storage = StorageOf(rule.Get());
     if (!storage) continue;  // a rule without component takes no row
     ComPtr<IStoredBuilderRule> row;
     if (rowsLeft && (rows->Next(row.Put()) != S_OK || !row)) rowsLeft = false;

@@ -23,6 +23,7 @@ namespace {
 using Registry = SchematicDataset::Registry;
 using components_test::CLSID_RuleComponentDouble;
 using components_test::CLSID_SetupRuleComponentDouble;
+using components_test::CLSID_StoragelessRuleComponentDouble;
 using components_test::CLSID_UnlistedRuleComponentDouble;
 using components_test::RuleComponentDoubles;
 
@@ -278,6 +279,14 @@ TEST_F(BuilderRuleRowsTest, TheSaveWritesTheRulesByPosition) {
        },
        3,
        {"1 P1", "2 P2", "4 P9"}},
+      {"a new rule whose component gives nothing for storage takes no row",
+       {{1, CLSID_RuleComponentDouble, 1}, {2, CLSID_RuleComponentDouble, 2}},
+       [this] {
+         NewRule(CLSID_StoragelessRuleComponentDouble, 0);
+         NewRule(CLSID_RuleComponentDouble, 9);
+       },
+       3,
+       {"1 P1", "2 P2", "4 P9"}},
   };
   int serial = 0;
   for (const Case& c : cases) {
@@ -340,6 +349,20 @@ TEST_F(BuilderRuleRowsTest, ARuleListNotReadWholeLeavesEveryRowAsItIs) {
     EXPECT_EQ(StoredRows(), before);
     EXPECT_EQ(RuleCount(), c.loaded);
   }
+}
+
+// By position, the rows after such a rule's row would move up over it and the
+// last one would go.
+TEST_F(BuilderRuleRowsTest, ARuleReadFromARowItsComponentCannotGiveBackLeavesEveryRowAsItIs) {
+  WriteRows({{1}, {2, CLSID_StoragelessRuleComponentDouble, 2}, {3}});
+  const std::u16string before = StoredRows();
+  ASSERT_EQ(RuleCount(), 3);
+  Enumerated()[0]->put_Active(VARIANT_FALSE);
+  EXPECT_EQ(Save(), S_OK);
+  EXPECT_EQ(StoredRows(), before);
+  Reopen();
+  EXPECT_EQ(StoredRows(), before);
+  EXPECT_EQ(RuleCount(), 3);
 }
 
 TEST_F(BuilderRuleRowsTest, ARuleTableThatFailsPartWayLeavesEveryRowAsItIs) {

@@ -1,10 +1,11 @@
 // Doubles of the components that carry out builder rules, creatable by class
 // identifier while a RuleComponentDoubles scope lives: one that takes its
 // properties through SetupRule, one that also answers
-// IBuilderRuleComponentSetup, both listed among the rule components, and one
-// creatable but not listed. Each gives its class identifier and its last
-// properties for storage, and journals into the scope ("SetupRule",
-// "LoadProperties", "DetachRule", each with the serial of the double: "2:DetachRule").
+// IBuilderRuleComponentSetup, both listed among the rule components, one
+// creatable but not listed, and one listed that gives nothing for storage.
+// The others give their class identifier and their last properties for
+// storage. Each journals into the scope ("SetupRule", "LoadProperties",
+// "DetachRule", each with the serial of the double: "2:DetachRule").
 //
 //   RuleComponentDoubles components;
 //   components.Fail("SetupRule", E_ACCESSDENIED);
@@ -31,6 +32,8 @@ inline constexpr CLSID CLSID_SetupRuleComponentDouble =
     "{8C41F2A7-5D3B-4E90-A61C-2F7B9D0E4A12}"_guid;
 inline constexpr CLSID CLSID_UnlistedRuleComponentDouble =
     "{8C41F2A7-5D3B-4E90-A61C-2F7B9D0E4A13}"_guid;
+inline constexpr CLSID CLSID_StoragelessRuleComponentDouble =
+    "{8C41F2A7-5D3B-4E90-A61C-2F7B9D0E4A14}"_guid;
 
 struct RuleComponentScript {
   std::vector<std::string> journal;
@@ -56,13 +59,12 @@ struct RuleComponentState {
   ComPtr<IPropertySet> properties;
 };
 
-// The part both doubles share.
-template <class Derived, class... Extra>
-class RuleComponentBase : public com::Object<Derived, IBuilderRuleComponent,
-                                             IBuilderRuleComponentStorage, Extra...>,
+// The part every double shares: the rule component itself.
+template <class Derived, class... Interfaces>
+class RuleComponentCore : public com::Object<Derived, IBuilderRuleComponent, Interfaces...>,
                           public RuleComponentState {
  public:
-  RuleComponentBase();
+  RuleComponentCore();
 
   ORVO_RESERVED_SLOT_IMPL(1)
   ORVO_RESERVED_SLOT_IMPL(2)
@@ -74,21 +76,30 @@ class RuleComponentBase : public com::Object<Derived, IBuilderRuleComponent,
     properties.Assign(given);
     return script_->Answer(serial_, "SetupRule");
   }
+
+ protected:
+  std::shared_ptr<RuleComponentScript> script_;
+  int serial_;
+};
+
+// The part of the doubles that give their values for storage.
+template <class Derived, class... Extra>
+class RuleComponentBase
+    : public RuleComponentCore<Derived, IBuilderRuleComponentStorage, Extra...> {
+ public:
   HRESULT get_StoredClassID(IUID** clsid) override {
     if (!clsid) return E_POINTER;
     *clsid = nullptr;
-    const HRESULT failure = script_->Answer(serial_, "get_StoredClassID");
+    const HRESULT failure = this->script_->Answer(this->serial_, "get_StoredClassID");
     if (FAILED(failure)) return failure;
     ComPtr<IUID> made;
     const HRESULT hr = host::geodatabase::MakeUid(Derived::kClassId, &made);
     *clsid = made.Detach();
     return hr;
   }
-  HRESULT get_StoredProperties(IPropertySet** out) override { return properties.CopyTo(out); }
-
- protected:
-  std::shared_ptr<RuleComponentScript> script_;
-  int serial_;
+  HRESULT get_StoredProperties(IPropertySet** out) override {
+    return this->properties.CopyTo(out);
+  }
 };
 
 // Takes its properties through SetupRule.
@@ -109,17 +120,26 @@ class SetupRuleComponentDouble final
   HRESULT DetachRule() override { return script_->Answer(serial_, "DetachRule"); }
 };
 
+// Takes its properties through SetupRule and gives nothing for storage.
+class StoragelessRuleComponentDouble final
+    : public RuleComponentCore<StoragelessRuleComponentDouble> {
+ public:
+  static constexpr CLSID kClassId = CLSID_StoragelessRuleComponentDouble;
+};
+
 class RuleComponentDoubles : public DoubleScope<RuleComponentScript> {
  public:
   RuleComponentDoubles() {
-    for (const CLSID* clsid : {&CLSID_RuleComponentDouble, &CLSID_SetupRuleComponentDouble})
+    for (const CLSID* clsid : {&CLSID_RuleComponentDouble, &CLSID_SetupRuleComponentDouble,
+                               &CLSID_StoragelessRuleComponentDouble})
       CategoryMgr::Register(CATID_SchematicBuilderRules, u"Schematic builder rules", clsid);
   }
   ~RuleComponentDoubles() {
     ComPtr<ICatRegister> categories;
     if (FAILED(QvCreateInstance(CLSID_StdComponentCategoriesMgr, &categories))) return;
     CATID ids[] = {CATID_SchematicBuilderRules};
-    for (const CLSID& clsid : {CLSID_RuleComponentDouble, CLSID_SetupRuleComponentDouble})
+    for (const CLSID& clsid : {CLSID_RuleComponentDouble, CLSID_SetupRuleComponentDouble,
+                               CLSID_StoragelessRuleComponentDouble})
       categories->UnRegisterClassImplCategories(clsid, 1, ids);
   }
 
@@ -133,10 +153,12 @@ class RuleComponentDoubles : public DoubleScope<RuleComponentScript> {
   com::ClassRegistration<RuleComponentDouble> plain_{CLSID_RuleComponentDouble};
   com::ClassRegistration<SetupRuleComponentDouble> setup_{CLSID_SetupRuleComponentDouble};
   com::ClassRegistration<RuleComponentDouble> unlisted_{CLSID_UnlistedRuleComponentDouble};
+  com::ClassRegistration<StoragelessRuleComponentDouble> storageless_{
+      CLSID_StoragelessRuleComponentDouble};
 };
 
-template <class Derived, class... Extra>
-RuleComponentBase<Derived, Extra...>::RuleComponentBase()
+template <class Derived, class... Interfaces>
+RuleComponentCore<Derived, Interfaces...>::RuleComponentCore()
     : script_(RuleComponentDoubles::Current()), serial_(++script_->made) {}
 
 }  // namespace components_test
