@@ -112,6 +112,24 @@ class UndoFeatureRecordsTest : public UndoTest {
     return element;
   }
   void Remove(std::u16string_view name) { ASSERT_EQ(Element(name)->Remove(), S_OK); }
+  // The element of the name removed, with the record that brings it back
+  // left on the recorder: a creation made in a session and undone (its
+  // Redo), or a removal made in a session (its Undo; a node goes with its
+  // links).
+  void TakeAwayInSession(bool created, LONG elementType, const char16_t* name) {
+    StartEdit();
+    if (created) {
+      ASSERT_TRUE(elementType == 1 ? CreateThroughFeatures(1, name, 7, 8)
+                                   : CreateThroughFeatures(2, name));
+    } else {
+      Remove(name);
+    }
+    StopEdit();
+    if (created) {
+      ASSERT_EQ(recorder_->Undo(), S_OK);
+    }
+    ASSERT_TRUE(IsRemoved(Element(name).Get()));
+  }
   static bool IsRemoved(IMireloElement* element) {
     BString name;
     return element->get_Name(name.Put()) == SCH_E_OBJECT_DELETED;
@@ -243,19 +261,8 @@ class UndoTakenNameTest : public UndoFeatureRecordsTest,
 
 TEST_P(UndoTakenNameTest, AnElementWhoseNameWasTakenMeanwhileStaysRemoved) {
   const TakenNameCase& c = GetParam();
-  StartEdit();
-  if (c.created) {
-    ASSERT_TRUE(c.elementType == 1 ? CreateThroughFeatures(1, c.name, 7, 8)
-                                   : CreateThroughFeatures(2, c.name));
-  } else {
-    Remove(c.name);  // a node with its link AB
-  }
-  StopEdit();
-  if (c.created) {
-    ASSERT_EQ(recorder_->Undo(), S_OK);
-  }
+  ASSERT_NO_FATAL_FAILURE(TakeAwayInSession(c.created, c.elementType, c.name));
   ComPtr<IMireloElement> first = Element(c.name);
-  ASSERT_TRUE(IsRemoved(first.Get()));
   // Another element of the type and name, made outside the session.
   ComPtr<IMireloElement> other = c.elementType == 1 ? CreateThroughFeatures(1, c.name, 9, 9)
                                                     : CreateThroughFeatures(2, c.name);
@@ -315,19 +322,8 @@ class UndoRecordRefusedTest : public UndoFeatureRecordsTest,
 
 TEST_P(UndoRecordRefusedTest, AnElementWhoseRecordCannotBeAddedStaysRemovedAndUnregistered) {
   const TakenNameCase& c = GetParam();
-  StartEdit();
-  if (c.created) {
-    ASSERT_TRUE(c.elementType == 1 ? CreateThroughFeatures(1, c.name, 7, 8)
-                                   : CreateThroughFeatures(2, c.name));
-  } else {
-    Remove(c.name);
-  }
-  StopEdit();
-  if (c.created) {
-    ASSERT_EQ(recorder_->Undo(), S_OK);
-  }
+  ASSERT_NO_FATAL_FAILURE(TakeAwayInSession(c.created, c.elementType, c.name));
   ComPtr<IMireloElement> first = Element(c.name);
-  ASSERT_TRUE(IsRemoved(first.Get()));
   ComPtr<IMireloFeatureClass> featureClass = FeatureClassOf(ClassOf(c.elementType));
   ComPtr<IFeatureBuffer> buffer;
   ASSERT_EQ(featureClass.As<IFeatureClass>()->CreateFeatureBuffer(buffer.Put()), S_OK);
