@@ -218,11 +218,8 @@ HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,
         *vertexText = read;
         hr = PutInitialProperty(kVerticesKey, Variant(read.View()).Get());
       }
-    } else if (mode.notify) {
-      EvaluateAttribute(attribute.Get(), context);
     } else {
-      AddChangeFlags(changed::kAttributeFields);
-      hr = ApplyOtherAttribute(attribute.Get());
+      hr = ApplyPlainAttribute(mode.notify, attribute.Get(), context);
     }
     if (FAILED(hr)) return hr;
   }
@@ -287,18 +284,6 @@ HRESULT MireloLink::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown
     ApplyAttributeList({.notify = true, .initial = false}, &text, attributes, context);
   }
   return S_OK;
-}
-
-HRESULT MireloLink::PutInitialProperty(const OLECHAR* name, const VARIANT& value) {
-  ComPtr<IPropertySet> properties;
-  get_InitialProperties(properties.Put());
-  if (!properties) {
-    HRESULT hr = NewPropertySet(&properties);
-    if (FAILED(hr) || !properties) return FAILED(hr) ? hr : E_FAIL;
-    PutInitialPropertiesQuiet(properties.Get());
-  }
-  AddChangeFlags(changed::kInitialProperties);
-  return properties->SetProperty(BString(name).Get(), value);
 }
 
 BString MireloLink::InitialVertexText() {
