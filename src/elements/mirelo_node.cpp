@@ -116,29 +116,22 @@ HRESULT MireloNode::ApplyFlag(ApplyMode mode, ULONG bit, ISchematicAttribute* at
 HRESULT MireloNode::ApplyAttributeList(ApplyMode mode, double* x, double* y,
                                        IEnumSchematicAttribute* attributes, bool* changed,
                                        IUnknown* context) {
-  HRESULT result = S_OK;
-  attributes->Reset();
-  ComPtr<ISchematicAttribute> attribute;
-  while (attributes->Next(attribute.Put()) == S_OK && attribute) {
-    BString name;
-    attribute->get_Name(name.Put());
-    const std::u16string_view text = name.View();
-    HRESULT hr = S_OK;
+  return WalkAttributes(attributes, false, [&](std::u16string_view text,
+                                               ISchematicAttribute* attribute) {
     if (text == u"InitialXPosition" || text == u"InitialYPosition") {
-      hr = ApplyPosition(mode, text == u"InitialXPosition", attribute.Get(), context, x, y,
-                         changed);
-    } else if (text == u"InitialRotation") {
-      hr = ApplyInitialRotation(mode.notify, attribute.Get(), context);
-    } else if (text == u"RootFlag") {
-      hr = ApplyFlag(mode, kRootBit, attribute.Get(), context);
-    } else if (text == u"EndFlag") {
-      hr = ApplyFlag(mode, kEndBit, attribute.Get(), context);
-    } else {
-      hr = ApplyPlainAttribute(mode.notify, attribute.Get(), context);
+      return ApplyPosition(mode, text == u"InitialXPosition", attribute, context, x, y, changed);
     }
-    if (FAILED(hr)) result = hr;
-  }
-  return result;
+    if (text == u"InitialRotation") {
+      return ApplyInitialRotation(mode.notify, attribute, context);
+    }
+    if (text == u"RootFlag") {
+      return ApplyFlag(mode, kRootBit, attribute, context);
+    }
+    if (text == u"EndFlag") {
+      return ApplyFlag(mode, kEndBit, attribute, context);
+    }
+    return ApplyPlainAttribute(mode.notify, attribute, context);
+  });
 }
 
 HRESULT MireloNode::ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttribute* attributes,

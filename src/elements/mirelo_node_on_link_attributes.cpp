@@ -57,32 +57,23 @@ HRESULT MireloNodeOnLink::ApplyPosition(ApplyMode mode, bool relative,
 
 HRESULT MireloNodeOnLink::ApplyAttributeList(ApplyMode mode, IEnumSchematicAttribute* attributes,
                                              bool* changed, IUnknown* context) {
-  if (!attributes) return S_OK;
-  HRESULT result = S_OK;
-  attributes->Reset();
-  ComPtr<ISchematicAttribute> attribute;
-  while (attributes->Next(attribute.Put()) == S_OK && attribute) {
-    BString name;
-    attribute->get_Name(name.Put());
-    const std::u16string_view text = name.View();
-    HRESULT hr = S_OK;
-    if (text == u"ReferenceLink") {
-      hr = ApplyReferenceLink(mode, attribute.Get(), changed, context);
-    } else if (text == kRelativeKey || text == kAbsoluteKey) {
-      hr = ApplyPosition(mode, text == kRelativeKey, attribute.Get(), changed, context);
-    } else if (text == u"InitialRotation") {
-      hr = ApplyInitialRotation(mode.notify, attribute.Get(), context);
-    } else {
-      hr = ApplyPlainAttribute(mode.notify, attribute.Get(), context);
-    }
-    if (FAILED(hr)) result = hr;
-  }
-  return result;
+  return WalkAttributes(
+      attributes, false, [&](std::u16string_view text, ISchematicAttribute* attribute) {
+        if (text == u"ReferenceLink") {
+          return ApplyReferenceLink(mode, attribute, changed, context);
+        }
+        if (text == kRelativeKey || text == kAbsoluteKey) {
+          return ApplyPosition(mode, text == kRelativeKey, attribute, changed, context);
+        }
+        if (text == u"InitialRotation") {
+          return ApplyInitialRotation(mode.notify, attribute, context);
+        }
+        return ApplyPlainAttribute(mode.notify, attribute, context);
+      });
 }
 
 HRESULT MireloNodeOnLink::ApplyAttributes(IMireloFeature* feature,
-                                          IEnumSchematicAttribute* attributes,
-                                          IUnknown* context) {
+                                          IEnumSchematicAttribute* attributes, IUnknown* context) {
   if (!feature) return E_FAIL;
   if (!IsSameObject(feature, Feature().Get())) Feature().Assign(feature);
   ComPtr<IGeometry> shape;
@@ -113,8 +104,7 @@ HRESULT MireloNodeOnLink::ApplyAttributes(IMireloFeature* feature,
   return S_OK;
 }
 
-HRESULT MireloNodeOnLink::ApplyAttribute(IEnumSchematicAttribute* attributes,
-                                         IUnknown* context) {
+HRESULT MireloNodeOnLink::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown* context) {
   bool changed = false;
   ApplyAttributeList({.notify = true, .reload = false}, attributes, &changed, context);
   if (changed) {
