@@ -2,6 +2,7 @@
 
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
+#include "elements/mirelo_sub_link.h"
 
 namespace orvo {
 namespace {
@@ -15,8 +16,11 @@ HRESULT NewLibraryElement(LONG elementType, MireloElementObject** made) {
     case 2:
       *made = new MireloLink();
       return S_OK;
+    case 5:
+      *made = new MireloSubLink();
+      return S_OK;
     default:
-      return E_NOTIMPL;  // drawings, nodes on links and sublinks are not built yet
+      return E_NOTIMPL;  // drawings and nodes on links are not built yet
   }
 }
 

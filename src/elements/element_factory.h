@@ -6,8 +6,8 @@
 
 namespace orvo {
 
-// Makes nodes (type 1) and links (type 2); for the other types no element is
-// made and an element class asked for one answers E_NOTIMPL.
+// Makes nodes (type 1), links (type 2) and sublinks (type 5); for the other
+// types no element is made and an element class asked for one answers E_NOTIMPL.
 const ElementFactory& LibraryElementFactory();
 
 }  // namespace orvo

@@ -7,9 +7,7 @@
 #include "host/geometry/interfaces.h"
 
 namespace orvo {
-namespace {
 
-// A copy of `geometry`; null when it cannot be cloned.
 ComPtr<IGeometry> CloneOf(IGeometry* geometry) {
   ComPtr<IClone> source;
   ComPtr<IClone> clone;
@@ -21,6 +19,8 @@ ComPtr<IGeometry> CloneOf(IGeometry* geometry) {
   if (ComPtr<IGeometryCloneState> state = clone.As<IGeometryCloneState>()) state->put_State(0);
   return copy;
 }
+
+namespace {
 
 // The spatial reference `source` answers as a geo dataset; E_FAIL when it
 // does not answer one.

@@ -13,24 +13,12 @@ namespace orvo {
 namespace {
 
 constexpr const OLECHAR* kVerticesKey = u"InitialListPoints";
-constexpr const OLECHAR* kFromKey = u"From";
-constexpr const OLECHAR* kToKey = u"To";
 
 using NodeOnLinkEnum = EnumInterface<IEnumMireloNodeOnLink, IMireloNodeOnLink, 10>;
 using SubLinkEnum = EnumInterface<IEnumMireloSubLink, IMireloSubLink, 10>;
 using FeatureNodeOnLinkEnum =
     EnumInterface<IEnumMireloFeatureNodeOnLink, IMireloFeatureNodeOnLink, 8>;
 using FeatureSubLinkEnum = EnumInterface<IEnumMireloFeatureSubLink, IMireloFeatureSubLink, 8>;
-
-// The text of a property of `set`; null when there is none or it is no text.
-BString TextProperty(IPropertySet* set, const OLECHAR* name) {
-  Variant value;
-  if (!set || set->GetProperty(BString(name).Get(), value.Put()) != S_OK ||
-      value.Type() != VT_BSTR) {
-    return BString();
-  }
-  return BString(TextOf(value.Get().bstrVal));
-}
 
 // The node element a found element is, as the ends hold it; null when none.
 ComPtr<IMireloNode> AsNode(IUnknown* element) {
@@ -284,22 +272,8 @@ HRESULT MireloLink::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown
   return S_OK;
 }
 
-HRESULT MireloLink::PutInitialProperty(const OLECHAR* name, const VARIANT& value) {
-  ComPtr<IPropertySet> properties;
-  get_InitialProperties(properties.Put());
-  if (!properties) {
-    HRESULT hr = NewPropertySet(&properties);
-    if (FAILED(hr) || !properties) return FAILED(hr) ? hr : E_FAIL;
-    PutInitialPropertiesQuiet(properties.Get());
-  }
-  AddChangeFlags(changed::kInitialProperties);
-  return properties->SetProperty(BString(name).Get(), value);
-}
-
 BString MireloLink::InitialVertexText() {
-  ComPtr<IPropertySet> properties;
-  get_InitialProperties(properties.Put());
-  return TextProperty(properties.Get(), kVerticesKey);
+  return InitialPropertyText(kVerticesKey);
 }
 
 // ---------------------------------------------------------------------------
@@ -408,31 +382,12 @@ HRESULT MireloLink::NotifyConnectionChanged(VARIANT_BOOL origin) {
 // ---------------------------------------------------------------------------
 // End-node names
 
-HRESULT MireloLink::SaveEndNodeNames() {
-  for (const auto& [which, key] :
-       {std::pair{Which::kOrigin, kFromKey}, std::pair{Which::kExtremity, kToKey}}) {
-    BString name(u"");
-    if (ComPtr<IMireloElement> node = EndOf(which).node.As<IMireloElement>()) {
-      node->get_Name(name.Put());
-    }
-    HRESULT hr = PutInitialProperty(key, Variant(name.View()).Get());
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
-}
-
 HRESULT MireloLink::RestoreEndNodes() {
-  ComPtr<IPropertySet> properties;
-  get_InitialProperties(properties.Put());
-  if (!properties || !Net()) return S_OK;
-  for (const auto& [which, key] :
-       {std::pair{Which::kOrigin, kFromKey}, std::pair{Which::kExtremity, kToKey}}) {
-    Variant value;
-    if (properties->GetProperty(BString(key).Get(), value.Put()) != S_OK ||
-        value.Type() != VT_BSTR) {
-      continue;
-    }
-    ComPtr<IMireloNode> node = AsNode(ElementNamed(1, value.Get().bstrVal).Get());
+  if (!Net()) return S_OK;
+  for (const Which which : {Which::kOrigin, Which::kExtremity}) {
+    const BString name = SavedEndNodeName(which);
+    if (name.IsNull()) continue;
+    ComPtr<IMireloNode> node = AsNode(ElementNamed(1, name.Get()).Get());
     if (node && !IsSameNode(node.Get(), EndOf(which).node.Get())) {
       Reconnect(which, node.Get(), EndOf(which).port);
     }
@@ -445,11 +400,9 @@ HRESULT MireloLink::get_EndNamesKey(BSTR* key) {
   *key = nullptr;
   return Guarded([&] {
     std::u16string text;
-    ComPtr<IPropertySet> properties;
-    get_InitialProperties(properties.Put());
-    if (properties && Net()) {
-      const BString from = TextProperty(properties.Get(), kFromKey);
-      const BString to = TextProperty(properties.Get(), kToKey);
+    if (Net()) {
+      const BString from = SavedEndNodeName(Which::kOrigin);
+      const BString to = SavedEndNodeName(Which::kExtremity);
       if (from.Length() && to.Length()) {
         text = std::u16string(from.View()) + u"-" + std::u16string(to.View());
       }

@@ -51,7 +51,6 @@ class MireloLink final : public MireloLinkBase,
   HRESULT ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttribute* attributes,
                           IUnknown* context) override;
   HRESULT ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown* context) override;
-  HRESULT SaveEndNodeNames() override;
   HRESULT RestoreEndNodes() override;
 
   // IMireloElementEditImpl
@@ -136,9 +135,6 @@ class MireloLink final : public MireloLinkBase,
   // E_FAIL without one.
   template <class Edit>
   HRESULT EditVertices(Edit edit);
-  // A property of the initial properties, made when missing; change bit 0x20.
-  HRESULT PutInitialProperty(const OLECHAR* name, const VARIANT& value);
-
   CountedList<IMireloElement> subLinks_;
   CountedList<IMireloElement> nodesOnLink_;
 };

@@ -1,8 +1,10 @@
 #include "elements/mirelo_link_base.h"
 
+#include "classes/property_keys.h"
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "elements/element_columns.h"
+#include "framework/variant.h"
 #include "interfaces/error_codes.h"
 
 namespace orvo {
@@ -246,6 +248,44 @@ HRESULT MireloLinkBase::SetExtremityImpl(IMireloNode* node, LONG port) {
 HRESULT MireloLinkBase::get_EndNamesKey(BSTR* key) {
   if (!key) return E_POINTER;
   *key = nullptr;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// End-node names
+
+BString MireloLinkBase::InitialPropertyText(const OLECHAR* name) {
+  ComPtr<IPropertySet> properties;
+  get_InitialProperties(properties.Put());
+  Variant value;
+  if (!properties || properties->GetProperty(BString(name).Get(), value.Put()) != S_OK ||
+      value.Type() != VT_BSTR) {
+    return BString();
+  }
+  return BString(TextOf(value.Get().bstrVal));
+}
+
+HRESULT MireloLinkBase::PutInitialProperty(const OLECHAR* name, const VARIANT& value) {
+  ComPtr<IPropertySet> properties;
+  get_InitialProperties(properties.Put());
+  if (!properties) {
+    HRESULT hr = NewPropertySet(&properties);
+    if (FAILED(hr) || !properties) return FAILED(hr) ? hr : E_FAIL;
+    PutInitialPropertiesQuiet(properties.Get());
+  }
+  AddChangeFlags(changed::kInitialProperties);
+  return properties->SetProperty(BString(name).Get(), value);
+}
+
+HRESULT MireloLinkBase::SaveEndNodeNames() {
+  for (const Which which : {Which::kOrigin, Which::kExtremity}) {
+    BString name(u"");
+    if (ComPtr<IMireloElement> node = EndOf(which).node.As<IMireloElement>()) {
+      node->get_Name(name.Put());
+    }
+    HRESULT hr = PutInitialProperty(EndNameKey(which), Variant(name.View()).Get());
+    if (FAILED(hr)) return hr;
+  }
   return S_OK;
 }
 

@@ -60,6 +60,9 @@ class MireloLinkBase : public MireloElement,
   // IMireloElementImpl: the end columns, then the element's.
   HRESULT StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) override;
   HRESULT FillFeatureRow(IMireloFeatureImpl* record) override;
+  // The end nodes' names into the initial properties ("From", "To"; empty
+  // for an end without a node); change bit 0x20.
+  HRESULT SaveEndNodeNames() override;
   // IMireloElementEditImpl: the connection pair.
   HRESULT NotifyConnectionChanged(VARIANT_BOOL origin) override;
   HRESULT CommitConnectionChanged(IUnknown* context, VARIANT_BOOL origin) override;
@@ -94,8 +97,18 @@ class MireloLinkBase : public MireloElement,
   HRESULT GetEndPoint(Which which, IUnknown* context, IPoint** point);
   // The edge as it stands in its nodes' lists.
   IMireloLink* AsLink() { return this; }
+  // The text of a property of the initial properties; null when there is
+  // none or it is no text.
+  BString InitialPropertyText(const OLECHAR* name);
+  // A property of the initial properties, made when missing; change bit 0x20.
+  HRESULT PutInitialProperty(const OLECHAR* name, const VARIANT& value);
+  // The end node's name SaveEndNodeNames kept; null when none was kept.
+  BString SavedEndNodeName(Which which) { return InitialPropertyText(EndNameKey(which)); }
 
  private:
+  static const OLECHAR* EndNameKey(Which which) {
+    return which == Which::kOrigin ? u"From" : u"To";
+  }
   // The node of a feature as a node element; null when none answers.
   static ComPtr<IMireloNode> NodeOfFeature(IMireloFeatureNode* feature);
   HRESULT GetEndFeature(Which which, IMireloFeatureNode** node);

@@ -1,0 +1,152 @@
+// The fixture of the sublinks' tests: the element kinds' fixture with a
+// sublink class "Pieces", the nodes A at (0, 0) and B at (100, 0) and the
+// link L from A to B through the vertices (40, 0) and (60, 0), and the
+// nodes on links the tests place on it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "element_kinds_fixture.h"
+#include "elements/mirelo_node_base.h"
+#include "elements/mirelo_sub_link.h"
+#include "framework/create_instance.h"
+
+namespace orvo::testing {
+
+// A node on link as a sublink sees one: a node of the node base registered
+// in the table of nodes on links, at a position the test sets on the link it
+// names, its point where the test puts it.
+class PinDouble final : public MireloNodeBase,
+                        public Delegating<PinDouble, IMireloNodeOnLink>,
+                        public Delegating<PinDouble, IMireloNodeOnLinkImpl> {
+ public:
+  const OLECHAR* GetClassName() override { return u"PinDouble"; }
+
+  HRESULT Initialize(BSTR name, IMireloNetImpl* net, SchematicElementClass*) override {
+    const HRESULT hr = Attach(name, net, nullptr);
+    if (FAILED(hr)) return hr;
+    return net->AddNodeOnLink(static_cast<IMireloNodeOnLink*>(this));
+  }
+  HRESULT InitializeWithAttributes(BSTR name, IMireloNetImpl* net, SchematicElementClass* klass,
+                                   IEnumSchematicAttribute*) override {
+    return Initialize(name, net, klass);
+  }
+
+  // IMireloNodeOnLink
+  HRESULT get_ReferenceLinkFeature(IMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT putref_ReferenceLinkFeature(IMireloFeatureLink*) override { return E_NOTIMPL; }
+  HRESULT get_ReferenceLink(IMireloLink** out) override { return link.CopyTo(out); }
+  HRESULT putref_ReferenceLink(IMireloLink*) override { return E_NOTIMPL; }
+
+  // IMireloNodeOnLinkImpl
+  HRESULT AttachToReferenceLink(IMireloLink*, double, VARIANT_BOOL, double) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetPosition(double* out, VARIANT_BOOL* isRelative) override {
+    *out = position;
+    *isRelative = relative;
+    return S_OK;
+  }
+  HRESULT PutPosition(double, VARIANT_BOOL) override { return E_NOTIMPL; }
+
+  ComPtr<IMireloLink> link;
+  double position = 0;
+  VARIANT_BOOL relative = VARIANT_TRUE;
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IMireloNodeOnLink, IMireloNodeOnLinkImpl>(this, riid, out)) return S_OK;
+    return MireloNodeBase::InternalQueryInterface(riid, out);
+  }
+};
+
+inline ComPtr<IPoint> NewPoint(double x, double y) {
+  ComPtr<IPoint> point;
+  QvCreateInstance(CLSID_Point, &point);
+  point->PutCoords(x, y);
+  return point;
+}
+
+using PointList = std::vector<std::pair<double, double>>;
+
+// The points of a geometry, in order; empty for none.
+inline PointList PointsOfGeometry(IGeometry* geometry) {
+  PointList coords;
+  ComPtr<IPointCollection> points = ComPtr<IGeometry>(geometry).As<IPointCollection>();
+  LONG count = 0;
+  if (points) points->get_PointCount(&count);
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IPoint> point;
+    points->get_Point(i, point.Put());
+    coords.push_back(CoordsOf(point.Get()));
+  }
+  return coords;
+}
+
+class SubLinkTest : public ElementKindsTest {
+ protected:
+  void SetUp() override {
+    ElementKindsTest::SetUp();
+    pieces_ = NewElementClass(u"Pieces", 5);
+    a_ = Node(u"A");
+    b_ = Node(u"B");
+    MoveTo(a_.Get(), 0, 0);
+    MoveTo(b_.Get(), 100, 0);
+    l_ = Link(u"L");
+    Connect(l_.Get(), a_.Get(), b_.Get());
+    ComPtr<IMireloFeatureLinkGeometry> vertices = l_.As<IMireloFeatureLinkGeometry>();
+    ASSERT_EQ(vertices->AddVertex(NewPoint(40, 0).Get()), S_OK);
+    ASSERT_EQ(vertices->AddVertex(NewPoint(60, 0).Get()), S_OK);
+    ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  }
+  void TearDown() override {
+    a_ = b_ = l_ = nullptr;
+    ElementKindsTest::TearDown();
+  }
+
+  // A new sublink made by its class, attached quietly to `link` (none for
+  // null) between the two ends.
+  ComPtr<IMireloElement> SubLink(std::u16string_view name, IMireloElement* link,
+                                 IMireloElement* origin, IMireloElement* extremity,
+                                 LONG originPort = 0, LONG extremityPort = 0) {
+    ComPtr<IMireloElement> made = Make(pieces_, name);
+    if (!made) return made;
+    EXPECT_EQ(made.As<IMireloSubLinkImpl>()->Attach(ComPtr<IMireloElement>(link).As<IMireloLink>().Get(),
+                                                    ComPtr<IMireloElement>(origin).As<IMireloNode>().Get(),
+                                                    originPort,
+                                                    ComPtr<IMireloElement>(extremity).As<IMireloNode>().Get(),
+                                                    extremityPort),
+              S_OK);
+    return made;
+  }
+  // A new node on `link` at `position`, its point at (x, y).
+  ComPtr<IMireloElement> Pin(std::u16string_view name, IMireloElement* link, double position,
+                             VARIANT_BOOL relative = VARIANT_TRUE, double x = 0, double y = 0) {
+    auto* pin = new PinDouble();
+    ComPtr<IMireloElement> element;
+    element.Attach(pin->AsElement());
+    EXPECT_EQ(pin->Initialize(BString(name).Get(), net_.Get(), nullptr), S_OK);
+    pin->link = ComPtr<IMireloElement>(link).As<IMireloLink>();
+    pin->position = position;
+    pin->relative = relative;
+    pin->SetGeometry(ComPtr<IPoint>(NewPoint(x, y)).As<IGeometry>().Get());
+    return element;
+  }
+  static PointList PointsOf(IMireloElement* element) {
+    ComPtr<IGeometry> geometry;
+    EXPECT_EQ(ComPtr<IMireloElement>(element).As<IMireloElementImpl>()->get_Geometry(
+                  nullptr, geometry.Put()),
+              S_OK);
+    return PointsOfGeometry(geometry.Get());
+  }
+  static MireloSubLink* AsSubLink(IMireloElement* element) {
+    return static_cast<MireloSubLink*>(Base(element));
+  }
+
+  SchematicElementClass* pieces_ = nullptr;
+  ComPtr<IMireloElement> a_, b_, l_;
+};
+
+}  // namespace orvo::testing

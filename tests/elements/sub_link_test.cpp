@@ -1,0 +1,259 @@
+// Sublinks: the piece cut from the reference link between the places of
+// their ends, their connections, which must stay on the reference link, the
+// reference link's column, their attributes and their removal, also once the
+// reference link is gone.
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "com/text.h"
+#include "interfaces/error_codes.h"
+#include "sub_link_fixture.h"
+
+namespace orvo::testing {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The cut
+
+struct CutEnd {
+  enum Kind { kNone, kA, kB, kOther, kPin } kind;
+  double position = 0;  // of a pin
+  VARIANT_BOOL relative = VARIANT_TRUE;
+};
+
+struct CutCase {
+  const char* what;
+  CutEnd origin;
+  CutEnd extremity;
+  PointList expected;
+};
+
+TEST_F(SubLinkTest, ThePieceRunsBetweenThePlacesOfItsEndsOnTheReferenceLink) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const CutCase cases[] = {
+      {"from the link's origin to its extremity: the whole link",
+       {CutEnd::kA},
+       {CutEnd::kB},
+       {{0, 0}, {40, 0}, {60, 0}, {100, 0}}},
+      {"from 75 % to 25 %: the stretch between them reversed",
+       {CutEnd::kPin, 0.75},
+       {CutEnd::kPin, 0.25},
+       {{75, 0}, {60, 0}, {40, 0}, {25, 0}}},
+      {"from -10 along the link: 90",
+       {CutEnd::kPin, -10, VARIANT_FALSE},
+       {CutEnd::kB},
+       {{90, 0}, {100, 0}}},
+      {"from -150 along the link: 0",
+       {CutEnd::kPin, -150, VARIANT_FALSE},
+       {CutEnd::kPin, 50, VARIANT_FALSE},
+       {{0, 0}, {40, 0}, {50, 0}}},
+      {"to 130 along the link: 100",
+       {CutEnd::kPin, 50, VARIANT_FALSE},
+       {CutEnd::kPin, 130, VARIANT_FALSE},
+       {{50, 0}, {60, 0}, {100, 0}}},
+      {"from -0.25 of the link: 75 %",
+       {CutEnd::kPin, -0.25},
+       {CutEnd::kPin, 1.5},
+       {{75, 0}, {100, 0}}},
+      {"from a position that is no number: the start",
+       {CutEnd::kPin, nan},
+       {CutEnd::kPin, 0.5},
+       {{0, 0}, {40, 0}, {50, 0}}},
+      {"a plain origin that is not the link's origin stands at the far end",
+       {CutEnd::kB},
+       {CutEnd::kPin, 0.5},
+       {{100, 0}, {60, 0}, {50, 0}}},
+      {"a plain extremity that is not the link's extremity stands at the start",
+       {CutEnd::kPin, 0.5},
+       {CutEnd::kA},
+       {{50, 0}, {40, 0}, {0, 0}}},
+      {"an end with no node stands where its rule puts it",
+       {CutEnd::kNone},
+       {CutEnd::kNone},
+       {{100, 0}, {60, 0}, {40, 0}, {0, 0}}},
+  };
+  int index = 0;
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string suffix = com::Utf8ToUtf16(std::to_string(++index));
+    // A pin's own point is its place on the link, as a node on link gives it.
+    const auto end = [&](const CutEnd& e, const char16_t* tag,
+                         std::pair<double, double> place) -> ComPtr<IMireloElement> {
+      switch (e.kind) {
+        case CutEnd::kA:
+          return a_;
+        case CutEnd::kB:
+          return b_;
+        case CutEnd::kPin:
+          return Pin(tag + suffix, l_.Get(), e.position, e.relative, place.first, place.second);
+        default:
+          return {};
+      }
+    };
+    ComPtr<IMireloElement> origin = end(c.origin, u"from", c.expected.front());
+    ComPtr<IMireloElement> extremity = end(c.extremity, u"to", c.expected.back());
+    ComPtr<IMireloElement> piece =
+        SubLink(u"S" + suffix, l_.Get(), origin.Get(), extremity.Get());
+    ASSERT_TRUE(piece);
+    EXPECT_EQ(PointsOf(piece.Get()), c.expected);
+  }
+}
+
+TEST_F(SubLinkTest, TheEndPointsAreTheEndNodesPointsOrTheirPorts) {
+  // A pin placed at 50 % whose own point is elsewhere gives that point.
+  ComPtr<IMireloElement> pin = Pin(u"P", l_.Get(), 0.5, VARIANT_TRUE, 50, 7);
+  ComPtr<IMireloElement> piece = SubLink(u"S1", l_.Get(), a_.Get(), pin.Get());
+  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{0, 0}, {40, 0}, {50, 7}}));
+  // A node's move reaches its sublinks: the piece follows at its next request.
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  MoveTo(a_.Get(), 0, 3);
+  EXPECT_EQ(Base(piece.Get())->PendingBits() & pending::kShape, pending::kShape);
+  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{0, 3}, {40, 0}, {50, 7}}));
+}
+
+TEST_F(SubLinkTest, AReferenceLinkOfNoLengthGivesAllOfIt) {
+  MoveTo(b_.Get(), 0, 0);
+  ComPtr<IMireloElement> point = Link(u"Z");
+  Connect(point.Get(), a_.Get(), b_.Get());
+  ComPtr<IMireloElement> piece = SubLink(u"S1", point.Get(), b_.Get(), a_.Get());
+  ComPtr<IGeometry> cut;
+  ASSERT_EQ(piece.As<IMireloElementImpl>()->get_Geometry(nullptr, cut.Put()), S_OK);
+  EXPECT_EQ(PointsOfGeometry(cut.Get()), (PointList{{0, 0}, {0, 0}}));
+  // The piece is a copy: the link's own geometry is another object.
+  ComPtr<IGeometry> own;
+  ASSERT_EQ(point.As<IMireloElementImpl>()->get_Geometry(nullptr, own.Put()), S_OK);
+  EXPECT_FALSE(IsSameObject(own.Get(), cut.Get()));
+}
+
+TEST_F(SubLinkTest, WithoutAReferenceLinkTheGeometryIsTwoPointsTheEndNodesMove) {
+  ComPtr<IMireloElement> loose = SubLink(u"S1", nullptr, nullptr, nullptr);
+  EXPECT_EQ(PointsOf(loose.Get()), (PointList{{0, 0}, {0, 0}}));
+  ComPtr<IMireloElement> ended = SubLink(u"S2", nullptr, a_.Get(), b_.Get());
+  EXPECT_EQ(PointsOf(ended.Get()), (PointList{{0, 0}, {100, 0}}));
+  LONG count = -1;
+  ASSERT_EQ(ended.As<IMireloFeatureSubLinkGeometry>()->get_VertexCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(SubLinkTest, AGivenGeometryIsNotTakenAndAVertexPutLastsUntilTheNextCut) {
+  ComPtr<IMireloElement> piece = SubLink(u"S1", l_.Get(), a_.Get(), b_.Get());
+  ComPtr<IMireloFeatureSubLinkGeometry> vertices = piece.As<IMireloFeatureSubLinkGeometry>();
+  ASSERT_EQ(vertices->PutVertex(0, NewPoint(40, 9).Get()), S_OK);
+  EXPECT_EQ(PointsOf(piece.Get())[1], std::make_pair(40.0, 9.0));
+  EXPECT_EQ(vertices->PutVertex(2, NewPoint(1, 1).Get()), E_FAIL);
+  ComPtr<IPoint> vertex;
+  EXPECT_EQ(vertices->GetVertex(2, vertex.Put()), S_OK);
+  EXPECT_FALSE(vertex);
+  ComPtr<IGeometry> other = ComPtr<IPoint>(NewPoint(5, 5)).As<IGeometry>();
+  ASSERT_EQ(piece.As<IMireloElementImpl>()->putref_Geometry(other.Get()), S_OK);
+  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{0, 0}, {40, 0}, {60, 0}, {100, 0}}));
+  LONG count = 0;
+  EXPECT_EQ(vertices->get_InitialVertexCount(&count), E_NOTIMPL);
+  EXPECT_EQ(vertices->GetInitialVertex(0, vertex.Put()), E_NOTIMPL);
+  EXPECT_EQ(vertices->PutInitialVertex(0, NewPoint(1, 1).Get()), E_NOTIMPL);
+  EXPECT_EQ(piece.As<IMireloElement>()->RestoreInitialGeometry(), S_OK);
+}
+
+TEST_F(SubLinkTest, AShapeChangeOfTheReferenceLinkReachesThePiece) {
+  ComPtr<IMireloElement> pin = Pin(u"P", l_.Get(), 0.5, VARIANT_TRUE, 50, 0);
+  ComPtr<IMireloElement> piece = SubLink(u"S1", l_.Get(), a_.Get(), pin.Get());
+  EXPECT_EQ(PointsOf(piece.Get()).size(), 3u);
+  ASSERT_EQ(l_.As<IMireloFeatureLinkGeometry>()->InsertVertex(0, NewPoint(20, 0).Get()), S_OK);
+  // The link passed its announcement on: the piece is cut again.
+  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{0, 0}, {20, 0}, {40, 0}, {50, 0}}));
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+TEST_F(SubLinkTest, AnEndConnectsOnlyToWhatLiesOnTheReferenceLink) {
+  ComPtr<IMireloElement> m = Link(u"M");
+  Connect(m.Get(), b_.Get(), a_.Get());
+  ComPtr<IMireloElement> pinOnL = Pin(u"P", l_.Get(), 0.5);
+  ComPtr<IMireloElement> pinOnM = Pin(u"Q", m.Get(), 0.5);
+  ComPtr<IMireloElement> c = Node(u"C");
+  ASSERT_EQ(l_.As<IMireloLinkBaseImpl>()->ConnectExtremity(b_.As<IMireloNode>().Get(), 2), S_OK);
+  ComPtr<IMireloElement> piece = SubLink(u"S1", l_.Get(), a_.Get(), pinOnL.Get());
+  ComPtr<IMireloLinkBaseImpl> ends = piece.As<IMireloLinkBaseImpl>();
+  struct ConnectCase {
+    const char* what;
+    bool origin;
+    IMireloElement* node;
+    LONG port;
+    HRESULT expected;
+    const char* node_after;
+    LONG port_after;
+  };
+  const ConnectCase cases[] = {
+      {"the link's extremity with port 3 takes the link's port", true, b_.Get(), 3, S_OK, "B", 2},
+      {"the link's origin takes its port", true, a_.Get(), 7, S_OK, "A", 0},
+      {"a node on the link takes port 0", false, pinOnL.Get(), 5, S_OK, "P", 0},
+      {"a node on another link", false, pinOnM.Get(), 0, E_FAIL, "P", 0},
+      {"a node that is no end of the link", true, c.Get(), 0, E_FAIL, "A", 0},
+      {"no node while the link has both ends", true, nullptr, 0, E_FAIL, "A", 0},
+  };
+  for (const ConnectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    IMireloNode* node = c.node ? ComPtr<IMireloElement>(c.node).As<IMireloNode>().Get() : nullptr;
+    EXPECT_EQ(c.origin ? ends->ConnectOrigin(node, c.port) : ends->ConnectExtremity(node, c.port),
+              c.expected);
+    ComPtr<IMireloNode> end;
+    LONG port = -5;
+    c.origin ? ends->GetOriginImpl(end.Put(), &port) : ends->GetExtremityImpl(end.Put(), &port);
+    BString name;
+    end.As<IMireloElement>()->get_Name(name.Put());
+    EXPECT_EQ(com::Utf16ToUtf8(name.View()), c.node_after);
+    EXPECT_EQ(port, c.port_after);
+    ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  }
+}
+
+TEST_F(SubLinkTest, AnEditThatChangesNothingIsAnnouncedAllTheSame) {
+  ComPtr<IMireloElement> piece = SubLink(u"S1", l_.Get(), a_.Get(), b_.Get());
+  ASSERT_EQ(piece.As<IMireloLinkBaseImpl>()->ConnectOrigin(a_.As<IMireloNode>().Get(), 0), S_OK);
+  EXPECT_EQ(Base(piece.Get())->PendingBits() & pending::kThird, pending::kThird);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  EXPECT_EQ(Base(piece.Get())->PendingBits(), 0u);
+}
+
+TEST_F(SubLinkTest, AttachTakesOnlyWhatIsUnsetAndNoSublinkAsItsReferenceLink) {
+  ComPtr<IMireloElement> piece = SubLink(u"S1", l_.Get(), a_.Get(), nullptr, -1, 4);
+  ComPtr<IMireloSubLinkImpl> attach = piece.As<IMireloSubLinkImpl>();
+  ComPtr<IMireloElement> m = Link(u"M");
+  ASSERT_EQ(attach->Attach(m.As<IMireloLink>().Get(), b_.As<IMireloNode>().Get(), 2,
+                           b_.As<IMireloNode>().Get(), 9),
+            S_OK);
+  ComPtr<IMireloLink> reference;
+  ASSERT_EQ(piece.As<IMireloSubLink>()->get_ReferenceLink(reference.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(reference.Get(), l_.Get()));
+  ComPtr<IMireloNode> origin, extremity;
+  LONG originPort = 0, extremityPort = 0;
+  piece.As<IMireloLinkBaseImpl>()->GetOriginImpl(origin.Put(), &originPort);
+  piece.As<IMireloLinkBaseImpl>()->GetExtremityImpl(extremity.Put(), &extremityPort);
+  EXPECT_TRUE(IsSameObject(origin.Get(), a_.Get()));
+  EXPECT_EQ(originPort, 2);  // it was -1
+  EXPECT_TRUE(IsSameObject(extremity.Get(), b_.Get()));
+  EXPECT_EQ(extremityPort, 4);
+  // The sublink stands in the link's list.
+  ComPtr<IEnumMireloSubLink> listed;
+  ASSERT_EQ(l_.As<IMireloReferenceLink>()->get_SubLinks(listed.Put()), S_OK);
+  ComPtr<IMireloSubLink> first;
+  ASSERT_EQ(listed->Next(first.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(first.Get(), piece.Get()));
+  // A sublink keeps no sublinks: it is refused as a reference link.
+  ComPtr<IMireloElement> other = Make(pieces_, u"S2");
+  EXPECT_EQ(other.As<IMireloSubLinkImpl>()->Attach(piece.As<IMireloLink>().Get(),
+                                                   a_.As<IMireloNode>().Get(), 0, nullptr, 0),
+            E_INVALIDARG);
+  ComPtr<IMireloNode> untouched;
+  LONG port = 0;
+  other.As<IMireloLinkBaseImpl>()->GetOriginImpl(untouched.Put(), &port);
+  EXPECT_FALSE(untouched);
+  EXPECT_EQ(port, -1);
+}
+
+}  // namespace
+}  // namespace orvo::testing
