@@ -84,6 +84,12 @@ HRESULT MireloLink::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) {
   // Leaving the link table lets go of the table's reference.
   ComPtr<IUnknown> self(NonDelegatingUnknown());
   if (Net()) Net()->RemoveLink(static_cast<IMireloLinkImpl*>(this));
+  if (release == VARIANT_TRUE) {
+    // What stands on the link holds it: the lists let go of them, or the two
+    // would keep each other once the removed link refuses their removal.
+    subLinks_.Clear();
+    nodesOnLink_.Clear();
+  }
   return MireloLinkBase::RemoveElement(notify, release);
 }
 

@@ -36,6 +36,8 @@ class MireloLink final : public MireloLinkBase,
 
   // MireloElement
   HRESULT CreateFeature(ULONG id, IRowBuffer* buffer) override;
+  // With `release` exactly VARIANT_TRUE the sublinks and nodes on links the
+  // link lists are let go of too.
   HRESULT RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) override;
 
   // IMireloElement

@@ -3,11 +3,13 @@
 // reference link's column, their attributes and their removal, also once the
 // reference link is gone.
 #include <cmath>
+#include <utility>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "com/com_object.h"
 #include "com/text.h"
 #include "interfaces/error_codes.h"
 #include "sub_link_fixture.h"
@@ -164,6 +166,142 @@ TEST_F(SubLinkTest, AShapeChangeOfTheReferenceLinkReachesThePiece) {
   ASSERT_EQ(l_.As<IMireloFeatureLinkGeometry>()->InsertVertex(0, NewPoint(20, 0).Get()), S_OK);
   // The link passed its announcement on: the piece is cut again.
   EXPECT_EQ(PointsOf(piece.Get()), (PointList{{0, 0}, {20, 0}, {40, 0}, {50, 0}}));
+}
+
+// ---------------------------------------------------------------------------
+// A failing cut
+
+// A polyline that fails one step of a cut, and whose copies fail it too;
+// everything else goes to the polyline within.
+class FailingCurve final
+    : public com::Object<FailingCurve, IGeometry, ICurve, IMeasureAware, IMeasureSegmentation,
+                         IClone> {
+ public:
+  enum Step { kNone, kAware, kMeasures, kSubcurve, kUnaware };
+
+  FailingCurve(ComPtr<IUnknown> inner, Step step) : inner_(std::move(inner)), step_(step) {}
+
+  IUnknown* Inner() const { return inner_.Get(); }
+
+  // IGeometry
+  HRESULT get_GeometryType(LONG* type) override { return As<IGeometry>()->get_GeometryType(type); }
+  HRESULT get_SpatialReference(ISpatialReference** reference) override {
+    return As<IGeometry>()->get_SpatialReference(reference);
+  }
+  HRESULT putref_SpatialReference(ISpatialReference* reference) override {
+    return As<IGeometry>()->putref_SpatialReference(reference);
+  }
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override { return As<IGeometry>()->get_IsEmpty(empty); }
+  HRESULT get_Envelope(IEnvelope** envelope) override {
+    return As<IGeometry>()->get_Envelope(envelope);
+  }
+  HRESULT Project(ISpatialReference* target) override { return As<IGeometry>()->Project(target); }
+  // ICurve
+  HRESULT get_Length(double* length) override { return As<ICurve>()->get_Length(length); }
+  HRESULT get_FromPoint(IPoint** point) override { return As<ICurve>()->get_FromPoint(point); }
+  HRESULT put_FromPoint(IPoint* point) override { return As<ICurve>()->put_FromPoint(point); }
+  HRESULT get_ToPoint(IPoint** point) override { return As<ICurve>()->get_ToPoint(point); }
+  HRESULT put_ToPoint(IPoint* point) override { return As<ICurve>()->put_ToPoint(point); }
+  HRESULT GetSubcurve(double from, double to, VARIANT_BOOL asRatio, ICurve** piece) override {
+    if (Fails(kSubcurve)) return E_UNEXPECTED;
+    return As<ICurve>()->GetSubcurve(from, to, asRatio, piece);
+  }
+  HRESULT ReverseOrientation() override { return As<ICurve>()->ReverseOrientation(); }
+  // IMeasureAware
+  ORVO_RESERVED_SLOT_IMPL(1)
+  ORVO_RESERVED_SLOT_IMPL(2)
+  ORVO_RESERVED_SLOT_IMPL(3)
+  HRESULT get_MeasureAware(VARIANT_BOOL* aware) override {
+    return As<IMeasureAware>()->get_MeasureAware(aware);
+  }
+  HRESULT put_MeasureAware(VARIANT_BOOL aware) override {
+    if (Fails(aware == VARIANT_TRUE ? kAware : kUnaware)) return E_UNEXPECTED;
+    return As<IMeasureAware>()->put_MeasureAware(aware);
+  }
+  // IMeasureSegmentation
+  HRESULT GetPointsAtMeasure(double measure, double offset, IPointCollection** points) override {
+    return As<IMeasureSegmentation>()->GetPointsAtMeasure(measure, offset, points);
+  }
+  ORVO_RESERVED_SLOT_IMPL(4)
+  ORVO_RESERVED_SLOT_IMPL(5)
+  ORVO_RESERVED_SLOT_IMPL(6)
+  ORVO_RESERVED_SLOT_IMPL(7)
+  ORVO_RESERVED_SLOT_IMPL(8)
+  ORVO_RESERVED_SLOT_IMPL(9)
+  ORVO_RESERVED_SLOT_IMPL(10)
+  ORVO_RESERVED_SLOT_IMPL(11)
+  ORVO_RESERVED_SLOT_IMPL(12)
+  ORVO_RESERVED_SLOT_IMPL(13)
+  ORVO_RESERVED_SLOT_IMPL(14)
+  HRESULT SetMeasuresAsDistance(VARIANT_BOOL asRatio) override {
+    if (Fails(kMeasures)) return E_UNEXPECTED;
+    return As<IMeasureSegmentation>()->SetMeasuresAsDistance(asRatio);
+  }
+  // IClone
+  HRESULT Clone(IClone** clone) override {
+    ComPtr<IClone> inner;
+    HRESULT hr = As<IClone>()->Clone(inner.Put());
+    if (FAILED(hr)) return hr;
+    ComPtr<FailingCurve> made;
+    hr = com::MakeObject(&made, ComPtr<IUnknown>(inner.As<IUnknown>()), step_);
+    if (FAILED(hr)) return hr;
+    *clone = made.Detach();
+    return S_OK;
+  }
+  HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override {
+    return As<IClone>()->IsEqual(other, equal);
+  }
+
+ private:
+  bool Fails(Step step) const { return step == step_; }
+  template <class I>
+  ComPtr<I> As() const {
+    ComPtr<I> i;
+    QueryInterfaceAs(inner_.Get(), &i);
+    return i;
+  }
+
+  ComPtr<IUnknown> inner_;
+  Step step_;
+};
+
+TEST_F(SubLinkTest, ACutThatFailsLeavesTheLinksOwnGeometryAsItWas) {
+  const struct {
+    const char* what;
+    FailingCurve::Step step;
+    HRESULT expected;
+  } cases[] = {
+      {"made measure-aware", FailingCurve::kAware, E_UNEXPECTED},
+      {"measured", FailingCurve::kMeasures, E_UNEXPECTED},
+      {"cut", FailingCurve::kSubcurve, E_UNEXPECTED},
+      {"made measure-unaware", FailingCurve::kUnaware, E_UNEXPECTED},
+      {"none", FailingCurve::kNone, S_OK},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string suffix = com::Utf8ToUtf16(std::to_string(++index));
+    ComPtr<IMireloElement> link = Link(u"M" + suffix);
+    Connect(link.Get(), a_.Get(), b_.Get());
+    ComPtr<IGeometry> own;
+    ASSERT_EQ(l_.As<IMireloElementImpl>()->get_Geometry(nullptr, own.Put()), S_OK);
+    ComPtr<IClone> copy;
+    ASSERT_EQ(own.As<IClone>()->Clone(copy.Put()), S_OK);
+    ComPtr<FailingCurve> failing;
+    ASSERT_EQ(com::MakeObject(&failing, ComPtr<IUnknown>(copy.As<IUnknown>()), c.step), S_OK);
+    ASSERT_EQ(link.As<IMireloElementImpl>()->SetGeometry(failing.As<IGeometry>().Get()), S_OK);
+    ComPtr<IMireloElement> piece = SubLink(u"S" + suffix, link.Get(), b_.Get(), a_.Get());
+    EXPECT_EQ(AsSubLink(piece.Get())->CutFromReferenceLink(nullptr), c.expected);
+    ComPtr<IGeometry> cut;
+    EXPECT_EQ(piece.As<IMireloElementImpl>()->get_Geometry(nullptr, cut.Put()),
+              SUCCEEDED(c.expected) ? S_OK : E_FAIL);
+    // The link's own polyline kept its points and took no measures.
+    EXPECT_EQ(PointsOfGeometry(ComPtr<IUnknown>(failing->Inner()).As<IGeometry>().Get()),
+              (PointList{{0, 0}, {40, 0}, {60, 0}, {100, 0}}));
+    VARIANT_BOOL aware = VARIANT_TRUE;
+    ComPtr<IUnknown>(failing->Inner()).As<IMeasureAware>()->get_MeasureAware(&aware);
+    EXPECT_EQ(aware, VARIANT_FALSE);
+  }
 }
 
 // ---------------------------------------------------------------------------
