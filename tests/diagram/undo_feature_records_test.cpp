@@ -87,6 +87,30 @@ class UndoFeatureRecordsTest : public UndoTest {
     KeepNew(2, name, element, oid);
     return element;
   }
+  // A new sublink of the link `link` between two of its ends, made by the
+  // diagram's own creating operation.
+  ComPtr<IMireloElement> CreateSubLinkThroughDiagram(std::u16string_view name,
+                                                     std::u16string_view link,
+                                                     std::u16string_view from,
+                                                     std::u16string_view to) {
+    ComPtr<IMireloFeature> feature;
+    EXPECT_EQ(diagram_.As<IMireloNetFeatureEdit>()->CreateSubLink(
+                  FeatureClassOf(pieces_.Get()).Get(), FeatureOf(Element(link).Get()).Get(),
+                  FeatureOf(Element(from).Get()).Get(), FeatureOf(Element(to).Get()).Get(),
+                  BString(name).Get(), feature.Put()),
+              S_OK);
+    ComPtr<IMireloElementImpl> made;
+    if (ComPtr<IMireloFeatureImpl> record = feature.As<IMireloFeatureImpl>()) {
+      record->get_Element(made.Put());
+    }
+    ComPtr<IMireloElement> element = made.As<IMireloElement>();
+    EXPECT_TRUE(element);
+    if (!element) return element;
+    LONG oid = -1;
+    feature->get_OID(&oid);
+    KeepNew(5, name, element, oid);
+    return element;
+  }
   void Remove(std::u16string_view name) { ASSERT_EQ(Element(name)->Remove(), S_OK); }
   static bool IsRemoved(IMireloElement* element) {
     BString name;
@@ -110,6 +134,11 @@ const LifeCase kLives[] = {
      [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateThroughFeatures(2, u"AC")); }},
     {"a link created by the diagram",
      [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateLinkThroughDiagram(u"AC")); }},
+    // Sublinks.
+    {"a sublink created by the diagram",
+     [](UndoFeatureRecordsTest& test) {
+       ASSERT_TRUE(test.CreateSubLinkThroughDiagram(u"S", u"AB", u"A", u"B"));
+     }},
 };
 
 class UndoLifeTest : public UndoFeatureRecordsTest,
@@ -128,6 +157,44 @@ TEST_P(UndoLifeTest, AfterASaveTheStoredRowsFollowUndoAndRedo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lives, UndoLifeTest, ::testing::ValuesIn(kLives),
+                         [](const ::testing::TestParamInfo<LifeCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p) {
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           }
+                           return name;
+                         });
+
+// The removals of a sublink S on AB from A to B, made before the session.
+const LifeCase kSubLinkRemovals[] = {
+    {"a sublink removed", [](UndoFeatureRecordsTest& test) { test.Remove(u"S"); }},
+    {"a link removed with its sublink", [](UndoFeatureRecordsTest& test) { test.Remove(u"AB"); }},
+    {"a node removed with its link and sublink",
+     [](UndoFeatureRecordsTest& test) { test.Remove(u"A"); }},
+};
+
+class UndoSubLinkLifeTest : public UndoLifeTest {
+ protected:
+  void SetUp() override {
+    UndoLifeTest::SetUp();
+    ASSERT_TRUE(CreateSubLinkThroughDiagram(u"S", u"AB", u"A", u"B"));
+  }
+};
+
+TEST_P(UndoSubLinkLifeTest, UndoAndRedoTakeTheElementAwayAndBringItBackWithItsRecord) {
+  ExpectUndoAndRedoFlip([&] { GetParam().change(*this); });
+}
+
+TEST_P(UndoSubLinkLifeTest, RollbackGivesBackTheDiagramBeforeTheSession) {
+  ExpectRollbackGivesBack([&] { GetParam().change(*this); });
+}
+
+TEST_P(UndoSubLinkLifeTest, AfterASaveTheStoredRowsFollowUndoAndRedo) {
+  ExpectSavedRowsFollowUndoAndRedo([&] { GetParam().change(*this); });
+}
+
+INSTANTIATE_TEST_SUITE_P(SubLinkRemovals, UndoSubLinkLifeTest,
+                         ::testing::ValuesIn(kSubLinkRemovals),
                          [](const ::testing::TestParamInfo<LifeCase>& info) {
                            std::string name;
                            for (const char* p = info.param.what; *p; ++p) {

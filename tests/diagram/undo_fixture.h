@@ -47,6 +47,9 @@ class UndoTest : public StoredDatasetFixture {
                              {{u"InitialXPosition", u"x"}, {u"InitialYPosition", u"y"}});
     lines_ = QueriedClass(u"Lines", u"SELECT name, from_station, to_station FROM lines",
                           {{u"OriginNode", u"from_station"}, {u"ExtremityNode", u"to_station"}});
+    // Sublinks: made by the feature side, none from a query.
+    pieces_ = Child<ISchematicElementClass>(SchematicDataset::Registry::kElementClasses, u"Pieces");
+    ASSERT_TRUE(pieces_);
     network_ = Child<ISchematicDiagramClass>(SchematicDataset::Registry::kDiagramClasses, u"Net");
     ASSERT_TRUE(network_);
     ASSERT_EQ(network_->putref_DefaultSchematicNodeClass(stations_.Get()), S_OK);
@@ -65,6 +68,7 @@ class UndoTest : public StoredDatasetFixture {
     diagram_ = nullptr;
     stations_ = nullptr;
     lines_ = nullptr;
+    pieces_ = nullptr;
     network_ = nullptr;
     StoredDatasetFixture::TearDown();
   }
@@ -114,7 +118,12 @@ class UndoTest : public StoredDatasetFixture {
     return featureClass;
   }
   ISchematicElementClass* ClassOf(LONG elementType) const {
+    if (elementType == 5) return pieces_.Get();
     return elementType == 1 ? stations_.Get() : lines_.Get();
+  }
+  // The classes whose feature classes and stored rows the state shows.
+  std::vector<ISchematicElementClass*> FollowedClasses() const {
+    return {stations_.Get(), lines_.Get(), pieces_.Get()};
   }
 
   // The edit session.
@@ -146,7 +155,7 @@ class UndoTest : public StoredDatasetFixture {
     VARIANT_BOOL flag = VARIANT_FALSE;
     diagram_->get_DiagramFlag(&flag);
     std::string state = "flag " + std::to_string(flag);
-    for (ISchematicElementClass* elementClass : {stations_.Get(), lines_.Get()}) {
+    for (ISchematicElementClass* elementClass : FollowedClasses()) {
       LONG records = -1;
       FeatureClassOf(elementClass).As<ITable>()->RowCount(nullptr, &records);
       state += ", records " + std::to_string(records);
@@ -200,7 +209,7 @@ class UndoTest : public StoredDatasetFixture {
   std::string SavedRows() {
     EXPECT_EQ(diagram_->Save(nullptr), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
     std::string rows;
-    for (ISchematicElementClass* elementClass : {stations_.Get(), lines_.Get()}) {
+    for (ISchematicElementClass* elementClass : FollowedClasses()) {
       ComPtr<IStoredElementClass> stored;
       FeatureClassOf(elementClass).As<IMireloFeatureClassImpl>()->get_StoredElementClass(
           stored.Put());
@@ -384,6 +393,7 @@ class UndoTest : public StoredDatasetFixture {
   ComPtr<IOperationRecorder> recorder_;
   ComPtr<ISchematicElementClass> stations_;
   ComPtr<ISchematicElementClass> lines_;
+  ComPtr<ISchematicElementClass> pieces_;
   std::vector<Kept> elements_;
 
  private:
@@ -396,7 +406,8 @@ class UndoTest : public StoredDatasetFixture {
     ASSERT_EQ(As<IStoredDiagramCreation>(table.Get())
                   ->CreateStoredDiagram(BString(u"D1").Get(), diagram.Put()),
               S_OK);
-    for (const auto& [name, elementType] : {std::pair{u"Stations", 1}, {u"Lines", 2}}) {
+    for (const auto& [name, elementType] :
+         {std::pair{u"Stations", 1}, {u"Lines", 2}, {u"Pieces", 5}}) {
       ComPtr<IStoredElementClass> elementClass =
           storage_test::CreateElementTable(storage.Get(), name, elementType);
       ASSERT_EQ(table->Associate(elementClass.Get()), S_OK);
