@@ -21,7 +21,8 @@ namespace {
 // The cut
 
 struct CutEnd {
-  enum Kind { kNone, kA, kB, kOther, kPin } kind;
+  // kForeignPin: a node on another link, which the cut places by its position all the same.
+  enum Kind { kNone, kA, kB, kPin, kForeignPin } kind;
   double position = 0;  // of a pin
   VARIANT_BOOL relative = VARIANT_TRUE;
 };
@@ -72,11 +73,17 @@ TEST_F(SubLinkTest, ThePieceRunsBetweenThePlacesOfItsEndsOnTheReferenceLink) {
        {CutEnd::kPin, 0.5},
        {CutEnd::kA},
        {{50, 0}, {40, 0}, {0, 0}}},
+      {"a node on another link is placed by its position on this one",
+       {CutEnd::kForeignPin, 0.25},
+       {CutEnd::kB},
+       {{25, 0}, {40, 0}, {60, 0}, {100, 0}}},
       {"an end with no node stands where its rule puts it",
        {CutEnd::kNone},
        {CutEnd::kNone},
        {{100, 0}, {60, 0}, {40, 0}, {0, 0}}},
   };
+  ComPtr<IMireloElement> m = Link(u"M");
+  Connect(m.Get(), b_.Get(), a_.Get());
   int index = 0;
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,6 +98,8 @@ TEST_F(SubLinkTest, ThePieceRunsBetweenThePlacesOfItsEndsOnTheReferenceLink) {
           return b_;
         case CutEnd::kPin:
           return Pin(tag + suffix, l_.Get(), e.position, e.relative, place.first, place.second);
+        case CutEnd::kForeignPin:
+          return Pin(tag + suffix, m.Get(), e.position, e.relative, place.first, place.second);
         default:
           return {};
       }
