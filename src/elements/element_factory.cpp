@@ -2,6 +2,7 @@
 
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
+#include "elements/mirelo_node_on_link.h"
 #include "elements/mirelo_sub_link.h"
 
 namespace orvo {
@@ -16,11 +17,14 @@ HRESULT NewLibraryElement(LONG elementType, MireloElementObject** made) {
     case 2:
       *made = new MireloLink();
       return S_OK;
+    case 4:
+      *made = new MireloNodeOnLink();
+      return S_OK;
     case 5:
       *made = new MireloSubLink();
       return S_OK;
     default:
-      return E_NOTIMPL;  // drawings and nodes on links are not built yet
+      return E_NOTIMPL;  // a type the library builds no element of
   }
 }
 

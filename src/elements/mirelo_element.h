@@ -54,10 +54,6 @@ class MireloElement;
 HRESULT BindFeatureRecord(IUnknown* featureClass, IMireloFeature* feature,
                           IMireloElement* element);
 
-// A copy of `geometry` (the host's clone, its clone state given 0); null
-// when it cannot be cloned.
-ComPtr<IGeometry> CloneOf(IGeometry* geometry);
-
 // IMireloElement and IMireloElementImpl each have a putref_InitialProperties
 // of one signature that behave apart (the first marks the change, the second
 // does not), and IMireloElementImpl shares its rotation pair with the rotation

@@ -84,9 +84,8 @@ HRESULT MireloLink::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) {
   // Leaving the link table lets go of the table's reference.
   ComPtr<IUnknown> self(NonDelegatingUnknown());
   if (Net()) Net()->RemoveLink(static_cast<IMireloLinkImpl*>(this));
+  // What stands on the link holds it: letting go of both lists breaks the cycle.
   if (release == VARIANT_TRUE) {
-    // What stands on the link holds it: the lists let go of them, or the two
-    // would keep each other once the removed link refuses their removal.
     subLinks_.Clear();
     nodesOnLink_.Clear();
   }

@@ -106,11 +106,16 @@ HRESULT MireloLinkBase::GetEndPoint(Which which, IUnknown* context, IPoint** poi
   *point = nullptr;
   const End& end = EndOf(which);
   if (!end.node) return S_OK;
-  ComPtr<IMireloFeatureNodeGeometry> geometry = end.node.As<IMireloFeatureNodeGeometry>();
-  // Nodes on links place their points themselves; they do not stand here yet.
-  if (!geometry) return E_FAIL;
-  if (end.port <= 0) return geometry->get_Point(point);
-  return geometry->GetPortPoint(context, end.port, point);
+  if (ComPtr<IMireloFeatureNodeGeometry> geometry = end.node.As<IMireloFeatureNodeGeometry>()) {
+    if (end.port <= 0) return geometry->get_Point(point);
+    return geometry->GetPortPoint(context, end.port, point);
+  }
+  // A node on link places its point on its own link.
+  if (ComPtr<IMireloFeatureNodeOnLinkGeometry> onLink =
+          end.node.As<IMireloFeatureNodeOnLinkGeometry>()) {
+    return onLink->get_Point(context, point);
+  }
+  return E_FAIL;
 }
 
 ComPtr<IMireloNode> MireloLinkBase::NodeOfFeature(IMireloFeatureNode* feature) {

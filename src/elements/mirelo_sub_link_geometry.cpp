@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dataset/dataset_helpers.h"
+#include "elements/kind_values.h"
 #include "elements/mirelo_sub_link.h"
 #include "framework/create_instance.h"
 #include "host/geometry/interfaces.h"
@@ -101,7 +102,7 @@ HRESULT MireloSubLink::CutFromReferenceLink(IUnknown* context) {
   if (FAILED(hr) || !linkGeometry) return FAILED(hr) ? hr : E_FAIL;
   // The link's own geometry object is never projected or measured in place:
   // a cut that fails halfway would leave it so.
-  ComPtr<IGeometry> reference = CloneOf(linkGeometry.Get());
+  ComPtr<IGeometry> reference = CloneGeometry(linkGeometry.Get());
   if (!reference) return E_FAIL;
   reference->Project(own.Get());
   ComPtr<ICurve> curve = reference.As<ICurve>();

@@ -23,6 +23,7 @@
 #include "diagram/mirelo_diagram.h"
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
+#include "elements/mirelo_node_on_link.h"
 #include "features/mirelo_feature_association.h"
 #include "features/mirelo_feature_class.h"
 #include "features/mirelo_feature_drawing.h"
@@ -86,7 +87,7 @@ constexpr ClassBinding kClasses[] = {
     BindClass<MireloNode>(CLSID_MireloNode, u"MireloNode"),
     BindClass<MireloLink>(CLSID_MireloLink, u"MireloLink"),
     NotBuilt(CLSID_MireloDrawing, u"MireloDrawing"),
-    NotBuilt(CLSID_MireloNodeOnLink, u"MireloNodeOnLink"),
+    BindClass<MireloNodeOnLink>(CLSID_MireloNodeOnLink, u"MireloNodeOnLink"),
     NotBuilt(CLSID_MireloReplayableRemoveOperation, u"MireloReplayableRemoveOperation"),
     NotBuilt(CLSID_MireloReplayableReduceOperation, u"MireloReplayableReduceOperation"),
     NotBuilt(CLSID_MireloReplayableReconnectOperation, u"MireloReplayableReconnectOperation"),

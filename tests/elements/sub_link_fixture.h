@@ -1,7 +1,7 @@
 // The fixture of the sublinks' tests: the element kinds' fixture with a
 // sublink class "Pieces", the nodes A at (0, 0) and B at (100, 0) and the
 // link L from A to B through the vertices (40, 0) and (60, 0), and the
-// nodes on links the tests place on it.
+// library's nodes on links the tests place on it.
 #pragma once
 
 #include <string>
@@ -9,58 +9,10 @@
 #include <vector>
 
 #include "element_kinds_fixture.h"
-#include "elements/mirelo_node_base.h"
 #include "elements/mirelo_sub_link.h"
 #include "framework/create_instance.h"
 
 namespace orvo::testing {
-
-// A node on link as a sublink sees one: a node of the node base registered
-// in the table of nodes on links, at a position the test sets on the link it
-// names, its point where the test puts it.
-class PinDouble final : public MireloNodeBase,
-                        public Delegating<PinDouble, IMireloNodeOnLink>,
-                        public Delegating<PinDouble, IMireloNodeOnLinkImpl> {
- public:
-  const OLECHAR* GetClassName() override { return u"PinDouble"; }
-
-  HRESULT Initialize(BSTR name, IMireloNetImpl* net, SchematicElementClass*) override {
-    const HRESULT hr = Attach(name, net, nullptr);
-    if (FAILED(hr)) return hr;
-    return net->AddNodeOnLink(static_cast<IMireloNodeOnLink*>(this));
-  }
-  HRESULT InitializeWithAttributes(BSTR name, IMireloNetImpl* net, SchematicElementClass* klass,
-                                   IEnumSchematicAttribute*) override {
-    return Initialize(name, net, klass);
-  }
-
-  // IMireloNodeOnLink
-  HRESULT get_ReferenceLinkFeature(IMireloFeatureLink**) override { return E_NOTIMPL; }
-  HRESULT putref_ReferenceLinkFeature(IMireloFeatureLink*) override { return E_NOTIMPL; }
-  HRESULT get_ReferenceLink(IMireloLink** out) override { return link.CopyTo(out); }
-  HRESULT putref_ReferenceLink(IMireloLink*) override { return E_NOTIMPL; }
-
-  // IMireloNodeOnLinkImpl
-  HRESULT AttachToReferenceLink(IMireloLink*, double, VARIANT_BOOL, double) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetPosition(double* out, VARIANT_BOOL* isRelative) override {
-    *out = position;
-    *isRelative = relative;
-    return S_OK;
-  }
-  HRESULT PutPosition(double, VARIANT_BOOL) override { return E_NOTIMPL; }
-
-  ComPtr<IMireloLink> link;
-  double position = 0;
-  VARIANT_BOOL relative = VARIANT_TRUE;
-
- protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
-    if (FindInterface<IMireloNodeOnLink, IMireloNodeOnLinkImpl>(this, riid, out)) return S_OK;
-    return MireloNodeBase::InternalQueryInterface(riid, out);
-  }
-};
 
 inline ComPtr<IPoint> NewPoint(double x, double y) {
   ComPtr<IPoint> point;
@@ -121,18 +73,17 @@ class SubLinkTest : public ElementKindsTest {
               S_OK);
     return made;
   }
-  // A new node on `link` at `position`, its point at (x, y).
+  // A new node on link of its class on `link` at `position`.
   ComPtr<IMireloElement> Pin(std::u16string_view name, IMireloElement* link, double position,
-                             VARIANT_BOOL relative = VARIANT_TRUE, double x = 0, double y = 0) {
-    auto* pin = new PinDouble();
-    ComPtr<IMireloElement> element;
-    element.Attach(pin->AsElement());
-    EXPECT_EQ(pin->Initialize(BString(name).Get(), net_.Get(), nullptr), S_OK);
-    pin->link = ComPtr<IMireloElement>(link).As<IMireloLink>();
-    pin->position = position;
-    pin->relative = relative;
-    pin->SetGeometry(ComPtr<IPoint>(NewPoint(x, y)).As<IGeometry>().Get());
-    return element;
+                             VARIANT_BOOL relative = VARIANT_TRUE) {
+    ComPtr<IMireloElement> node = Make(nodesOnLinks_, name);
+    if (!node) return node;
+    ComPtr<IMireloNodeOnLinkImpl> impl = node.As<IMireloNodeOnLinkImpl>();
+    EXPECT_EQ(impl->PutPosition(position, relative), S_OK);
+    EXPECT_EQ(impl->AttachToReferenceLink(ComPtr<IMireloElement>(link).As<IMireloLink>().Get(), 0,
+                                          VARIANT_FALSE, 0),
+              S_OK);
+    return node;
   }
   static PointList PointsOf(IMireloElement* element) {
     ComPtr<IGeometry> geometry;

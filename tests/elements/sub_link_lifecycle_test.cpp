@@ -71,7 +71,7 @@ using NameList = std::vector<std::string>;
 // Attributes
 
 TEST_F(SubLinkLifeTest, TheAttributesGiveTheReferenceLinkAndTheEndsNodesOrNodesOnLinks) {
-  ComPtr<IMireloElement> pin = Pin(u"P", l_.Get(), 0.5, VARIANT_TRUE, 50, 0);
+  ComPtr<IMireloElement> pin = Pin(u"P", l_.Get(), 0.5);
   HRESULT result = E_UNEXPECTED;
   ComPtr<IMireloElement> piece = FromAttributes(
       u"S1",
@@ -188,7 +188,7 @@ TEST_F(SubLinkLifeTest, AReferenceLinkChangeIsJournaledCommittedIntoTheFeatureAn
 }
 
 TEST_F(SubLinkLifeTest, TheLoadTakesEndsAndReferenceLinkFromTheRowAndCutsWithoutAShape) {
-  ComPtr<IMireloElement> pin = Pin(u"P", l_.Get(), 0.25, VARIANT_TRUE, 25, 0);
+  ComPtr<IMireloElement> pin = Pin(u"P", l_.Get(), 0.25);
   ComPtr<IMireloElement> piece = Make(pieces_, u"S1");
   Held<RecordingFeature> feature = MakeRecordingFeature();
   feature->At(columns::kFromName) = Variant(u"P");
@@ -205,8 +205,8 @@ TEST_F(SubLinkLifeTest, TheLoadTakesEndsAndReferenceLinkFromTheRowAndCutsWithout
 }
 
 TEST_F(SubLinkLifeTest, TheEndNamesComeBackAsANodeOrANodeOnLink) {
-  ComPtr<IMireloElement> p = Pin(u"P", l_.Get(), 0.5, VARIANT_TRUE, 50, 0);
-  ComPtr<IMireloElement> q = Pin(u"Q", l_.Get(), 0.75, VARIANT_TRUE, 75, 0);
+  ComPtr<IMireloElement> p = Pin(u"P", l_.Get(), 0.5);
+  ComPtr<IMireloElement> q = Pin(u"Q", l_.Get(), 0.75);
   ASSERT_EQ(l_.As<IMireloLinkBaseImpl>()->ConnectOrigin(a_.As<IMireloNode>().Get(), 4), S_OK);
   ComPtr<IMireloElement> piece = SubLink(u"S1", l_.Get(), a_.Get(), p.Get(), 4, 0);
   ComPtr<IMireloElementImpl> impl = piece.As<IMireloElementImpl>();

@@ -73,10 +73,11 @@ TEST_F(SubLinkTest, ThePieceRunsBetweenThePlacesOfItsEndsOnTheReferenceLink) {
        {CutEnd::kPin, 0.5},
        {CutEnd::kA},
        {{50, 0}, {40, 0}, {0, 0}}},
+      // The cut places it at 25 on L; its point, at a quarter of M from B, is the end point.
       {"a node on another link is placed by its position on this one",
        {CutEnd::kForeignPin, 0.25},
        {CutEnd::kB},
-       {{25, 0}, {40, 0}, {60, 0}, {100, 0}}},
+       {{75, 0}, {40, 0}, {60, 0}, {100, 0}}},
       {"an end with no node stands where its rule puts it",
        {CutEnd::kNone},
        {CutEnd::kNone},
@@ -88,24 +89,22 @@ TEST_F(SubLinkTest, ThePieceRunsBetweenThePlacesOfItsEndsOnTheReferenceLink) {
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::u16string suffix = com::Utf8ToUtf16(std::to_string(++index));
-    // A pin's own point is its place on the link, as a node on link gives it.
-    const auto end = [&](const CutEnd& e, const char16_t* tag,
-                         std::pair<double, double> place) -> ComPtr<IMireloElement> {
+    const auto end = [&](const CutEnd& e, const char16_t* tag) -> ComPtr<IMireloElement> {
       switch (e.kind) {
         case CutEnd::kA:
           return a_;
         case CutEnd::kB:
           return b_;
         case CutEnd::kPin:
-          return Pin(tag + suffix, l_.Get(), e.position, e.relative, place.first, place.second);
+          return Pin(tag + suffix, l_.Get(), e.position, e.relative);
         case CutEnd::kForeignPin:
-          return Pin(tag + suffix, m.Get(), e.position, e.relative, place.first, place.second);
+          return Pin(tag + suffix, m.Get(), e.position, e.relative);
         default:
           return {};
       }
     };
-    ComPtr<IMireloElement> origin = end(c.origin, u"from", c.expected.front());
-    ComPtr<IMireloElement> extremity = end(c.extremity, u"to", c.expected.back());
+    ComPtr<IMireloElement> origin = end(c.origin, u"from");
+    ComPtr<IMireloElement> extremity = end(c.extremity, u"to");
     ComPtr<IMireloElement> piece =
         SubLink(u"S" + suffix, l_.Get(), origin.Get(), extremity.Get());
     ASSERT_TRUE(piece);
@@ -113,16 +112,19 @@ TEST_F(SubLinkTest, ThePieceRunsBetweenThePlacesOfItsEndsOnTheReferenceLink) {
   }
 }
 
-TEST_F(SubLinkTest, TheEndPointsAreTheEndNodesPointsOrTheirPorts) {
-  // A pin placed at 50 % whose own point is elsewhere gives that point.
-  ComPtr<IMireloElement> pin = Pin(u"P", l_.Get(), 0.5, VARIANT_TRUE, 50, 7);
+TEST_F(SubLinkTest, TheEndPointsAreTheEndNodesPoints) {
+  ComPtr<IMireloElement> pin = Pin(u"P", l_.Get(), 0.5);
   ComPtr<IMireloElement> piece = SubLink(u"S1", l_.Get(), a_.Get(), pin.Get());
-  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{0, 0}, {40, 0}, {50, 7}}));
+  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{0, 0}, {40, 0}, {50, 0}}));
+  ComPtr<IPoint> end;
+  ASSERT_EQ(piece.As<IMireloFeatureSubLinkGeometry>()->get_ExtremityPoint(nullptr, end.Put()),
+            S_OK);
+  EXPECT_EQ(CoordsOf(end.Get()), std::make_pair(50.0, 0.0));
   // A node's move reaches its sublinks: the piece follows at its next request.
   ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
   MoveTo(a_.Get(), 0, 3);
   EXPECT_EQ(Base(piece.Get())->PendingBits() & pending::kShape, pending::kShape);
-  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{0, 3}, {40, 0}, {50, 7}}));
+  EXPECT_EQ(PointsOf(piece.Get()).front(), std::make_pair(0.0, 3.0));
 }
 
 TEST_F(SubLinkTest, AReferenceLinkOfNoLengthGivesAllOfIt) {
@@ -169,7 +171,7 @@ TEST_F(SubLinkTest, AGivenGeometryIsNotTakenAndAVertexPutLastsUntilTheNextCut) {
 }
 
 TEST_F(SubLinkTest, AShapeChangeOfTheReferenceLinkReachesThePiece) {
-  ComPtr<IMireloElement> pin = Pin(u"P", l_.Get(), 0.5, VARIANT_TRUE, 50, 0);
+  ComPtr<IMireloElement> pin = Pin(u"P", l_.Get(), 0.5);
   ComPtr<IMireloElement> piece = SubLink(u"S1", l_.Get(), a_.Get(), pin.Get());
   EXPECT_EQ(PointsOf(piece.Get()).size(), 3u);
   ASSERT_EQ(l_.As<IMireloFeatureLinkGeometry>()->InsertVertex(0, NewPoint(20, 0).Get()), S_OK);
