@@ -2,7 +2,10 @@
 // its reference link between the ends it was given, its piece cut in the
 // spatial reference of its own class from a copy of the link's geometry,
 // which stays as it was.
+#include <optional>
+
 #include "diagram/create_fixture.h"
+#include "elements/element_factory.h"
 #include "framework/create_instance.h"
 #include "interfaces/class_ids.h"
 
@@ -54,6 +57,22 @@ class CreateSubLinkTest : public CreationTest {
   }
 
   ComPtr<IMireloFeature> a_, b_, l_;
+};
+
+// The same with the library's nodes on links in place of the fixture's doubles.
+class CreateSubLinkOnNodesOnLinksTest : public CreateSubLinkTest {
+ protected:
+  void SetUp() override {
+    CreateSubLinkTest::SetUp();
+    library_.emplace(LibraryElementFactory());
+  }
+  void TearDown() override {
+    library_.reset();
+    CreateSubLinkTest::TearDown();
+  }
+
+ private:
+  std::optional<InstalledTable<ElementFactory>::Scope> library_;
 };
 
 TEST_F(CreateSubLinkTest, TheSublinkStandsOnItsLinkWithItsPieceInItsOwnFrame) {
@@ -114,6 +133,34 @@ TEST_F(CreateSubLinkTest, ASublinkBetweenTheLinksEndsTheOtherWayRunsBackAlongIt)
   LONG count = -1;
   listed->get_Count(&count);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(CreateSubLinkOnNodesOnLinksTest, ASublinkFromANodeOnItsLinkRunsFromThatNodesPlace) {
+  // A quarter of L's length lies halfway along its first segment.
+  ComPtr<IMireloFeature> pin;
+  ASSERT_EQ(edit_->CreateNodeOnLink(pinRows_.Get(), l_.Get(), 0.25, VARIANT_TRUE,
+                                    BString(u"P").Get(), pin.Put()),
+            S_OK);
+  ComPtr<IMireloFeature> made;
+  ASSERT_EQ(edit_->CreateSubLink(pieceRows_.Get(), l_.Get(), pin.Get(), b_.Get(),
+                                 BString(u"S").Get(), made.Put()),
+            S_OK);
+  ComPtr<IGeometry> piece;
+  ASSERT_EQ(ElementOf(made.Get())->get_Geometry(nullptr, piece.Put()), S_OK);
+  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{50, 25}, {-900, 50}, {200, 0}}));
+  // A node on another link is no end of it.
+  ComPtr<IMireloFeature> other = NewLine(u"M", b_.Get(), a_.Get());
+  ComPtr<IMireloFeature> foreign;
+  ASSERT_EQ(edit_->CreateNodeOnLink(pinRows_.Get(), other.Get(), 0.5, VARIANT_TRUE,
+                                    BString(u"Q").Get(), foreign.Put()),
+            S_OK);
+  ComPtr<IMireloFeature> refused;
+  EXPECT_EQ(edit_->CreateSubLink(pieceRows_.Get(), l_.Get(), foreign.Get(), b_.Get(),
+                                 BString(u"S2").Get(), refused.Put()),
+            E_INVALIDARG);
+  EXPECT_EQ(ElementOf(made.Get()).As<IMireloLinkBaseImpl>()->ConnectOrigin(
+                ElementOf(foreign.Get()).As<IMireloNode>().Get(), 0),
+            E_FAIL);
 }
 
 }  // namespace
