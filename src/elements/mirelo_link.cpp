@@ -20,13 +20,6 @@ using FeatureNodeOnLinkEnum =
     EnumInterface<IEnumMireloFeatureNodeOnLink, IMireloFeatureNodeOnLink, 8>;
 using FeatureSubLinkEnum = EnumInterface<IEnumMireloFeatureSubLink, IMireloFeatureSubLink, 8>;
 
-// The node element a found element is, as the ends hold it; null when none.
-ComPtr<IMireloNode> AsNode(IUnknown* element) {
-  ComPtr<IMireloNode> node;
-  QueryInterfaceAs(element, &node);
-  return node;
-}
-
 }  // namespace
 
 HRESULT MireloLink::InternalQueryInterface(REFIID riid, void** out) {
@@ -146,40 +139,16 @@ HRESULT MireloLink::ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribut
   ComPtr<IMireloElement> found;
   // A node that can be neither found nor made leaves the end without one.
   FindOrCreateEndNode(name, origin ? VARIANT_TRUE : VARIANT_FALSE, found.Put());
-  ComPtr<IMireloNode> node = AsNode(found.Get());
+  ComPtr<IMireloNode> node = found.As<IMireloNode>();
   End& end = EndOf(which);
   if (!node && name) end.keptName = BString(TextOf(name));
   if (IsSameNode(node.Get(), end.node.Get())) return S_OK;
-  if (mode.notify) {
-    NotifyConnectionChanged(origin ? VARIANT_TRUE : VARIANT_FALSE);
-  } else {
-    AddChangeFlags(origin ? changed::kLinkOrigin : changed::kSecondGroup);
-  }
+  MarkEndChange(mode, which);
   if (mode.initial) {
     end.node = node;
     return S_OK;
   }
   return Reconnect(which, node.Get(), end.port);
-}
-
-HRESULT MireloLink::ApplyPort(ApplyMode mode, Which which, ISchematicAttribute* attribute,
-                              IUnknown* context) {
-  LONG port = 0;
-  const HRESULT hr = GetAttributeValueAsLong(attribute, context, &port);
-  if (hr != S_OK) return hr;  // no value keeps the port
-  End& end = EndOf(which);
-  if (port == end.port) return S_OK;
-  const bool origin = which == Which::kOrigin;
-  if (mode.notify) {
-    NotifyConnectionChanged(origin ? VARIANT_TRUE : VARIANT_FALSE);
-  } else {
-    AddChangeFlags(origin ? changed::kLinkOrigin : changed::kSecondGroup);
-  }
-  if (mode.initial) {
-    end.port = port;
-    return S_OK;
-  }
-  return Reconnect(which, end.node.Get(), port);
 }
 
 HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,
@@ -223,21 +192,10 @@ HRESULT MireloLink::ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttri
   Feature().Assign(feature);
   ComPtr<IGeometry> shape;
   feature->get_ShapeCopy(shape.Put());
-  const auto readPort = [feature](LONG column) {
-    Variant value;
-    feature->get_Value(column, value.Put());
-    return SUCCEEDED(value.ChangeType(VT_I4)) ? value.Get().lVal : LONG{0};
-  };
-  const auto readNode = [this, feature](LONG column) {
-    Variant value;
-    feature->get_Value(column, value.Put());
-    const BSTR name = value.Type() == VT_BSTR ? value.Get().bstrVal : nullptr;
-    return AsNode(ElementNamed(1, name).Get());
-  };
-  EndOf(Which::kOrigin).port = readPort(columns::kFromPort);
-  EndOf(Which::kExtremity).port = readPort(columns::kToPort);
-  EndOf(Which::kOrigin).node = readNode(columns::kFromName);
-  EndOf(Which::kExtremity).node = readNode(columns::kToName);
+  EndOf(Which::kOrigin).port = PortInRow(feature, columns::kFromPort);
+  EndOf(Which::kExtremity).port = PortInRow(feature, columns::kToPort);
+  EndOf(Which::kOrigin).node = EndNodeInRow(feature, columns::kFromName, false);
+  EndOf(Which::kExtremity).node = EndNodeInRow(feature, columns::kToName, false);
   BString text(u"");
   if (!shape) {
     BString kept = InitialVertexText();
@@ -342,16 +300,7 @@ HRESULT MireloLink::ConnectExtremity(IMireloNode* node, LONG port) {
 
 HRESULT MireloLink::ConnectEnds(IUnknown* origin, LONG originPort, IUnknown* extremity,
                                 LONG extremityPort, IGeometry* geometry) {
-  if (EndOf(Which::kOrigin).port == -1) EndOf(Which::kOrigin).port = originPort;
-  if (EndOf(Which::kExtremity).port == -1) EndOf(Which::kExtremity).port = extremityPort;
-  for (const auto& [which, node] : {std::pair{Which::kOrigin, origin},
-                                    std::pair{Which::kExtremity, extremity}}) {
-    End& end = EndOf(which);
-    ComPtr<IMireloNodeBaseImpl> base;
-    if (end.node || FAILED(QueryInterfaceAs(node, &base)) || !base) continue;
-    end.node = AsNode(node);
-    which == Which::kOrigin ? base->AddStartingLink(AsLink()) : base->AddEndingLink(AsLink());
-  }
+  TakeUnsetEnds(origin, originPort, extremity, extremityPort);
   LONG type = 3;
   if (ElementClass()) ElementClass()->get_GeometryType(&type);
   ComPtr<IGeometry> shape;
@@ -388,16 +337,9 @@ HRESULT MireloLink::NotifyConnectionChanged(VARIANT_BOOL origin) {
 // End-node names
 
 HRESULT MireloLink::RestoreEndNodes() {
-  if (!Net()) return S_OK;
-  for (const Which which : {Which::kOrigin, Which::kExtremity}) {
-    const BString name = SavedEndNodeName(which);
-    if (name.IsNull()) continue;
-    ComPtr<IMireloNode> node = AsNode(ElementNamed(1, name.Get()).Get());
-    if (node && !IsSameNode(node.Get(), EndOf(which).node.Get())) {
-      Reconnect(which, node.Get(), EndOf(which).port);
-    }
-  }
-  return S_OK;
+  return RestoreSavedEnds(false, [this](Which which, IMireloNode* node, LONG port) {
+    Reconnect(which, node, port);
+  });
 }
 
 HRESULT MireloLink::get_EndNamesKey(BSTR* key) {

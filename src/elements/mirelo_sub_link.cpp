@@ -8,13 +8,6 @@
 namespace orvo {
 namespace {
 
-// The node element a found element is, as the ends hold it; null when none.
-ComPtr<IMireloNode> AsNode(IUnknown* element) {
-  ComPtr<IMireloNode> node;
-  if (element) QueryInterfaceAs(element, &node);
-  return node;
-}
-
 // The side of the list of `link` that a sublink stands in; null for an
 // element that keeps no sublinks.
 ComPtr<IMireloLinkImpl> ListOf(IMireloLinkBaseImpl* link) {
@@ -210,20 +203,11 @@ HRESULT MireloSubLink::Attach(IMireloLink* referenceLink, IMireloNode* origin, L
     }
     QueryInterfaceAs(referenceLink, &link);
   }
-  if (EndOf(Which::kOrigin).port == -1) EndOf(Which::kOrigin).port = originPort;
-  if (EndOf(Which::kExtremity).port == -1) EndOf(Which::kExtremity).port = extremityPort;
   if (link) {
     referenceLink_ = link;
     EnterReferenceLink();
   }
-  for (const auto& [which, node] : {std::pair{Which::kOrigin, origin},
-                                    std::pair{Which::kExtremity, extremity}}) {
-    End& end = EndOf(which);
-    ComPtr<IMireloNodeBaseImpl> base;
-    if (end.node || !node || FAILED(QueryInterfaceAs(node, &base)) || !base) continue;
-    end.node.Assign(node);
-    which == Which::kOrigin ? base->AddStartingLink(AsLink()) : base->AddEndingLink(AsLink());
-  }
+  TakeUnsetEnds(origin, originPort, extremity, extremityPort);
   return S_OK;
 }
 
@@ -281,31 +265,14 @@ HRESULT MireloSubLink::ConnectExtremity(IMireloNode* node, LONG port) {
 }
 
 HRESULT MireloSubLink::RestoreEndNodes() {
-  if (!Net()) return S_OK;
-  for (const Which which : {Which::kOrigin, Which::kExtremity}) {
-    const BString name = SavedEndNodeName(which);
-    if (name.IsNull()) continue;
-    // An end may be one of the reference link's own end nodes or a node on it.
-    ComPtr<IMireloNode> node = AsNode(ElementNamed(1, name.Get()).Get());
-    if (!node) node = AsNode(ElementNamed(4, name.Get()).Get());
-    if (node && !IsSameNode(node.Get(), EndOf(which).node.Get())) {
-      ConnectEnd(which, node.Get(), EndOf(which).port);
-    }
-  }
-  return S_OK;
+  // An end may be one of the reference link's own end nodes or a node on it.
+  return RestoreSavedEnds(true, [this](Which which, IMireloNode* node, LONG port) {
+    ConnectEnd(which, node, port);
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Attributes
-
-void MireloSubLink::MarkEndChange(ApplyMode mode, Which which) {
-  const bool origin = which == Which::kOrigin;
-  if (mode.notify) {
-    NotifyConnectionChanged(origin ? VARIANT_TRUE : VARIANT_FALSE);
-  } else {
-    AddChangeFlags(origin ? changed::kLinkOrigin : changed::kSecondGroup);
-  }
-}
 
 HRESULT MireloSubLink::ApplyReferenceLink(ApplyMode mode, ISchematicAttribute* attribute,
                                           IUnknown* context) {
@@ -342,21 +309,6 @@ HRESULT MireloSubLink::ApplyEndNode(ApplyMode mode, Which which, ISchematicAttri
     return S_OK;
   }
   return Reconnect(which, node.Get(), end.port);
-}
-
-HRESULT MireloSubLink::ApplyPort(ApplyMode mode, Which which, ISchematicAttribute* attribute,
-                                 IUnknown* context) {
-  LONG port = 0;
-  const HRESULT hr = GetAttributeValueAsLong(attribute, context, &port);
-  if (hr != S_OK) return hr;  // no value keeps the port
-  End& end = EndOf(which);
-  if (port == end.port) return S_OK;
-  MarkEndChange(mode, which);
-  if (mode.initial) {
-    end.port = port;
-    return S_OK;
-  }
-  return Reconnect(which, end.node.Get(), port);
 }
 
 HRESULT MireloSubLink::ApplyAttributeList(ApplyMode mode, IEnumSchematicAttribute* attributes,
@@ -402,27 +354,15 @@ HRESULT MireloSubLink::ApplyAttributes(IMireloFeature* feature,
   Feature().Assign(feature);
   ComPtr<IGeometry> shape;
   feature->get_ShapeCopy(shape.Put());
-  const auto readText = [feature](LONG column) {
-    Variant value;
-    feature->get_Value(column, value.Put());
-    return value.Type() == VT_BSTR ? BString(TextOf(value.Get().bstrVal)) : BString();
-  };
-  const auto readPort = [feature](LONG column) {
-    Variant value;
-    feature->get_Value(column, value.Put());
-    return SUCCEEDED(value.ChangeType(VT_I4)) ? value.Get().lVal : LONG{0};
-  };
-  const auto readNode = [this, &readText](LONG column) {
-    const BString name = readText(column);
-    ComPtr<IMireloNode> node = AsNode(ElementNamed(1, name.Get()).Get());
-    return node ? node : AsNode(ElementNamed(4, name.Get()).Get());
-  };
-  EndOf(Which::kOrigin).port = readPort(columns::kFromPort);
-  EndOf(Which::kExtremity).port = readPort(columns::kToPort);
-  EndOf(Which::kOrigin).node = readNode(columns::kFromName);
-  EndOf(Which::kExtremity).node = readNode(columns::kToName);
-  const BString linkName = readText(columns::kSubLinkReferenceLink);
-  referenceLink_ = ElementNamed(2, linkName.Get()).As<IMireloLinkBaseImpl>();
+  EndOf(Which::kOrigin).port = PortInRow(feature, columns::kFromPort);
+  EndOf(Which::kExtremity).port = PortInRow(feature, columns::kToPort);
+  EndOf(Which::kOrigin).node = EndNodeInRow(feature, columns::kFromName, true);
+  EndOf(Which::kExtremity).node = EndNodeInRow(feature, columns::kToName, true);
+  Variant linkName;
+  feature->get_Value(columns::kSubLinkReferenceLink, linkName.Put());
+  referenceLink_ = linkName.Type() == VT_BSTR
+                       ? ElementNamed(2, linkName.Get().bstrVal).As<IMireloLinkBaseImpl>()
+                       : ComPtr<IMireloLinkBaseImpl>();
   if (attributes) {
     ApplyAttributeList({.notify = true, .initial = true}, attributes, context);
   }

@@ -106,23 +106,14 @@ class MireloSubLink final : public MireloLinkBase,
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
 
  private:
-  // How an attribute walk treats what it applies.
-  struct ApplyMode {
-    bool notify;   // announce the changes (else set their change bits)
-    bool initial;  // set the reference link, ends and ports alone
-  };
   // The walk of Apply*: every attribute is applied, the last failure answered.
   HRESULT ApplyAttributeList(ApplyMode mode, IEnumSchematicAttribute* attributes,
                              IUnknown* context);
   HRESULT ApplyReferenceLink(ApplyMode mode, ISchematicAttribute* attribute, IUnknown* context);
   HRESULT ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribute* attribute,
                        IUnknown* context);
-  HRESULT ApplyPort(ApplyMode mode, Which which, ISchematicAttribute* attribute,
-                    IUnknown* context);
-  // Marks an end change: announced, or its change bit.
-  void MarkEndChange(ApplyMode mode, Which which);
   // The announcement of an end change, then the quiet end edit.
-  HRESULT Reconnect(Which which, IMireloNode* node, LONG port);
+  HRESULT Reconnect(Which which, IMireloNode* node, LONG port) override;
   HRESULT ConnectEnd(Which which, IMireloNode* node, LONG port);
   // The port an end on the reference link takes; E_FAIL for a node that
   // does not lie on it.

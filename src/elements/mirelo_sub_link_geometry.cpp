@@ -171,6 +171,7 @@ ComPtr<IPointCollection> MireloSubLink::Points() {
 // IMireloFeatureSubLinkGeometry
 
 HRESULT MireloSubLink::get_OriginPoint(IUnknown* context, IPoint** point) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloFeatureSubLinkGeometry::iid);
   if (EndOf(Which::kOrigin).node) return GetEndPoint(Which::kOrigin, context, point);
   if (!point) return E_POINTER;
   *point = nullptr;
@@ -180,6 +181,7 @@ HRESULT MireloSubLink::get_OriginPoint(IUnknown* context, IPoint** point) {
 }
 
 HRESULT MireloSubLink::get_ExtremityPoint(IUnknown* context, IPoint** point) {
+  if (IsDeleted()) return ReportEdgeDeleted(IMireloFeatureSubLinkGeometry::iid);
   if (EndOf(Which::kExtremity).node) return GetEndPoint(Which::kExtremity, context, point);
   if (!point) return E_POINTER;
   *point = nullptr;

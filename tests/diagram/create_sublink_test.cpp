@@ -8,26 +8,10 @@
 #include "elements/element_factory.h"
 #include "framework/create_instance.h"
 #include "interfaces/class_ids.h"
+#include "support/elements/point_list.h"
 
 namespace orvo::testing {
 namespace {
-
-using PointList = std::vector<std::pair<double, double>>;
-
-PointList PointsOf(IGeometry* geometry) {
-  PointList coords;
-  ComPtr<IPointCollection> points = ComPtr<IGeometry>(geometry).As<IPointCollection>();
-  LONG count = 0;
-  if (points) points->get_PointCount(&count);
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IPoint> point;
-    points->get_Point(i, point.Put());
-    double x = 0, y = 0;
-    point->QueryCoords(&x, &y);
-    coords.emplace_back(x, y);
-  }
-  return coords;
-}
 
 // The lines and the stations in one frame, the pieces in a frame 1000 to the
 // right of it: A at (0, 0), B at (200, 0) and L from A to B through (100, 50).
@@ -99,14 +83,14 @@ TEST_F(CreateSubLinkTest, TheSublinkStandsOnItsLinkWithItsPieceInItsOwnFrame) {
   // The vertex is cut in the pieces' frame; the end points are the nodes' own.
   ComPtr<IGeometry> piece;
   ASSERT_EQ(element->get_Geometry(nullptr, piece.Put()), S_OK);
-  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{0, 0}, {-900, 50}, {200, 0}}));
+  EXPECT_EQ(PointsOfGeometry(piece.Get()), (PointList{{0, 0}, {-900, 50}, {200, 0}}));
   ComPtr<IGeometry> shape;
   ASSERT_EQ(storage_test::As<IFeature>(made.Get())->get_ShapeCopy(shape.Put()), S_OK);
-  EXPECT_EQ(PointsOf(shape.Get()), (PointList{{0, 0}, {-900, 50}, {200, 0}}));
+  EXPECT_EQ(PointsOfGeometry(shape.Get()), (PointList{{0, 0}, {-900, 50}, {200, 0}}));
   // The link's own geometry stays in its frame and takes no measures.
   ComPtr<IGeometry> own;
   ASSERT_EQ(ElementOf(l_.Get())->get_Geometry(nullptr, own.Put()), S_OK);
-  EXPECT_EQ(PointsOf(own.Get()), (PointList{{0, 0}, {100, 50}, {200, 0}}));
+  EXPECT_EQ(PointsOfGeometry(own.Get()), (PointList{{0, 0}, {100, 50}, {200, 0}}));
   ComPtr<ISpatialReference> ownReference;
   own->get_SpatialReference(ownReference.Put());
   BString name;
@@ -125,7 +109,7 @@ TEST_F(CreateSubLinkTest, ASublinkBetweenTheLinksEndsTheOtherWayRunsBackAlongIt)
             S_OK);
   ComPtr<IGeometry> piece;
   ASSERT_EQ(ElementOf(made.Get())->get_Geometry(nullptr, piece.Put()), S_OK);
-  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{200, 0}, {-900, 50}, {0, 0}}));
+  EXPECT_EQ(PointsOfGeometry(piece.Get()), (PointList{{200, 0}, {-900, 50}, {0, 0}}));
   // Its removal takes it off the link.
   ASSERT_EQ(ElementOf(made.Get()).As<IMireloElement>()->Remove(), S_OK);
   ComPtr<IEnumMireloSubLink> listed;
@@ -147,7 +131,7 @@ TEST_F(CreateSubLinkOnNodesOnLinksTest, ASublinkFromANodeOnItsLinkRunsFromThatNo
             S_OK);
   ComPtr<IGeometry> piece;
   ASSERT_EQ(ElementOf(made.Get())->get_Geometry(nullptr, piece.Put()), S_OK);
-  EXPECT_EQ(PointsOf(piece.Get()), (PointList{{50, 25}, {-900, 50}, {200, 0}}));
+  EXPECT_EQ(PointsOfGeometry(piece.Get()), (PointList{{50, 25}, {-900, 50}, {200, 0}}));
   // A node on another link is no end of it.
   ComPtr<IMireloFeature> other = NewLine(u"M", b_.Get(), a_.Get());
   ComPtr<IMireloFeature> foreign;

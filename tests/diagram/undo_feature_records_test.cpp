@@ -75,17 +75,7 @@ class UndoFeatureRecordsTest : public UndoTest {
                   FeatureClassOf(lines_.Get()).Get(), FeatureOf(Element(u"A").Get()).Get(),
                   FeatureOf(Element(u"C").Get()).Get(), BString(name).Get(), feature.Put()),
               S_OK);
-    ComPtr<IMireloElementImpl> made;
-    if (ComPtr<IMireloFeatureImpl> record = feature.As<IMireloFeatureImpl>()) {
-      record->get_Element(made.Put());
-    }
-    ComPtr<IMireloElement> element = made.As<IMireloElement>();
-    EXPECT_TRUE(element);
-    if (!element) return element;
-    LONG oid = -1;
-    feature->get_OID(&oid);
-    KeepNew(2, name, element, oid);
-    return element;
+    return KeepCreated(2, name, feature.Get());
   }
   // A new sublink of the link `link` between two of its ends, made by the
   // diagram's own creating operation.
@@ -99,8 +89,13 @@ class UndoFeatureRecordsTest : public UndoTest {
                   FeatureOf(Element(from).Get()).Get(), FeatureOf(Element(to).Get()).Get(),
                   BString(name).Get(), feature.Put()),
               S_OK);
+    return KeepCreated(5, name, feature.Get());
+  }
+  // Follows the element a creation made for `feature`.
+  ComPtr<IMireloElement> KeepCreated(LONG elementType, std::u16string_view name,
+                                     IMireloFeature* feature) {
     ComPtr<IMireloElementImpl> made;
-    if (ComPtr<IMireloFeatureImpl> record = feature.As<IMireloFeatureImpl>()) {
+    if (ComPtr<IMireloFeatureImpl> record = ComPtr<IMireloFeature>(feature).As<IMireloFeatureImpl>()) {
       record->get_Element(made.Put());
     }
     ComPtr<IMireloElement> element = made.As<IMireloElement>();
@@ -108,7 +103,7 @@ class UndoFeatureRecordsTest : public UndoTest {
     if (!element) return element;
     LONG oid = -1;
     feature->get_OID(&oid);
-    KeepNew(5, name, element, oid);
+    KeepNew(elementType, name, element, oid);
     return element;
   }
   void Remove(std::u16string_view name) { ASSERT_EQ(Element(name)->Remove(), S_OK); }

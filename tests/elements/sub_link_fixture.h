@@ -11,6 +11,7 @@
 #include "element_kinds_fixture.h"
 #include "elements/mirelo_sub_link.h"
 #include "framework/create_instance.h"
+#include "support/elements/point_list.h"
 
 namespace orvo::testing {
 
@@ -19,22 +20,6 @@ inline ComPtr<IPoint> NewPoint(double x, double y) {
   QvCreateInstance(CLSID_Point, &point);
   point->PutCoords(x, y);
   return point;
-}
-
-using PointList = std::vector<std::pair<double, double>>;
-
-// The points of a geometry, in order; empty for none.
-inline PointList PointsOfGeometry(IGeometry* geometry) {
-  PointList coords;
-  ComPtr<IPointCollection> points = ComPtr<IGeometry>(geometry).As<IPointCollection>();
-  LONG count = 0;
-  if (points) points->get_PointCount(&count);
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IPoint> point;
-    points->get_Point(i, point.Put());
-    coords.push_back(CoordsOf(point.Get()));
-  }
-  return coords;
 }
 
 class SubLinkTest : public ElementKindsTest {

@@ -246,6 +246,10 @@ TEST_F(SubLinkLifeTest, ARemovedSublinkLeavesItsLinkAndComesBackOnlyToADiagram) 
   ComPtr<IMireloLink> reference;
   EXPECT_EQ(piece.As<IMireloSubLink>()->get_ReferenceLink(reference.Put()), SCH_E_OBJECT_DELETED);
   EXPECT_EQ(reporter_.Reports().back().failing, IMireloSubLink::iid);
+  ComPtr<IPoint> point;
+  EXPECT_EQ(piece.As<IMireloFeatureSubLinkGeometry>()->get_OriginPoint(nullptr, point.Put()),
+            SCH_E_OBJECT_DELETED);
+  EXPECT_EQ(reporter_.Reports().back().failing, IMireloFeatureSubLinkGeometry::iid);
 }
 
 struct LostLinkCase {
