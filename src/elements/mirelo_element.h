@@ -264,6 +264,10 @@ class MireloElement : public Unknown,
   // The value into the attribute values under the attribute's storage name; a
   // failing evaluation keeps an empty value.
   HRESULT ApplyOtherAttribute(ISchematicAttribute* attribute);
+  // An attribute the kind gives no meaning of its own: evaluated and kept by
+  // its storage mode when the walk announces its changes (its failure not
+  // answered), else kept in the attribute values with change bit 0x10.
+  HRESULT ApplyPlainAttribute(bool notify, ISchematicAttribute* attribute, IUnknown* row);
   // The typed readers: E_POINTER for a null out, which is zeroed first.
   // S_FALSE for an empty or null value.
   HRESULT GetAttributeValueAsLong(ISchematicAttribute* attribute, IUnknown* row, LONG* value);
@@ -327,6 +331,8 @@ class MireloElement : public Unknown,
   // The attribute's value for the element (through the row for an
   // associated-field attribute).
   HRESULT EvaluateFor(ISchematicAttribute* attribute, IUnknown* row, VARIANT* value);
+  // A property of the initial properties, made when missing; change bit 0x20.
+  HRESULT PutInitialProperty(const OLECHAR* name, const VARIANT& value);
   // The element of `name` and `elementType` in the diagram; null when none.
   ComPtr<IMireloElement> ElementNamed(LONG elementType, BSTR name) const;
   // The pending bits of the kinds' own change protocols.

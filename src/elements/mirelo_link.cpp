@@ -175,11 +175,8 @@ HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,
         *vertexText = read;
         hr = PutInitialProperty(kVerticesKey, Variant(read.View()).Get());
       }
-    } else if (mode.notify) {
-      EvaluateAttribute(attribute.Get(), context);
     } else {
-      AddChangeFlags(changed::kAttributeFields);
-      hr = ApplyOtherAttribute(attribute.Get());
+      hr = ApplyPlainAttribute(mode.notify, attribute.Get(), context);
     }
     if (FAILED(hr)) return hr;
   }

@@ -1,6 +1,5 @@
 #include "elements/mirelo_link_base.h"
 
-#include "classes/property_keys.h"
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "elements/element_columns.h"
@@ -106,16 +105,15 @@ HRESULT MireloLinkBase::GetEndPoint(Which which, IUnknown* context, IPoint** poi
   *point = nullptr;
   const End& end = EndOf(which);
   if (!end.node) return S_OK;
-  if (ComPtr<IMireloFeatureNodeGeometry> geometry = end.node.As<IMireloFeatureNodeGeometry>()) {
-    if (end.port <= 0) return geometry->get_Point(point);
-    return geometry->GetPortPoint(context, end.port, point);
+  ComPtr<IMireloFeatureNodeGeometry> geometry = end.node.As<IMireloFeatureNodeGeometry>();
+  if (!geometry) {
+    // A node on link has no ports: its point lies on its reference link.
+    ComPtr<IMireloFeatureNodeOnLinkGeometry> onLink =
+        end.node.As<IMireloFeatureNodeOnLinkGeometry>();
+    return onLink ? onLink->get_Point(context, point) : E_FAIL;
   }
-  // A node on link places its point on its own link.
-  if (ComPtr<IMireloFeatureNodeOnLinkGeometry> onLink =
-          end.node.As<IMireloFeatureNodeOnLinkGeometry>()) {
-    return onLink->get_Point(context, point);
-  }
-  return E_FAIL;
+  if (end.port <= 0) return geometry->get_Point(point);
+  return geometry->GetPortPoint(context, end.port, point);
 }
 
 ComPtr<IMireloNode> MireloLinkBase::NodeOfFeature(IMireloFeatureNode* feature) {
@@ -335,18 +333,6 @@ BString MireloLinkBase::InitialPropertyText(const OLECHAR* name) {
     return BString();
   }
   return BString(TextOf(value.Get().bstrVal));
-}
-
-HRESULT MireloLinkBase::PutInitialProperty(const OLECHAR* name, const VARIANT& value) {
-  ComPtr<IPropertySet> properties;
-  get_InitialProperties(properties.Put());
-  if (!properties) {
-    HRESULT hr = NewPropertySet(&properties);
-    if (FAILED(hr) || !properties) return FAILED(hr) ? hr : E_FAIL;
-    PutInitialPropertiesQuiet(properties.Get());
-  }
-  AddChangeFlags(changed::kInitialProperties);
-  return properties->SetProperty(BString(name).Get(), value);
 }
 
 HRESULT MireloLinkBase::SaveEndNodeNames() {

@@ -142,8 +142,6 @@ class MireloLinkBase : public MireloElement,
   // The text of a property of the initial properties; null when there is
   // none or it is no text.
   BString InitialPropertyText(const OLECHAR* name);
-  // A property of the initial properties, made when missing; change bit 0x20.
-  HRESULT PutInitialProperty(const OLECHAR* name, const VARIANT& value);
   // The end node's name SaveEndNodeNames kept; null when none was kept.
   BString SavedEndNodeName(Which which) { return InitialPropertyText(EndNameKey(which)); }
 

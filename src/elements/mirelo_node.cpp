@@ -128,21 +128,13 @@ HRESULT MireloNode::ApplyAttributeList(ApplyMode mode, double* x, double* y,
       hr = ApplyPosition(mode, text == u"InitialXPosition", attribute.Get(), context, x, y,
                          changed);
     } else if (text == u"InitialRotation") {
-      double rotation = 0;
-      hr = GetAttributeValueAsDouble(attribute.Get(), context, &rotation);
-      if (hr == S_OK && rotation != Rotation()) {
-        mode.notify ? NotifyRotationChanged() : AddChangeFlags(changed::kRotation);
-        SetRotation(rotation);
-      }
+      hr = ApplyInitialRotation(mode.notify, attribute.Get(), context);
     } else if (text == u"RootFlag") {
       hr = ApplyFlag(mode, kRootBit, attribute.Get(), context);
     } else if (text == u"EndFlag") {
       hr = ApplyFlag(mode, kEndBit, attribute.Get(), context);
-    } else if (mode.notify) {
-      EvaluateAttribute(attribute.Get(), context);
     } else {
-      AddChangeFlags(changed::kAttributeFields);
-      hr = ApplyOtherAttribute(attribute.Get());
+      hr = ApplyPlainAttribute(mode.notify, attribute.Get(), context);
     }
     if (FAILED(hr)) result = hr;
   }

@@ -1,6 +1,5 @@
 // The node on link's attributes: the reference link and the position they
 // give when it is made, loaded from its row or refreshed.
-#include "classes/property_keys.h"
 #include "dataset/dataset_helpers.h"
 #include "elements/element_columns.h"
 #include "elements/kind_values.h"
@@ -31,18 +30,12 @@ HRESULT MireloNodeOnLink::ApplyReferenceLink(ApplyMode mode, ISchematicAttribute
 }
 
 HRESULT MireloNodeOnLink::KeepInitialPosition(bool relative) {
+  const HRESULT hr =
+      PutInitialProperty(relative ? kRelativeKey : kAbsoluteKey, DoubleValue(position_));
+  if (FAILED(hr)) return hr;
   ComPtr<IPropertySet> properties;
   get_InitialProperties(properties.Put());
-  if (!properties) {
-    const HRESULT hr = NewPropertySet(&properties);
-    if (FAILED(hr) || !properties) return FAILED(hr) ? hr : E_FAIL;
-    PutInitialPropertiesQuiet(properties.Get());
-  }
-  const HRESULT hr = properties->SetProperty(BString(relative ? kRelativeKey : kAbsoluteKey).Get(),
-                                             DoubleValue(position_));
-  if (FAILED(hr)) return hr;
-  properties->RemoveProperty(BString(relative ? kAbsoluteKey : kRelativeKey).Get());
-  AddChangeFlags(changed::kInitialProperties);
+  if (properties) properties->RemoveProperty(BString(relative ? kAbsoluteKey : kRelativeKey).Get());
   return S_OK;
 }
 
@@ -78,17 +71,9 @@ HRESULT MireloNodeOnLink::ApplyAttributeList(ApplyMode mode, IEnumSchematicAttri
     } else if (text == kRelativeKey || text == kAbsoluteKey) {
       hr = ApplyPosition(mode, text == kRelativeKey, attribute.Get(), changed, context);
     } else if (text == u"InitialRotation") {
-      double rotation = 0;
-      hr = GetAttributeValueAsDouble(attribute.Get(), context, &rotation);
-      if (hr == S_OK && rotation != Rotation()) {
-        mode.notify ? NotifyRotationChanged() : AddChangeFlags(changed::kRotation);
-        SetRotation(rotation);
-      }
-    } else if (mode.notify) {
-      EvaluateAttribute(attribute.Get(), context);
+      hr = ApplyInitialRotation(mode.notify, attribute.Get(), context);
     } else {
-      AddChangeFlags(changed::kAttributeFields);
-      hr = ApplyOtherAttribute(attribute.Get());
+      hr = ApplyPlainAttribute(mode.notify, attribute.Get(), context);
     }
     if (FAILED(hr)) result = hr;
   }

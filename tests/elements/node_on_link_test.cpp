@@ -27,13 +27,6 @@ class EdgeOnly final : public Unknown, public StubOf<EdgeOnly, IMireloLink> {
   }
 };
 
-ComPtr<IPoint> NewPoint(double x, double y) {
-  ComPtr<IPoint> point;
-  QvCreateInstance(CLSID_Point, &point);
-  point->PutCoords(x, y);
-  return point;
-}
-
 // The reference link L1 runs from A (0, 0) through the vertex (100, 0) to
 // B (100, 100): 200 long, its three quarters at (100, 50).
 class NodeOnLinkTest : public ElementKindsTest {
@@ -222,6 +215,17 @@ TEST_F(NodeOnLinkTest, ThePointFollowsTheLinkAndTheLinksOwnGeometryStaysUntouche
   ASSERT_EQ(link_.As<IMireloElementImpl>()->get_Geometry(nullptr, own.Put()), S_OK);
   ASSERT_EQ(own.As<IMeasureAware>()->get_MeasureAware(&aware), S_OK);
   EXPECT_EQ(aware, VARIANT_FALSE);
+}
+
+TEST_F(NodeOnLinkTest, AnEdgeEndingAtItTakesItsPointAsTheEndPoint) {
+  ComPtr<IMireloElement> node = OnLink(u"P", link_.Get(), 0.25);
+  ComPtr<IMireloElement> edge = Link(u"L2");
+  ASSERT_EQ(edge.As<IMireloLinkImpl>()->ConnectEnds(node.Get(), 0, b_.Get(), 0, nullptr), S_OK);
+  ComPtr<IPoint> origin;
+  ASSERT_EQ(edge.As<IMireloFeatureLinkGeometry>()->get_OriginPoint(nullptr, origin.Put()), S_OK);
+  EXPECT_EQ(CoordsOf(origin.Get()), std::make_pair(50.0, 0.0));
+  // A link is no edge a node on link's removal cascades over: it goes first.
+  ASSERT_EQ(edge.As<IMireloElementImpl>()->RemoveQuiet(), S_OK);
 }
 
 TEST_F(NodeOnLinkTest, AttachingKeepsALinkPositionAndRotationAlreadySet) {

@@ -15,13 +15,6 @@
 
 namespace orvo::testing {
 
-inline ComPtr<IPoint> NewPoint(double x, double y) {
-  ComPtr<IPoint> point;
-  QvCreateInstance(CLSID_Point, &point);
-  point->PutCoords(x, y);
-  return point;
-}
-
 class SubLinkTest : public ElementKindsTest {
  protected:
   void SetUp() override {
