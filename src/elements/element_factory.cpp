@@ -3,6 +3,7 @@
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
 #include "elements/mirelo_node_on_link.h"
+#include "elements/mirelo_sub_link.h"
 
 namespace orvo {
 namespace {
@@ -18,6 +19,9 @@ HRESULT NewLibraryElement(LONG elementType, MireloElementObject** made) {
       return S_OK;
     case 4:
       *made = new MireloNodeOnLink();
+      return S_OK;
+    case 5:
+      *made = new MireloSubLink();
       return S_OK;
     default:
       return E_NOTIMPL;  // a type the library builds no element of

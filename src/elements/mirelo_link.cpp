@@ -13,31 +13,12 @@ namespace orvo {
 namespace {
 
 constexpr const OLECHAR* kVerticesKey = u"InitialListPoints";
-constexpr const OLECHAR* kFromKey = u"From";
-constexpr const OLECHAR* kToKey = u"To";
 
 using NodeOnLinkEnum = EnumInterface<IEnumMireloNodeOnLink, IMireloNodeOnLink, 10>;
 using SubLinkEnum = EnumInterface<IEnumMireloSubLink, IMireloSubLink, 10>;
 using FeatureNodeOnLinkEnum =
     EnumInterface<IEnumMireloFeatureNodeOnLink, IMireloFeatureNodeOnLink, 8>;
 using FeatureSubLinkEnum = EnumInterface<IEnumMireloFeatureSubLink, IMireloFeatureSubLink, 8>;
-
-// The text of a property of `set`; null when there is none or it is no text.
-BString TextProperty(IPropertySet* set, const OLECHAR* name) {
-  Variant value;
-  if (!set || set->GetProperty(BString(name).Get(), value.Put()) != S_OK ||
-      value.Type() != VT_BSTR) {
-    return BString();
-  }
-  return BString(TextOf(value.Get().bstrVal));
-}
-
-// The node element a found element is, as the ends hold it; null when none.
-ComPtr<IMireloNode> AsNode(IUnknown* element) {
-  ComPtr<IMireloNode> node;
-  QueryInterfaceAs(element, &node);
-  return node;
-}
 
 }  // namespace
 
@@ -155,40 +136,16 @@ HRESULT MireloLink::ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribut
   ComPtr<IMireloElement> found;
   // A node that can be neither found nor made leaves the end without one.
   FindOrCreateEndNode(name, origin ? VARIANT_TRUE : VARIANT_FALSE, found.Put());
-  ComPtr<IMireloNode> node = AsNode(found.Get());
+  ComPtr<IMireloNode> node = found.As<IMireloNode>();
   End& end = EndOf(which);
   if (!node && name) end.keptName = BString(TextOf(name));
   if (IsSameNode(node.Get(), end.node.Get())) return S_OK;
-  if (mode.notify) {
-    NotifyConnectionChanged(origin ? VARIANT_TRUE : VARIANT_FALSE);
-  } else {
-    AddChangeFlags(origin ? changed::kLinkOrigin : changed::kSecondGroup);
-  }
+  MarkEndChange(mode, which);
   if (mode.initial) {
     end.node = node;
     return S_OK;
   }
   return Reconnect(which, node.Get(), end.port);
-}
-
-HRESULT MireloLink::ApplyPort(ApplyMode mode, Which which, ISchematicAttribute* attribute,
-                              IUnknown* context) {
-  LONG port = 0;
-  const HRESULT hr = GetAttributeValueAsLong(attribute, context, &port);
-  if (hr != S_OK) return hr;  // no value keeps the port
-  End& end = EndOf(which);
-  if (port == end.port) return S_OK;
-  const bool origin = which == Which::kOrigin;
-  if (mode.notify) {
-    NotifyConnectionChanged(origin ? VARIANT_TRUE : VARIANT_FALSE);
-  } else {
-    AddChangeFlags(origin ? changed::kLinkOrigin : changed::kSecondGroup);
-  }
-  if (mode.initial) {
-    end.port = port;
-    return S_OK;
-  }
-  return Reconnect(which, end.node.Get(), port);
 }
 
 HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,
@@ -224,21 +181,10 @@ HRESULT MireloLink::ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttri
   Feature().Assign(feature);
   ComPtr<IGeometry> shape;
   feature->get_ShapeCopy(shape.Put());
-  const auto readPort = [feature](LONG column) {
-    Variant value;
-    feature->get_Value(column, value.Put());
-    return SUCCEEDED(value.ChangeType(VT_I4)) ? value.Get().lVal : LONG{0};
-  };
-  const auto readNode = [this, feature](LONG column) {
-    Variant value;
-    feature->get_Value(column, value.Put());
-    const BSTR name = value.Type() == VT_BSTR ? value.Get().bstrVal : nullptr;
-    return AsNode(ElementNamed(1, name).Get());
-  };
-  EndOf(Which::kOrigin).port = readPort(columns::kFromPort);
-  EndOf(Which::kExtremity).port = readPort(columns::kToPort);
-  EndOf(Which::kOrigin).node = readNode(columns::kFromName);
-  EndOf(Which::kExtremity).node = readNode(columns::kToName);
+  EndOf(Which::kOrigin).port = PortInRow(feature, columns::kFromPort);
+  EndOf(Which::kExtremity).port = PortInRow(feature, columns::kToPort);
+  EndOf(Which::kOrigin).node = EndNodeInRow(feature, columns::kFromName, false);
+  EndOf(Which::kExtremity).node = EndNodeInRow(feature, columns::kToName, false);
   BString text(u"");
   if (!shape) {
     BString kept = InitialVertexText();
@@ -279,9 +225,7 @@ HRESULT MireloLink::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown
 }
 
 BString MireloLink::InitialVertexText() {
-  ComPtr<IPropertySet> properties;
-  get_InitialProperties(properties.Put());
-  return TextProperty(properties.Get(), kVerticesKey);
+  return InitialPropertyText(kVerticesKey);
 }
 
 // ---------------------------------------------------------------------------
@@ -345,16 +289,7 @@ HRESULT MireloLink::ConnectExtremity(IMireloNode* node, LONG port) {
 
 HRESULT MireloLink::ConnectEnds(IUnknown* origin, LONG originPort, IUnknown* extremity,
                                 LONG extremityPort, IGeometry* geometry) {
-  if (EndOf(Which::kOrigin).port == -1) EndOf(Which::kOrigin).port = originPort;
-  if (EndOf(Which::kExtremity).port == -1) EndOf(Which::kExtremity).port = extremityPort;
-  for (const auto& [which, node] : {std::pair{Which::kOrigin, origin},
-                                    std::pair{Which::kExtremity, extremity}}) {
-    End& end = EndOf(which);
-    ComPtr<IMireloNodeBaseImpl> base;
-    if (end.node || FAILED(QueryInterfaceAs(node, &base)) || !base) continue;
-    end.node = AsNode(node);
-    which == Which::kOrigin ? base->AddStartingLink(AsLink()) : base->AddEndingLink(AsLink());
-  }
+  TakeUnsetEnds(origin, originPort, extremity, extremityPort);
   LONG type = 3;
   if (ElementClass()) ElementClass()->get_GeometryType(&type);
   ComPtr<IGeometry> shape;
@@ -390,36 +325,10 @@ HRESULT MireloLink::NotifyConnectionChanged(VARIANT_BOOL origin) {
 // ---------------------------------------------------------------------------
 // End-node names
 
-HRESULT MireloLink::SaveEndNodeNames() {
-  for (const auto& [which, key] :
-       {std::pair{Which::kOrigin, kFromKey}, std::pair{Which::kExtremity, kToKey}}) {
-    BString name(u"");
-    if (ComPtr<IMireloElement> node = EndOf(which).node.As<IMireloElement>()) {
-      node->get_Name(name.Put());
-    }
-    HRESULT hr = PutInitialProperty(key, Variant(name.View()).Get());
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
-}
-
 HRESULT MireloLink::RestoreEndNodes() {
-  ComPtr<IPropertySet> properties;
-  get_InitialProperties(properties.Put());
-  if (!properties || !Net()) return S_OK;
-  for (const auto& [which, key] :
-       {std::pair{Which::kOrigin, kFromKey}, std::pair{Which::kExtremity, kToKey}}) {
-    Variant value;
-    if (properties->GetProperty(BString(key).Get(), value.Put()) != S_OK ||
-        value.Type() != VT_BSTR) {
-      continue;
-    }
-    ComPtr<IMireloNode> node = AsNode(ElementNamed(1, value.Get().bstrVal).Get());
-    if (node && !IsSameNode(node.Get(), EndOf(which).node.Get())) {
-      Reconnect(which, node.Get(), EndOf(which).port);
-    }
-  }
-  return S_OK;
+  return RestoreSavedEnds(false, [this](Which which, IMireloNode* node, LONG port) {
+    Reconnect(which, node, port);
+  });
 }
 
 HRESULT MireloLink::get_EndNamesKey(BSTR* key) {
@@ -427,11 +336,9 @@ HRESULT MireloLink::get_EndNamesKey(BSTR* key) {
   *key = nullptr;
   return Guarded([&] {
     std::u16string text;
-    ComPtr<IPropertySet> properties;
-    get_InitialProperties(properties.Put());
-    if (properties && Net()) {
-      const BString from = TextProperty(properties.Get(), kFromKey);
-      const BString to = TextProperty(properties.Get(), kToKey);
+    if (Net()) {
+      const BString from = SavedEndNodeName(Which::kOrigin);
+      const BString to = SavedEndNodeName(Which::kExtremity);
       if (from.Length() && to.Length()) {
         text = std::u16string(from.View()) + u"-" + std::u16string(to.View());
       }

@@ -36,6 +36,8 @@ class MireloLink final : public MireloLinkBase,
 
   // MireloElement
   HRESULT CreateFeature(ULONG id, IRowBuffer* buffer) override;
+  // With `release` exactly VARIANT_TRUE the sublinks and nodes on links the
+  // link lists are let go of too.
   HRESULT RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) override;
 
   // IMireloElement
@@ -51,7 +53,6 @@ class MireloLink final : public MireloLinkBase,
   HRESULT ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttribute* attributes,
                           IUnknown* context) override;
   HRESULT ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown* context) override;
-  HRESULT SaveEndNodeNames() override;
   HRESULT RestoreEndNodes() override;
 
   // IMireloElementEditImpl
@@ -112,21 +113,14 @@ class MireloLink final : public MireloLinkBase,
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
 
  private:
-  // How an attribute walk treats what it applies.
-  struct ApplyMode {
-    bool notify;   // announce the changes (else set their change bits)
-    bool initial;  // set ends and ports alone (no list edit, no feature write)
-  };
   // Applies the end, port and vertex attributes and keeps or evaluates the
   // others; the first failure ends the walk.
   HRESULT ApplyAttributeList(ApplyMode mode, BString* vertexText,
                              IEnumSchematicAttribute* attributes, IUnknown* context);
   HRESULT ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribute* attribute,
                        IUnknown* context);
-  HRESULT ApplyPort(ApplyMode mode, Which which, ISchematicAttribute* attribute,
-                    IUnknown* context);
   // The end changed with its announcement, the sublinks at the old node moved along.
-  HRESULT Reconnect(Which which, IMireloNode* node, LONG port);
+  HRESULT Reconnect(Which which, IMireloNode* node, LONG port) override;
   HRESULT ConnectEnd(Which which, IMireloNode* node, LONG port, REFIID called);
   // The "InitialListPoints" text of the initial properties; empty when none.
   BString InitialVertexText();
@@ -136,7 +130,6 @@ class MireloLink final : public MireloLinkBase,
   // E_FAIL without one.
   template <class Edit>
   HRESULT EditVertices(Edit edit);
-
   CountedList<IMireloElement> subLinks_;
   CountedList<IMireloElement> nodesOnLink_;
 };

@@ -3,6 +3,7 @@
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "elements/element_columns.h"
+#include "framework/variant.h"
 #include "interfaces/error_codes.h"
 
 namespace orvo {
@@ -250,6 +251,99 @@ HRESULT MireloLinkBase::SetExtremityImpl(IMireloNode* node, LONG port) {
 HRESULT MireloLinkBase::get_EndNamesKey(BSTR* key) {
   if (!key) return E_POINTER;
   *key = nullptr;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// What the kinds' attribute walks and loaders share
+
+void MireloLinkBase::MarkEndChange(ApplyMode mode, Which which) {
+  const bool origin = which == Which::kOrigin;
+  if (mode.notify) {
+    NotifyConnectionChanged(origin ? VARIANT_TRUE : VARIANT_FALSE);
+  } else {
+    AddChangeFlags(origin ? changed::kLinkOrigin : changed::kSecondGroup);
+  }
+}
+
+HRESULT MireloLinkBase::ApplyPort(ApplyMode mode, Which which, ISchematicAttribute* attribute,
+                                  IUnknown* context) {
+  LONG port = 0;
+  const HRESULT hr = GetAttributeValueAsLong(attribute, context, &port);
+  if (hr != S_OK) return hr;  // no value keeps the port
+  End& end = EndOf(which);
+  if (port == end.port) return S_OK;
+  MarkEndChange(mode, which);
+  if (mode.initial) {
+    end.port = port;
+    return S_OK;
+  }
+  return Reconnect(which, end.node.Get(), port);
+}
+
+void MireloLinkBase::TakeUnsetEnds(IUnknown* origin, LONG originPort, IUnknown* extremity,
+                                   LONG extremityPort) {
+  if (origin_.port == -1) origin_.port = originPort;
+  if (extremity_.port == -1) extremity_.port = extremityPort;
+  for (const auto& [which, node] : {std::pair{Which::kOrigin, origin},
+                                    std::pair{Which::kExtremity, extremity}}) {
+    End& end = EndOf(which);
+    ComPtr<IMireloNodeBaseImpl> base;
+    if (end.node || !node || FAILED(QueryInterfaceAs(node, &base)) || !base) continue;
+    QueryInterfaceAs(node, &end.node);
+    Enter(which, end.node.Get(), AsLink());
+  }
+}
+
+LONG MireloLinkBase::PortInRow(IMireloFeature* feature, LONG column) {
+  Variant value;
+  feature->get_Value(column, value.Put());
+  return SUCCEEDED(value.ChangeType(VT_I4)) ? value.Get().lVal : LONG{0};
+}
+
+ComPtr<IMireloNode> MireloLinkBase::EndNodeNamed(BSTR name, bool orNodeOnLink) const {
+  ComPtr<IMireloNode> node;
+  for (const LONG elementType : {1, 4}) {
+    if (elementType == 4 && !orNodeOnLink) break;
+    if (ComPtr<IMireloElement> found = ElementNamed(elementType, name)) {
+      QueryInterfaceAs(found.Get(), &node);
+    }
+    if (node) break;
+  }
+  return node;
+}
+
+ComPtr<IMireloNode> MireloLinkBase::EndNodeInRow(IMireloFeature* feature, LONG column,
+                                                bool orNodeOnLink) const {
+  Variant value;
+  feature->get_Value(column, value.Put());
+  if (value.Type() != VT_BSTR) return nullptr;
+  return EndNodeNamed(value.Get().bstrVal, orNodeOnLink);
+}
+
+// ---------------------------------------------------------------------------
+// End-node names
+
+BString MireloLinkBase::InitialPropertyText(const OLECHAR* name) {
+  ComPtr<IPropertySet> properties;
+  get_InitialProperties(properties.Put());
+  Variant value;
+  if (!properties || properties->GetProperty(BString(name).Get(), value.Put()) != S_OK ||
+      value.Type() != VT_BSTR) {
+    return BString();
+  }
+  return BString(TextOf(value.Get().bstrVal));
+}
+
+HRESULT MireloLinkBase::SaveEndNodeNames() {
+  for (const Which which : {Which::kOrigin, Which::kExtremity}) {
+    BString name(u"");
+    if (ComPtr<IMireloElement> node = EndOf(which).node.As<IMireloElement>()) {
+      node->get_Name(name.Put());
+    }
+    HRESULT hr = PutInitialProperty(EndNameKey(which), Variant(name.View()).Get());
+    if (FAILED(hr)) return hr;
+  }
   return S_OK;
 }
 

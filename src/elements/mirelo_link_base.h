@@ -15,6 +15,9 @@
 
 namespace orvo {
 
+// Whether two node pointers name one node (two nulls do).
+bool IsSameNode(IUnknown* a, IUnknown* b);
+
 class MireloLinkBase : public MireloElement,
                        public Delegating<MireloLinkBase, IMireloLink>,
                        public Delegating<MireloLinkBase, IMireloLinkBaseImpl> {
@@ -60,6 +63,9 @@ class MireloLinkBase : public MireloElement,
   // IMireloElementImpl: the end columns, then the element's.
   HRESULT StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) override;
   HRESULT FillFeatureRow(IMireloFeatureImpl* record) override;
+  // The end nodes' names into the initial properties ("From", "To"; empty
+  // for an end without a node); change bit 0x20.
+  HRESULT SaveEndNodeNames() override;
   // IMireloElementEditImpl: the connection pair.
   HRESULT NotifyConnectionChanged(VARIANT_BOOL origin) override;
   HRESULT CommitConnectionChanged(IUnknown* context, VARIANT_BOOL origin) override;
@@ -72,6 +78,11 @@ class MireloLinkBase : public MireloElement,
     ComPtr<IMireloNode> node;
   };
   enum class Which { kOrigin, kExtremity };
+  // How an attribute walk treats what it applies.
+  struct ApplyMode {
+    bool notify;   // announce the changes (else set their change bits)
+    bool initial;  // set ends and ports alone (no list edit, no feature write)
+  };
 
   explicit MireloLinkBase(IUnknown* outer = nullptr) : MireloElement(outer) {}
   ~MireloLinkBase() override;
@@ -90,12 +101,54 @@ class MireloLinkBase : public MireloElement,
   HRESULT SetEndQuiet(Which which, IMireloNode* node, LONG port);
   // Writes an end into the feature record (its change bit set first).
   HRESULT WriteEndToFeature(Which which);
+  // The kind's end change: its announcement, then the quiet end edit and
+  // whatever the kind moves along with it.
+  virtual HRESULT Reconnect(Which which, IMireloNode* node, LONG port) = 0;
+  // Marks an end change an attribute makes: announced, or its change bit.
+  void MarkEndChange(ApplyMode mode, Which which);
+  // A port number attribute: a new port is set in initial mode, else the end
+  // reconnects with it; no value keeps the port.
+  HRESULT ApplyPort(ApplyMode mode, Which which, ISchematicAttribute* attribute,
+                    IUnknown* context);
+  // Takes each port while it is -1 and each node while the end has none, a
+  // node only when it answers IMireloNodeBaseImpl (which then lists the edge).
+  void TakeUnsetEnds(IUnknown* origin, LONG originPort, IUnknown* extremity, LONG extremityPort);
+  // A port column of a feature row; 0 when it reads as no number.
+  static LONG PortInRow(IMireloFeature* feature, LONG column);
+  // The node of that name in the diagram, else, with `orNodeOnLink`, the
+  // node on link of that name; null when there is none.
+  ComPtr<IMireloNode> EndNodeNamed(BSTR name, bool orNodeOnLink) const;
+  // The end node named in a name column of a feature row; null when none.
+  ComPtr<IMireloNode> EndNodeInRow(IMireloFeature* feature, LONG column, bool orNodeOnLink) const;
+  // Each end whose saved name names another end node than its own goes to
+  // that node through `connect`(which, node, port) with its port; S_OK.
+  template <class Connect>
+  HRESULT RestoreSavedEnds(bool orNodeOnLink, Connect connect) {
+    if (!Net()) return S_OK;
+    for (const Which which : {Which::kOrigin, Which::kExtremity}) {
+      const BString name = SavedEndNodeName(which);
+      if (name.IsNull()) continue;
+      ComPtr<IMireloNode> node = EndNodeNamed(name.Get(), orNodeOnLink);
+      if (node && !IsSameNode(node.Get(), EndOf(which).node.Get())) {
+        connect(which, node.Get(), EndOf(which).port);
+      }
+    }
+    return S_OK;
+  }
   // The point where an end meets its node; S_OK and null without a node.
   HRESULT GetEndPoint(Which which, IUnknown* context, IPoint** point);
   // The edge as it stands in its nodes' lists.
   IMireloLink* AsLink() { return this; }
+  // The text of a property of the initial properties; null when there is
+  // none or it is no text.
+  BString InitialPropertyText(const OLECHAR* name);
+  // The end node's name SaveEndNodeNames kept; null when none was kept.
+  BString SavedEndNodeName(Which which) { return InitialPropertyText(EndNameKey(which)); }
 
  private:
+  static const OLECHAR* EndNameKey(Which which) {
+    return which == Which::kOrigin ? u"From" : u"To";
+  }
   // The node of a feature as a node element; null when none answers.
   static ComPtr<IMireloNode> NodeOfFeature(IMireloFeatureNode* feature);
   HRESULT GetEndFeature(Which which, IMireloFeatureNode** node);
@@ -111,8 +164,5 @@ class MireloLinkBase : public MireloElement,
   End origin_;
   End extremity_;
 };
-
-// Whether two node pointers name one node (two nulls do).
-bool IsSameNode(IUnknown* a, IUnknown* b);
 
 }  // namespace orvo

@@ -51,6 +51,8 @@ inline constexpr CLSID CLSID_MireloNode = "{C68484B1-F18C-479A-A07C-B9B12A6ED7AF
 inline constexpr CLSID CLSID_MireloLink = "{AC9DD5AC-6E52-478D-A92B-1213CBB6ACBF}"_guid;
 inline constexpr CLSID CLSID_MireloDrawing = "{60FAEAEB-AF46-47DC-963F-6BFFCDE0EF3A}"_guid;
 inline constexpr CLSID CLSID_MireloNodeOnLink = "{F99A3AA0-A4CF-472D-86E1-3DB288EAB0ED}"_guid;
+// Made only by its element class: no entry of the object map.
+inline constexpr CLSID CLSID_MireloSubLink = "{18B4B555-4825-4053-948A-9E58895C192E}"_guid;
 inline constexpr CLSID CLSID_MireloReplayableRemoveOperation =
     "{9561555B-55EB-4000-A17D-3335DC368052}"_guid;
 inline constexpr CLSID CLSID_MireloReplayableReduceOperation =

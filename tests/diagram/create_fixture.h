@@ -1,6 +1,6 @@
 // The fixture of the feature side's creation tests: the fill fixture's stored
-// tables with a diagram "G1" of a template of their own, with the library's nodes and links for its
-// stations and lines, PointOnLink doubles for its nodes on links and sublinks, the diagram's
+// tables with a diagram "G1" of a template of their own, with the library's nodes, links and
+// sublinks for its stations, lines and pieces, PointOnLink doubles for its nodes on links, the diagram's
 // feature class of each element class (the stations' in a spatial reference
 // of their own), and a clock the test sets.
 #pragma once
@@ -183,7 +183,7 @@ class CreationTest : public FillTest {
 
  private:
   static HRESULT NewCreationKind(LONG elementType, MireloElementObject** made) {
-    if (elementType == 4 || elementType == 5) {
+    if (elementType == 4) {
       *made = new PointOnLink(elementType);
       return S_OK;
     }

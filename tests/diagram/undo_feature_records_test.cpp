@@ -96,7 +96,21 @@ class UndoFeatureRecordsTest : public UndoTest {
               S_OK);
     return KeepMadeThroughDiagram(2, name, feature.Get());
   }
-  // Follows the element a creating operation of the diagram made with `feature`.
+  // A new sublink of the link `link` between two of its ends, made by the
+  // diagram's own creating operation.
+  ComPtr<IMireloElement> CreateSubLinkThroughDiagram(std::u16string_view name,
+                                                     std::u16string_view link,
+                                                     std::u16string_view from,
+                                                     std::u16string_view to) {
+    ComPtr<IMireloFeature> feature;
+    EXPECT_EQ(diagram_.As<IMireloNetFeatureEdit>()->CreateSubLink(
+                  FeatureClassOf(pieces_.Get()).Get(), FeatureOf(Element(link).Get()).Get(),
+                  FeatureOf(Element(from).Get()).Get(), FeatureOf(Element(to).Get()).Get(),
+                  BString(name).Get(), feature.Put()),
+              S_OK);
+    return KeepMadeThroughDiagram(5, name, feature.Get());
+  }
+  // Follows the element a creation made for `feature`.
   ComPtr<IMireloElement> KeepMadeThroughDiagram(LONG elementType, std::u16string_view name,
                                                 IMireloFeature* feature) {
     ComPtr<IMireloElementImpl> made;
@@ -156,6 +170,11 @@ const LifeCase kLives[] = {
     {"a node on link removed", [](UndoFeatureRecordsTest& test) { test.Remove(u"P"); }},
     {"a link removed with its node on link",
      [](UndoFeatureRecordsTest& test) { test.Remove(u"BC"); }},
+    // Sublinks.
+    {"a sublink created by the diagram",
+     [](UndoFeatureRecordsTest& test) {
+       ASSERT_TRUE(test.CreateSubLinkThroughDiagram(u"S", u"AB", u"A", u"B"));
+     }},
 };
 
 class UndoLifeTest : public UndoFeatureRecordsTest,
@@ -194,6 +213,37 @@ const LifeCase kNodeCreations[] = {
 
 INSTANTIATE_TEST_SUITE_P(NodeCreations, UndoLifeTest, ::testing::ValuesIn(kNodeCreations),
                          LifeCaseName);
+
+// The removals of a sublink S on AB from A to B, made before the session.
+const LifeCase kSubLinkRemovals[] = {
+    {"a sublink removed", [](UndoFeatureRecordsTest& test) { test.Remove(u"S"); }},
+    {"a link removed with its sublink", [](UndoFeatureRecordsTest& test) { test.Remove(u"AB"); }},
+    {"a node removed with its link and sublink",
+     [](UndoFeatureRecordsTest& test) { test.Remove(u"A"); }},
+};
+
+class UndoSubLinkLifeTest : public UndoLifeTest {
+ protected:
+  void SetUp() override {
+    UndoLifeTest::SetUp();
+    ASSERT_TRUE(CreateSubLinkThroughDiagram(u"S", u"AB", u"A", u"B"));
+  }
+};
+
+TEST_P(UndoSubLinkLifeTest, UndoAndRedoTakeTheElementAwayAndBringItBackWithItsRecord) {
+  ExpectUndoAndRedoFlip([&] { GetParam().change(*this); });
+}
+
+TEST_P(UndoSubLinkLifeTest, RollbackGivesBackTheDiagramBeforeTheSession) {
+  ExpectRollbackGivesBack([&] { GetParam().change(*this); });
+}
+
+TEST_P(UndoSubLinkLifeTest, AfterASaveTheStoredRowsFollowUndoAndRedo) {
+  ExpectSavedRowsFollowUndoAndRedo([&] { GetParam().change(*this); });
+}
+
+INSTANTIATE_TEST_SUITE_P(SubLinkRemovals, UndoSubLinkLifeTest,
+                         ::testing::ValuesIn(kSubLinkRemovals), LifeCaseName);
 
 }  // namespace
 

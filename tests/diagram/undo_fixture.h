@@ -52,6 +52,9 @@ class UndoTest : public StoredDatasetFixture {
                           {{u"OriginNode", u"from_station"}, {u"ExtremityNode", u"to_station"}});
     pins_ = QueriedClass(u"Pins", u"SELECT name, line, position FROM pins",
                          {{u"ReferenceLink", u"line"}, {u"RelativePosition", u"position"}});
+    // Sublinks: made by the feature side, none from a query.
+    pieces_ = Child<ISchematicElementClass>(SchematicDataset::Registry::kElementClasses, u"Pieces");
+    ASSERT_TRUE(pieces_);
     network_ = Child<ISchematicDiagramClass>(SchematicDataset::Registry::kDiagramClasses, u"Net");
     ASSERT_TRUE(network_);
     ASSERT_EQ(network_->putref_DefaultSchematicNodeClass(stations_.Get()), S_OK);
@@ -72,6 +75,7 @@ class UndoTest : public StoredDatasetFixture {
     stations_ = nullptr;
     lines_ = nullptr;
     pins_ = nullptr;
+    pieces_ = nullptr;
     network_ = nullptr;
     StoredDatasetFixture::TearDown();
   }
@@ -128,13 +132,15 @@ class UndoTest : public StoredDatasetFixture {
         return lines_.Get();
       case 4:
         return pins_.Get();
+      case 5:
+        return pieces_.Get();
       default:
         return nullptr;
     }
   }
   // The element classes of the template, in the order the state lists them.
   std::vector<ISchematicElementClass*> Classes() const {
-    return {stations_.Get(), lines_.Get(), pins_.Get()};
+    return {stations_.Get(), lines_.Get(), pins_.Get(), pieces_.Get()};
   }
 
   // The edit session.
@@ -416,6 +422,7 @@ class UndoTest : public StoredDatasetFixture {
   ComPtr<ISchematicElementClass> stations_;
   ComPtr<ISchematicElementClass> lines_;
   ComPtr<ISchematicElementClass> pins_;
+  ComPtr<ISchematicElementClass> pieces_;
   std::vector<Kept> elements_;
 
  private:
@@ -435,7 +442,7 @@ class UndoTest : public StoredDatasetFixture {
     const double identity[] = {1, 0, 0, 0, 1, 0};
     ASSERT_EQ(grid->Define(BString(u"grid").Get(), identity), S_OK);
     for (const auto& [name, elementType] :
-         {std::pair{u"Stations", 1}, {u"Lines", 2}, {u"Pins", 4}}) {
+         {std::pair{u"Stations", 1}, {u"Lines", 2}, {u"Pins", 4}, {u"Pieces", 5}}) {
       ComPtr<IStoredElementClass> elementClass = storage_test::CreateElementTable(
           storage.Get(), name, elementType, {}, grid.As<ISpatialReference>().Get());
       ASSERT_EQ(table->Associate(elementClass.Get()), S_OK);
