@@ -59,12 +59,12 @@ HRESULT MireloNodeOnLink::InitializeWithAttributes(BSTR name, IMireloNetImpl* ne
 // Removal and return
 
 HRESULT MireloNodeOnLink::CreateFeature(ULONG id, IRowBuffer* buffer) {
-  const HRESULT hr = BringBack([this](IMireloNetImpl* net) {
-    return net->AddNodeOnLink(static_cast<IMireloNodeOnLinkImpl*>(this));
-  });
-  if (FAILED(hr)) return hr;
-  EnterReferenceLink();
-  return MireloNodeBase::CreateFeature(id, buffer);
+  return BringBack(
+      [this](IMireloNetImpl* net) { return net->AddNodeOnLink(static_cast<IMireloNodeOnLinkImpl*>(this)); },
+      [&] {
+        EnterReferenceLink();
+        return MireloNodeBase::CreateFeature(id, buffer);
+      });
 }
 
 HRESULT MireloNodeOnLink::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL releaseClass) {

@@ -60,12 +60,12 @@ HRESULT MireloSubLink::InitializeWithAttributes(BSTR name, IMireloNetImpl* net,
 }
 
 HRESULT MireloSubLink::CreateFeature(ULONG id, IRowBuffer* buffer) {
-  const HRESULT hr = BringBack([this](IMireloNetImpl* net) {
-    return net->AddSubLink(static_cast<IMireloSubLinkImpl*>(this));
-  });
-  if (FAILED(hr)) return hr;
-  EnterReferenceLink();
-  return MireloLinkBase::CreateFeature(id, buffer);
+  return BringBack(
+      [this](IMireloNetImpl* net) { return net->AddSubLink(static_cast<IMireloSubLinkImpl*>(this)); },
+      [&] {
+        EnterReferenceLink();
+        return MireloLinkBase::CreateFeature(id, buffer);
+      });
 }
 
 // ---------------------------------------------------------------------------
