@@ -1,5 +1,6 @@
 #include "elements/element_factory.h"
 
+#include "elements/mirelo_drawing.h"
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
 
@@ -15,8 +16,11 @@ HRESULT NewLibraryElement(LONG elementType, MireloElementObject** made) {
     case 2:
       *made = new MireloLink();
       return S_OK;
+    case 3:
+      *made = new MireloDrawing();
+      return S_OK;
     default:
-      return E_NOTIMPL;  // drawings, nodes on links and sublinks are not built yet
+      return E_NOTIMPL;  // nodes on links and sublinks are not built yet
   }
 }
 

@@ -3,66 +3,18 @@
 #include "classes/schematic_element_class.h"
 #include "dataset/dataset_helpers.h"
 #include "elements/element_columns.h"
+#include "elements/point_parts.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
 #include "helpers/element_shapes.h"
 #include "interfaces/schematic_objects.h"
 
 namespace orvo {
-namespace {
-
-// A value as a double; 0 when it does not convert.
-double DoubleOf(const VARIANT& value) {
-  Variant number;
-  return SUCCEEDED(number.ChangeType(VT_R8, &value)) ? number.Get().dblVal : 0.0;
-}
-
-// The value of a column of the feature row as a double; 0 when it cannot be read.
-double RowDouble(IMireloFeature* feature, LONG column) {
-  Variant value;
-  if (!feature || FAILED(feature->get_Value(column, value.Put()))) return 0.0;
-  return DoubleOf(value.Get());
-}
-
-VARIANT DoubleValue(double number) {
-  VARIANT value;
-  value.vt = VT_R8;
-  value.dblVal = number;
-  return value;
-}
-
-ComPtr<IGeometry> GeometryOf(IUnknown* object) {
-  ComPtr<IGeometry> geometry;
-  QueryInterfaceAs(object, &geometry);
-  return geometry;
-}
-
-// The spatial reference a geometry carries; null when none.
-ComPtr<ISpatialReference> ReferenceOf(IGeometry* geometry) {
-  ComPtr<ISpatialReference> reference;
-  if (geometry) geometry->get_SpatialReference(reference.Put());
-  return reference;
-}
-
-ComPtr<ISpatialReference> ReferenceOf(IUnknown* object) {
-  ComPtr<ISpatialReference> reference;
-  QueryInterfaceAs(object, &reference);
-  return reference;
-}
-
-// A new host point at (x, y) carrying `reference`; null when none can be made.
-ComPtr<IPoint> NewPoint(ISpatialReference* reference, double x, double y) {
-  ComPtr<IPoint> point;
-  if (FAILED(QvCreateInstance(CLSID_Point, &point)) || !point) return nullptr;
-  if (ComPtr<IGeometry> geometry = point.As<IGeometry>()) {
-    geometry->putref_SpatialReference(reference);
-  }
-  point->put_X(x);
-  point->put_Y(y);
-  return point;
-}
-
-}  // namespace
+using point_parts::DoubleValue;
+using point_parts::GeometryOf;
+using point_parts::NewPoint;
+using point_parts::ReferenceOf;
+using point_parts::RowDouble;
 
 HRESULT MireloNode::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloNodeImpl, IMireloFeatureNodeFlags, IMireloFeatureNodeGeometry>(
@@ -619,48 +571,14 @@ HRESULT MireloNode::QueryBoundingBox(IUnknown* context, double* xmin, double* ym
   HRESULT hr = QueryCoords(&x, &y);
   if (FAILED(hr)) return hr;
   if (type != 1) {
-    *xmin = x - 0.5;
-    *ymin = y - 0.5;
-    *xmax = x + 0.5;
-    *ymax = y + 0.5;
     ComPtr<IGeometry> shape;
-    ComPtr<IEnvelope> envelope;
-    if (FAILED(get_Geometry(context, shape.Put())) || !shape ||
-        FAILED(shape->get_Envelope(envelope.Put())) || !envelope) {
-      return E_FAIL;
-    }
-    return envelope->QueryCoords(xmin, ymin, xmax, ymax);
-  }
-  double a = -0.5, b = -0.5, c = 0.5, d = 0.5;
-  ComPtr<ISpatialReference> boundsReference;
-  ULONG cell = 0;
-  ComPtr<IMireloDiagramSymbologyImpl> symbology;
-  if (CellIn(context, &cell) && Net() && SUCCEEDED(QueryInterfaceAs(Net(), &symbology)) &&
-      symbology) {
-    ComPtr<IUnknown> entry;
-    symbology->GetCellBounds(context, static_cast<LONG>(cell), &a, &b, &c, &d, entry.Put());
-    boundsReference = ReferenceOf(entry.Get());
+    get_Geometry(context, shape.Put());
+    return point_parts::ShapeBoundingBox(shape.Get(), x, y, xmin, ymin, xmax, ymax);
   }
   ComPtr<ISpatialReference> own;
   GetSpatialReference(own.Put());
-  ComPtr<IPoint> point = Geometry() ? NewPoint(own.Get(), x, y) : nullptr;
-  ComPtr<IEnvelope> box;
-  if (point) QvCreateInstance(CLSID_Envelope, &box);
-  if (!point || !box) {
-    *xmin = x + a;
-    *ymin = y + b;
-    *xmax = x + c;
-    *ymax = y + d;
-    return S_OK;
-  }
-  point.As<IGeometry>()->Project(boundsReference.Get());
-  double px = 0;
-  double py = 0;
-  point->QueryCoords(&px, &py);
-  box->putref_SpatialReference(boundsReference.Get());
-  box->PutCoords(px + a, py + b, px + c, py + d);
-  box->Project(own.Get());
-  return box->QueryCoords(xmin, ymin, xmax, ymax);
+  return point_parts::CellBoundingBox(Net(), context, SymbolCells(), own.Get(),
+                                      static_cast<bool>(Geometry()), x, y, xmin, ymin, xmax, ymax);
 }
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "dataset/error_report.h"
 #include "elements/element_columns.h"
+#include "elements/point_parts.h"
 #include "frame/enum_interface.h"
 #include "interfaces/error_codes.h"
 
@@ -221,38 +222,19 @@ HRESULT MireloNodeBase::RemoveIncidentLinkVertices(LONG filter) {
 // Symbology cells
 
 bool MireloNodeBase::CellIn(IUnknown* context, ULONG* cell) {
-  return GetSymbol(KeyOf(context), cell) == S_OK;
+  return point_parts::CellIn(symbols_, context, cell);
 }
 
 HRESULT MireloNodeBase::RemoveSymbol(ULONGLONG key) {
-  for (SymbolCell** link = &symbols_; *link; link = &(*link)->next) {
-    SymbolCell* cell = *link;
-    if (cell->key != key) continue;
-    *link = cell->next;
-    delete cell;
-    return S_OK;
-  }
-  return S_FALSE;
+  return point_parts::RemoveSymbolCell(&symbols_, key);
 }
 
 HRESULT MireloNodeBase::GetSymbol(ULONGLONG key, ULONG* value) {
-  if (!value) return E_POINTER;
-  *value = 0xFFFFFFFF;
-  for (const SymbolCell* cell = symbols_; cell; cell = cell->next) {
-    if (cell->key != key) continue;
-    *value = cell->value;
-    return S_OK;
-  }
-  return S_FALSE;
+  return point_parts::GetSymbolCell(symbols_, key, value);
 }
 
 HRESULT MireloNodeBase::SetSymbol(ULONGLONG key, ULONG value) {
-  for (SymbolCell* cell = symbols_; cell; cell = cell->next) {
-    if (cell->key != key) continue;
-    cell->value = value;
-    return S_OK;
-  }
-  return PushSymbolCell(&symbols_, key, value);
+  return point_parts::SetSymbolCell(&symbols_, key, value);
 }
 
 // ---------------------------------------------------------------------------

@@ -78,8 +78,6 @@ class MireloNodeBase : public MireloElement,
   HRESULT NotifyRotationChanged() override;
   HRESULT CommitRotationChanged(IUnknown* context) override;
 
-  // The key of a symbology context in the element's cells.
-  static ULONGLONG KeyOf(IUnknown* context) { return reinterpret_cast<ULONGLONG>(context); }
 
  protected:
   explicit MireloNodeBase(IUnknown* outer = nullptr) : MireloElement(outer) {}
@@ -101,6 +99,7 @@ class MireloNodeBase : public MireloElement,
   void SetRotation(double rotation) { rotation_ = rotation; }
   // The cell index of the element in a context; false when it has none.
   bool CellIn(IUnknown* context, ULONG* cell);
+  const SymbolCell* SymbolCells() const { return symbols_; }
 
  private:
   // The ending and the starting list of the edge's kind.

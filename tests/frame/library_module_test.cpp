@@ -67,9 +67,9 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     // parameter (6), the class entries (7), the eleven attribute kinds (8 to
     // 18), the in-memory workspace (19) and feature class (20), the five feature
     // kinds (21 to 25) and the feature association (26), the in-memory diagram
-    // (27), its nodes (28) and links (29), the creatable enumerators and the
-    // associated-object helper are built.
-    if (i <= 29 || (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
+    // (27), its nodes (28), links (29) and drawings (30), the creatable
+    // enumerators and the associated-object helper are built.
+    if (i <= 30 || (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
         i == testing::kSingletonEntry) {
       EXPECT_EQ(created, S_OK);
     } else {
