@@ -3,6 +3,7 @@
 #include "elements/mirelo_drawing.h"
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
+#include "elements/mirelo_node_on_link.h"
 
 namespace orvo {
 namespace {
@@ -19,8 +20,11 @@ HRESULT NewLibraryElement(LONG elementType, MireloElementObject** made) {
     case 3:
       *made = new MireloDrawing();
       return S_OK;
+    case 4:
+      *made = new MireloNodeOnLink();
+      return S_OK;
     default:
-      return E_NOTIMPL;  // nodes on links and sublinks are not built yet
+      return E_NOTIMPL;  // a type the library builds no element of
   }
 }
 

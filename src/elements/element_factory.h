@@ -6,8 +6,9 @@
 
 namespace orvo {
 
-// Makes nodes (type 1) and links (type 2); for the other types no element is
-// made and an element class asked for one answers E_NOTIMPL.
+// Makes the element of each type the library builds (elements/element_factory.cpp
+// lists them); for another type no element is made and an element class asked
+// for one answers E_NOTIMPL.
 const ElementFactory& LibraryElementFactory();
 
 }  // namespace orvo

@@ -1,16 +1,16 @@
 // The element's geometry: kept as a copy or as given, read, moved and turned
 // in a given spatial reference, and projected into the element's own.
 #include "dataset/dataset_helpers.h"
+#include "elements/kind_values.h"
 #include "elements/mirelo_element.h"
+#include "framework/create_instance.h"
 #include "host/geodatabase/dataset_interfaces.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "host/geometry/interfaces.h"
 
 namespace orvo {
-namespace {
 
-// A copy of `geometry`; null when it cannot be cloned.
-ComPtr<IGeometry> CloneOf(IGeometry* geometry) {
+ComPtr<IGeometry> CloneGeometry(IGeometry* geometry) {
   ComPtr<IClone> source;
   ComPtr<IClone> clone;
   if (FAILED(QueryInterfaceAs(geometry, &source)) || !source ||
@@ -21,6 +21,38 @@ ComPtr<IGeometry> CloneOf(IGeometry* geometry) {
   if (ComPtr<IGeometryCloneState> state = clone.As<IGeometryCloneState>()) state->put_State(0);
   return copy;
 }
+
+ComPtr<IGeometry> GeometryOf(IUnknown* object) {
+  ComPtr<IGeometry> geometry;
+  QueryInterfaceAs(object, &geometry);
+  return geometry;
+}
+
+ComPtr<ISpatialReference> ReferenceOf(IGeometry* geometry) {
+  ComPtr<ISpatialReference> reference;
+  if (geometry) geometry->get_SpatialReference(reference.Put());
+  return reference;
+}
+
+ComPtr<ISpatialReference> ReferenceOf(IUnknown* object) {
+  ComPtr<ISpatialReference> reference;
+  QueryInterfaceAs(object, &reference);
+  return reference;
+}
+
+ComPtr<IPoint> NewPoint(ISpatialReference* reference, double x, double y) {
+  ComPtr<IPoint> point;
+  if (FAILED(QvCreateInstance(CLSID_Point, &point)) || !point) return nullptr;
+  if (ComPtr<IGeometry> geometry = point.As<IGeometry>()) {
+    geometry->putref_SpatialReference(reference);
+  }
+  point->put_X(x);
+  point->put_Y(y);
+  return point;
+}
+
+
+namespace {
 
 // The spatial reference `source` answers as a geo dataset; E_FAIL when it
 // does not answer one.
@@ -36,7 +68,7 @@ HRESULT MireloElement::putref_Geometry(IGeometry* geometry) {
   HRESULT hr = NotifyShapeChanged(VARIANT_TRUE);
   if (FAILED(hr)) return hr;
   if (!geometry) return E_FAIL;
-  ComPtr<IGeometry> copy = CloneOf(geometry);
+  ComPtr<IGeometry> copy = CloneGeometry(geometry);
   if (!copy) return E_FAIL;
   geometry_ = copy;
   return ProjectGeometry();

@@ -3,19 +3,13 @@
 #include "classes/schematic_element_class.h"
 #include "dataset/error_report.h"
 #include "elements/element_columns.h"
+#include "elements/kind_values.h"
 #include "elements/point_parts.h"
 #include "framework/variant.h"
 #include "helpers/element_shapes.h"
 #include "interfaces/error_codes.h"
 
 namespace orvo {
-
-using point_parts::DoubleOf;
-using point_parts::DoubleValue;
-using point_parts::GeometryOf;
-using point_parts::NewPoint;
-using point_parts::ReferenceOf;
-using point_parts::RowDouble;
 
 namespace {
 
@@ -460,9 +454,8 @@ HRESULT MireloDrawing::QueryBoundingBox(IUnknown* context, double* xmin, double*
   }
   ComPtr<ISpatialReference> own;
   GetSpatialReference(own.Put());
-  return point_parts::CellBoundingBox(Net(), context, symbols_, own.Get(),
-                                      static_cast<bool>(Geometry()), x, y, xmin, ymin, xmax,
-                                      ymax);
+  return point_parts::CellBoundingBox(Net(), context, symbols_, own.Get(), Geometry() != nullptr,
+                                      x, y, xmin, ymin, xmax, ymax);
 }
 
 }  // namespace orvo

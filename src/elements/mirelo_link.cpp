@@ -96,6 +96,11 @@ HRESULT MireloLink::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) {
   // Leaving the link table lets go of the table's reference.
   ComPtr<IUnknown> self(NonDelegatingUnknown());
   if (Net()) Net()->RemoveLink(static_cast<IMireloLinkImpl*>(this));
+  // What stands on the link holds it: letting go of both lists breaks the cycle.
+  if (release == VARIANT_TRUE) {
+    subLinks_.Clear();
+    nodesOnLink_.Clear();
+  }
   return MireloLinkBase::RemoveElement(notify, release);
 }
 

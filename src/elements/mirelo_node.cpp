@@ -3,6 +3,7 @@
 #include "classes/schematic_element_class.h"
 #include "dataset/dataset_helpers.h"
 #include "elements/element_columns.h"
+#include "elements/kind_values.h"
 #include "elements/point_parts.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
@@ -10,11 +11,6 @@
 #include "interfaces/schematic_objects.h"
 
 namespace orvo {
-using point_parts::DoubleValue;
-using point_parts::GeometryOf;
-using point_parts::NewPoint;
-using point_parts::ReferenceOf;
-using point_parts::RowDouble;
 
 HRESULT MireloNode::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloNodeImpl, IMireloFeatureNodeFlags, IMireloFeatureNodeGeometry>(
@@ -575,10 +571,7 @@ HRESULT MireloNode::QueryBoundingBox(IUnknown* context, double* xmin, double* ym
     get_Geometry(context, shape.Put());
     return point_parts::ShapeBoundingBox(shape.Get(), x, y, xmin, ymin, xmax, ymax);
   }
-  ComPtr<ISpatialReference> own;
-  GetSpatialReference(own.Put());
-  return point_parts::CellBoundingBox(Net(), context, SymbolCells(), own.Get(),
-                                      static_cast<bool>(Geometry()), x, y, xmin, ymin, xmax, ymax);
+  return QueryCellBounds(context, x, y, Geometry() != nullptr, xmin, ymin, xmax, ymax);
 }
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "dataset/error_report.h"
 #include "elements/element_columns.h"
+#include "elements/kind_values.h"
 #include "elements/point_parts.h"
 #include "frame/enum_interface.h"
 #include "interfaces/error_codes.h"
@@ -223,6 +224,14 @@ HRESULT MireloNodeBase::RemoveIncidentLinkVertices(LONG filter) {
 
 bool MireloNodeBase::CellIn(IUnknown* context, ULONG* cell) {
   return point_parts::CellIn(symbols_, context, cell);
+}
+
+HRESULT MireloNodeBase::QueryCellBounds(IUnknown* context, double x, double y, bool hasShape,
+                                        double* xmin, double* ymin, double* xmax, double* ymax) {
+  ComPtr<ISpatialReference> own;
+  GetSpatialReference(own.Put());
+  return point_parts::CellBoundingBox(Net(), context, symbols_, own.Get(), hasShape, x, y, xmin,
+                                      ymin, xmax, ymax);
 }
 
 HRESULT MireloNodeBase::RemoveSymbol(ULONGLONG key) {

@@ -99,7 +99,13 @@ class MireloNodeBase : public MireloElement,
   void SetRotation(double rotation) { rotation_ = rotation; }
   // The cell index of the element in a context; false when it has none.
   bool CellIn(IUnknown* context, ULONG* cell);
-  const SymbolCell* SymbolCells() const { return symbols_; }
+  // The box of the element's cell in a context (the unit box without one)
+  // around (x, y), taken in the cell's spatial reference; without a shape,
+  // the bounds are added to (x, y) as they are.
+  HRESULT QueryCellBounds(IUnknown* context, double x, double y, bool hasShape, double* xmin,
+                          double* ymin, double* xmax, double* ymax);
+  const IncidentLinkList& EndingSubLinks() const { return endingSubLinks_; }
+  const IncidentLinkList& StartingSubLinks() const { return startingSubLinks_; }
 
  private:
   // The ending and the starting list of the edge's kind.

@@ -1,57 +1,10 @@
 #include "elements/point_parts.h"
 
+#include "elements/kind_values.h"
 #include "framework/create_instance.h"
-#include "framework/variant.h"
 #include "interfaces/diagram.h"
 
 namespace orvo::point_parts {
-
-double DoubleOf(const VARIANT& value) {
-  Variant number;
-  return SUCCEEDED(number.ChangeType(VT_R8, &value)) ? number.Get().dblVal : 0.0;
-}
-
-double RowDouble(IMireloFeature* feature, LONG column) {
-  Variant value;
-  if (!feature || FAILED(feature->get_Value(column, value.Put()))) return 0.0;
-  return DoubleOf(value.Get());
-}
-
-VARIANT DoubleValue(double number) {
-  VARIANT value;
-  value.vt = VT_R8;
-  value.dblVal = number;
-  return value;
-}
-
-ComPtr<IGeometry> GeometryOf(IUnknown* object) {
-  ComPtr<IGeometry> geometry;
-  QueryInterfaceAs(object, &geometry);
-  return geometry;
-}
-
-ComPtr<ISpatialReference> ReferenceOf(IGeometry* geometry) {
-  ComPtr<ISpatialReference> reference;
-  if (geometry) geometry->get_SpatialReference(reference.Put());
-  return reference;
-}
-
-ComPtr<ISpatialReference> ReferenceOf(IUnknown* object) {
-  ComPtr<ISpatialReference> reference;
-  QueryInterfaceAs(object, &reference);
-  return reference;
-}
-
-ComPtr<IPoint> NewPoint(ISpatialReference* reference, double x, double y) {
-  ComPtr<IPoint> point;
-  if (FAILED(QvCreateInstance(CLSID_Point, &point)) || !point) return nullptr;
-  if (ComPtr<IGeometry> geometry = point.As<IGeometry>()) {
-    geometry->putref_SpatialReference(reference);
-  }
-  point->put_X(x);
-  point->put_Y(y);
-  return point;
-}
 
 // ---------------------------------------------------------------------------
 // Symbology cells

@@ -1,6 +1,6 @@
-// What the point kinds (the node and the drawing) share beside the element
-// base: the numbers of their feature rows, the host points they make, the
-// list of their symbology cells, and the two ways their bounding box is drawn.
+// What the point kinds (nodes, nodes on links and drawings) share beside the
+// element base: the list of their symbology cells and the two ways their
+// bounding box is drawn. Their row numbers and points are elements/kind_values.h.
 #pragma once
 
 #include "com/com_ptr.h"
@@ -8,20 +8,6 @@
 #include "host/geometry/interfaces.h"
 
 namespace orvo::point_parts {
-
-// A value as a double; 0 when it does not convert.
-double DoubleOf(const VARIANT& value);
-// The value of a column of the feature row as a double; 0 when it cannot be read.
-double RowDouble(IMireloFeature* feature, LONG column);
-VARIANT DoubleValue(double number);
-
-ComPtr<IGeometry> GeometryOf(IUnknown* object);
-// The spatial reference a geometry carries; null when none.
-ComPtr<ISpatialReference> ReferenceOf(IGeometry* geometry);
-// The object as a spatial reference; null when it is none.
-ComPtr<ISpatialReference> ReferenceOf(IUnknown* object);
-// A new host point at (x, y) carrying `reference`; null when none can be made.
-ComPtr<IPoint> NewPoint(ISpatialReference* reference, double x, double y);
 
 // The symbology cells of an element (IMireloElementSymbologyImpl): S_FALSE
 // when the list holds no cell of the key; a missing value reads 0xFFFFFFFF.

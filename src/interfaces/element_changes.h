@@ -75,4 +75,5 @@ inline constexpr ULONG kSourceIds = 0x200;
 inline constexpr ULONG kRotation = 0x10000;
 inline constexpr ULONG kSecondGroup = 0x100000;
 inline constexpr ULONG kLinkOrigin = 0x200000;
+inline constexpr ULONG kReferenceLink = 0x400000;
 }  // namespace changed

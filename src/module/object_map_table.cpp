@@ -24,6 +24,7 @@
 #include "elements/mirelo_drawing.h"
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
+#include "elements/mirelo_node_on_link.h"
 #include "features/mirelo_feature_association.h"
 #include "features/mirelo_feature_class.h"
 #include "features/mirelo_feature_drawing.h"
@@ -87,7 +88,7 @@ constexpr ClassBinding kClasses[] = {
     BindClass<MireloNode>(CLSID_MireloNode, u"MireloNode"),
     BindClass<MireloLink>(CLSID_MireloLink, u"MireloLink"),
     BindClass<MireloDrawing>(CLSID_MireloDrawing, u"MireloDrawing"),
-    NotBuilt(CLSID_MireloNodeOnLink, u"MireloNodeOnLink"),
+    BindClass<MireloNodeOnLink>(CLSID_MireloNodeOnLink, u"MireloNodeOnLink"),
     NotBuilt(CLSID_MireloReplayableRemoveOperation, u"MireloReplayableRemoveOperation"),
     NotBuilt(CLSID_MireloReplayableReduceOperation, u"MireloReplayableReduceOperation"),
     NotBuilt(CLSID_MireloReplayableReconnectOperation, u"MireloReplayableReconnectOperation"),

@@ -110,6 +110,10 @@ const LifeCase kLives[] = {
      [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateThroughFeatures(2, u"AC")); }},
     {"a link created by the diagram",
      [](UndoFeatureRecordsTest& test) { ASSERT_TRUE(test.CreateLinkThroughDiagram(u"AC")); }},
+    // Nodes on links.
+    {"a node on link removed", [](UndoFeatureRecordsTest& test) { test.Remove(u"P"); }},
+    {"a link removed with its node on link",
+     [](UndoFeatureRecordsTest& test) { test.Remove(u"BC"); }},
 };
 
 class UndoLifeTest : public UndoFeatureRecordsTest,

@@ -1,7 +1,8 @@
 // The fixture of the undo records' tests: a dataset file whose template "Net"
-// has the stations A (1, 2), B (3, 4) and C (5, 6) and the lines AB and BC
-// made from their class queries, the diagram D1 opened in load mode 1 with the
-// library's nodes, links and feature classes, and the host's edit recorder.
+// has the stations A (1, 2), B (3, 4) and C (5, 6), the lines AB and BC and
+// the pin P halfway along BC made from their class queries, the diagram D1
+// opened in load mode 1 with the library's elements and feature classes, and
+// the host's edit recorder.
 // What the tests compare is the diagram's state: for each element, whether
 // the diagram holds it, its own values, and the values of its feature record.
 #pragma once
@@ -40,6 +41,8 @@ class UndoTest : public StoredDatasetFixture {
     Execute(u"INSERT INTO stations VALUES ('A', 1, 2), ('B', 3, 4), ('C', 5, 6)");
     Execute(u"CREATE TABLE lines (name TEXT, from_station TEXT, to_station TEXT)");
     Execute(u"INSERT INTO lines VALUES ('AB', 'A', 'B'), ('BC', 'B', 'C')");
+    Execute(u"CREATE TABLE pins (name TEXT, line TEXT, position REAL)");
+    Execute(u"INSERT INTO pins VALUES ('P', 'BC', 0.5)");
     WriteStorageSide();
     Reopen();
     ASSERT_EQ(Object().EnsureLoaded(), S_OK);
@@ -47,6 +50,8 @@ class UndoTest : public StoredDatasetFixture {
                              {{u"InitialXPosition", u"x"}, {u"InitialYPosition", u"y"}});
     lines_ = QueriedClass(u"Lines", u"SELECT name, from_station, to_station FROM lines",
                           {{u"OriginNode", u"from_station"}, {u"ExtremityNode", u"to_station"}});
+    pins_ = QueriedClass(u"Pins", u"SELECT name, line, position FROM pins",
+                         {{u"ReferenceLink", u"line"}, {u"RelativePosition", u"position"}});
     network_ = Child<ISchematicDiagramClass>(SchematicDataset::Registry::kDiagramClasses, u"Net");
     ASSERT_TRUE(network_);
     ASSERT_EQ(network_->putref_DefaultSchematicNodeClass(stations_.Get()), S_OK);
@@ -56,6 +61,7 @@ class UndoTest : public StoredDatasetFixture {
         << com::Utf16ToUtf8(LastErrorDescription());
     for (const char16_t* name : {u"A", u"B", u"C"}) Keep(1, name);
     for (const char16_t* name : {u"AB", u"BC"}) Keep(2, name);
+    Keep(4, u"P");
     ASSERT_EQ(QvCreateInstance(CLSID_OperationRecorder, &recorder_), S_OK);
   }
   void TearDown() override {
@@ -65,6 +71,7 @@ class UndoTest : public StoredDatasetFixture {
     diagram_ = nullptr;
     stations_ = nullptr;
     lines_ = nullptr;
+    pins_ = nullptr;
     network_ = nullptr;
     StoredDatasetFixture::TearDown();
   }
@@ -114,7 +121,20 @@ class UndoTest : public StoredDatasetFixture {
     return featureClass;
   }
   ISchematicElementClass* ClassOf(LONG elementType) const {
-    return elementType == 1 ? stations_.Get() : lines_.Get();
+    switch (elementType) {
+      case 1:
+        return stations_.Get();
+      case 2:
+        return lines_.Get();
+      case 4:
+        return pins_.Get();
+      default:
+        return nullptr;
+    }
+  }
+  // The element classes of the template, in the order the state lists them.
+  std::vector<ISchematicElementClass*> Classes() const {
+    return {stations_.Get(), lines_.Get(), pins_.Get()};
   }
 
   // The edit session.
@@ -146,7 +166,7 @@ class UndoTest : public StoredDatasetFixture {
     VARIANT_BOOL flag = VARIANT_FALSE;
     diagram_->get_DiagramFlag(&flag);
     std::string state = "flag " + std::to_string(flag);
-    for (ISchematicElementClass* elementClass : {stations_.Get(), lines_.Get()}) {
+    for (ISchematicElementClass* elementClass : Classes()) {
       LONG records = -1;
       FeatureClassOf(elementClass).As<ITable>()->RowCount(nullptr, &records);
       state += ", records " + std::to_string(records);
@@ -192,6 +212,17 @@ class UndoTest : public StoredDatasetFixture {
     if (ComPtr<IMireloLinkBaseImpl> link = element.As<IMireloLinkBaseImpl>()) {
       state += ", from " + EndText(link.Get(), true) + " to " + EndText(link.Get(), false);
     }
+    if (ComPtr<IMireloNodeOnLinkImpl> pin = element.As<IMireloNodeOnLinkImpl>()) {
+      double position = 0;
+      VARIANT_BOOL relative = VARIANT_FALSE;
+      pin->GetPosition(&position, &relative);
+      ComPtr<IMireloLink> on;
+      element.As<IMireloNodeOnLink>()->get_ReferenceLink(on.Put());
+      BString name;
+      if (ComPtr<IMireloElement> link = on.As<IMireloElement>()) link->get_Name(name.Put());
+      state += ", on " + com::Utf16ToUtf8(name.View()) + " at " + Number(position) + " " +
+               std::to_string(relative);
+    }
     return state + ", record " + RecordOf(kept.elementType, kept.oid, kept.element.Get());
   }
 
@@ -200,7 +231,7 @@ class UndoTest : public StoredDatasetFixture {
   std::string SavedRows() {
     EXPECT_EQ(diagram_->Save(nullptr), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
     std::string rows;
-    for (ISchematicElementClass* elementClass : {stations_.Get(), lines_.Get()}) {
+    for (ISchematicElementClass* elementClass : Classes()) {
       ComPtr<IStoredElementClass> stored;
       FeatureClassOf(elementClass).As<IMireloFeatureClassImpl>()->get_StoredElementClass(
           stored.Put());
@@ -384,6 +415,7 @@ class UndoTest : public StoredDatasetFixture {
   ComPtr<IOperationRecorder> recorder_;
   ComPtr<ISchematicElementClass> stations_;
   ComPtr<ISchematicElementClass> lines_;
+  ComPtr<ISchematicElementClass> pins_;
   std::vector<Kept> elements_;
 
  private:
@@ -396,7 +428,8 @@ class UndoTest : public StoredDatasetFixture {
     ASSERT_EQ(As<IStoredDiagramCreation>(table.Get())
                   ->CreateStoredDiagram(BString(u"D1").Get(), diagram.Put()),
               S_OK);
-    for (const auto& [name, elementType] : {std::pair{u"Stations", 1}, {u"Lines", 2}}) {
+    for (const auto& [name, elementType] :
+         {std::pair{u"Stations", 1}, {u"Lines", 2}, {u"Pins", 4}}) {
       ComPtr<IStoredElementClass> elementClass =
           storage_test::CreateElementTable(storage.Get(), name, elementType);
       ASSERT_EQ(table->Associate(elementClass.Get()), S_OK);

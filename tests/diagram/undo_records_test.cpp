@@ -1,48 +1,20 @@
-// The library's undo records one by one, on element doubles: what each
-// answers for, what it remembers when it is made, and what it does without
-// the target it was made for.
+// The library's undo records one by one, on element doubles and the library's
+// node on link: what each answers for, what it remembers when it is made, and
+// what it does without the target it was made for.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "diagram/diagram_fixture.h"
 #include "diagram/undo_records.h"
+#include "elements/mirelo_node_on_link.h"
 #include "framework/create_instance.h"
 #include "host/geometry/interfaces.h"
 #include "support/elements/element_doubles.h"
 
 namespace orvo::testing {
 namespace {
-
-// A node on link of the tests: a KindElement of type 4 keeping its position.
-class PositionedNode final : public KindElement,
-                             public Delegating<PositionedNode, IMireloNodeOnLinkImpl> {
- public:
-  PositionedNode() : KindElement(4) {}
-
-  HRESULT AttachToReferenceLink(IMireloLink*, double, VARIANT_BOOL, double) override {
-    return E_NOTIMPL;
-  }
-  HRESULT GetPosition(double* position, VARIANT_BOOL* relative) override {
-    *position = distance;
-    *relative = isRelative;
-    return S_OK;
-  }
-  HRESULT PutPosition(double position, VARIANT_BOOL relative) override {
-    distance = position;
-    isRelative = relative;
-    return S_OK;
-  }
-
-  double distance = 0;
-  VARIANT_BOOL isRelative = VARIANT_FALSE;
-
- protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
-    if (FindInterface<IMireloNodeOnLinkImpl>(this, riid, out)) return S_OK;
-    return KindElement::InternalQueryInterface(riid, out);
-  }
-};
 
 class UndoRecordsTest : public DiagramTest {
  protected:
@@ -160,22 +132,25 @@ TEST_F(UndoRecordsTest, ASwapRecordFlipsItsTargetAndRollbackPutsTheSavedValueBac
 }
 
 TEST_F(UndoRecordsTest, ADistanceRecordSwapsThePositionAndWhetherItIsRelative) {
-  auto* made = new PositionedNode();
+  auto* made = new MireloNodeOnLink();
   ComPtr<IMireloElement> node;
   node.Attach(made->AsElement());
-  ASSERT_EQ(made->InitializeBare(BString(u"P1").Get(), net_.Get()), S_OK);
-  made->PutPosition(0.25, VARIANT_TRUE);
+  ASSERT_EQ(made->Initialize(BString(u"P1").Get(), net_.Get(), nullptr), S_OK);
+  ComPtr<IMireloNodeOnLinkImpl> pin = node.As<IMireloNodeOnLinkImpl>();
+  const auto position = [&] {
+    std::pair<double, VARIANT_BOOL> read{-1, 0};
+    pin->GetPosition(&read.first, &read.second);
+    return read;
+  };
+  ASSERT_EQ(pin->PutPosition(0.25, VARIANT_TRUE), S_OK);
   ComPtr<IMireloBasicOperation> record = Record(kDistanceUndo, node.Get());
-  made->PutPosition(40, VARIANT_FALSE);
+  ASSERT_EQ(pin->PutPosition(40, VARIANT_FALSE), S_OK);
   ASSERT_EQ(record->Undo(), S_OK);
-  EXPECT_EQ(made->distance, 0.25);
-  EXPECT_EQ(made->isRelative, VARIANT_TRUE);
+  EXPECT_EQ(position(), std::make_pair(0.25, VARIANT_BOOL{VARIANT_TRUE}));
   ASSERT_EQ(record->Redo(), S_OK);
-  EXPECT_EQ(made->distance, 40);
-  EXPECT_EQ(made->isRelative, VARIANT_FALSE);
+  EXPECT_EQ(position(), std::make_pair(40.0, VARIANT_BOOL{VARIANT_FALSE}));
   ASSERT_EQ(record->Rollback(), S_OK);
-  EXPECT_EQ(made->distance, 0.25);
-  EXPECT_EQ(made->isRelative, VARIANT_TRUE);
+  EXPECT_EQ(position(), std::make_pair(0.25, VARIANT_BOOL{VARIANT_TRUE}));
 }
 
 TEST_F(UndoRecordsTest, AUserDataRecordOfAnElementWithoutValuesTakesTheSetAwayAndKeepsIt) {

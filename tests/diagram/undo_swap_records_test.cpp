@@ -151,6 +151,27 @@ const ChangeCase kChanges[] = {
      [](UndoSwapRecordsTest& test) {
        ASSERT_EQ(test.FeatureNamed(u"AB")->put_SubtypeCode(3), S_OK);
      }},
+    // Nodes on links.
+    {"a node on link moved along its link",
+     [](UndoSwapRecordsTest& test) {
+       ASSERT_EQ(test.SideOf<IMireloFeatureNodeOnLinkGeometry>(u"P")->PutPosition(
+                     nullptr, VARIANT_TRUE, 0.25),
+                 S_OK);
+     }},
+    {"a node on link moved by a distance",
+     [](UndoSwapRecordsTest& test) {
+       ASSERT_EQ(test.SideOf<IMireloFeatureNodeOnLinkGeometry>(u"P")->PutPosition(
+                     nullptr, VARIANT_FALSE, 0.5),
+                 S_OK);
+     }},
+    {"a node on link turned",
+     [](UndoSwapRecordsTest& test) {
+       ASSERT_EQ(test.SideOf<IMireloFeatureRotation>(u"P")->put_Rotation(60), S_OK);
+     }},
+    {"a node on link feature's subtype set",
+     [](UndoSwapRecordsTest& test) {
+       ASSERT_EQ(test.FeatureNamed(u"P")->put_SubtypeCode(2), S_OK);
+     }},
 };
 
 }  // namespace

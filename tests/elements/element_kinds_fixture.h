@@ -1,5 +1,5 @@
 // The fixture of the element kinds' tests: the diagram tests' template and
-// diagram, with the library's nodes and links made by two element classes.
+// diagram, with the library's elements made by an element class of each kind.
 #pragma once
 
 #include <optional>
@@ -8,6 +8,7 @@
 #include "elements/element_factory.h"
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
+#include "elements/mirelo_node_on_link.h"
 #include "support/elements/element_doubles.h"
 
 namespace orvo::testing {
@@ -26,6 +27,7 @@ class ElementKindsTest : public DiagramTest {
     kinds_.emplace(LibraryElementFactory());
     stations_ = NewElementClass(u"Stations", 1);
     lines_ = NewElementClass(u"Lines", 2);
+    nodesOnLinks_ = NewElementClass(u"NodesOnLinks", 4);
   }
   void TearDown() override {
     // The diagram lets go of its elements first, while the kinds are installed.
@@ -48,7 +50,7 @@ class ElementKindsTest : public DiagramTest {
   ComPtr<IMireloElement> MakeWith(SchematicElementClass* elementClass, std::u16string_view name,
                                   IEnumSchematicAttribute* attributes, HRESULT* result = nullptr) {
     MireloElementObject* made = nullptr;
-    EXPECT_EQ(LibraryElementFactory().newElement(elementClass == stations_ ? 1 : 2, &made), S_OK);
+    EXPECT_EQ(LibraryElementFactory().newElement(elementClass->ElementType(), &made), S_OK);
     ComPtr<IMireloElement> element;
     element.Attach(made->AsElement());
     const HRESULT hr =
@@ -86,6 +88,7 @@ class ElementKindsTest : public DiagramTest {
 
   SchematicElementClass* stations_ = nullptr;
   SchematicElementClass* lines_ = nullptr;
+  SchematicElementClass* nodesOnLinks_ = nullptr;
 
  private:
   std::optional<InstalledTable<ElementFactory>::Scope> kinds_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "com/class_table.h"
 #include "com/com_ptr.h"
 #include "com/guid.h"
@@ -67,9 +70,16 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     // parameter (6), the class entries (7), the eleven attribute kinds (8 to
     // 18), the in-memory workspace (19) and feature class (20), the five feature
     // kinds (21 to 25) and the feature association (26), the in-memory diagram
-    // (27), its nodes (28), links (29) and drawings (30), the creatable
-    // enumerators and the associated-object helper are built.
-    if (i <= 30 || (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
+    // (27), its nodes (28) and links (29), the creatable enumerators and the
+    // associated-object helper are built, and the later entries listed here.
+    const size_t builtLater[] = {
+        30,  // drawings
+        31,  // nodes on links
+    };
+    const bool listed = std::find(std::begin(builtLater), std::end(builtLater), i) !=
+                        std::end(builtLater);
+    if (i <= 29 || listed ||
+        (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
         i == testing::kSingletonEntry) {
       EXPECT_EQ(created, S_OK);
     } else {
