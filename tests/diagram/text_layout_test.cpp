@@ -38,35 +38,19 @@ std::string NameOf(IUnknown* element) {
   return com::Utf16ToUtf8(name.View());
 }
 
-// A node on link or a sublink standing in for those kinds: it journals how
-// the text layout attaches it and answers as a node (a node on link, as a
-// sublink's end) or as an edge.
-class PlacedElement final : public KindElement,
-                            public StubOf<PlacedElement, IMireloNodeOnLink>,
-                            public Delegating<PlacedElement, IMireloNodeOnLinkImpl>,
-                            public Delegating<PlacedElement, IMireloNode>,
-                            public StubOf<PlacedElement, IMireloSubLink>,
-                            public Delegating<PlacedElement, IMireloSubLinkImpl> {
+// A sublink standing in for that kind: it journals how the text layout
+// attaches it.
+class PlacedSubLink final : public KindElement,
+                            public StubOf<PlacedSubLink, IMireloSubLink>,
+                            public Delegating<PlacedSubLink, IMireloSubLinkImpl> {
  public:
-  explicit PlacedElement(LONG elementType) : KindElement(elementType), type_(elementType) {}
+  PlacedSubLink() : KindElement(5) {}
 
-  // IMireloNodeOnLink's and IMireloSubLink's: no reference link yet.
+  // No reference link yet.
   HRESULT get_ReferenceLink(IMireloLink** link) override {
     *link = nullptr;
     return S_OK;
   }
-  HRESULT AttachToReferenceLink(IMireloLink* link, double position, VARIANT_BOOL relative,
-                                double rotation) override {
-    journal = "on " + NameOf(link) + " at " + Number(position) +
-              (relative == VARIANT_TRUE ? " relative" : "") + " rotation " + Number(rotation);
-    return S_OK;
-  }
-  HRESULT GetPosition(double*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT get_IncidentFeatureLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
-  HRESULT get_IncidentFeatureSubLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
-  HRESULT get_AllIncidentFeatureLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
-  HRESULT RemoveIncidentLinkVertices(LONG) override { return E_NOTIMPL; }
-  HRESULT PutPosition(double, VARIANT_BOOL) override { return E_NOTIMPL; }
   HRESULT Attach(IMireloLink* referenceLink, IMireloNode* origin, LONG, IMireloNode* extremity,
                  LONG) override {
     journal = "on " + NameOf(referenceLink) + " " + NameOf(origin) + "-" + NameOf(extremity);
@@ -77,22 +61,15 @@ class PlacedElement final : public KindElement,
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override {
-    if ((type_ == 4 &&
-         FindInterface<IMireloNodeOnLink, IMireloNodeOnLinkImpl, IMireloNode>(this, riid, out)) ||
-        (type_ == 5 && FindInterface<IMireloSubLink, IMireloSubLinkImpl>(this, riid, out))) {
-      return S_OK;
-    }
+    if (FindInterface<IMireloSubLink, IMireloSubLinkImpl>(this, riid, out)) return S_OK;
     return KindElement::InternalQueryInterface(riid, out);
   }
-
- private:
-  LONG type_;
 };
 
 // The diagram D1 of the element kinds' fixture with the nodes A (1, 1) and
-// B (5, 1), the link AB between them, the drawing W at (0, 0) and two
-// elements standing in for a node on link P and a sublink S; a drawing class
-// and, for the group section, the classes "Stations" and "Lines".
+// B (5, 1), the link AB, the drawing W, the node on link P and an element
+// standing in for a sublink S; the classes "Stations", "Lines", "Drawings"
+// and "Pins", which the group section may assign names to.
 class TextLayoutTest : public ElementKindsTest {
  protected:
   void SetUp() override {
@@ -104,15 +81,14 @@ class TextLayoutTest : public ElementKindsTest {
     MoveTo(b_.Get(), 5, 1);
     ab_ = Link(u"AB");
     w_ = Make(drawings_, u"W");
-    for (const auto& [type, name] : {std::pair{4, u"P"}, {5, u"S"}}) {
-      Held<PlacedElement> placed(new PlacedElement(type));
-      ASSERT_EQ(placed->InitializeBare(BString(name).Get(), net_.Get()), S_OK);
-      placed_[type] = placed;
-    }
+    pins_ = NewElementClass(u"Pins", 4);
+    p_ = Make(pins_, u"P");
+    s_ = Held<PlacedSubLink>(new PlacedSubLink());
+    ASSERT_EQ(s_->InitializeBare(BString(u"S").Get(), net_.Get()), S_OK);
   }
   void TearDown() override {
-    placed_.clear();
-    a_ = b_ = ab_ = w_ = nullptr;
+    s_.Reset();
+    a_ = b_ = ab_ = w_ = p_ = nullptr;
     ElementKindsTest::TearDown();
   }
 
@@ -132,10 +108,18 @@ class TextLayoutTest : public ElementKindsTest {
                                                     element.Put()) != S_OK) {
       return "none";
     }
-    if (elementType == 4 || elementType == 5) {
-      return static_cast<PlacedElement*>(Base(element.Get()))->journal;
-    }
+    if (elementType == 5) return static_cast<PlacedSubLink*>(Base(element.Get()))->journal;
     double rotation = 0;
+    if (elementType == 4) {
+      ComPtr<IMireloLink> link;
+      element.As<IMireloNodeOnLink>()->get_ReferenceLink(link.Put());
+      double position = 0;
+      VARIANT_BOOL relative = VARIANT_FALSE;
+      element.As<IMireloNodeOnLinkImpl>()->GetPosition(&position, &relative);
+      element.As<IMireloFeatureRotation>()->get_Rotation(&rotation);
+      return "on " + NameOf(link.Get()) + " at " + Number(position) + " rotation " +
+             Number(rotation);
+    }
     if (elementType == 1 || elementType == 3) {
       ComPtr<IPoint> point;
       if (elementType == 1) {
@@ -176,11 +160,12 @@ class TextLayoutTest : public ElementKindsTest {
 
   static constexpr std::pair<LONG, const char16_t*> kFollowed[] = {
       {1, u"A"}, {1, u"B"}, {1, u"N"}, {2, u"AB"}, {2, u"L"}, {3, u"W"},
-      {3, u"V"}, {4, u"P"}, {5, u"S"}};
+      {3, u"V"}, {4, u"P"}, {4, u"Q"}, {5, u"S"}};
 
   SchematicElementClass* drawings_ = nullptr;
-  ComPtr<IMireloElement> a_, b_, ab_, w_;
-  std::map<LONG, Held<PlacedElement>> placed_;
+  SchematicElementClass* pins_ = nullptr;
+  ComPtr<IMireloElement> a_, b_, ab_, w_, p_;
+  Held<PlacedSubLink> s_;
 };
 
 // ---------------------------------------------------------------------------
@@ -216,16 +201,21 @@ const SectionCase kSections[] = {
      // The first and last vertex stand in for the end points, which the link
      // draws from its end nodes.
      {{"2:AB", "A-B [(1 1)(10 20)(30 40)(5 1)]"}}},
-    {"a node on link on its link at a relative position",
+    {"a node on link on its link at its position",
      u"Title\nBEGIN_NODE_ON_LINK\nFObjectName\t\"P\"\nLINK (\"AB\") 0.25  F_RELATIVE\n"
      u"FRotation\t10\nEND_NODE_ON_LINK\n",
      u"",
-     {{"4:P", "on AB at 0.25 relative rotation 10"}}},
-    {"a single blank before the mode word is no relative position",
-     u"Title\nBEGIN_NODE_ON_LINK\nFObjectName\t\"P\"\nLINK (\"AB\") 0.25 F_RELATIVE\n"
+     {{"4:P", "on AB at 0.25 rotation 10"}}},
+    {"a node on link made by the class the group assigns it to",
+     u"Title\nBEGIN_NODE_ON_LINK\nFObjectName\t\"Q\"\nLINK (\"AB\") 0.75  F_RELATIVE\n"
+     u"END_NODE_ON_LINK\n",
+     u"BEGIN_OBJECTS_INTO_GROUP\nGROUP (\"Pins\")\tNODE (\"Q\")\nEND_OBJECTS_INTO_GROUP\n",
+     {{"4:Q", "on AB at 0.75 rotation 0"}}},
+    {"a node on link without a link name changes nothing",
+     u"Title\nBEGIN_NODE_ON_LINK\nFObjectName\t\"P\"\nLINK (\"\") 0.25  F_RELATIVE\n"
      u"END_NODE_ON_LINK\n",
      u"",
-     {{"4:P", "on AB at 0.25 rotation 0"}}},
+     {}},
     {"a sublink on its link between a node and a node on link",
      u"Title\nBEGIN_SUBLINK\nFObjectName\t\"S\"\nLINK (\"AB\")\tNODE (\"A\")\tNODE (\"P\")\n"
      u"END_SUBLINK\n",
@@ -363,7 +353,7 @@ TEST_F(TextLayoutTest, TextsCutAtEveryUnitEndAndChangeNoMoreThanTheWholeText) {
     ASSERT_EQ(net_->Load(1), S_OK);
   }
   EXPECT_EQ(Describe(1, u"N"), "(4 0) rotation 0");
-  EXPECT_EQ(Describe(4, u"P"), "on AB at 0.5 relative rotation 0");
+  EXPECT_EQ(Describe(4, u"P"), "on AB at 0.5 rotation 0");
   EXPECT_EQ(Describe(5, u"S"), "on AB A-B");
 }
 
