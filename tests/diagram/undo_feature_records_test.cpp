@@ -114,6 +114,8 @@ const LifeCase kLives[] = {
     {"a node on link removed", [](UndoFeatureRecordsTest& test) { test.Remove(u"P"); }},
     {"a link removed with its node on link",
      [](UndoFeatureRecordsTest& test) { test.Remove(u"BC"); }},
+    // Drawings.
+    {"a drawing removed", [](UndoFeatureRecordsTest& test) { test.Remove(u"W"); }},
 };
 
 class UndoLifeTest : public UndoFeatureRecordsTest,

@@ -1,6 +1,7 @@
 // The fixture of the undo records' tests: a dataset file whose template "Net"
 // has the stations A (1, 2), B (3, 4) and C (5, 6), the lines AB and BC and
-// the pin P halfway along BC made from their class queries, the diagram D1
+// the pin P halfway along BC and the drawing W at (7, 8) made from their
+// class queries, the diagram D1
 // opened in load mode 1 with the library's elements and feature classes, and
 // the host's edit recorder.
 // What the tests compare is the diagram's state: for each element, whether
@@ -43,6 +44,8 @@ class UndoTest : public StoredDatasetFixture {
     Execute(u"INSERT INTO lines VALUES ('AB', 'A', 'B'), ('BC', 'B', 'C')");
     Execute(u"CREATE TABLE pins (name TEXT, line TEXT, position REAL)");
     Execute(u"INSERT INTO pins VALUES ('P', 'BC', 0.5)");
+    Execute(u"CREATE TABLE drawings (name TEXT, x REAL, y REAL)");
+    Execute(u"INSERT INTO drawings VALUES ('W', 7, 8)");
     WriteStorageSide();
     Reopen();
     ASSERT_EQ(Object().EnsureLoaded(), S_OK);
@@ -52,6 +55,8 @@ class UndoTest : public StoredDatasetFixture {
                           {{u"OriginNode", u"from_station"}, {u"ExtremityNode", u"to_station"}});
     pins_ = QueriedClass(u"Pins", u"SELECT name, line, position FROM pins",
                          {{u"ReferenceLink", u"line"}, {u"RelativePosition", u"position"}});
+    drawings_ = QueriedClass(u"Drawings", u"SELECT name, x, y FROM drawings",
+                             {{u"InitialXPosition", u"x"}, {u"InitialYPosition", u"y"}});
     network_ = Child<ISchematicDiagramClass>(SchematicDataset::Registry::kDiagramClasses, u"Net");
     ASSERT_TRUE(network_);
     ASSERT_EQ(network_->putref_DefaultSchematicNodeClass(stations_.Get()), S_OK);
@@ -62,6 +67,7 @@ class UndoTest : public StoredDatasetFixture {
     for (const char16_t* name : {u"A", u"B", u"C"}) Keep(1, name);
     for (const char16_t* name : {u"AB", u"BC"}) Keep(2, name);
     Keep(4, u"P");
+    Keep(3, u"W");
     ASSERT_EQ(QvCreateInstance(CLSID_OperationRecorder, &recorder_), S_OK);
   }
   void TearDown() override {
@@ -72,6 +78,7 @@ class UndoTest : public StoredDatasetFixture {
     stations_ = nullptr;
     lines_ = nullptr;
     pins_ = nullptr;
+    drawings_ = nullptr;
     network_ = nullptr;
     StoredDatasetFixture::TearDown();
   }
@@ -128,13 +135,15 @@ class UndoTest : public StoredDatasetFixture {
         return lines_.Get();
       case 4:
         return pins_.Get();
+      case 3:
+        return drawings_.Get();
       default:
         return nullptr;
     }
   }
   // The element classes of the template, in the order the state lists them.
   std::vector<ISchematicElementClass*> Classes() const {
-    return {stations_.Get(), lines_.Get(), pins_.Get()};
+    return {stations_.Get(), lines_.Get(), pins_.Get(), drawings_.Get()};
   }
 
   // The edit session.
@@ -416,6 +425,7 @@ class UndoTest : public StoredDatasetFixture {
   ComPtr<ISchematicElementClass> stations_;
   ComPtr<ISchematicElementClass> lines_;
   ComPtr<ISchematicElementClass> pins_;
+  ComPtr<ISchematicElementClass> drawings_;
   std::vector<Kept> elements_;
 
  private:
@@ -429,7 +439,7 @@ class UndoTest : public StoredDatasetFixture {
                   ->CreateStoredDiagram(BString(u"D1").Get(), diagram.Put()),
               S_OK);
     for (const auto& [name, elementType] :
-         {std::pair{u"Stations", 1}, {u"Lines", 2}, {u"Pins", 4}}) {
+         {std::pair{u"Stations", 1}, {u"Lines", 2}, {u"Pins", 4}, {u"Drawings", 3}}) {
       ComPtr<IStoredElementClass> elementClass =
           storage_test::CreateElementTable(storage.Get(), name, elementType);
       ASSERT_EQ(table->Associate(elementClass.Get()), S_OK);
