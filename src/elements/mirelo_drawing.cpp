@@ -35,9 +35,7 @@ HRESULT MireloDrawing::ReportDrawingDeleted() {
 }
 
 LONG MireloDrawing::ClassGeometryType(LONG fallback) const {
-  LONG type = fallback;
-  if (!ElementClass() || FAILED(ElementClass()->get_GeometryType(&type))) return fallback;
-  return type;
+  return point_parts::ClassGeometryType(ElementClass().Get(), fallback);
 }
 
 // ---------------------------------------------------------------------------
@@ -72,13 +70,7 @@ HRESULT MireloDrawing::InitializeWithAttributes(BSTR name, IMireloNetImpl* net,
 }
 
 HRESULT MireloDrawing::BuildPointGeometry(double x, double y, IGeometry** geometry) {
-  *geometry = nullptr;
-  ComPtr<ISpatialReference> reference;
-  GetSpatialReference(reference.Put());
-  ComPtr<IPoint> point = NewPoint(reference.Get(), x, y);
-  ComPtr<IGeometry> shape = point.As<IGeometry>();
-  if (!shape) return E_FAIL;
-  return ::TransformGeometry(shape.Get(), ClassGeometryType(4), kDrawingType, 0, geometry);
+  return point_parts::BuildPointShape(*this, ClassGeometryType(4), kDrawingType, x, y, geometry);
 }
 
 // ---------------------------------------------------------------------------
@@ -86,25 +78,8 @@ HRESULT MireloDrawing::BuildPointGeometry(double x, double y, IGeometry** geomet
 
 HRESULT MireloDrawing::ApplyPosition(ApplyMode mode, bool isX, ISchematicAttribute* attribute,
                                      IUnknown* context, double* x, double* y) {
-  if (mode.layout && Net()) Net()->SetLayoutLoaded();
-  double value = 0;
-  const HRESULT hr = GetAttributeValueAsDouble(attribute, context, &value);
-  // No value keeps the position.
-  if (hr != S_OK) return hr;
-  double& coordinate = isX ? *x : *y;
-  if (value == coordinate) return S_OK;
-  coordinate = value;
-  if (mode.notify) {
-    NotifyPositionChanged();
-  } else {
-    AddChangeFlags(changed::kPosition);
-  }
-  if (initialPoint_) {
-    isX ? initialPoint_->put_X(value) : initialPoint_->put_Y(value);
-  } else {
-    initialPoint_ = NewPoint(nullptr, *x, *y);
-  }
-  return S_OK;
+  return point_parts::ApplyPositionAttribute(*this, mode.notify, mode.layout, isX, attribute,
+                                             context, x, y, &initialPoint_);
 }
 
 HRESULT MireloDrawing::ApplyAttributeList(ApplyMode mode, double* x, double* y,
@@ -183,45 +158,19 @@ HRESULT MireloDrawing::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnkn
 // Rows
 
 HRESULT MireloDrawing::StoreInitialPositionFields() {
-  AddChangeFlags(changed::kPosition);
-  if (!initialPoint_) return S_OK;
-  ComPtr<IMireloFeature> feature = Feature();
-  if (!feature) get_Feature(feature.Put());
-  ComPtr<IMireloFeatureImpl> impl = feature.As<IMireloFeatureImpl>();
-  if (!impl) return S_OK;
-  double x = 0;
-  double y = 0;
-  initialPoint_->QueryCoords(&x, &y);
-  initialPoint_ = nullptr;
-  impl->PutRowValue(columns::kInitialX, DoubleValue(x));
-  impl->PutRowValue(columns::kInitialY, DoubleValue(y));
-  return feature->Store();
+  return point_parts::StoreInitialPosition(*this, Feature(), &initialPoint_);
 }
 
 HRESULT MireloDrawing::StoreRotationField() {
   AddChangeFlags(changed::kRotation);
-  ComPtr<IMireloFeature> feature = Feature();
-  if (!feature) get_Feature(feature.Put());
-  ComPtr<IMireloFeatureImpl> impl = feature.As<IMireloFeatureImpl>();
-  if (!impl) return S_OK;
-  impl->PutRowValue(columns::kRotation, DoubleValue(rotation_));
-  return feature->Store();
+  return point_parts::StoreFeatureDouble(*this, Feature(), columns::kRotation, rotation_);
 }
 
 HRESULT MireloDrawing::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) {
   if (IsDeleted()) return ReportDrawingDeleted();
   if (valuesOnly != VARIANT_TRUE && row) {
-    if (ChangeBits() & (changed::kRotation | changed::kNew)) {
-      row->put_Value(columns::kRotation, DoubleValue(rotation_));
-    }
-    if (ChangeBits() & changed::kPosition) {
-      ComPtr<IPoint> initial;
-      double x = 0;
-      double y = 0;
-      if (SUCCEEDED(get_InitialPoint(initial.Put())) && initial) initial->QueryCoords(&x, &y);
-      row->put_Value(columns::kInitialX, DoubleValue(x));
-      row->put_Value(columns::kInitialY, DoubleValue(y));
-    }
+    point_parts::StorePointColumns(row, ChangeBits(), rotation_,
+                                   [this](IPoint** initial) { return get_InitialPoint(initial); });
   }
   return MireloElement::StoreToRow(context, row, valuesOnly);
 }
@@ -233,13 +182,7 @@ HRESULT MireloDrawing::FillFeatureRow(IMireloFeatureImpl* record) {
     BuildPointGeometry(0, 0, shape.Put());
     Geometry() = shape;
   }
-  record->PutRowShape(Geometry().Get(), VARIANT_FALSE);
-  record->PutRowValue(columns::kRotation, DoubleValue(rotation_));
-  double x = 0;
-  double y = 0;
-  if (initialPoint_) initialPoint_->QueryCoords(&x, &y);
-  record->PutRowValue(columns::kInitialX, DoubleValue(x));
-  record->PutRowValue(columns::kInitialY, DoubleValue(y));
+  point_parts::FillPointColumns(record, Geometry().Get(), rotation_, initialPoint_.Get());
   return MireloElement::FillFeatureRow(record);
 }
 
@@ -299,13 +242,7 @@ HRESULT MireloDrawing::CommitPositionChanged(IUnknown* context) {
 
 HRESULT MireloDrawing::TransformGeometry(IGeometry* geometry, double rotation) {
   rotation_ = rotation;
-  ComPtr<IGeometry> shape;
-  const HRESULT hr =
-      ::TransformGeometry(geometry, ClassGeometryType(4), kDrawingType, 0, shape.Put());
-  // A transformation that gives nothing keeps the drawing's shape.
-  if (FAILED(hr) || !shape) return FAILED(hr) ? hr : E_FAIL;
-  Geometry() = shape;
-  return S_OK;
+  return point_parts::TransformShape(geometry, ClassGeometryType(4), kDrawingType, &Geometry());
 }
 
 // ---------------------------------------------------------------------------
@@ -382,28 +319,15 @@ HRESULT MireloDrawing::put_Point(IPoint* point) {
   if (IsDeleted()) return ReportDrawingDeleted();
   if (!point) return E_UNEXPECTED;
   if (!Geometry()) return E_FAIL;
-  ComPtr<IGeometry> geometry = GeometryOf(point);
-  ComPtr<ISpatialReference> own = ReferenceOf(geometry.Get());
-  ComPtr<ISpatialReference> reference;
-  GetSpatialReference(reference.Put());
-  if (geometry && reference) geometry->Project(reference.Get());
   double x = 0;
   double y = 0;
-  point->QueryCoords(&x, &y);
-  if (geometry && reference) geometry->Project(own.Get());
+  point_parts::PositionInElement(*this, point, &x, &y);
   return MoveTo(x, y);
 }
 
 HRESULT MireloDrawing::get_InitialPoint(IPoint** point) {
   if (IsDeleted()) return ReportDrawingDeleted();
-  if (!point) return E_POINTER;
-  *point = nullptr;
-  if (!Feature()) return E_FAIL;
-  ComPtr<IGeometry> shape;
-  HRESULT hr = BuildPointGeometry(RowDouble(Feature().Get(), columns::kInitialX),
-                                  RowDouble(Feature().Get(), columns::kInitialY), shape.Put());
-  if (FAILED(hr)) return hr;
-  return TransformGeometryToPoint(shape.Get(), VARIANT_FALSE, point);
+  return point_parts::InitialPointOf(*this, Feature().Get(), point);
 }
 
 HRESULT MireloDrawing::MoveTo(double x, double y) {
@@ -428,14 +352,7 @@ HRESULT MireloDrawing::MoveTo(double x, double y) {
 
 HRESULT MireloDrawing::QueryCoords(double* x, double* y) {
   if (IsDeleted()) return ReportDrawingDeleted();
-  if (!x || !y) return E_POINTER;
-  ProjectGeometry();
-  ComPtr<IPoint> point;
-  if (!Geometry() ||
-      FAILED(TransformGeometryToPoint(Geometry().Get(), VARIANT_FALSE, point.Put())) || !point) {
-    return E_FAIL;
-  }
-  return point->QueryCoords(x, y);
+  return point_parts::QueryPointCoords(*this, Geometry(), x, y);
 }
 
 HRESULT MireloDrawing::QueryBoundingBox(IUnknown* context, double* xmin, double* ymin,

@@ -1,7 +1,9 @@
 #include "elements/point_parts.h"
 
 #include "elements/kind_values.h"
+#include "classes/schematic_element_class.h"
 #include "framework/create_instance.h"
+#include "helpers/element_shapes.h"
 #include "interfaces/diagram.h"
 
 namespace orvo::point_parts {
@@ -89,6 +91,126 @@ HRESULT CellBoundingBox(IMireloNetImpl* net, IUnknown* context, const SymbolCell
   box->PutCoords(px + a, py + b, px + c, py + d);
   box->Project(own);
   return box->QueryCoords(xmin, ymin, xmax, ymax);
+}
+
+// ---------------------------------------------------------------------------
+// The node's and the drawing's point
+
+LONG ClassGeometryType(ISchematicElementClass* elementClass, LONG fallback) {
+  LONG type = fallback;
+  if (!elementClass || FAILED(elementClass->get_GeometryType(&type))) return fallback;
+  return type;
+}
+
+HRESULT BuildPointShape(MireloElement& element, LONG geometryType, LONG elementType, double x,
+                        double y, IGeometry** shape) {
+  *shape = nullptr;
+  ComPtr<ISpatialReference> reference;
+  element.GetSpatialReference(reference.Put());
+  ComPtr<IGeometry> point = NewPoint(reference.Get(), x, y).As<IGeometry>();
+  if (!point) return E_FAIL;
+  return ::TransformGeometry(point.Get(), geometryType, elementType, 0, shape);
+}
+
+HRESULT TransformShape(IGeometry* geometry, LONG geometryType, LONG elementType,
+                       ComPtr<IGeometry>* shape) {
+  ComPtr<IGeometry> made;
+  const HRESULT hr = ::TransformGeometry(geometry, geometryType, elementType, 0, made.Put());
+  if (FAILED(hr) || !made) return FAILED(hr) ? hr : E_FAIL;
+  *shape = made;
+  return S_OK;
+}
+
+HRESULT QueryPointCoords(MireloElement& element, const ComPtr<IGeometry>& shape, double* x,
+                         double* y) {
+  if (!x || !y) return E_POINTER;
+  element.ProjectGeometry();
+  ComPtr<IPoint> point;
+  if (!shape || FAILED(TransformGeometryToPoint(shape.Get(), VARIANT_FALSE, point.Put())) ||
+      !point) {
+    return E_FAIL;
+  }
+  return point->QueryCoords(x, y);
+}
+
+void PositionInElement(MireloElement& element, IPoint* point, double* x, double* y) {
+  ComPtr<IGeometry> geometry = GeometryOf(point);
+  ComPtr<ISpatialReference> own = ReferenceOf(geometry.Get());
+  ComPtr<ISpatialReference> reference;
+  element.GetSpatialReference(reference.Put());
+  if (geometry && reference) geometry->Project(reference.Get());
+  point->QueryCoords(x, y);
+  if (geometry && reference) geometry->Project(own.Get());
+}
+
+HRESULT ApplyPositionAttribute(MireloElement& element, bool notify, bool layout, bool isX,
+                               ISchematicAttribute* attribute, IUnknown* context, double* x,
+                               double* y, ComPtr<IPoint>* initialPoint) {
+  if (layout && element.Net()) element.Net()->SetLayoutLoaded();
+  double value = 0;
+  const HRESULT hr = element.GetAttributeValueAsDouble(attribute, context, &value);
+  if (hr != S_OK) return hr;
+  double& coordinate = isX ? *x : *y;
+  if (value == coordinate) return S_OK;
+  coordinate = value;
+  if (notify) {
+    element.NotifyPositionChanged();
+  } else {
+    element.AddChangeFlags(changed::kPosition);
+  }
+  if (*initialPoint) {
+    isX ? (*initialPoint)->put_X(value) : (*initialPoint)->put_Y(value);
+  } else {
+    *initialPoint = NewPoint(nullptr, *x, *y);
+  }
+  return S_OK;
+}
+
+namespace {
+
+// The record a store writes into: the one held, else the element's feature.
+ComPtr<IMireloFeature> RecordOf(MireloElement& element, const ComPtr<IMireloFeature>& held) {
+  ComPtr<IMireloFeature> feature = held;
+  if (!feature) element.get_Feature(feature.Put());
+  return feature;
+}
+
+}  // namespace
+
+HRESULT StoreFeatureDouble(MireloElement& element, const ComPtr<IMireloFeature>& held,
+                           LONG column, double value) {
+  ComPtr<IMireloFeature> feature = RecordOf(element, held);
+  ComPtr<IMireloFeatureImpl> impl = feature.As<IMireloFeatureImpl>();
+  if (!impl) return S_OK;
+  impl->PutRowValue(column, DoubleValue(value));
+  return feature->Store();
+}
+
+HRESULT StoreInitialPosition(MireloElement& element, const ComPtr<IMireloFeature>& held,
+                             ComPtr<IPoint>* initialPoint) {
+  element.AddChangeFlags(changed::kPosition);
+  if (!*initialPoint) return S_OK;
+  ComPtr<IMireloFeature> feature = RecordOf(element, held);
+  ComPtr<IMireloFeatureImpl> impl = feature.As<IMireloFeatureImpl>();
+  if (!impl) return S_OK;
+  double x = 0;
+  double y = 0;
+  (*initialPoint)->QueryCoords(&x, &y);
+  *initialPoint = nullptr;
+  impl->PutRowValue(columns::kInitialX, DoubleValue(x));
+  impl->PutRowValue(columns::kInitialY, DoubleValue(y));
+  return feature->Store();
+}
+
+void FillPointColumns(IMireloFeatureImpl* record, IGeometry* shape, double rotation,
+                      IPoint* initialPoint) {
+  record->PutRowShape(shape, VARIANT_FALSE);
+  record->PutRowValue(columns::kRotation, DoubleValue(rotation));
+  double x = 0;
+  double y = 0;
+  if (initialPoint) initialPoint->QueryCoords(&x, &y);
+  record->PutRowValue(columns::kInitialX, DoubleValue(x));
+  record->PutRowValue(columns::kInitialY, DoubleValue(y));
 }
 
 }  // namespace orvo::point_parts
