@@ -1,6 +1,7 @@
 // The copy of a diagram's layout onto another diagram of the same stored
 // elements, on stored-row and feature doubles: which pairs are taken, and
-// what goes over for each kind.
+// what goes over for each kind; and a node on link's position copied between
+// two stored diagrams of the library's elements.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "diagram/diagram_fixture.h"
+#include "diagram/undo_fixture.h"
 #include "framework/create_instance.h"
 #include "host/geometry/interfaces.h"
 #include "support/dataset/interface_stubs.h"
@@ -263,6 +265,84 @@ TEST_F(LayoutCopyTest, ARowOfAnotherSourceClassWithTheSameObjectIdIsNoPair) {
   EXPECT_EQ(diagram_.As<IMireloDiagramImpl>()->CopyLayoutTo(target.Get()), S_OK);
   EXPECT_TRUE(other->journal.empty());
   EXPECT_EQ(same->journal, (Journal{"shape 1", "rotation 45"}));
+}
+
+// Two diagrams of the undo fixture's template, both saved, so that their
+// stored elements name the class-query rows they come from.
+class LayoutCopyOfStoredDiagramsTest : public UndoTest {
+ protected:
+  ComPtr<IMireloDiagram> OpenSecondDiagram() {
+    ComPtr<IStoredDiagramTable> table;
+    EXPECT_EQ(Storage().As<ISchematicDBDiagramClassContainer>()->GetStoredDiagramTableByName(
+                  BString(u"Net").Get(), table.Put()),
+              S_OK);
+    ComPtr<IStoredDiagram> stored;
+    EXPECT_EQ(As<IStoredDiagramCreation>(table.Get())
+                  ->CreateStoredDiagram(BString(u"D2").Get(), stored.Put()),
+              S_OK);
+    ComPtr<ISchematicDiagramClass> network =
+        Child<ISchematicDiagramClass>(SchematicDataset::Registry::kDiagramClasses, u"Net");
+    ComPtr<IMireloDiagram> target;
+    EXPECT_EQ(network.As<ISchematicDiagramClassImpl>()->GetMireloDiagram(BString(u"D2").Get(), 1,
+                                                                         target.Put()),
+              S_OK);
+    return target;
+  }
+  // The stored rows of the pin, in both diagrams, made to name one source
+  // object, and every other row a source of its own: only the pins pair.
+  void GivePinsOneSource() {
+    for (ISchematicElementClass* elementClass : Classes()) {
+      ComPtr<IStoredElementClass> stored;
+      FeatureClassOf(elementClass).As<IMireloFeatureClassImpl>()->get_StoredElementClass(
+          stored.Put());
+      ComPtr<ITable> table;
+      ASSERT_TRUE(stored);
+      ASSERT_EQ(stored->get_ElementTable(table.Put()), S_OK);
+      BString name;
+      ASSERT_EQ(table.As<IDataset>()->get_Name(name.Put()), S_OK);
+      const std::u16string quoted = u"\"" + std::u16string(name.View()) + u"\"";
+      Execute(u"UPDATE " + quoted + u" SET UCID = 2, UOID = ID");
+      Execute(u"UPDATE " + quoted + u" SET UCID = 1, UOID = 7 WHERE SCHEMATICTID = 'P'");
+    }
+  }
+  static ComPtr<IMireloElement> PinOf(IMireloDiagram* diagram) {
+    ComPtr<IMireloElement> pin;
+    ComPtr<IMireloDiagram>(diagram).As<IMireloNet>()->GetElementByName(4, BString(u"P").Get(),
+                                                                       pin.Put());
+    return pin;
+  }
+};
+
+TEST_F(LayoutCopyOfStoredDiagramsTest, ANodeOnLinkTakesItsPairsPositionAlongItsOwnLinkAndRotation) {
+  ComPtr<IMireloDiagram> target = OpenSecondDiagram();
+  ASSERT_TRUE(target);
+  ASSERT_EQ(diagram_->Save(nullptr), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  ASSERT_EQ(target->Save(nullptr), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  ASSERT_NO_FATAL_FAILURE(GivePinsOneSource());
+  ComPtr<IMireloElement> pin = PinOf(diagram_.Get());
+  ASSERT_EQ(pin.As<IMireloFeatureNodeOnLinkGeometry>()->PutPosition(nullptr, VARIANT_TRUE, 0.25),
+            S_OK);
+  ASSERT_EQ(pin.As<IMireloFeatureRotation>()->put_Rotation(30), S_OK);
+  ASSERT_EQ(diagram_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
+
+  ASSERT_EQ(diagram_.As<IMireloDiagramImpl>()->CopyLayoutTo(target.Get()), S_OK);
+  ASSERT_EQ(target.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
+  ComPtr<IMireloElement> copied = PinOf(target.Get());
+  double position = -1;
+  VARIANT_BOOL relative = 0;
+  ASSERT_EQ(copied.As<IMireloNodeOnLinkImpl>()->GetPosition(&position, &relative), S_OK);
+  EXPECT_EQ(position, 0.25);
+  double rotation = -1;
+  copied.As<IMireloElementImpl>()->get_Rotation(&rotation);
+  EXPECT_EQ(rotation, 30);
+  // A quarter of BC, from B (3, 4) to C (5, 6).
+  ComPtr<IPoint> point;
+  ASSERT_EQ(copied.As<IMireloFeatureNodeOnLinkGeometry>()->get_Point(nullptr, point.Put()), S_OK);
+  double x = 0, y = 0;
+  point->QueryCoords(&x, &y);
+  EXPECT_DOUBLE_EQ(x, 3.5);
+  EXPECT_DOUBLE_EQ(y, 4.5);
+  target.As<IMireloDiagramImpl>()->Detach();
 }
 
 }  // namespace
