@@ -104,6 +104,16 @@ HRESULT MireloElement::KeepInFeature(BSTR storageName, const VARIANT& value) {
   return FAILED(hr) ? hr : S_OK;
 }
 
+HRESULT MireloElement::ApplyPlainAttribute(bool notify, ISchematicAttribute* attribute,
+                                           IUnknown* row) {
+  if (notify) {
+    EvaluateAttribute(attribute, row);
+    return S_OK;
+  }
+  changeBits_ |= changed::kAttributeFields;
+  return ApplyOtherAttribute(attribute);
+}
+
 HRESULT MireloElement::ApplyOtherAttribute(ISchematicAttribute* attribute) {
   if (deleted_) return ReportDeleted();
   Variant value;

@@ -134,6 +134,13 @@ HRESULT MireloElement::PutInitialPropertiesMarked(IPropertySet* properties) {
   return PutInitialPropertiesQuiet(properties);
 }
 
+HRESULT MireloElement::PutInitialProperty(const OLECHAR* name, const VARIANT& value) {
+  const HRESULT hr = EnsureSet(&initialProperties_);
+  if (FAILED(hr)) return hr;
+  changeBits_ |= changed::kInitialProperties;
+  return initialProperties_->SetProperty(BString(name).Get(), value);
+}
+
 HRESULT MireloElement::PutInitialPropertiesQuiet(IPropertySet* properties) {
   if (deleted_) return ReportDeleted();
   initialProperties_.Assign(properties);

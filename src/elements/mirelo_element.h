@@ -264,6 +264,17 @@ class MireloElement : public Unknown,
   // The value into the attribute values under the attribute's storage name; a
   // failing evaluation keeps an empty value.
   HRESULT ApplyOtherAttribute(ISchematicAttribute* attribute);
+  // Walks the attributes from the start, handing each one and its name to
+  // `apply` (an HRESULT of (std::u16string_view, ISchematicAttribute*)). With
+  // `stopAtFailure` the first failure ends the walk and is answered; else the
+  // last failure is, or S_OK. A null enumeration: S_OK.
+  template <class Apply>
+  static HRESULT WalkAttributes(IEnumSchematicAttribute* attributes, bool stopAtFailure,
+                                Apply apply);
+  // An attribute the kind gives no meaning of its own: evaluated and kept by
+  // its storage mode when the walk announces its changes (its failure not
+  // answered), else kept in the attribute values with change bit 0x10.
+  HRESULT ApplyPlainAttribute(bool notify, ISchematicAttribute* attribute, IUnknown* row);
   // The typed readers: E_POINTER for a null out, which is zeroed first.
   // S_FALSE for an empty or null value.
   HRESULT GetAttributeValueAsLong(ISchematicAttribute* attribute, IUnknown* row, LONG* value);
@@ -327,6 +338,8 @@ class MireloElement : public Unknown,
   // The attribute's value for the element (through the row for an
   // associated-field attribute).
   HRESULT EvaluateFor(ISchematicAttribute* attribute, IUnknown* row, VARIANT* value);
+  // A property of the initial properties, made when missing; change bit 0x20.
+  HRESULT PutInitialProperty(const OLECHAR* name, const VARIANT& value);
   // The element of `name` and `elementType` in the diagram; null when none.
   ComPtr<IMireloElement> ElementNamed(LONG elementType, BSTR name) const;
   // The pending bits of the kinds' own change protocols.
@@ -412,6 +425,25 @@ class MireloElement : public Unknown,
   IMireloNetImpl* net_ = nullptr;  // not counted; null: no diagram
   ComPtr<ISchematicElementClass> elementClass_;
 };
+
+template <class Apply>
+HRESULT MireloElement::WalkAttributes(IEnumSchematicAttribute* attributes, bool stopAtFailure,
+                                      Apply apply) {
+  if (!attributes) return S_OK;
+  HRESULT result = S_OK;
+  attributes->Reset();
+  ComPtr<ISchematicAttribute> attribute;
+  while (attributes->Next(attribute.Put()) == S_OK && attribute) {
+    BString name;
+    attribute->get_Name(name.Put());
+    const HRESULT hr = apply(name.View(), attribute.Get());
+    if (FAILED(hr)) {
+      result = hr;
+      if (stopAtFailure) break;
+    }
+  }
+  return result;
+}
 
 template <class Record>
 HRESULT MireloElement::Announce(ULONG bit, Record record, bool passResult) {

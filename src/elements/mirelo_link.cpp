@@ -196,37 +196,29 @@ HRESULT MireloLink::ApplyPort(ApplyMode mode, Which which, ISchematicAttribute* 
 
 HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,
                                        IEnumSchematicAttribute* attributes, IUnknown* context) {
-  attributes->Reset();
-  ComPtr<ISchematicAttribute> attribute;
-  while (attributes->Next(attribute.Put()) == S_OK && attribute) {
-    BString name;
-    attribute->get_Name(name.Put());
-    const std::u16string_view text = name.View();
-    HRESULT hr = S_OK;
+  return WalkAttributes(attributes, true, [&](std::u16string_view text,
+                                               ISchematicAttribute* attribute) {
     if (text == u"OriginNode") {
-      hr = ApplyEndNode(mode, Which::kOrigin, attribute.Get(), context);
-    } else if (text == u"ExtremityNode") {
-      hr = ApplyEndNode(mode, Which::kExtremity, attribute.Get(), context);
-    } else if (text == u"OriginPortNumber") {
-      hr = ApplyPort(mode, Which::kOrigin, attribute.Get(), context);
-    } else if (text == u"ExtremityPortNumber") {
-      hr = ApplyPort(mode, Which::kExtremity, attribute.Get(), context);
-    } else if (text == u"InitialListPoints") {
-      BString read;
-      hr = GetAttributeValueAsString(attribute.Get(), context, &read);
-      if (SUCCEEDED(hr) && read.View() != vertexText->View()) {
-        *vertexText = read;
-        hr = PutInitialProperty(kVerticesKey, Variant(read.View()).Get());
-      }
-    } else if (mode.notify) {
-      EvaluateAttribute(attribute.Get(), context);
-    } else {
-      AddChangeFlags(changed::kAttributeFields);
-      hr = ApplyOtherAttribute(attribute.Get());
+      return ApplyEndNode(mode, Which::kOrigin, attribute, context);
     }
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
+    if (text == u"ExtremityNode") {
+      return ApplyEndNode(mode, Which::kExtremity, attribute, context);
+    }
+    if (text == u"OriginPortNumber") {
+      return ApplyPort(mode, Which::kOrigin, attribute, context);
+    }
+    if (text == u"ExtremityPortNumber") {
+      return ApplyPort(mode, Which::kExtremity, attribute, context);
+    }
+    if (text == u"InitialListPoints") {
+      BString read;
+      const HRESULT hr = GetAttributeValueAsString(attribute, context, &read);
+      if (FAILED(hr) || read.View() == vertexText->View()) return hr;
+      *vertexText = read;
+      return PutInitialProperty(kVerticesKey, Variant(read.View()).Get());
+    }
+    return ApplyPlainAttribute(mode.notify, attribute, context);
+  });
 }
 
 HRESULT MireloLink::ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttribute* attributes,
@@ -287,18 +279,6 @@ HRESULT MireloLink::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown
     ApplyAttributeList({.notify = true, .initial = false}, &text, attributes, context);
   }
   return S_OK;
-}
-
-HRESULT MireloLink::PutInitialProperty(const OLECHAR* name, const VARIANT& value) {
-  ComPtr<IPropertySet> properties;
-  get_InitialProperties(properties.Put());
-  if (!properties) {
-    HRESULT hr = NewPropertySet(&properties);
-    if (FAILED(hr) || !properties) return FAILED(hr) ? hr : E_FAIL;
-    PutInitialPropertiesQuiet(properties.Get());
-  }
-  AddChangeFlags(changed::kInitialProperties);
-  return properties->SetProperty(BString(name).Get(), value);
 }
 
 BString MireloLink::InitialVertexText() {

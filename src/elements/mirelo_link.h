@@ -136,8 +136,6 @@ class MireloLink final : public MireloLinkBase,
   // E_FAIL without one.
   template <class Edit>
   HRESULT EditVertices(Edit edit);
-  // A property of the initial properties, made when missing; change bit 0x20.
-  HRESULT PutInitialProperty(const OLECHAR* name, const VARIANT& value);
 
   CountedList<IMireloElement> subLinks_;
   CountedList<IMireloElement> nodesOnLink_;

@@ -105,8 +105,12 @@ HRESULT MireloLinkBase::GetEndPoint(Which which, IUnknown* context, IPoint** poi
   const End& end = EndOf(which);
   if (!end.node) return S_OK;
   ComPtr<IMireloFeatureNodeGeometry> geometry = end.node.As<IMireloFeatureNodeGeometry>();
-  // Nodes on links place their points themselves; they do not stand here yet.
-  if (!geometry) return E_FAIL;
+  if (!geometry) {
+    // A node on link has no ports: its point lies on its reference link.
+    ComPtr<IMireloFeatureNodeOnLinkGeometry> onLink =
+        end.node.As<IMireloFeatureNodeOnLinkGeometry>();
+    return onLink ? onLink->get_Point(context, point) : E_FAIL;
+  }
   if (end.port <= 0) return geometry->get_Point(point);
   return geometry->GetPortPoint(context, end.port, point);
 }

@@ -92,37 +92,22 @@ HRESULT MireloNode::ApplyFlag(ApplyMode mode, ULONG bit, ISchematicAttribute* at
 HRESULT MireloNode::ApplyAttributeList(ApplyMode mode, double* x, double* y,
                                        IEnumSchematicAttribute* attributes, bool* changed,
                                        IUnknown* context) {
-  HRESULT result = S_OK;
-  attributes->Reset();
-  ComPtr<ISchematicAttribute> attribute;
-  while (attributes->Next(attribute.Put()) == S_OK && attribute) {
-    BString name;
-    attribute->get_Name(name.Put());
-    const std::u16string_view text = name.View();
-    HRESULT hr = S_OK;
+  return WalkAttributes(attributes, false, [&](std::u16string_view text,
+                                               ISchematicAttribute* attribute) {
     if (text == u"InitialXPosition" || text == u"InitialYPosition") {
-      hr = ApplyPosition(mode, text == u"InitialXPosition", attribute.Get(), context, x, y,
-                         changed);
-    } else if (text == u"InitialRotation") {
-      double rotation = 0;
-      hr = GetAttributeValueAsDouble(attribute.Get(), context, &rotation);
-      if (hr == S_OK && rotation != Rotation()) {
-        mode.notify ? NotifyRotationChanged() : AddChangeFlags(changed::kRotation);
-        SetRotation(rotation);
-      }
-    } else if (text == u"RootFlag") {
-      hr = ApplyFlag(mode, kRootBit, attribute.Get(), context);
-    } else if (text == u"EndFlag") {
-      hr = ApplyFlag(mode, kEndBit, attribute.Get(), context);
-    } else if (mode.notify) {
-      EvaluateAttribute(attribute.Get(), context);
-    } else {
-      AddChangeFlags(changed::kAttributeFields);
-      hr = ApplyOtherAttribute(attribute.Get());
+      return ApplyPosition(mode, text == u"InitialXPosition", attribute, context, x, y, changed);
     }
-    if (FAILED(hr)) result = hr;
-  }
-  return result;
+    if (text == u"InitialRotation") {
+      return ApplyInitialRotation(mode.notify, attribute, context);
+    }
+    if (text == u"RootFlag") {
+      return ApplyFlag(mode, kRootBit, attribute, context);
+    }
+    if (text == u"EndFlag") {
+      return ApplyFlag(mode, kEndBit, attribute, context);
+    }
+    return ApplyPlainAttribute(mode.notify, attribute, context);
+  });
 }
 
 HRESULT MireloNode::ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttribute* attributes,

@@ -222,6 +222,16 @@ HRESULT MireloNodeBase::RemoveIncidentLinkVertices(LONG filter) {
 // ---------------------------------------------------------------------------
 // Symbology cells
 
+HRESULT MireloNodeBase::ApplyInitialRotation(bool notify, ISchematicAttribute* attribute,
+                                             IUnknown* row) {
+  double rotation = 0;
+  const HRESULT hr = GetAttributeValueAsDouble(attribute, row, &rotation);
+  if (hr != S_OK || rotation == rotation_) return hr;
+  notify ? NotifyRotationChanged() : AddChangeFlags(changed::kRotation);
+  rotation_ = rotation;
+  return S_OK;
+}
+
 bool MireloNodeBase::CellIn(IUnknown* context, ULONG* cell) {
   return point_parts::CellIn(symbols_, context, cell);
 }

@@ -97,6 +97,9 @@ class MireloNodeBase : public MireloElement,
   const IncidentLinkList& StartingLinks() const { return startingLinks_; }
   double Rotation() const { return rotation_; }
   void SetRotation(double rotation) { rotation_ = rotation; }
+  // "InitialRotation": the rotation takes the value when it differs, the
+  // change announced or marked (change bit 0x10000); no value keeps it.
+  HRESULT ApplyInitialRotation(bool notify, ISchematicAttribute* attribute, IUnknown* row);
   // The cell index of the element in a context; false when it has none.
   bool CellIn(IUnknown* context, ULONG* cell);
   // The box of the element's cell in a context (the unit box without one)

@@ -32,8 +32,7 @@ void MireloNodeOnLink::TakeModeFromClass(SchematicElementClass* klass) {
   relative_ = absolute ? VARIANT_FALSE : VARIANT_TRUE;
 }
 
-HRESULT MireloNodeOnLink::Initialize(BSTR name, IMireloNetImpl* net,
-                                     SchematicElementClass* klass) {
+HRESULT MireloNodeOnLink::Initialize(BSTR name, IMireloNetImpl* net, SchematicElementClass* klass) {
   const HRESULT hr = Attach(name, net, static_cast<ISchematicElementClass*>(klass));
   if (FAILED(hr)) return hr;
   if (!net) return E_UNEXPECTED;
@@ -179,8 +178,8 @@ HRESULT MireloNodeOnLink::putref_ReferenceLink(IMireloLink* link) {
   return S_OK;
 }
 
-HRESULT MireloNodeOnLink::AttachToReferenceLink(IMireloLink* link, double position,
-                                                VARIANT_BOOL, double rotation) {
+HRESULT MireloNodeOnLink::AttachToReferenceLink(IMireloLink* link, double position, VARIANT_BOOL,
+                                                double rotation) {
   if (Rotation() == 0) SetRotation(rotation);
   if (position_ == 0) position_ = position;
   if (referenceLink_) return S_OK;
@@ -321,8 +320,8 @@ HRESULT MireloNodeOnLink::RestoreInitialGeometry() {
       if (properties->GetProperty(key.Get(), value.Put()) != S_OK || value.Type() != VT_R8) {
         continue;
       }
-      const HRESULT hr = PutPosition(nullptr, relative ? VARIANT_TRUE : VARIANT_FALSE,
-                                     value.Get().dblVal);
+      const HRESULT hr =
+          PutPosition(nullptr, relative ? VARIANT_TRUE : VARIANT_FALSE, value.Get().dblVal);
       if (FAILED(hr)) return hr;
       break;
     }

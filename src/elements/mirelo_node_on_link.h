@@ -21,10 +21,11 @@
 
 namespace orvo {
 
-class MireloNodeOnLink final : public MireloNodeBase,
-                               public Delegating<MireloNodeOnLink, IMireloNodeOnLink>,
-                               public Delegating<MireloNodeOnLink, IMireloNodeOnLinkImpl>,
-                               public Delegating<MireloNodeOnLink, IMireloFeatureNodeOnLinkGeometry> {
+class MireloNodeOnLink final
+    : public MireloNodeBase,
+      public Delegating<MireloNodeOnLink, IMireloNodeOnLink>,
+      public Delegating<MireloNodeOnLink, IMireloNodeOnLinkImpl>,
+      public Delegating<MireloNodeOnLink, IMireloFeatureNodeOnLinkGeometry> {
  public:
   static constexpr const CLSID& kClassId = CLSID_MireloNodeOnLink;
 
@@ -144,8 +145,7 @@ class MireloNodeOnLink final : public MireloNodeBase,
   // The point at `position` along the reference link's polyline (its current
   // shape or its initial one), in the element's spatial reference. The link's
   // own geometry is never touched: the work is done on a copy.
-  HRESULT ComputePoint(IUnknown* context, double position, bool onInitialShape,
-                       IGeometry** point);
+  HRESULT ComputePoint(IUnknown* context, double position, bool onInitialShape, IGeometry** point);
   // The cached point computed again (null when it cannot be).
   void RebuildPoint(IUnknown* context);
   void DropPoint() { Geometry() = nullptr; }

@@ -1,6 +1,5 @@
 // The node on link's attributes: the reference link and the position they
 // give when it is made, loaded from its row or refreshed.
-#include "classes/property_keys.h"
 #include "dataset/dataset_helpers.h"
 #include "elements/element_columns.h"
 #include "elements/kind_values.h"
@@ -31,18 +30,12 @@ HRESULT MireloNodeOnLink::ApplyReferenceLink(ApplyMode mode, ISchematicAttribute
 }
 
 HRESULT MireloNodeOnLink::KeepInitialPosition(bool relative) {
+  const HRESULT hr =
+      PutInitialProperty(relative ? kRelativeKey : kAbsoluteKey, DoubleValue(position_));
+  if (FAILED(hr)) return hr;
   ComPtr<IPropertySet> properties;
   get_InitialProperties(properties.Put());
-  if (!properties) {
-    const HRESULT hr = NewPropertySet(&properties);
-    if (FAILED(hr) || !properties) return FAILED(hr) ? hr : E_FAIL;
-    PutInitialPropertiesQuiet(properties.Get());
-  }
-  const HRESULT hr = properties->SetProperty(BString(relative ? kRelativeKey : kAbsoluteKey).Get(),
-                                             DoubleValue(position_));
-  if (FAILED(hr)) return hr;
-  properties->RemoveProperty(BString(relative ? kAbsoluteKey : kRelativeKey).Get());
-  AddChangeFlags(changed::kInitialProperties);
+  if (properties) properties->RemoveProperty(BString(relative ? kAbsoluteKey : kRelativeKey).Get());
   return S_OK;
 }
 
@@ -64,40 +57,23 @@ HRESULT MireloNodeOnLink::ApplyPosition(ApplyMode mode, bool relative,
 
 HRESULT MireloNodeOnLink::ApplyAttributeList(ApplyMode mode, IEnumSchematicAttribute* attributes,
                                              bool* changed, IUnknown* context) {
-  if (!attributes) return S_OK;
-  HRESULT result = S_OK;
-  attributes->Reset();
-  ComPtr<ISchematicAttribute> attribute;
-  while (attributes->Next(attribute.Put()) == S_OK && attribute) {
-    BString name;
-    attribute->get_Name(name.Put());
-    const std::u16string_view text = name.View();
-    HRESULT hr = S_OK;
-    if (text == u"ReferenceLink") {
-      hr = ApplyReferenceLink(mode, attribute.Get(), changed, context);
-    } else if (text == kRelativeKey || text == kAbsoluteKey) {
-      hr = ApplyPosition(mode, text == kRelativeKey, attribute.Get(), changed, context);
-    } else if (text == u"InitialRotation") {
-      double rotation = 0;
-      hr = GetAttributeValueAsDouble(attribute.Get(), context, &rotation);
-      if (hr == S_OK && rotation != Rotation()) {
-        mode.notify ? NotifyRotationChanged() : AddChangeFlags(changed::kRotation);
-        SetRotation(rotation);
-      }
-    } else if (mode.notify) {
-      EvaluateAttribute(attribute.Get(), context);
-    } else {
-      AddChangeFlags(changed::kAttributeFields);
-      hr = ApplyOtherAttribute(attribute.Get());
-    }
-    if (FAILED(hr)) result = hr;
-  }
-  return result;
+  return WalkAttributes(
+      attributes, false, [&](std::u16string_view text, ISchematicAttribute* attribute) {
+        if (text == u"ReferenceLink") {
+          return ApplyReferenceLink(mode, attribute, changed, context);
+        }
+        if (text == kRelativeKey || text == kAbsoluteKey) {
+          return ApplyPosition(mode, text == kRelativeKey, attribute, changed, context);
+        }
+        if (text == u"InitialRotation") {
+          return ApplyInitialRotation(mode.notify, attribute, context);
+        }
+        return ApplyPlainAttribute(mode.notify, attribute, context);
+      });
 }
 
 HRESULT MireloNodeOnLink::ApplyAttributes(IMireloFeature* feature,
-                                          IEnumSchematicAttribute* attributes,
-                                          IUnknown* context) {
+                                          IEnumSchematicAttribute* attributes, IUnknown* context) {
   if (!feature) return E_FAIL;
   if (!IsSameObject(feature, Feature().Get())) Feature().Assign(feature);
   ComPtr<IGeometry> shape;
@@ -128,8 +104,7 @@ HRESULT MireloNodeOnLink::ApplyAttributes(IMireloFeature* feature,
   return S_OK;
 }
 
-HRESULT MireloNodeOnLink::ApplyAttribute(IEnumSchematicAttribute* attributes,
-                                         IUnknown* context) {
+HRESULT MireloNodeOnLink::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown* context) {
   bool changed = false;
   ApplyAttributeList({.notify = true, .reload = false}, attributes, &changed, context);
   if (changed) {

@@ -170,9 +170,9 @@ HRESULT MireloNodeOnLink::get_InitialPoint(IUnknown* context, IPoint** point) {
   get_InitialProperties(properties.Put());
   Variant value;
   if (properties &&
-      properties->GetProperty(BString(IsRelative() ? u"RelativePosition" : u"AbsolutePosition")
-                                  .Get(),
-                              value.Put()) == S_OK &&
+      properties->GetProperty(
+          BString(IsRelative() ? u"RelativePosition" : u"AbsolutePosition").Get(), value.Put()) ==
+          S_OK &&
       value.Type() == VT_R8) {
     position = value.Get().dblVal;
   }
@@ -182,8 +182,7 @@ HRESULT MireloNodeOnLink::get_InitialPoint(IUnknown* context, IPoint** point) {
   return TransformGeometryToPoint(geometry.Get(), VARIANT_FALSE, point);
 }
 
-HRESULT MireloNodeOnLink::GetPosition(IUnknown* context, VARIANT_BOOL relative,
-                                      double* position) {
+HRESULT MireloNodeOnLink::GetPosition(IUnknown* context, VARIANT_BOOL relative, double* position) {
   if (IsDeleted()) return ReportNodeOnLinkDeleted();
   if (!position) return E_POINTER;
   const bool askedRelative = relative == VARIANT_TRUE;

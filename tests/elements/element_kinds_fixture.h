@@ -9,6 +9,7 @@
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
 #include "elements/mirelo_node_on_link.h"
+#include "framework/create_instance.h"
 #include "support/elements/element_doubles.h"
 
 namespace orvo::testing {
@@ -18,6 +19,14 @@ inline std::pair<double, double> CoordsOf(IPoint* point) {
   double x = -1, y = -1;
   if (point) point->QueryCoords(&x, &y);
   return {x, y};
+}
+
+// A new host point at (x, y).
+inline ComPtr<IPoint> NewPoint(double x, double y) {
+  ComPtr<IPoint> point;
+  QvCreateInstance(CLSID_Point, &point);
+  point->PutCoords(x, y);
+  return point;
 }
 
 class ElementKindsTest : public DiagramTest {

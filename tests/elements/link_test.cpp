@@ -15,13 +15,6 @@ namespace {
 
 using LinkTest = ElementKindsTest;
 
-ComPtr<IPoint> NewPoint(double x, double y) {
-  ComPtr<IPoint> point;
-  QvCreateInstance(CLSID_Point, &point);
-  point->PutCoords(x, y);
-  return point;
-}
-
 // A polyline of one point, for the editors that take a point collection.
 ComPtr<IPointCollection> OnePointCollection() {
   ComPtr<IPointCollection> points;

@@ -3,8 +3,8 @@
 // by the public setter, the lists of the links they stand on, their rows,
 // and their removal once their link is gone.
 #include <cmath>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "element_kinds_fixture.h"
@@ -26,13 +26,6 @@ class EdgeOnly final : public Unknown, public StubOf<EdgeOnly, IMireloLink> {
     return Unknown::InternalQueryInterface(riid, out);
   }
 };
-
-ComPtr<IPoint> NewPoint(double x, double y) {
-  ComPtr<IPoint> point;
-  QvCreateInstance(CLSID_Point, &point);
-  point->PutCoords(x, y);
-  return point;
-}
 
 // The reference link L1 runs from A (0, 0) through the vertex (100, 0) to
 // B (100, 100): 200 long, its three quarters at (100, 50).
@@ -62,8 +55,8 @@ class NodeOnLinkTest : public ElementKindsTest {
     ComPtr<IMireloNodeOnLinkImpl> impl = node.As<IMireloNodeOnLinkImpl>();
     EXPECT_EQ(impl->PutPosition(position, relative), S_OK);
     if (link) {
-      EXPECT_EQ(impl->AttachToReferenceLink(ComPtr<IMireloElement>(link).As<IMireloLink>().Get(),
-                                            0, VARIANT_FALSE, 0),
+      EXPECT_EQ(impl->AttachToReferenceLink(ComPtr<IMireloElement>(link).As<IMireloLink>().Get(), 0,
+                                            VARIANT_FALSE, 0),
                 S_OK);
     }
     return node;
@@ -83,8 +76,7 @@ class NodeOnLinkTest : public ElementKindsTest {
   // The names of the nodes a link lists as standing on it.
   static std::vector<std::u16string> NodesListedOn(IMireloElement* link) {
     ComPtr<IEnumMireloNodeOnLink> nodes;
-    EXPECT_EQ(ComPtr<IMireloElement>(link).As<IMireloReferenceLink>()->get_NodesOnLink(
-                  nodes.Put()),
+    EXPECT_EQ(ComPtr<IMireloElement>(link).As<IMireloReferenceLink>()->get_NodesOnLink(nodes.Put()),
               S_OK);
     std::vector<std::u16string> names;
     ComPtr<IMireloNodeOnLink> node;
@@ -168,8 +160,7 @@ TEST_F(NodeOnLinkTest, PositionsConvertBetweenModesAndClampOnlyInTheirOwnMode) {
   };
   for (const auto& c : cases) {
     ComPtr<IMireloElement> node = OnLink(u"P", link_.Get(), 0, c.stored);
-    ComPtr<IMireloFeatureNodeOnLinkGeometry> geometry =
-        node.As<IMireloFeatureNodeOnLinkGeometry>();
+    ComPtr<IMireloFeatureNodeOnLinkGeometry> geometry = node.As<IMireloFeatureNodeOnLinkGeometry>();
     ASSERT_EQ(geometry->PutPosition(nullptr, c.given, c.value), S_OK) << c.what;
     EXPECT_EQ(StoredPosition(node.Get()), c.kept) << c.what;
     // The mode is the node's own: it never changes by a put.
@@ -184,17 +175,17 @@ TEST_F(NodeOnLinkTest, PositionsConvertBetweenModesAndClampOnlyInTheirOwnMode) {
 TEST_F(NodeOnLinkTest, APositionReadInTheOtherModeUsesTheLengthAndOneForALinkOfNoLength) {
   ComPtr<IMireloElement> relative = OnLink(u"R", link_.Get(), 0.25);
   double read = 0;
-  ASSERT_EQ(relative.As<IMireloFeatureNodeOnLinkGeometry>()->GetPosition(nullptr, VARIANT_FALSE,
-                                                                         &read),
-            S_OK);
+  ASSERT_EQ(
+      relative.As<IMireloFeatureNodeOnLinkGeometry>()->GetPosition(nullptr, VARIANT_FALSE, &read),
+      S_OK);
   EXPECT_EQ(read, 50);
   // A link from B back to B has no length: the distance is its own fraction.
   ComPtr<IMireloElement> loop = Link(u"L2");
   Connect(loop.Get(), b_.Get(), b_.Get());
   ComPtr<IMireloElement> absolute = OnLink(u"D", loop.Get(), 30, VARIANT_FALSE);
-  ASSERT_EQ(absolute.As<IMireloFeatureNodeOnLinkGeometry>()->GetPosition(nullptr, VARIANT_TRUE,
-                                                                         &read),
-            S_OK);
+  ASSERT_EQ(
+      absolute.As<IMireloFeatureNodeOnLinkGeometry>()->GetPosition(nullptr, VARIANT_TRUE, &read),
+      S_OK);
   EXPECT_EQ(read, 30);
 }
 
@@ -224,6 +215,17 @@ TEST_F(NodeOnLinkTest, ThePointFollowsTheLinkAndTheLinksOwnGeometryStaysUntouche
   EXPECT_EQ(aware, VARIANT_FALSE);
 }
 
+TEST_F(NodeOnLinkTest, AnEdgeEndingAtItTakesItsPointAsTheEndPoint) {
+  ComPtr<IMireloElement> node = OnLink(u"P", link_.Get(), 0.25);
+  ComPtr<IMireloElement> edge = Link(u"L2");
+  ASSERT_EQ(edge.As<IMireloLinkImpl>()->ConnectEnds(node.Get(), 0, b_.Get(), 0, nullptr), S_OK);
+  ComPtr<IPoint> origin;
+  ASSERT_EQ(edge.As<IMireloFeatureLinkGeometry>()->get_OriginPoint(nullptr, origin.Put()), S_OK);
+  EXPECT_EQ(CoordsOf(origin.Get()), std::make_pair(50.0, 0.0));
+  // A link is no edge a node on link's removal cascades over: it goes first.
+  ASSERT_EQ(edge.As<IMireloElementImpl>()->RemoveQuiet(), S_OK);
+}
+
 TEST_F(NodeOnLinkTest, AttachingKeepsALinkPositionAndRotationAlreadySet) {
   ComPtr<IMireloElement> other = Link(u"L2");
   Connect(other.Get(), b_.Get(), a_.Get());
@@ -236,8 +238,7 @@ TEST_F(NodeOnLinkTest, AttachingKeepsALinkPositionAndRotationAlreadySet) {
   double rotation = -1;
   node.As<IMireloElementImpl>()->get_Rotation(&rotation);
   EXPECT_EQ(rotation, 45);  // it was 0
-  ASSERT_EQ(impl->AttachToReferenceLink(other.As<IMireloLink>().Get(), 0, VARIANT_TRUE, 90),
-            S_OK);
+  ASSERT_EQ(impl->AttachToReferenceLink(other.As<IMireloLink>().Get(), 0, VARIANT_TRUE, 90), S_OK);
   node.As<IMireloElementImpl>()->get_Rotation(&rotation);
   EXPECT_EQ(rotation, 45);
   EXPECT_EQ(NodesListedOn(link_.Get()), std::vector<std::u16string>{u"P"});
@@ -309,10 +310,10 @@ TEST_F(NodeOnLinkTest, ANameNoLinkBearsIsKeptForTheRowAndGivesNoPoint) {
 
 TEST_F(NodeOnLinkTest, ARefreshThatGivesALinkListsTheNodeOnItAndItsPointFollowsIt) {
   ComPtr<IMireloElement> node = OnLink(u"P", nullptr, 0.25);
-  ASSERT_EQ(node.As<IMireloElementImpl>()->ApplyAttribute(
-                AttributeList({MakeValueAttribute(u"ReferenceLink", Variant(u"L1"))}).Get(),
-                nullptr),
-            S_OK);
+  ASSERT_EQ(
+      node.As<IMireloElementImpl>()->ApplyAttribute(
+          AttributeList({MakeValueAttribute(u"ReferenceLink", Variant(u"L1"))}).Get(), nullptr),
+      S_OK);
   EXPECT_TRUE(IsSameObject(LinkOf(node.Get()).Get(), link_.Get()));
   EXPECT_EQ(NodesListedOn(link_.Get()), std::vector<std::u16string>{u"P"});
   ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
@@ -357,9 +358,9 @@ TEST_F(NodeOnLinkTest, ARemovedNodeLeavesItsLinkAndRefusesWithItsInterface) {
   ComPtr<IMireloLink> link;
   EXPECT_EQ(node.As<IMireloNodeOnLink>()->get_ReferenceLink(link.Put()), SCH_E_OBJECT_DELETED);
   double position = 0;
-  EXPECT_EQ(node.As<IMireloFeatureNodeOnLinkGeometry>()->GetPosition(nullptr, VARIANT_TRUE,
-                                                                     &position),
-            SCH_E_OBJECT_DELETED);
+  EXPECT_EQ(
+      node.As<IMireloFeatureNodeOnLinkGeometry>()->GetPosition(nullptr, VARIANT_TRUE, &position),
+      SCH_E_OBJECT_DELETED);
   // A quiet removal that let go of the diagram leaves nothing to come back to.
   EXPECT_EQ(node.As<IMireloElementImpl>()->CreateFeature(0, nullptr), E_FAIL);
 }
@@ -380,8 +381,8 @@ class NodeOnLinkLostLinkTest : public NodeOnLinkTest,
     Connect(link.Get(), a_.Get(), b_.Get());
     return link;
   }
-  using NodeOnLinkTest::OnLink;
   using NodeOnLinkTest::MakeWith;
+  using NodeOnLinkTest::OnLink;
   SchematicElementClass* NodesOnLinks() const { return nodesOnLinks_; }
 };
 
@@ -400,8 +401,7 @@ const LostLinkCase kLostLinks[] = {
        ComPtr<IMireloElement> node = self.OnLink(name, self.LinkFor(name).Get(), 0.5);
        Held<RecordingFeature> row = MakeRecordingFeature();
        row->At(16) = Variant(u"Gone");
-       EXPECT_EQ(node.As<IMireloElementImpl>()->ApplyAttributes(row.Get(), nullptr, nullptr),
-                 S_OK);
+       EXPECT_EQ(node.As<IMireloElementImpl>()->ApplyAttributes(row.Get(), nullptr, nullptr), S_OK);
        return node;
      }},
     {"a link never found",
