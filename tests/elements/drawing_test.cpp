@@ -56,7 +56,7 @@ class DrawingTest : public ElementKindsTest {
     ComPtr<IPointCollection> points;
     EXPECT_EQ(QvCreateInstance(clsid, &points), S_OK);
     for (const auto& [x, y] : corners) {
-      ComPtr<IPoint> point = NewPoint(nullptr, x, y);
+      ComPtr<IPoint> point = NewPoint(x, y);
       points->AddPoint(point.Get(), kPointCollectionEnd);
     }
     return points.As<IGeometry>();
@@ -96,7 +96,7 @@ TEST_F(DrawingTest, StandsWhereItsAttributesPutItAndKeepsFlagNamesAsOrdinaryValu
 TEST_F(DrawingTest, AnAppliedPositionReachesTheRowAtTheCommitAndLeavesTheShape) {
   ComPtr<IMireloElement> drawing = Drawing(u"D1");
   ASSERT_EQ(drawing.As<IMireloDrawingImpl>()->TransformGeometry(
-                NewPoint(nullptr, 1, 1).As<IGeometry>().Get(), 0),
+                NewPoint(1, 1).As<IGeometry>().Get(), 0),
             S_OK);
   Held<RecordingFeature> feature = MakeRecordingFeature();
   ASSERT_EQ(drawing.As<IMireloElementImpl>()->putref_Feature(feature.Get()), S_OK);
@@ -131,7 +131,7 @@ TEST_F(DrawingTest, MoveToPutsAPointOrTheCentroidOfAnAreaOnThePosition) {
   ASSERT_EQ(impl->SetGeometry(Polygon({{0, 0}, {6, 0}, {0, 3}}).Get()), S_OK);
   ASSERT_EQ(GeometryOf(drawing.Get())->MoveTo(10, 20), S_OK);
   EXPECT_EQ(CentroidOf(drawing.Get()), std::make_pair(10.0, 20.0));
-  ASSERT_EQ(impl->SetGeometry(NewPoint(nullptr, 0, 0).As<IGeometry>().Get()), S_OK);
+  ASSERT_EQ(impl->SetGeometry(NewPoint(0, 0).As<IGeometry>().Get()), S_OK);
   ASSERT_EQ(GeometryOf(drawing.Get())->MoveTo(-1, 4), S_OK);
   double x = 0, y = 0;
   ASSERT_EQ(GeometryOf(drawing.Get())->QueryCoords(&x, &y), S_OK);
@@ -160,7 +160,7 @@ TEST_F(DrawingTest, AMoveItCannotMakeIsRefusedBeforeAnythingIsAnnounced) {
 TEST_F(DrawingTest, ATransformationThatGivesNoShapeKeepsTheDrawingsShape) {
   ComPtr<IMireloElement> drawing = Drawing(u"D1");
   ComPtr<IMireloDrawingImpl> impl = drawing.As<IMireloDrawingImpl>();
-  ASSERT_EQ(impl->TransformGeometry(NewPoint(nullptr, 7, 8).As<IGeometry>().Get(), 0),
+  ASSERT_EQ(impl->TransformGeometry(NewPoint(7, 8).As<IGeometry>().Get(), 0),
             S_OK);
   EXPECT_TRUE(FAILED(impl->TransformGeometry(nullptr, 45)));
   EXPECT_EQ(CentroidOf(drawing.Get()), std::make_pair(7.0, 8.0));
@@ -176,7 +176,7 @@ TEST_F(DrawingTest, APolygonDrawingIsBoxedByItsShapeWhateverItsCellSays) {
   EXPECT_EQ(Public(drawings_)->put_GeometryType(1), E_FAIL);
   ComPtr<IMireloElement> drawing = Drawing(u"D1");
   ASSERT_EQ(drawing.As<IMireloDrawingImpl>()->TransformGeometry(
-                NewPoint(nullptr, 10, 20).As<IGeometry>().Get(), 0),
+                NewPoint(10, 20).As<IGeometry>().Get(), 0),
             S_OK);
   ULONG cell = 0;
   ASSERT_EQ(symbology->AddCell(context.Get(), drawing.Get(), 0.0, &cell), S_OK);
