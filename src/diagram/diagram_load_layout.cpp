@@ -97,10 +97,6 @@ HRESULT MireloDiagram::ReadLayoutBlob() {
   }
 }
 
-HRESULT MireloDiagram::ImportTextLayout(IStream*) {
-  return E_NOTIMPL;
-}
-
 HRESULT MireloDiagram::RunReductionRule() {
   ComPtr<IUnknown> made;
   if (SUCCEEDED(QvCreateInstance(CLSID_ReductionRule, &made, CLSCTX_INPROC_SERVER)) && made) {

@@ -1,5 +1,6 @@
 #include "elements/element_factory.h"
 
+#include "elements/mirelo_drawing.h"
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
 #include "elements/mirelo_node_on_link.h"
@@ -16,6 +17,9 @@ HRESULT NewLibraryElement(LONG elementType, MireloElementObject** made) {
       return S_OK;
     case 2:
       *made = new MireloLink();
+      return S_OK;
+    case 3:
+      *made = new MireloDrawing();
       return S_OK;
     case 4:
       *made = new MireloNodeOnLink();

@@ -4,6 +4,7 @@
 #include "dataset/dataset_helpers.h"
 #include "elements/element_columns.h"
 #include "elements/kind_values.h"
+#include "elements/point_parts.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
 #include "helpers/element_shapes.h"
@@ -20,9 +21,7 @@ HRESULT MireloNode::InternalQueryInterface(REFIID riid, void** out) {
 }
 
 LONG MireloNode::ClassGeometryType(LONG fallback) const {
-  LONG type = fallback;
-  if (!ElementClass() || FAILED(ElementClass()->get_GeometryType(&type))) return fallback;
-  return type;
+  return point_parts::ClassGeometryType(ElementClass().Get(), fallback);
 }
 
 template <class Call>
@@ -65,13 +64,7 @@ HRESULT MireloNode::InitializeWithAttributes(BSTR name, IMireloNetImpl* net,
 }
 
 HRESULT MireloNode::BuildPointGeometry(double x, double y, IGeometry** geometry) {
-  *geometry = nullptr;
-  ComPtr<ISpatialReference> reference;
-  GetSpatialReference(reference.Put());
-  ComPtr<IPoint> point = NewPoint(reference.Get(), x, y);
-  ComPtr<IGeometry> shape = point.As<IGeometry>();
-  if (!shape) return E_FAIL;
-  return ::TransformGeometry(shape.Get(), ClassGeometryType(1), 1, 0, geometry);
+  return point_parts::BuildPointShape(*this, ClassGeometryType(1), 1, x, y, geometry);
 }
 
 // ---------------------------------------------------------------------------
@@ -79,26 +72,9 @@ HRESULT MireloNode::BuildPointGeometry(double x, double y, IGeometry** geometry)
 
 HRESULT MireloNode::ApplyPosition(ApplyMode mode, bool isX, ISchematicAttribute* attribute,
                                   IUnknown* context, double* x, double* y, bool* changed) {
-  if (mode.layout && Net()) Net()->SetLayoutLoaded();
   if (changed && GetDiagramFlag() == 0) *changed = true;
-  double value = 0;
-  const HRESULT hr = GetAttributeValueAsDouble(attribute, context, &value);
-  // No value keeps the position.
-  if (hr != S_OK) return hr;
-  double& coordinate = isX ? *x : *y;
-  if (value == coordinate) return S_OK;
-  coordinate = value;
-  if (mode.notify) {
-    NotifyPositionChanged();
-  } else {
-    AddChangeFlags(changed::kPosition);
-  }
-  if (initialPoint_) {
-    isX ? initialPoint_->put_X(value) : initialPoint_->put_Y(value);
-  } else {
-    initialPoint_ = NewPoint(nullptr, *x, *y);
-  }
-  return S_OK;
+  return point_parts::ApplyPositionAttribute(*this, mode.notify, mode.layout, isX, attribute,
+                                             context, x, y, &initialPoint_);
 }
 
 HRESULT MireloNode::ApplyFlag(ApplyMode mode, ULONG bit, ISchematicAttribute* attribute,
@@ -188,35 +164,14 @@ HRESULT MireloNode::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown
 // Rows
 
 HRESULT MireloNode::StoreInitialPositionFields() {
-  AddChangeFlags(changed::kPosition);
-  if (!initialPoint_) return S_OK;
-  ComPtr<IMireloFeature> feature = Feature();
-  if (!feature) get_Feature(feature.Put());
-  ComPtr<IMireloFeatureImpl> impl = feature.As<IMireloFeatureImpl>();
-  if (!impl) return S_OK;
-  double x = 0;
-  double y = 0;
-  initialPoint_->QueryCoords(&x, &y);
-  initialPoint_ = nullptr;
-  impl->PutRowValue(columns::kInitialX, DoubleValue(x));
-  impl->PutRowValue(columns::kInitialY, DoubleValue(y));
-  return feature->Store();
+  return point_parts::StoreInitialPosition(*this, Feature(), &initialPoint_);
 }
 
 HRESULT MireloNode::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) {
   if (IsDeleted()) return ReportNodeDeleted();
   if (valuesOnly != VARIANT_TRUE && row) {
-    if (ChangeBits() & (changed::kRotation | changed::kNew)) {
-      row->put_Value(columns::kRotation, DoubleValue(Rotation()));
-    }
-    if (ChangeBits() & changed::kPosition) {
-      ComPtr<IPoint> initial;
-      double x = 0;
-      double y = 0;
-      if (SUCCEEDED(get_InitialPoint(initial.Put())) && initial) initial->QueryCoords(&x, &y);
-      row->put_Value(columns::kInitialX, DoubleValue(x));
-      row->put_Value(columns::kInitialY, DoubleValue(y));
-    }
+    point_parts::StorePointColumns(row, ChangeBits(), Rotation(),
+                                   [this](IPoint** initial) { return get_InitialPoint(initial); });
   }
   return MireloNodeBase::StoreToRow(context, row, valuesOnly);
 }
@@ -228,13 +183,7 @@ HRESULT MireloNode::FillFeatureRow(IMireloFeatureImpl* record) {
     BuildPointGeometry(0, 0, shape.Put());
     Geometry() = shape;
   }
-  record->PutRowShape(Geometry().Get(), VARIANT_FALSE);
-  record->PutRowValue(columns::kRotation, DoubleValue(Rotation()));
-  double x = 0;
-  double y = 0;
-  if (initialPoint_) initialPoint_->QueryCoords(&x, &y);
-  record->PutRowValue(columns::kInitialX, DoubleValue(x));
-  record->PutRowValue(columns::kInitialY, DoubleValue(y));
+  point_parts::FillPointColumns(record, Geometry().Get(), Rotation(), initialPoint_.Get());
   return MireloNodeBase::FillFeatureRow(record);
 }
 
@@ -387,12 +336,7 @@ HRESULT MireloNode::PutFeatureFlag(ULONG bit, VARIANT_BOOL flag) {
 
 HRESULT MireloNode::TransformGeometry(IGeometry* geometry, double rotation) {
   SetRotation(rotation);
-  ComPtr<IGeometry> shape;
-  const HRESULT hr = ::TransformGeometry(geometry, ClassGeometryType(4), 1, 0, shape.Put());
-  // A transformation that gives nothing keeps the node's shape.
-  if (FAILED(hr) || !shape) return FAILED(hr) ? hr : E_FAIL;
-  Geometry() = shape;
-  return S_OK;
+  return point_parts::TransformShape(geometry, ClassGeometryType(4), 1, &Geometry());
 }
 
 HRESULT MireloNode::RebuildGeometry() {
@@ -417,28 +361,15 @@ HRESULT MireloNode::put_Point(IPoint* point) {
   if (IsDeleted()) return ReportNodeDeleted();
   if (!point) return E_UNEXPECTED;
   if (!Geometry()) return E_FAIL;
-  ComPtr<IGeometry> geometry = GeometryOf(point);
-  ComPtr<ISpatialReference> own = ReferenceOf(geometry.Get());
-  ComPtr<ISpatialReference> reference;
-  GetSpatialReference(reference.Put());
-  if (geometry && reference) geometry->Project(reference.Get());
   double x = 0;
   double y = 0;
-  point->QueryCoords(&x, &y);
-  if (geometry && reference) geometry->Project(own.Get());
+  point_parts::PositionInElement(*this, point, &x, &y);
   return MoveTo(x, y);
 }
 
 HRESULT MireloNode::get_InitialPoint(IPoint** point) {
   if (IsDeleted()) return ReportNodeDeleted();
-  if (!point) return E_POINTER;
-  *point = nullptr;
-  if (!Feature()) return E_FAIL;
-  ComPtr<IGeometry> shape;
-  HRESULT hr = BuildPointGeometry(RowDouble(Feature().Get(), columns::kInitialX),
-                                  RowDouble(Feature().Get(), columns::kInitialY), shape.Put());
-  if (FAILED(hr)) return hr;
-  return TransformGeometryToPoint(shape.Get(), VARIANT_FALSE, point);
+  return point_parts::InitialPointOf(*this, Feature().Get(), point);
 }
 
 HRESULT MireloNode::SetPoint(IPoint* point) {
@@ -472,15 +403,7 @@ HRESULT MireloNode::MoveTo(double x, double y) {
 
 HRESULT MireloNode::QueryCoords(double* x, double* y) {
   if (IsDeleted()) return ReportNodeDeleted();
-  if (!x || !y) return E_POINTER;
-  ProjectGeometry();
-  ComPtr<IPoint> point;
-  if (!Geometry() || FAILED(TransformGeometryToPoint(Geometry().Get(), VARIANT_FALSE,
-                                                     point.Put())) ||
-      !point) {
-    return E_FAIL;
-  }
-  return point->QueryCoords(x, y);
+  return point_parts::QueryPointCoords(*this, Geometry(), x, y);
 }
 
 HRESULT MireloNode::GetPortCount(IUnknown* context, ULONG* count) {
@@ -548,17 +471,9 @@ HRESULT MireloNode::QueryBoundingBox(IUnknown* context, double* xmin, double* ym
   HRESULT hr = QueryCoords(&x, &y);
   if (FAILED(hr)) return hr;
   if (type != 1) {
-    *xmin = x - 0.5;
-    *ymin = y - 0.5;
-    *xmax = x + 0.5;
-    *ymax = y + 0.5;
     ComPtr<IGeometry> shape;
-    ComPtr<IEnvelope> envelope;
-    if (FAILED(get_Geometry(context, shape.Put())) || !shape ||
-        FAILED(shape->get_Envelope(envelope.Put())) || !envelope) {
-      return E_FAIL;
-    }
-    return envelope->QueryCoords(xmin, ymin, xmax, ymax);
+    get_Geometry(context, shape.Put());
+    return point_parts::ShapeBoundingBox(shape.Get(), x, y, xmin, ymin, xmax, ymax);
   }
   return QueryCellBounds(context, x, y, Geometry() != nullptr, xmin, ymin, xmax, ymax);
 }

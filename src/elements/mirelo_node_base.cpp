@@ -3,7 +3,7 @@
 #include "dataset/error_report.h"
 #include "elements/element_columns.h"
 #include "elements/kind_values.h"
-#include "framework/create_instance.h"
+#include "elements/point_parts.h"
 #include "frame/enum_interface.h"
 #include "interfaces/error_codes.h"
 
@@ -233,72 +233,27 @@ HRESULT MireloNodeBase::ApplyInitialRotation(bool notify, ISchematicAttribute* a
 }
 
 bool MireloNodeBase::CellIn(IUnknown* context, ULONG* cell) {
-  return GetSymbol(KeyOf(context), cell) == S_OK;
+  return point_parts::CellIn(symbols_, context, cell);
 }
 
 HRESULT MireloNodeBase::QueryCellBounds(IUnknown* context, double x, double y, bool hasShape,
                                         double* xmin, double* ymin, double* xmax, double* ymax) {
-  double a = -0.5, b = -0.5, c = 0.5, d = 0.5;
-  ComPtr<ISpatialReference> boundsReference;
-  ULONG cell = 0;
-  ComPtr<IMireloDiagramSymbologyImpl> symbology;
-  if (CellIn(context, &cell) && Net() && SUCCEEDED(QueryInterfaceAs(Net(), &symbology)) &&
-      symbology) {
-    ComPtr<IUnknown> entry;
-    symbology->GetCellBounds(context, static_cast<LONG>(cell), &a, &b, &c, &d, entry.Put());
-    boundsReference = ReferenceOf(entry.Get());
-  }
   ComPtr<ISpatialReference> own;
   GetSpatialReference(own.Put());
-  ComPtr<IPoint> point = hasShape ? NewPoint(own.Get(), x, y) : nullptr;
-  ComPtr<IEnvelope> box;
-  if (point) QvCreateInstance(CLSID_Envelope, &box);
-  if (!point || !box) {
-    *xmin = x + a;
-    *ymin = y + b;
-    *xmax = x + c;
-    *ymax = y + d;
-    return S_OK;
-  }
-  point.As<IGeometry>()->Project(boundsReference.Get());
-  double px = 0;
-  double py = 0;
-  point->QueryCoords(&px, &py);
-  box->putref_SpatialReference(boundsReference.Get());
-  box->PutCoords(px + a, py + b, px + c, py + d);
-  box->Project(own.Get());
-  return box->QueryCoords(xmin, ymin, xmax, ymax);
+  return point_parts::CellBoundingBox(Net(), context, symbols_, own.Get(), hasShape, x, y, xmin,
+                                      ymin, xmax, ymax);
 }
 
 HRESULT MireloNodeBase::RemoveSymbol(ULONGLONG key) {
-  for (SymbolCell** link = &symbols_; *link; link = &(*link)->next) {
-    SymbolCell* cell = *link;
-    if (cell->key != key) continue;
-    *link = cell->next;
-    delete cell;
-    return S_OK;
-  }
-  return S_FALSE;
+  return point_parts::RemoveSymbolCell(&symbols_, key);
 }
 
 HRESULT MireloNodeBase::GetSymbol(ULONGLONG key, ULONG* value) {
-  if (!value) return E_POINTER;
-  *value = 0xFFFFFFFF;
-  for (const SymbolCell* cell = symbols_; cell; cell = cell->next) {
-    if (cell->key != key) continue;
-    *value = cell->value;
-    return S_OK;
-  }
-  return S_FALSE;
+  return point_parts::GetSymbolCell(symbols_, key, value);
 }
 
 HRESULT MireloNodeBase::SetSymbol(ULONGLONG key, ULONG value) {
-  for (SymbolCell* cell = symbols_; cell; cell = cell->next) {
-    if (cell->key != key) continue;
-    cell->value = value;
-    return S_OK;
-  }
-  return PushSymbolCell(&symbols_, key, value);
+  return point_parts::SetSymbolCell(&symbols_, key, value);
 }
 
 // ---------------------------------------------------------------------------

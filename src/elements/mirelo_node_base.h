@@ -78,8 +78,6 @@ class MireloNodeBase : public MireloElement,
   HRESULT NotifyRotationChanged() override;
   HRESULT CommitRotationChanged(IUnknown* context) override;
 
-  // The key of a symbology context in the element's cells.
-  static ULONGLONG KeyOf(IUnknown* context) { return reinterpret_cast<ULONGLONG>(context); }
 
  protected:
   explicit MireloNodeBase(IUnknown* outer = nullptr) : MireloElement(outer) {}

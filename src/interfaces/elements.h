@@ -504,3 +504,19 @@ struct IMireloSubLinkImpl : IUnknown {
                          IMireloNode* extremity, LONG extremityPort) = 0;
   ORVO_SLOTS_END();
 };
+
+// The public side of a drawing: no operations of its own, it marks the
+// element as one.
+struct IMireloDrawing : IUnknown {
+  static constexpr IID iid = "{BE2F8157-5642-4DB1-BDFD-D054EB8D63B8}"_guid;
+};
+
+// The quiet side of a drawing, for the text layout.
+struct IMireloDrawingImpl : IUnknown {
+  static constexpr IID iid = "{D97657F6-5F0E-41BA-812F-B4BC09BBFE11}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // The drawing's shape made from `geometry` for its class, and its rotation;
+  // a transformation that gives no shape keeps the one it has.
+  ORVO_SLOT(1) virtual HRESULT TransformGeometry(IGeometry* geometry, double rotation) = 0;
+  ORVO_SLOTS_END();
+};

@@ -21,6 +21,7 @@
 #include "dataset/schematic_diagram_class_entry.h"
 #include "dataset/schematic_user_dispatch.h"
 #include "diagram/mirelo_diagram.h"
+#include "elements/mirelo_drawing.h"
 #include "elements/mirelo_link.h"
 #include "elements/mirelo_node.h"
 #include "elements/mirelo_node_on_link.h"
@@ -86,7 +87,7 @@ constexpr ClassBinding kClasses[] = {
     BindClass<MireloDiagram>(CLSID_MireloDiagram, u"MireloDiagram"),
     BindClass<MireloNode>(CLSID_MireloNode, u"MireloNode"),
     BindClass<MireloLink>(CLSID_MireloLink, u"MireloLink"),
-    NotBuilt(CLSID_MireloDrawing, u"MireloDrawing"),
+    BindClass<MireloDrawing>(CLSID_MireloDrawing, u"MireloDrawing"),
     BindClass<MireloNodeOnLink>(CLSID_MireloNodeOnLink, u"MireloNodeOnLink"),
     NotBuilt(CLSID_MireloReplayableRemoveOperation, u"MireloReplayableRemoveOperation"),
     NotBuilt(CLSID_MireloReplayableReduceOperation, u"MireloReplayableReduceOperation"),

@@ -175,6 +175,8 @@ const LifeCase kLives[] = {
      [](UndoFeatureRecordsTest& test) {
        ASSERT_TRUE(test.CreateSubLinkThroughDiagram(u"S", u"AB", u"A", u"B"));
      }},
+    // Drawings.
+    {"a drawing removed", [](UndoFeatureRecordsTest& test) { test.Remove(u"W"); }},
 };
 
 class UndoLifeTest : public UndoFeatureRecordsTest,

@@ -1,8 +1,9 @@
 // The fixture of the undo records' tests: a dataset file whose template "Net"
 // has the stations A (1, 2), B (3, 4) and C (5, 6), the lines AB and BC and
-// the pin P halfway along BC made from their class queries, their element
-// tables' shapes in one grid, the diagram D1 opened in load mode 1 with the
-// library's elements and feature classes, and the host's edit recorder.
+// the pin P halfway along BC and the drawing W at (7, 8) made from their
+// class queries, their element tables' shapes in one grid, the diagram D1
+// opened in load mode 1 with the library's elements and feature classes, and
+// the host's edit recorder.
 // What the tests compare is the diagram's state: for each element, whether
 // the diagram holds it, its own values, and the values of its feature record.
 #pragma once
@@ -43,6 +44,8 @@ class UndoTest : public StoredDatasetFixture {
     Execute(u"INSERT INTO lines VALUES ('AB', 'A', 'B'), ('BC', 'B', 'C')");
     Execute(u"CREATE TABLE pins (name TEXT, line TEXT, position REAL)");
     Execute(u"INSERT INTO pins VALUES ('P', 'BC', 0.5)");
+    Execute(u"CREATE TABLE drawings (name TEXT, x REAL, y REAL)");
+    Execute(u"INSERT INTO drawings VALUES ('W', 7, 8)");
     WriteStorageSide();
     Reopen();
     ASSERT_EQ(Object().EnsureLoaded(), S_OK);
@@ -55,6 +58,8 @@ class UndoTest : public StoredDatasetFixture {
     // Sublinks: made by the feature side, none from a query.
     pieces_ = Child<ISchematicElementClass>(SchematicDataset::Registry::kElementClasses, u"Pieces");
     ASSERT_TRUE(pieces_);
+    drawings_ = QueriedClass(u"Drawings", u"SELECT name, x, y FROM drawings",
+                             {{u"InitialXPosition", u"x"}, {u"InitialYPosition", u"y"}});
     network_ = Child<ISchematicDiagramClass>(SchematicDataset::Registry::kDiagramClasses, u"Net");
     ASSERT_TRUE(network_);
     ASSERT_EQ(network_->putref_DefaultSchematicNodeClass(stations_.Get()), S_OK);
@@ -65,6 +70,7 @@ class UndoTest : public StoredDatasetFixture {
     for (const char16_t* name : {u"A", u"B", u"C"}) Keep(1, name);
     for (const char16_t* name : {u"AB", u"BC"}) Keep(2, name);
     Keep(4, u"P");
+    Keep(3, u"W");
     ASSERT_EQ(QvCreateInstance(CLSID_OperationRecorder, &recorder_), S_OK);
   }
   void TearDown() override {
@@ -76,6 +82,7 @@ class UndoTest : public StoredDatasetFixture {
     lines_ = nullptr;
     pins_ = nullptr;
     pieces_ = nullptr;
+    drawings_ = nullptr;
     network_ = nullptr;
     StoredDatasetFixture::TearDown();
   }
@@ -134,13 +141,15 @@ class UndoTest : public StoredDatasetFixture {
         return pins_.Get();
       case 5:
         return pieces_.Get();
+      case 3:
+        return drawings_.Get();
       default:
         return nullptr;
     }
   }
   // The element classes of the template, in the order the state lists them.
   std::vector<ISchematicElementClass*> Classes() const {
-    return {stations_.Get(), lines_.Get(), pins_.Get(), pieces_.Get()};
+    return {stations_.Get(), lines_.Get(), pins_.Get(), pieces_.Get(), drawings_.Get()};
   }
 
   // The edit session.
@@ -423,6 +432,7 @@ class UndoTest : public StoredDatasetFixture {
   ComPtr<ISchematicElementClass> lines_;
   ComPtr<ISchematicElementClass> pins_;
   ComPtr<ISchematicElementClass> pieces_;
+  ComPtr<ISchematicElementClass> drawings_;
   std::vector<Kept> elements_;
 
  private:
@@ -442,7 +452,8 @@ class UndoTest : public StoredDatasetFixture {
     const double identity[] = {1, 0, 0, 0, 1, 0};
     ASSERT_EQ(grid->Define(BString(u"grid").Get(), identity), S_OK);
     for (const auto& [name, elementType] :
-         {std::pair{u"Stations", 1}, {u"Lines", 2}, {u"Pins", 4}, {u"Pieces", 5}}) {
+         {std::pair{u"Stations", 1}, {u"Lines", 2}, {u"Pins", 4}, {u"Pieces", 5},
+          {u"Drawings", 3}}) {
       ComPtr<IStoredElementClass> elementClass = storage_test::CreateElementTable(
           storage.Get(), name, elementType, {}, grid.As<ISpatialReference>().Get());
       ASSERT_EQ(table->Associate(elementClass.Get()), S_OK);

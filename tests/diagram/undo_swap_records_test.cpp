@@ -172,6 +172,15 @@ const ChangeCase kChanges[] = {
      [](UndoSwapRecordsTest& test) {
        ASSERT_EQ(test.FeatureNamed(u"P")->put_SubtypeCode(2), S_OK);
      }},
+    // Drawings.
+    {"a drawing moved",
+     [](UndoSwapRecordsTest& test) {
+       ASSERT_EQ(test.SideOf<IMireloFeatureDrawingGeometry>(u"W")->MoveTo(1, 2), S_OK);
+     }},
+    {"a drawing turned",
+     [](UndoSwapRecordsTest& test) {
+       ASSERT_EQ(test.SideOf<IMireloFeatureRotation>(u"W")->put_Rotation(30), S_OK);
+     }},
 };
 
 }  // namespace

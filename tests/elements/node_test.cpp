@@ -2,6 +2,7 @@
 // cells, ports and bounding boxes, their removal and their refusals once removed.
 #include "com/com_object.h"
 #include "element_kinds_fixture.h"
+#include "elements/point_parts.h"
 #include "framework/create_instance.h"
 #include "interfaces/error_codes.h"
 
@@ -201,7 +202,7 @@ class NodePortTest : public NodeTest {
     ASSERT_EQ(symbology_->SetCellBounds(context_.Get(), cell, -2, -1, 3, 4), S_OK);
     ASSERT_EQ(symbology_->SetPortOffset(context_.Get(), cell, 2, 5, -5), S_OK);
     ASSERT_EQ(node_.As<IMireloElementSymbologyImpl>()->SetSymbol(
-                  MireloNodeBase::KeyOf(context_.Get()), cell),
+                  point_parts::CellKeyOf(context_.Get()), cell),
               S_OK);
   }
   std::vector<double> Box() {

@@ -73,6 +73,7 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     // (27), its nodes (28) and links (29), the creatable enumerators and the
     // associated-object helper are built, and the later entries listed here.
     const size_t builtLater[] = {
+        30,  // drawings
         31,  // nodes on links
     };
     const bool listed = std::find(std::begin(builtLater), std::end(builtLater), i) !=
