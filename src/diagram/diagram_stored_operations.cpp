@@ -36,6 +36,17 @@ HRESULT MireloDiagram::get_StoredOperations(IUnknown** operations) {
   return S_OK;
 }
 
+HRESULT MireloDiagram::get_WeakReference(IMireloDiagramWeakReference** reference) {
+  if (!reference) return E_POINTER;
+  *reference = nullptr;
+  if (!IsAttached()) return ReportDetached();
+  if (!weakReference_) weakReference_ = DiagramWeakReference::Make(this);
+  if (!weakReference_) return E_OUTOFMEMORY;
+  weakReference_->AddRef();
+  *reference = weakReference_.Get();
+  return S_OK;
+}
+
 namespace {
 
 ComPtr<ISchematicStoredOperation> StoredOperationOf(IUnknown* operation) {

@@ -10,6 +10,7 @@
 #include "interfaces/class_ids.h"
 #include "module/object_map_table.h"
 #include "module/string_table.h"
+#include "operations/stored_operation_classes.h"
 
 namespace orvo {
 
@@ -32,8 +33,10 @@ HRESULT AttachLibraryModule(HMODULE module) {
   InstalledTable<ObjectClassSteps>::Install(LibraryObjectClassSteps());
   InstalledTable<DiagramFactory>::Install(LibraryDiagramFactory());
   InstalledTable<ElementFactory>::Install(LibraryElementFactory());
-  return com::Guarded(
+  const HRESULT hr = com::Guarded(
       [&] { return ServerModule::Current().Attach(module, LibraryClasses(), LibraryStrings()); });
+  if (FAILED(hr)) return hr;
+  return RegisterStoredOperationClasses();
 }
 
 void DetachLibraryModule() {

@@ -33,6 +33,9 @@
 #include "features/mirelo_workspace.h"
 #include "frame/creatable_enumerators.h"
 #include "interfaces/class_ids.h"
+#include "operations/replayable_reconnect_operation.h"
+#include "operations/replayable_reduce_operation.h"
+#include "operations/replayable_remove_operation.h"
 
 namespace orvo {
 
@@ -87,9 +90,12 @@ constexpr ClassBinding kClasses[] = {
     BindClass<MireloLink>(CLSID_MireloLink, u"MireloLink"),
     NotBuilt(CLSID_MireloDrawing, u"MireloDrawing"),
     NotBuilt(CLSID_MireloNodeOnLink, u"MireloNodeOnLink"),
-    NotBuilt(CLSID_MireloReplayableRemoveOperation, u"MireloReplayableRemoveOperation"),
-    NotBuilt(CLSID_MireloReplayableReduceOperation, u"MireloReplayableReduceOperation"),
-    NotBuilt(CLSID_MireloReplayableReconnectOperation, u"MireloReplayableReconnectOperation"),
+    BindClass<MireloReplayableRemoveOperation>(CLSID_MireloReplayableRemoveOperation,
+                                               u"MireloReplayableRemoveOperation"),
+    BindClass<MireloReplayableReduceOperation>(CLSID_MireloReplayableReduceOperation,
+                                               u"MireloReplayableReduceOperation"),
+    BindClass<MireloReplayableReconnectOperation>(CLSID_MireloReplayableReconnectOperation,
+                                                  u"MireloReplayableReconnectOperation"),
     BindClass<EnumSchematicQueryParameter>(CLSID_EnumSchematicQueryParameter,
                                            u"EnumSchematicQueryParameter"),
     BindClass<EnumMireloFeature>(CLSID_EnumMireloFeature, u"EnumMireloFeature"),

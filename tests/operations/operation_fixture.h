@@ -1,0 +1,314 @@
+// The fixture of the replayable operations' tests: a stored dataset in a file
+// whose template "Network" makes its stations (nodes placed by X and Y) and
+// lines (links between stations named by FROM_STATION and TO_STATION) from
+// class queries at every load, and a stored diagram "D" of it.
+//
+//   Stations({{u"A", 0, 0}, {u"B", 10, 0}});
+//   Lines({{u"AB", u"A", u"B"}});
+//   ComPtr<IMireloDiagram> diagram = OpenDiagram();   // load mode 1
+//   ComPtr<IMireloReplayableOperation> remove = NewOperation(CLSID_MireloReplayableRemoveOperation);
+//   remove->put_ElementNames(Names({u"AB"}).GetAddress());
+//   remove->Replay(diagram.Get());
+//   EXPECT_EQ(Describe(diagram.Get()), "A B | ");
+#pragma once
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "classes/stored_class_fixture.h"
+#include "com/com_object.h"
+#include "com/text.h"
+#include "framework/create_instance.h"
+#include "framework/variant.h"
+#include "host/geodatabase/uid.h"
+#include "interfaces/attributes.h"
+#include "interfaces/class_ids.h"
+#include "interfaces/dataset_events.h"
+#include "interfaces/operations.h"
+#include "operations/name_list.h"
+
+namespace orvo::testing {
+
+struct Station {
+  const char16_t* name;
+  double x;
+  double y;
+};
+
+struct Line {
+  const char16_t* name;
+  const char16_t* from;
+  const char16_t* to;
+};
+
+inline std::string Utf8(std::u16string_view text) {
+  return com::Utf16ToUtf8(text);
+}
+
+// A VT_ARRAY | VT_BSTR of the names.
+inline Variant Names(std::initializer_list<const char16_t*> names) {
+  NameList list;
+  for (const char16_t* name : names)
+    list.emplace_back(name);
+  Variant value;
+  EXPECT_EQ(NameListToVariant(list, value.Put()), S_OK);
+  return value;
+}
+
+// The names of a parameter as "a,b,c"; "(none)" when it is not an array.
+inline std::string NamesText(const VARIANT& value) {
+  if (!IsArrayValue(value)) return "(none)";
+  std::string text;
+  for (const BString& name : ReadNameList(value)) {
+    if (!text.empty()) text += ",";
+    text += Utf8(name.View());
+  }
+  return text;
+}
+
+inline std::string ParameterText(IMireloReplayableOperation* operation, const char16_t* key) {
+  Variant value;
+  operation->GetParameter(BString(key).Get(), value.Put());
+  return NamesText(value.Get());
+}
+
+inline std::string FeatureName(IMireloFeature* feature) {
+  BString name;
+  if (feature) feature->get_Name(name.Put());
+  return Utf8(name.View());
+}
+
+// A sink of the dataset's events that keeps the elements it is told to keep,
+// and names a link for the reduction of a node.
+class ChoosingSink final : public com::Object<ChoosingSink, ISchematicDatasetEvents> {
+ public:
+  std::set<std::string> keep;
+  // Node name to the name of the link to remove with it.
+  std::vector<std::pair<std::string, IUnknown*>> reduceWith;
+  std::vector<std::string> asked;
+
+  HRESULT OnBeforeRemoveElement(IUnknown* element, VARIANT_BOOL* allow) override {
+    const std::string name = NameOfElement(element);
+    asked.push_back(name);
+    if (keep.count(name)) *allow = VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT OnBeforeReduce(IUnknown* element, VARIANT_BOOL* allow, IUnknown** link) override {
+    const std::string name = NameOfElement(element);
+    asked.push_back(name);
+    if (keep.count(name)) *allow = VARIANT_FALSE;
+    for (const auto& [node, given] : reduceWith) {
+      if (node == name && link) {
+        given->AddRef();
+        *link = given;
+      }
+    }
+    return S_OK;
+  }
+
+  HRESULT OnDiagramOpened(IMireloDiagram*) override { return S_OK; }
+  HRESULT OnDiagramReloaded(IMireloDiagram*) override { return S_OK; }
+  HRESULT OnBeforeDiagramReload(IMireloDiagram*) override { return S_OK; }
+  HRESULT OnDatasetEvent4(LONGLONG) override { return S_OK; }
+  HRESULT OnSchemaModified(ISchematicDataset*) override { return S_OK; }
+  HRESULT OnListenerRegistered(IUnknown*) override { return S_OK; }
+  HRESULT OnListenerUnregistered(IUnknown*) override { return S_OK; }
+  HRESULT OnDiagramNotification(IUnknown*, LONG, IUnknown*) override { return S_OK; }
+  HRESULT OnDatasetEvent9(LONGLONG) override { return S_OK; }
+  HRESULT OnDatasetEvent10(LONGLONG) override { return S_OK; }
+  HRESULT OnDatasetEvent11(LONGLONG, LONGLONG, LONGLONG) override { return S_OK; }
+  HRESULT OnDatasetEvent12(LONGLONG, LONGLONG, LONGLONG, LONGLONG) override { return S_OK; }
+  HRESULT OnDatasetEvent13(LONGLONG, LONGLONG, LONGLONG, VARIANT_BOOL, LONGLONG, LONG) override {
+    return S_OK;
+  }
+  HRESULT OnEditStopped(LONGLONG, IUnknown*) override { return S_OK; }
+  HRESULT OnDatasetEvent15(LONGLONG, LONGLONG, LONGLONG, double) override { return S_OK; }
+
+ private:
+  static std::string NameOfElement(IUnknown* element) {
+    ComPtr<IMireloFeature> feature;
+    if (element) QueryInterfaceAs(element, &feature);
+    return FeatureName(feature.Get());
+  }
+};
+
+class OperationFixture : public StoredClassFixture {
+ protected:
+  static constexpr const char16_t* kTemplate = u"Network";
+  static constexpr const char16_t* kDiagram = u"D";
+
+  void SetUp() override {
+    StoredClassFixture::SetUp();
+    Execute(u"CREATE TABLE stations (NAME TEXT, X REAL, Y REAL)");
+    Execute(u"CREATE TABLE lines (NAME TEXT, FROM_STATION TEXT, TO_STATION TEXT)");
+    DesignMode(true);
+    ComPtr<ISchematicDiagramClass> network = NewTemplate(kTemplate);
+    ComPtr<ISchematicElementClass> stations = NewClass(u"Stations", 1);
+    ComPtr<ISchematicElementClass> lines = NewClass(u"Lines", 2);
+    ASSERT_TRUE(network && stations && lines);
+    MakeQuery(stations.Get(), u"SELECT NAME, X, Y FROM stations",
+              {{u"InitialXPosition", u"X"}, {u"InitialYPosition", u"Y"}});
+    MakeQuery(lines.Get(), u"SELECT NAME, FROM_STATION, TO_STATION FROM lines",
+              {{u"OriginNode", u"FROM_STATION"}, {u"ExtremityNode", u"TO_STATION"}});
+    ASSERT_EQ(network->AssociateSchematicElementClass(stations.Get()), S_OK);
+    ASSERT_EQ(network->AssociateSchematicElementClass(lines.Get()), S_OK);
+    ASSERT_EQ(network->putref_DefaultSchematicNodeClass(stations.Get()), S_OK);
+    ASSERT_EQ(dataset_->SaveSchema(0, VARIANT_FALSE), S_OK) << Utf8(LastErrorDescription());
+    DesignMode(false);
+    ComPtr<IStoredDiagramTable> table;
+    ASSERT_EQ(network.As<ISchematicDiagramClassImpl>()->get_StoredDiagramTable(table.Put()), S_OK);
+    ComPtr<IStoredDiagram> stored;
+    ASSERT_EQ(table.As<IStoredDiagramCreation>()->CreateStoredDiagram(BString(kDiagram).Get(),
+                                                                      stored.Put()),
+              S_OK);
+  }
+  void TearDown() override {
+    Unadvise();
+    StoredClassFixture::TearDown();
+  }
+
+  void Stations(std::initializer_list<Station> stations) {
+    for (const Station& station : stations) {
+      Execute(u"INSERT INTO stations VALUES ('" + std::u16string(station.name) + u"', " +
+              Number(station.x) + u", " + Number(station.y) + u")");
+    }
+  }
+  void Lines(std::initializer_list<Line> lines) {
+    for (const Line& line : lines) {
+      Execute(u"INSERT INTO lines VALUES ('" + std::u16string(line.name) + u"', '" +
+              std::u16string(line.from) + u"', '" + std::u16string(line.to) + u"')");
+    }
+  }
+
+  ComPtr<IMireloDiagram> OpenDiagram(LONG loadMode = 1) {
+    ComPtr<IMireloDiagram> diagram;
+    ComPtr<ISchematicDiagramClass> network = Template(kTemplate);
+    if (!network) return diagram;
+    EXPECT_EQ(network.As<ISchematicDiagramClassImpl>()->GetMireloDiagram(
+                  BString(kDiagram).Get(), loadMode, diagram.Put()),
+              S_OK)
+        << Utf8(LastErrorDescription());
+    return diagram;
+  }
+  // Lets go of the diagram, as its last holder does.
+  static void CloseDiagram(ComPtr<IMireloDiagram>* diagram) {
+    if (*diagram) (*diagram).As<IMireloDiagramImpl>()->Detach();
+    *diagram = nullptr;
+  }
+
+  static ComPtr<IMireloReplayableOperation> NewOperation(const CLSID& clsid) {
+    ComPtr<IMireloReplayableOperation> operation;
+    EXPECT_EQ(QvCreateInstance(clsid, &operation, CLSCTX_INPROC_SERVER), S_OK);
+    return operation;
+  }
+
+  static ComPtr<IMireloFeature> FeatureOf(IMireloDiagram* diagram, LONG type,
+                                          const char16_t* name) {
+    ComPtr<IMireloFeature> feature;
+    diagram->GetFeatureByName(type, BString(name).Get(), feature.Put());
+    return feature;
+  }
+
+  // The diagram's nodes, then its links with their ends: "A B | AB:A-B".
+  static std::string Describe(IMireloDiagram* diagram) {
+    std::vector<std::string> nodes;
+    std::vector<std::string> links;
+    for (LONG type : {1, 2}) {
+      ComPtr<IEnumMireloFeature> features;
+      diagram->GetFeaturesByType(type, features.Put());
+      ComPtr<IMireloFeature> feature;
+      while (features && features->Next(feature.Put()) == S_OK && feature) {
+        if (type == 1) {
+          nodes.push_back(FeatureName(feature.Get()));
+          continue;
+        }
+        ComPtr<IMireloFeatureLink> link = feature.As<IMireloFeatureLink>();
+        ComPtr<IMireloFeatureNode> origin, extremity;
+        link->get_OriginNode(origin.Put());
+        link->get_ExtremityNode(extremity.Put());
+        links.push_back(FeatureName(feature.Get()) + ":" + FeatureName(origin.Get()) + "-" +
+                        FeatureName(extremity.Get()));
+      }
+    }
+    std::sort(nodes.begin(), nodes.end());
+    std::sort(links.begin(), links.end());
+    std::string text;
+    for (const std::string& node : nodes)
+      text += node + " ";
+    text += "|";
+    for (const std::string& link : links)
+      text += " " + link;
+    return text;
+  }
+
+  // The operations the diagram keeps for its next save.
+  static LONG StoredOperationCount(IMireloDiagram* diagram) {
+    ComPtr<IUnknown> held;
+    ComPtr<IMireloDiagram>(diagram).As<IMireloDiagramImpl>()->get_StoredOperations(held.Put());
+    ComPtr<IStoredOperationContainer> operations = held.As<IStoredOperationContainer>();
+    LONG count = -1;
+    if (operations) operations->get_Count(&count);
+    return count;
+  }
+
+  // Advises a new sink at the dataset's events; the fixture holds it.
+  ChoosingSink* AdviseSink() {
+    com::MakeObject(&sink_);
+    ComPtr<IConnectionPoint> point;
+    EXPECT_EQ(dataset_.As<IConnectionPointContainer>()->FindConnectionPoint(
+                  ISchematicDatasetEvents::iid, point.Put()),
+              S_OK);
+    EXPECT_EQ(point->Advise(static_cast<ISchematicDatasetEvents*>(sink_.Get()), &cookie_), S_OK);
+    point_ = point;
+    return sink_.Get();
+  }
+  void Unadvise() {
+    if (point_) point_->Unadvise(cookie_);
+    point_ = nullptr;
+    sink_ = nullptr;
+  }
+
+ private:
+  static std::u16string Number(double value) {
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+  }
+  ComPtr<ISchematicAttribute> NewAttribute(ISchematicElementClass* owner, const char16_t* name) {
+    ComPtr<IUID> uid;
+    EXPECT_EQ(host::geodatabase::MakeUid(CLSID_SchematicAttributeField, &uid), S_OK);
+    ComPtr<ISchematicAttribute> made;
+    EXPECT_EQ(
+        ComPtr<ISchematicElementClass>(owner).As<ISchematicObjectClass>()->CreateSchematicAttribute(
+            BString(name).Get(), uid.Get(), made.Put()),
+        S_OK);
+    return made;
+  }
+  // The class made from its query on the file's own data source at every
+  // load, each attribute reading the field of its row.
+  void MakeQuery(ISchematicElementClass* elementClass, const char16_t* sql,
+                 std::initializer_list<std::pair<const char16_t*, const char16_t*>> fields) {
+    ComPtr<ISchematicObjectClass> query =
+        ComPtr<ISchematicElementClass>(elementClass).As<ISchematicObjectClass>();
+    ASSERT_EQ(query->put_QuerySQLRequest(BString(sql).Get()), S_OK);
+    ASSERT_EQ(query->put_QueryFieldIds(Names({u"NAME"}).Get()), S_OK);
+    ASSERT_EQ(query->putref_QueryDataSource(Find(u"CURRENTDS").Get()), S_OK);
+    ASSERT_EQ(query->put_QueryEvaluationMode(2), S_OK);
+    for (const auto& [name, field] : fields) {
+      ComPtr<ISchematicAttribute> attribute = NewAttribute(elementClass, name);
+      ASSERT_EQ(attribute.As<ISchematicAttributeField>()->put_FieldNames(
+                    Names({field}).Get()),
+                S_OK);
+      ComPtr<ISchematicAttributeManagement> modes = attribute.As<ISchematicAttributeManagement>();
+      ASSERT_EQ(modes->put_StorageMode(AttributeStorageNone), S_OK);
+      ASSERT_EQ(modes->put_EvaluationMode(AttributeEvaluationOnAllEvents), S_OK);
+    }
+  }
+
+  ComPtr<ChoosingSink> sink_;
+  ComPtr<IConnectionPoint> point_;
+  DWORD cookie_ = 0;
+};
+
+}  // namespace orvo::testing
