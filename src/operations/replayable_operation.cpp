@@ -86,13 +86,11 @@ HRESULT MireloReplayableOperationBase::SetParameter(BSTR key, VARIANT value) {
   if (!parameters_) return E_FAIL;
   // The set keeps what a reference refers to; only what its stream can write
   // is taken, so that a set parameter never makes the save fail.
+  if (!host::geodatabase::IsStorableType(value.vt & ~VT_BYREF)) return E_INVALIDARG;
   Variant held;
   HRESULT hr = VariantCopyInd(held.Put(), &value);
   if (FAILED(hr)) return hr;
-  if (!host::geodatabase::IsStorableType(held.Type()) ||
-      (IsArrayValue(held.Get()) && SafeArrayGetDim(held.Get().parray) != 1)) {
-    return E_INVALIDARG;
-  }
+  if (IsArrayValue(held.Get()) && SafeArrayGetDim(held.Get().parray) != 1) return E_INVALIDARG;
   hr = parameters_->SetProperty(key, held.Get());
   dirty_ = hr == S_OK;
   return hr;

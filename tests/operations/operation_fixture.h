@@ -61,9 +61,10 @@ inline Variant Names(std::initializer_list<const char16_t*> names) {
 inline std::string NamesText(const VARIANT& value) {
   if (!IsArrayValue(value)) return "(none)";
   std::string text;
+  const char* separator = "";
   for (const BString& name : ReadNameList(value)) {
-    if (!text.empty()) text += ",";
-    text += Utf8(name.View());
+    text += separator + Utf8(name.View());
+    separator = ",";
   }
   return text;
 }

@@ -261,12 +261,13 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   VariantInit(&reference);
   reference.vt = VT_BYREF | VT_I4;
   reference.plVal = &referred;
+  // Kinds of values that the streams do not list: counted vectors and records.
   VARIANT vector;
   VariantInit(&vector);
-  vector.vt = VT_VECTOR | VT_I4;
-  VARIANT pointer;
-  VariantInit(&pointer);
-  pointer.vt = VT_PTR;
+  vector.vt = static_cast<VARTYPE>(0x1000 | VT_I4);
+  VARIANT record;
+  VariantInit(&record);
+  record.vt = 36;
   SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
   Variant square;
   square.Put()->vt = VT_ARRAY | VT_I4;
@@ -286,7 +287,7 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
       {"no value", none.Get(), S_OK, VT_EMPTY},
       {"a reference, kept as what it refers to", reference, S_OK, VT_I4},
       {"a vector", vector, E_INVALIDARG, VT_ERROR},
-      {"a pointer", pointer, E_INVALIDARG, VT_ERROR},
+      {"a record", record, E_INVALIDARG, VT_ERROR},
       {"an array of two dimensions", square.Get(), E_INVALIDARG, VT_ERROR},
   };
   for (const Case& c : cases) {
@@ -295,7 +296,7 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
     EXPECT_EQ(operation->SetParameter(BString(u"P").Get(), c.value), c.answer);
     Variant kept;
     const HRESULT read = operation->GetParameter(BString(u"P").Get(), kept.Put());
-    EXPECT_EQ(SUCCEEDED(read) ? kept.Type() : VT_ERROR, c.kept);
+    EXPECT_EQ(SUCCEEDED(read) ? kept.Type() : VARTYPE{VT_ERROR}, c.kept);
     EXPECT_EQ(Stored(operation.Get())->IsDirty(), c.answer == S_OK ? S_OK : S_FALSE);
     // Whatever the set took, it saves.
     SavedBytes(operation.Get());
@@ -376,7 +377,9 @@ TEST_F(OperationStreamTest, MappingGivesEachKeptNameTheTranslatorsName) {
     IUnknown* const contextObject = reinterpret_cast<IUnknown*>(&context);
     EXPECT_EQ(stored->MapElementNames(translator.Get(), contextObject), S_OK);
     EXPECT_EQ(ParameterText(operation.Get(), u"ElementNames"), c.names);
-    if (c.withLinks) EXPECT_EQ(ParameterText(operation.Get(), u"ReducedLinkNames"), c.links);
+    if (c.withLinks) {
+      EXPECT_EQ(ParameterText(operation.Get(), u"ReducedLinkNames"), c.links);
+    }
     std::vector<std::u16string> asked = {u"N1", u"N2", u"N3", u"N4"};
     if (c.withLinks) asked.insert(asked.end(), {u"L1", u"N2"});
     EXPECT_EQ(translator->Asked(), asked);
