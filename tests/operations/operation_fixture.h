@@ -57,6 +57,14 @@ inline Variant Names(std::initializer_list<const char16_t*> names) {
   return value;
 }
 
+// An array of texts without an element.
+inline Variant EmptyNameArray() {
+  Variant value;
+  value.Put()->vt = VT_ARRAY | VT_BSTR;
+  value.GetAddress()->parray = SafeArrayCreateVector(VT_BSTR, 0, 0);
+  return value;
+}
+
 // The names of a parameter as "a,b,c"; "(none)" when it is not an array.
 inline std::string NamesText(const VARIANT& value) {
   if (!IsArrayValue(value)) return "(none)";

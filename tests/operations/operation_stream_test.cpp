@@ -195,15 +195,7 @@ TEST_F(OperationStreamTest, AnOldReduceStreamGainsAnEmptyLinkNameForEachNode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     ComPtr<IMireloReplayableOperation> written = New(CLSID_MireloReplayableReduceOperation);
-    Variant names = Names(c.names);
-    if (names.Type() == VT_EMPTY) {
-      // An empty array of texts.
-      VARIANT empty;
-      VariantInit(&empty);
-      empty.vt = VT_ARRAY | VT_BSTR;
-      empty.parray = SafeArrayCreateVector(VT_BSTR, 0, 0);
-      names.Attach(&empty);
-    }
+    Variant names = c.names.size() ? Names(c.names) : EmptyNameArray();
     ASSERT_EQ(written->put_ElementNames(names.GetAddress()), S_OK);
     ComPtr<IMireloReplayableOperation> read = New(CLSID_MireloReplayableReduceOperation);
     ASSERT_EQ(LoadBytes(read.Get(), WithVersion(SavedBytes(written.Get()), c.version)), S_OK);
