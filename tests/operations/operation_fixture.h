@@ -1,7 +1,6 @@
 // The fixture of the replayable operations' tests: a stored dataset in a file
-// whose template "Network" makes its stations (nodes placed by X and Y) and
-// lines (links between stations named by FROM_STATION and TO_STATION) from
-// class queries at every load, and a stored diagram "D" of it.
+// with the template of support/operations/query_network.h, whose stations and
+// lines are made from class queries at every load, and its stored diagram.
 //
 //   Stations({{u"A", 0, 0}, {u"B", 10, 0}});
 //   Lines({{u"AB", u"A", u"B"}});
@@ -22,12 +21,11 @@
 #include "com/text.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
-#include "host/geodatabase/uid.h"
-#include "interfaces/attributes.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/dataset_events.h"
 #include "interfaces/operations.h"
 #include "operations/name_list.h"
+#include "support/operations/query_network.h"
 
 namespace orvo::testing {
 
@@ -145,33 +143,13 @@ class ChoosingSink final : public com::Object<ChoosingSink, ISchematicDatasetEve
 
 class OperationFixture : public StoredClassFixture {
  protected:
-  static constexpr const char16_t* kTemplate = u"Network";
-  static constexpr const char16_t* kDiagram = u"D";
+  static constexpr const char16_t* kTemplate = kNetworkTemplate;
+  static constexpr const char16_t* kDiagram = kNetworkDiagram;
 
   void SetUp() override {
     StoredClassFixture::SetUp();
-    Execute(u"CREATE TABLE stations (NAME TEXT, X REAL, Y REAL)");
-    Execute(u"CREATE TABLE lines (NAME TEXT, FROM_STATION TEXT, TO_STATION TEXT)");
-    DesignMode(true);
-    ComPtr<ISchematicDiagramClass> network = NewTemplate(kTemplate);
-    ComPtr<ISchematicElementClass> stations = NewClass(u"Stations", 1);
-    ComPtr<ISchematicElementClass> lines = NewClass(u"Lines", 2);
-    ASSERT_TRUE(network && stations && lines);
-    MakeQuery(stations.Get(), u"SELECT NAME, X, Y FROM stations",
-              {{u"InitialXPosition", u"X"}, {u"InitialYPosition", u"Y"}});
-    MakeQuery(lines.Get(), u"SELECT NAME, FROM_STATION, TO_STATION FROM lines",
-              {{u"OriginNode", u"FROM_STATION"}, {u"ExtremityNode", u"TO_STATION"}});
-    ASSERT_EQ(network->AssociateSchematicElementClass(stations.Get()), S_OK);
-    ASSERT_EQ(network->AssociateSchematicElementClass(lines.Get()), S_OK);
-    ASSERT_EQ(network->putref_DefaultSchematicNodeClass(stations.Get()), S_OK);
-    ASSERT_EQ(dataset_->SaveSchema(0, VARIANT_FALSE), S_OK) << Utf8(LastErrorDescription());
-    DesignMode(false);
-    ComPtr<IStoredDiagramTable> table;
-    ASSERT_EQ(network.As<ISchematicDiagramClassImpl>()->get_StoredDiagramTable(table.Put()), S_OK);
-    ComPtr<IStoredDiagram> stored;
-    ASSERT_EQ(table.As<IStoredDiagramCreation>()->CreateStoredDiagram(BString(kDiagram).Get(),
-                                                                      stored.Put()),
-              S_OK);
+    ASSERT_EQ(CreateNetworkTables(host_.Get()), S_OK);
+    ASSERT_EQ(MakeNetworkTemplate(dataset_.Get()), S_OK) << Utf8(LastErrorDescription());
   }
   void TearDown() override {
     Unadvise();
@@ -284,37 +262,6 @@ class OperationFixture : public StoredClassFixture {
     const std::string text = std::to_string(value);
     return std::u16string(text.begin(), text.end());
   }
-  ComPtr<ISchematicAttribute> NewAttribute(ISchematicElementClass* owner, const char16_t* name) {
-    ComPtr<IUID> uid;
-    EXPECT_EQ(host::geodatabase::MakeUid(CLSID_SchematicAttributeField, &uid), S_OK);
-    ComPtr<ISchematicAttribute> made;
-    EXPECT_EQ(
-        ComPtr<ISchematicElementClass>(owner).As<ISchematicObjectClass>()->CreateSchematicAttribute(
-            BString(name).Get(), uid.Get(), made.Put()),
-        S_OK);
-    return made;
-  }
-  // The class made from its query on the file's own data source at every
-  // load, each attribute reading the field of its row.
-  void MakeQuery(ISchematicElementClass* elementClass, const char16_t* sql,
-                 std::initializer_list<std::pair<const char16_t*, const char16_t*>> fields) {
-    ComPtr<ISchematicObjectClass> query =
-        ComPtr<ISchematicElementClass>(elementClass).As<ISchematicObjectClass>();
-    ASSERT_EQ(query->put_QuerySQLRequest(BString(sql).Get()), S_OK);
-    ASSERT_EQ(query->put_QueryFieldIds(Names({u"NAME"}).Get()), S_OK);
-    ASSERT_EQ(query->putref_QueryDataSource(Find(u"CURRENTDS").Get()), S_OK);
-    ASSERT_EQ(query->put_QueryEvaluationMode(2), S_OK);
-    for (const auto& [name, field] : fields) {
-      ComPtr<ISchematicAttribute> attribute = NewAttribute(elementClass, name);
-      ASSERT_EQ(attribute.As<ISchematicAttributeField>()->put_FieldNames(
-                    Names({field}).Get()),
-                S_OK);
-      ComPtr<ISchematicAttributeManagement> modes = attribute.As<ISchematicAttributeManagement>();
-      ASSERT_EQ(modes->put_StorageMode(AttributeStorageNone), S_OK);
-      ASSERT_EQ(modes->put_EvaluationMode(AttributeEvaluationOnAllEvents), S_OK);
-    }
-  }
-
   ComPtr<ChoosingSink> sink_;
   ComPtr<IConnectionPoint> point_;
   DWORD cookie_ = 0;
