@@ -10,7 +10,7 @@
 #include "interfaces/class_ids.h"
 #include "module/object_map_table.h"
 #include "module/string_table.h"
-#include "operations/stored_operation_classes.h"
+#include "diagram/stored_operation_classes.h"
 
 namespace orvo {
 

@@ -1,4 +1,4 @@
-#include "operations/stored_operation_classes.h"
+#include "diagram/stored_operation_classes.h"
 
 #include "framework/category_mgr.h"
 #include "interfaces/class_ids.h"
