@@ -98,6 +98,27 @@ TEST_F(OperationReplayTest, ARemovalWithoutNamesDoesNothingAndIsKept) {
   EXPECT_EQ(removal->Apply(nullptr), E_INVALIDARG);
 }
 
+TEST_F(OperationReplayTest, ManyNamesOfNothingInTheDiagramChangeNothing) {
+  NameList many;
+  for (int i = 0; i < 100000; ++i) {
+    const std::string number = std::to_string(i);
+    many.emplace_back(u"missing " + std::u16string(number.begin(), number.end()));
+  }
+  Variant names;
+  ASSERT_EQ(NameListToVariant(many, names.Put()), S_OK);
+  for (const CLSID* clsid :
+       {&CLSID_MireloReplayableRemoveOperation, &CLSID_MireloReplayableReduceOperation}) {
+    ComPtr<IMireloReplayableOperation> operation = NewOperation(*clsid);
+    ASSERT_EQ(operation->put_ElementNames(names.GetAddress()), S_OK);
+    ASSERT_EQ(operation->SetParameter(BString(u"ReducedLinkNames").Get(), names.Get()), S_OK);
+    EXPECT_EQ(operation->Replay(diagram_.Get()), S_OK);
+    EXPECT_EQ(operation->Apply(diagram_.Get()), S_OK);
+  }
+  EXPECT_EQ(Describe(diagram_.Get()), kWhole);
+  // The removal is kept with its names; the reduction, which reduced nothing, is not.
+  EXPECT_EQ(StoredOperationCount(diagram_.Get()), 1);
+}
+
 TEST_F(OperationReplayTest, AReconnectionGivesTheLinkItsNewEnd) {
   struct Case {
     const char* what;
