@@ -42,8 +42,7 @@ HRESULT MireloDiagram::ReplayStoredOperations() {
   if (!stored) return E_FAIL;
   ComPtr<IStoredDiagramImpl> impl = stored.As<IStoredDiagramImpl>();
   if (!impl) return E_FAIL;
-  // The stored container, not the one held for the next save, read with
-  // every operation class of the library made again from its bytes.
+  // The stored container, not the one held for the next save.
   RegisterStoredOperationClasses();
   ComPtr<IStoredOperationContainer> operations;
   impl->get_StoredOperations(operations.Put());

@@ -5,6 +5,7 @@
 // added before anything was read joins the operations stored before instead
 // of replacing them at the save.
 #include "diagram/mirelo_diagram.h"
+#include "diagram/stored_operation_classes.h"
 #include "framework/create_instance.h"
 #include "interfaces/operations.h"
 #include "storage/ids.h"
@@ -17,6 +18,7 @@ HRESULT MireloDiagram::ReadStoredOperations() {
   HRESULT hr = get_SchematicDiagram(stored.Put());
   if (FAILED(hr)) return hr;
   if (ComPtr<IStoredDiagramImpl> impl = stored.As<IStoredDiagramImpl>()) {
+    RegisterStoredOperationClasses();
     hr = impl->get_StoredOperations(storedOperations_.Put());
     if (FAILED(hr)) return hr;
   }

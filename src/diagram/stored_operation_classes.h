@@ -7,10 +7,11 @@
 namespace orvo {
 
 // Lists the three replayable operation classes under the category of stored
-// operations, so that stored diagrams re-create them: when the module is
-// attached, and again before a load replays the stored operations, since a
-// host that unregisters the server removes its class keys, categories and all,
-// while the module stays loaded and its classes creatable.
+// operations, so that a stored diagram re-creates them from their bytes. A
+// diagram does it each time before it reads its stored operations: the
+// library's classes are creatable while the module is loaded, whether or not
+// the server is registered (a host that unregisters it removes its class keys,
+// categories and all).
 HRESULT RegisterStoredOperationClasses();
 
 }  // namespace orvo

@@ -10,7 +10,6 @@
 #include "interfaces/class_ids.h"
 #include "module/object_map_table.h"
 #include "module/string_table.h"
-#include "diagram/stored_operation_classes.h"
 
 namespace orvo {
 
@@ -33,10 +32,8 @@ HRESULT AttachLibraryModule(HMODULE module) {
   InstalledTable<ObjectClassSteps>::Install(LibraryObjectClassSteps());
   InstalledTable<DiagramFactory>::Install(LibraryDiagramFactory());
   InstalledTable<ElementFactory>::Install(LibraryElementFactory());
-  const HRESULT hr = com::Guarded(
+  return com::Guarded(
       [&] { return ServerModule::Current().Attach(module, LibraryClasses(), LibraryStrings()); });
-  if (FAILED(hr)) return hr;
-  return RegisterStoredOperationClasses();
 }
 
 void DetachLibraryModule() {

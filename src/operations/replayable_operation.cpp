@@ -59,11 +59,6 @@ HRESULT MireloReplayableOperationBase::Redo() {
 // ---------------------------------------------------------------------------
 // Parameters
 
-HRESULT MireloReplayableOperationBase::ReadParameter(const OLECHAR* key, VARIANT* value) const {
-  if (!parameters_) return E_FAIL;
-  return parameters_->GetProperty(BString(key).Get(), value);
-}
-
 HRESULT MireloReplayableOperationBase::WriteParameter(const OLECHAR* key, const VARIANT& value) {
   if (!parameters_) return E_FAIL;
   return parameters_->SetProperty(BString(key).Get(), value);
@@ -78,7 +73,6 @@ HRESULT MireloReplayableOperationBase::put_ElementNames(VARIANT* names) {
 }
 
 HRESULT MireloReplayableOperationBase::get_ElementNames(VARIANT* names) {
-  if (!names) return E_POINTER;
   return ReadParameter(kElementNamesKey, names);
 }
 
@@ -86,7 +80,9 @@ HRESULT MireloReplayableOperationBase::SetParameter(BSTR key, VARIANT value) {
   if (!parameters_) return E_FAIL;
   // The set keeps what a reference refers to; only what its stream can write
   // is taken, so that a set parameter never makes the save fail.
-  if (!host::geodatabase::IsStorableType(value.vt & ~VT_BYREF)) return E_INVALIDARG;
+  if (!host::geodatabase::IsStorableType(static_cast<VARTYPE>(value.vt & ~VT_BYREF))) {
+    return E_INVALIDARG;
+  }
   Variant held;
   HRESULT hr = VariantCopyInd(held.Put(), &value);
   if (FAILED(hr)) return hr;
@@ -96,12 +92,10 @@ HRESULT MireloReplayableOperationBase::SetParameter(BSTR key, VARIANT value) {
   return hr;
 }
 
-HRESULT MireloReplayableOperationBase::GetParameter(BSTR key, VARIANT* value) {
+HRESULT MireloReplayableOperationBase::ReadValue(BSTR key, VARIANT* value) const {
   if (!value) return E_POINTER;
-  if (!parameters_) {
-    VariantInit(value);
-    return E_FAIL;
-  }
+  VariantInit(value);
+  if (!parameters_) return E_FAIL;
   return parameters_->GetProperty(key, value);
 }
 

@@ -56,7 +56,7 @@ class MireloReplayableOperationBase
   HRESULT get_ElementNames(VARIANT* names) override;
   // Refuses (E_INVALIDARG) a value the parameter set could not stream.
   HRESULT SetParameter(BSTR key, VARIANT value) override;
-  HRESULT GetParameter(BSTR key, VARIANT* value) override;
+  HRESULT GetParameter(BSTR key, VARIANT* value) override { return ReadValue(key, value); }
   HRESULT Replay(IMireloDiagram* diagram) override;
   HRESULT Apply(IMireloDiagram* diagram) override;
 
@@ -92,7 +92,9 @@ class MireloReplayableOperationBase
   // The parameter set; null when the constructor could not make one.
   IPropertySet* Parameters() const { return parameters_.Get(); }
   // The value of `key`: the set's failure, or S_OK and the value.
-  HRESULT ReadParameter(const OLECHAR* key, VARIANT* value) const;
+  HRESULT ReadParameter(const OLECHAR* key, VARIANT* value) const {
+    return ReadValue(BString(key).Get(), value);
+  }
   // Sets `value` under `key` directly in the set: dirty is left as it was.
   HRESULT WriteParameter(const OLECHAR* key, const VARIANT& value);
   // Gives each name of the list under `key` the translator's new name.
@@ -103,6 +105,8 @@ class MireloReplayableOperationBase
   // The stored operations of the diagram the operation was replayed on; null
   // when it has none or is gone.
   ComPtr<IStoredOperationContainer> TargetOperations() const;
+  // E_POINTER for a null out, E_FAIL without a set; the out is cleared first.
+  HRESULT ReadValue(BSTR key, VARIANT* value) const;
 
   bool dirty_ = false;
   ComPtr<IPropertySet> parameters_;

@@ -68,8 +68,10 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
     // 18), the in-memory workspace (19) and feature class (20), the five feature
     // kinds (21 to 25) and the feature association (26), the in-memory diagram
     // (27), its nodes (28) and links (29), the creatable enumerators and the
-    // associated-object helper are built.
-    if (i <= 29 || (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
+    // associated-object helper are built; so are the replayable operations
+    // (32 to 34).
+    if (i <= 29 || (i >= 32 && i <= 34) ||
+        (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
         i == testing::kSingletonEntry) {
       EXPECT_EQ(created, S_OK);
     } else {

@@ -18,6 +18,7 @@
 
 #include "classes/stored_class_fixture.h"
 #include "com/com_object.h"
+#include "frame/unknown.h"
 #include "com/text.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
@@ -25,6 +26,7 @@
 #include "interfaces/dataset_events.h"
 #include "interfaces/operations.h"
 #include "operations/name_list.h"
+#include "support/dataset/interface_stubs.h"
 #include "support/operations/query_network.h"
 
 namespace orvo::testing {
@@ -89,22 +91,22 @@ inline std::string FeatureName(IMireloFeature* feature) {
 
 // A sink of the dataset's events that keeps the elements it is told to keep,
 // and names a link for the reduction of a node.
-class ChoosingSink final : public com::Object<ChoosingSink, ISchematicDatasetEvents> {
+class ChoosingSink final : public Unknown, public StubOf<ChoosingSink, ISchematicDatasetEvents> {
  public:
+  using Unknown::AddRef;
+  using Unknown::QueryInterface;
+  using Unknown::Release;
+
   std::set<std::string> keep;
-  // Node name to the name of the link to remove with it.
+  // Node name and the link to remove with it.
   std::vector<std::pair<std::string, IUnknown*>> reduceWith;
-  std::vector<std::string> asked;
 
   HRESULT OnBeforeRemoveElement(IUnknown* element, VARIANT_BOOL* allow) override {
-    const std::string name = NameOfElement(element);
-    asked.push_back(name);
-    if (keep.count(name)) *allow = VARIANT_FALSE;
+    if (keep.count(NameOfElement(element))) *allow = VARIANT_FALSE;
     return S_OK;
   }
   HRESULT OnBeforeReduce(IUnknown* element, VARIANT_BOOL* allow, IUnknown** link) override {
     const std::string name = NameOfElement(element);
-    asked.push_back(name);
     if (keep.count(name)) *allow = VARIANT_FALSE;
     for (const auto& [node, given] : reduceWith) {
       if (node == name && link) {
@@ -115,23 +117,11 @@ class ChoosingSink final : public com::Object<ChoosingSink, ISchematicDatasetEve
     return S_OK;
   }
 
-  HRESULT OnDiagramOpened(IMireloDiagram*) override { return S_OK; }
-  HRESULT OnDiagramReloaded(IMireloDiagram*) override { return S_OK; }
-  HRESULT OnBeforeDiagramReload(IMireloDiagram*) override { return S_OK; }
-  HRESULT OnDatasetEvent4(LONGLONG) override { return S_OK; }
-  HRESULT OnSchemaModified(ISchematicDataset*) override { return S_OK; }
-  HRESULT OnListenerRegistered(IUnknown*) override { return S_OK; }
-  HRESULT OnListenerUnregistered(IUnknown*) override { return S_OK; }
-  HRESULT OnDiagramNotification(IUnknown*, LONG, IUnknown*) override { return S_OK; }
-  HRESULT OnDatasetEvent9(LONGLONG) override { return S_OK; }
-  HRESULT OnDatasetEvent10(LONGLONG) override { return S_OK; }
-  HRESULT OnDatasetEvent11(LONGLONG, LONGLONG, LONGLONG) override { return S_OK; }
-  HRESULT OnDatasetEvent12(LONGLONG, LONGLONG, LONGLONG, LONGLONG) override { return S_OK; }
-  HRESULT OnDatasetEvent13(LONGLONG, LONGLONG, LONGLONG, VARIANT_BOOL, LONGLONG, LONG) override {
-    return S_OK;
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<ISchematicDatasetEvents>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
   }
-  HRESULT OnEditStopped(LONGLONG, IUnknown*) override { return S_OK; }
-  HRESULT OnDatasetEvent15(LONGLONG, LONGLONG, LONGLONG, double) override { return S_OK; }
 
  private:
   static std::string NameOfElement(IUnknown* element) {
@@ -242,7 +232,7 @@ class OperationFixture : public StoredClassFixture {
 
   // Advises a new sink at the dataset's events; the fixture holds it.
   ChoosingSink* AdviseSink() {
-    com::MakeObject(&sink_);
+    sink_.Attach(new ChoosingSink());
     ComPtr<IConnectionPoint> point;
     EXPECT_EQ(dataset_.As<IConnectionPointContainer>()->FindConnectionPoint(
                   ISchematicDatasetEvents::iid, point.Put()),

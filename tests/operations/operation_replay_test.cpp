@@ -209,35 +209,33 @@ TEST_F(OperationReplayTest, AnOperationKeptPastItsDiagramDoesNothingWhenUndone) 
 
 // A diagram of another making that keeps no stored operations: it counts the
 // lookups made on it.
-class DiagramWithoutStoredOperations final
-    : public com::Object<DiagramWithoutStoredOperations, IMireloDiagram> {
+class DiagramWithoutStoredOperations final : public Unknown,
+                                             public StubOf<DiagramWithoutStoredOperations,
+                                                           IMireloDiagram> {
  public:
+  using Unknown::AddRef;
+  using Unknown::QueryInterface;
+  using Unknown::Release;
+
   explicit DiagramWithoutStoredOperations(ISchematicDiagramClass* diagramClass)
       : diagramClass_(diagramClass) {}
   int lookups = 0;
 
-  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_SchematicDiagram(IStoredDiagram**) override { return E_NOTIMPL; }
   HRESULT get_SchematicDiagramClass(ISchematicDiagramClass** diagramClass) override {
     diagramClass_.CopyTo(diagramClass);
     return S_OK;
   }
-  HRESULT Save(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT Reload() override { return E_NOTIMPL; }
-  HRESULT get_Features(IEnumMireloFeature**) override { return E_NOTIMPL; }
   HRESULT GetFeatureByName(LONG, BSTR, IMireloFeature** feature) override {
     ++lookups;
     *feature = nullptr;
     return S_OK;
   }
-  HRESULT GetFeaturesByType(LONG, IEnumMireloFeature**) override { return E_NOTIMPL; }
-  HRESULT GetFeaturesByClass(ISchematicElementClass*, IEnumMireloFeature**) override {
-    return E_NOTIMPL;
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IMireloDiagram>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
   }
-  HRESULT get_IsModified(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_IsModified(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT get_DiagramFlag(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_DiagramFlag(VARIANT_BOOL) override { return E_NOTIMPL; }
 
  private:
   ComPtr<ISchematicDiagramClass> diagramClass_;
@@ -245,7 +243,7 @@ class DiagramWithoutStoredOperations final
 
 TEST_F(OperationReplayTest, AReplayOnADiagramThatCannotKeepItDoesNothingAndSaysSo) {
   ComPtr<DiagramWithoutStoredOperations> foreign;
-  com::MakeObject(&foreign, Template(kTemplate).Get());
+  foreign.Attach(new DiagramWithoutStoredOperations(Template(kTemplate).Get()));
   for (const CLSID* clsid :
        {&CLSID_MireloReplayableRemoveOperation, &CLSID_MireloReplayableReconnectOperation,
         &CLSID_MireloReplayableReduceOperation}) {

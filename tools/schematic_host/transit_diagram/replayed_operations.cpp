@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "com/safearray.h"
 #include "com/text.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
-#include "host/geodatabase/uid.h"
-#include "interfaces/attributes.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/dataset_containers.h"
 #include "interfaces/diagram.h"
@@ -17,6 +14,7 @@
 #include "interfaces/features.h"
 #include "interfaces/object_classes.h"
 #include "interfaces/operations.h"
+#include "query_template.h"
 #include "storage/interfaces.h"
 #include "transit_diagram.h"
 
@@ -28,19 +26,7 @@ constexpr size_t kReducedStations = 3;
 // The load that builds the elements and applies the kept operations.
 constexpr LONG kReplayingLoad = 5;
 
-struct FieldAttribute {
-  const char16_t* name;
-  const char16_t* field;
-};
-
-struct QueryClass {
-  const char16_t* name;
-  LONG elementType;
-  const char16_t* sql;
-  FieldAttribute attributes[2];
-};
-
-constexpr QueryClass kReplayedClasses[] = {
+constexpr QueryClassDefinition kReplayedClasses[] = {
     {u"ReplayedStations", orvoSchematicNodeType, u"SELECT NAME, LON, LAT FROM stations",
      {{u"InitialXPosition", u"LON"}, {u"InitialYPosition", u"LAT"}}},
     {u"ReplayedLines", orvoSchematicLinkType, u"SELECT NAME, FROM_STATION, TO_STATION FROM lines",
@@ -49,89 +35,6 @@ constexpr QueryClass kReplayedClasses[] = {
 
 std::string Utf8(std::u16string_view text) {
   return com::Utf16ToUtf8(text);
-}
-
-// A VT_ARRAY | VT_BSTR of the texts.
-HRESULT TextList(const std::vector<BString>& texts, Variant* value) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(texts.size()));
-  if (!array) return E_OUTOFMEMORY;
-  HRESULT hr = S_OK;
-  for (LONG index = 0; SUCCEEDED(hr) && index < static_cast<LONG>(texts.size()); ++index) {
-    hr = SafeArrayPutElement(array, &index, texts[static_cast<size_t>(index)].Get());
-  }
-  if (FAILED(hr)) {
-    SafeArrayDestroy(array);
-    return hr;
-  }
-  VARIANT made;
-  VariantInit(&made);
-  made.vt = VT_ARRAY | VT_BSTR;
-  made.parray = array;
-  value->Attach(&made);
-  return S_OK;
-}
-
-// A field attribute read from the query's row by every load and kept nowhere.
-HRESULT AddFieldAttribute(ISchematicObjectClass* objectClass, const FieldAttribute& made) {
-  ComPtr<IUID> uid;
-  HRESULT hr = geodatabase::MakeUid(CLSID_SchematicAttributeField, &uid);
-  ComPtr<ISchematicAttribute> attribute;
-  if (SUCCEEDED(hr)) {
-    hr = objectClass->CreateSchematicAttribute(BString(made.name).Get(), uid.Get(),
-                                               attribute.Put());
-  }
-  ComPtr<ISchematicAttributeField> field = attribute.As<ISchematicAttributeField>();
-  ComPtr<ISchematicAttributeManagement> modes = attribute.As<ISchematicAttributeManagement>();
-  if (SUCCEEDED(hr) && (!field || !modes)) hr = E_NOINTERFACE;
-  Variant fields;
-  if (SUCCEEDED(hr)) hr = TextList({BString(made.field)}, &fields);
-  if (SUCCEEDED(hr)) hr = field->put_FieldNames(fields.Get());
-  if (SUCCEEDED(hr)) hr = modes->put_StorageMode(AttributeStorageNone);
-  if (SUCCEEDED(hr)) hr = modes->put_EvaluationMode(AttributeEvaluationOnAllEvents);
-  return hr;
-}
-
-HRESULT MakeClass(ISchematicDataset* dataset, ISchematicDataSource* source,
-                  const QueryClass& made, ComPtr<ISchematicElementClass>* elementClass) {
-  HRESULT hr = dataset->CreateSchematicElementClass(BString(made.name).Get(), made.elementType,
-                                                    elementClass->Put());
-  ComPtr<ISchematicObjectClass> query = elementClass->As<ISchematicObjectClass>();
-  if (SUCCEEDED(hr) && !query) hr = E_NOINTERFACE;
-  Variant ids;
-  if (SUCCEEDED(hr)) hr = TextList({BString(u"NAME")}, &ids);
-  if (SUCCEEDED(hr)) hr = query->put_QuerySQLRequest(BString(made.sql).Get());
-  if (SUCCEEDED(hr)) hr = query->put_QueryFieldIds(ids.Get());
-  if (SUCCEEDED(hr)) hr = query->putref_QueryDataSource(source);
-  if (SUCCEEDED(hr)) hr = query->put_QueryEvaluationMode(2);
-  for (const FieldAttribute& attribute : made.attributes) {
-    if (SUCCEEDED(hr)) hr = AddFieldAttribute(query.Get(), attribute);
-  }
-  return hr;
-}
-
-HRESULT MakeTemplate(ISchematicDataset* dataset, ComPtr<ISchematicDiagramClass>* made) {
-  ComPtr<ISchematicDataSourceContainer> sources =
-      ComPtr<ISchematicDataset>(dataset).As<ISchematicDataSourceContainer>();
-  ComPtr<ISchematicDataSource> source;
-  HRESULT hr = sources ? sources->GetSchematicDataSource(BString(u"CURRENTDS").Get(), source.Put())
-                       : E_NOINTERFACE;
-  if (SUCCEEDED(hr) && !source) hr = E_FAIL;
-  if (SUCCEEDED(hr)) hr = dataset->put_DesignMode(VARIANT_TRUE);
-  if (SUCCEEDED(hr)) {
-    hr = dataset->CreateSchematicDiagramClass(BString(kReplayedTemplateName).Get(), made->Put());
-  }
-  ComPtr<ISchematicElementClass> stations;
-  for (const QueryClass& definition : kReplayedClasses) {
-    ComPtr<ISchematicElementClass> elementClass;
-    if (SUCCEEDED(hr)) hr = MakeClass(dataset, source.Get(), definition, &elementClass);
-    if (SUCCEEDED(hr)) hr = (*made)->AssociateSchematicElementClass(elementClass.Get());
-    if (definition.elementType == orvoSchematicNodeType) stations = elementClass;
-  }
-  // The lines find their ends among the stations.
-  if (SUCCEEDED(hr)) hr = (*made)->putref_DefaultSchematicNodeClass(stations.Get());
-  if (SUCCEEDED(hr)) hr = dataset->SaveSchema(0, VARIANT_FALSE);
-  dataset->put_DesignMode(VARIANT_FALSE);
-  return hr;
 }
 
 HRESULT FindOrMakeTemplate(ISchematicDataset* dataset, ComPtr<ISchematicDiagramClass>* found,
@@ -145,7 +48,7 @@ HRESULT FindOrMakeTemplate(ISchematicDataset* dataset, ComPtr<ISchematicDiagramC
     report->steps.push_back("found the template " + name);
     return S_OK;
   }
-  const HRESULT hr = MakeTemplate(dataset, found);
+  const HRESULT hr = MakeQueryTemplate(dataset, kReplayedTemplateName, kReplayedClasses, found);
   if (SUCCEEDED(hr)) {
     report->steps.push_back("made the template " + name +
                             " whose classes are built from their queries at every load");
