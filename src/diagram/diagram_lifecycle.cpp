@@ -36,6 +36,9 @@ HRESULT MireloDiagram::Detach() {
   if (!IsAttached()) return ReportDetached();
   // The undo records in the host's recorder let go of what they would put back.
   *open_ = false;
+  // Its replayable operations, kept by the host, reach it no more.
+  if (weakReference_) weakReference_->Clear();
+  weakReference_ = nullptr;
   // Only the template's entry that holds this diagram goes.
   owner_->RemoveOpenDiagram(name_.Get(), this);
   storedOperations_ = nullptr;

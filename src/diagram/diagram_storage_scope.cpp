@@ -3,6 +3,7 @@
 #include "classes/schematic_diagram_class.h"
 #include "dataset/dataset_helpers.h"
 #include "diagram/mirelo_diagram.h"
+#include "diagram/stored_operation_classes.h"
 #include "interfaces/operations.h"
 
 namespace orvo {
@@ -42,6 +43,7 @@ HRESULT MireloDiagram::ReplayStoredOperations() {
   ComPtr<IStoredDiagramImpl> impl = stored.As<IStoredDiagramImpl>();
   if (!impl) return E_FAIL;
   // The stored container, not the one held for the next save.
+  RegisterStoredOperationClasses();
   ComPtr<IStoredOperationContainer> operations;
   impl->get_StoredOperations(operations.Put());
   if (!operations) return S_OK;

@@ -5,6 +5,7 @@
 // added before anything was read joins the operations stored before instead
 // of replacing them at the save.
 #include "diagram/mirelo_diagram.h"
+#include "diagram/stored_operation_classes.h"
 #include "framework/create_instance.h"
 #include "interfaces/operations.h"
 #include "storage/ids.h"
@@ -17,6 +18,7 @@ HRESULT MireloDiagram::ReadStoredOperations() {
   HRESULT hr = get_SchematicDiagram(stored.Put());
   if (FAILED(hr)) return hr;
   if (ComPtr<IStoredDiagramImpl> impl = stored.As<IStoredDiagramImpl>()) {
+    RegisterStoredOperationClasses();
     hr = impl->get_StoredOperations(storedOperations_.Put());
     if (FAILED(hr)) return hr;
   }
@@ -33,6 +35,17 @@ HRESULT MireloDiagram::get_StoredOperations(IUnknown** operations) {
     storedOperations_->AddRef();
     *operations = storedOperations_.Get();
   }
+  return S_OK;
+}
+
+HRESULT MireloDiagram::get_WeakReference(IMireloDiagramWeakReference** reference) {
+  if (!reference) return E_POINTER;
+  *reference = nullptr;
+  if (!IsAttached()) return ReportDetached();
+  if (!weakReference_) weakReference_ = DiagramWeakReference::Make(this);
+  if (!weakReference_) return E_OUTOFMEMORY;
+  weakReference_->AddRef();
+  *reference = weakReference_.Get();
   return S_OK;
 }
 

@@ -20,6 +20,7 @@ MireloDiagram::~MireloDiagram() {
   // construction) still lets its elements forget it.
   if (IsAttached()) Detach();
   *open_ = false;
+  if (weakReference_) weakReference_->Clear();
   symbology_.Reset();
   // Elements that only the journal still holds forget the diagram too.
   journal_.Drop([this](ULONG, IMireloElementImpl* element) {
@@ -47,7 +48,8 @@ HRESULT MireloDiagram::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloDiagram, IMireloDiagramImpl, IMireloDiagramSymbologyImpl, IGeoDataset,
                     ISchematicObject, IMireloObject, IMireloObjectImpl, IMireloDiagramEdit,
                     IMireloNet, IMireloNetImpl, IMireloNetFeatureEdit,
-                    IMireloFeatureClassContainer, IMireloFlagManager>(this, riid, out)) {
+                    IMireloFeatureClassContainer, IMireloFlagManager, IMireloDiagramWeakSource>(
+          this, riid, out)) {
     return S_OK;
   }
   return Unknown::InternalQueryInterface(riid, out);

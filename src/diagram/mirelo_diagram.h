@@ -35,6 +35,7 @@
 #include "com/com_ptr.h"
 #include "components/edit_interfaces.h"
 #include "diagram/change_journal.h"
+#include "diagram/diagram_weak_reference.h"
 #include "diagram/element_name_table.h"
 #include "diagram/feature_class_cache.h"
 #include "diagram/symbology_cache.h"
@@ -77,7 +78,8 @@ class MireloDiagram final : public Unknown,
                             public Delegating<MireloDiagram, IMireloNetFeatureEdit>,
                             public Delegating<MireloDiagram, IMireloFlagManager>,
                             public Delegating<MireloDiagram, IMireloFeatureClassContainer>,
-                            public Delegating<MireloDiagram, IMireloDiagramSymbologyImpl> {
+                            public Delegating<MireloDiagram, IMireloDiagramSymbologyImpl>,
+                            public Delegating<MireloDiagram, IMireloDiagramWeakSource> {
  public:
   explicit MireloDiagram(IUnknown* outer = nullptr);
   ~MireloDiagram() override;
@@ -250,6 +252,9 @@ class MireloDiagram final : public Unknown,
   HRESULT get_FeatureClasses(IEnumMireloFeatureClass** featureClasses) override;
   HRESULT GetFeatureClass(ISchematicElementClass* elementClass,
                           IMireloFeatureClass** featureClass) override;
+
+  // IMireloDiagramWeakSource (diagram_stored_operations.cpp)
+  HRESULT get_WeakReference(IMireloDiagramWeakReference** reference) override;
 
   // IMireloDiagramSymbologyImpl: the first eleven are the cache's.
   HRESULT RemoveContext(IUnknown* context) override { return symbology_.RemoveContext(context); }
@@ -480,6 +485,9 @@ class MireloDiagram final : public Unknown,
   ChangeJournal journal_;
   DiagramSymbologyCache symbology_;
   ComPtr<IStoredOperationContainer> storedOperations_;
+  // What the diagram's replayable operations reach it through; cleared when
+  // the diagram is detached or destroyed, made on first request.
+  ComPtr<DiagramWeakReference> weakReference_;
 };
 
 }  // namespace orvo

@@ -52,3 +52,14 @@ struct IMireloReplayableOperation : IMireloBasicOperation {
   ORVO_SLOT(9) virtual HRESULT Apply(IMireloDiagram* diagram) = 0;
   ORVO_SLOTS_END();
 };
+
+// The reconnection's own parameters, set directly in its parameter set.
+struct IMireloReplayableReconnectOperation : IUnknown {
+  static constexpr IID iid = "{A630AC49-7426-434D-8FB8-97707806EA8C}"_guid;
+  ORVO_SLOTS_AFTER(IUnknown);
+  // "FromOperation" (VT_I2): non-zero reconnects the origin, zero the extremity.
+  ORVO_SLOT(1) virtual HRESULT put_FromOperation(VARIANT_BOOL fromOrigin) = 0;
+  // "PortNumber" (VT_I4): the port of the new end.
+  ORVO_SLOT(2) virtual HRESULT put_PortNumber(LONG port) = 0;
+  ORVO_SLOTS_END();
+};

@@ -35,16 +35,13 @@
 #include "features/mirelo_workspace.h"
 #include "frame/creatable_enumerators.h"
 #include "interfaces/class_ids.h"
+#include "operations/replayable_reconnect_operation.h"
+#include "operations/replayable_reduce_operation.h"
+#include "operations/replayable_remove_operation.h"
 
 namespace orvo {
 
 namespace {
-
-// Classes whose implementations are bound as they join the library; until then
-// their class objects answer CLASS_E_CLASSNOTAVAILABLE.
-constexpr ClassBinding NotBuilt(const CLSID& clsid, const OLECHAR* className) {
-  return BindClass<ClassNotBuilt>(clsid, className);
-}
 
 constexpr ClassBinding kClasses[] = {
     BindClass<SchematicDataset>(CLSID_SchematicDataset, u"SchematicDataset"),
@@ -89,9 +86,12 @@ constexpr ClassBinding kClasses[] = {
     BindClass<MireloLink>(CLSID_MireloLink, u"MireloLink"),
     BindClass<MireloDrawing>(CLSID_MireloDrawing, u"MireloDrawing"),
     BindClass<MireloNodeOnLink>(CLSID_MireloNodeOnLink, u"MireloNodeOnLink"),
-    NotBuilt(CLSID_MireloReplayableRemoveOperation, u"MireloReplayableRemoveOperation"),
-    NotBuilt(CLSID_MireloReplayableReduceOperation, u"MireloReplayableReduceOperation"),
-    NotBuilt(CLSID_MireloReplayableReconnectOperation, u"MireloReplayableReconnectOperation"),
+    BindClass<MireloReplayableRemoveOperation>(CLSID_MireloReplayableRemoveOperation,
+                                               u"MireloReplayableRemoveOperation"),
+    BindClass<MireloReplayableReduceOperation>(CLSID_MireloReplayableReduceOperation,
+                                               u"MireloReplayableReduceOperation"),
+    BindClass<MireloReplayableReconnectOperation>(CLSID_MireloReplayableReconnectOperation,
+                                                  u"MireloReplayableReconnectOperation"),
     BindClass<EnumSchematicQueryParameter>(CLSID_EnumSchematicQueryParameter,
                                            u"EnumSchematicQueryParameter"),
     BindClass<EnumMireloFeature>(CLSID_EnumMireloFeature, u"EnumMireloFeature"),

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <iterator>
 
 #include "com/class_table.h"
@@ -65,26 +64,8 @@ TEST_F(LibraryModuleTest, ObjectMapHoldsEveryClassInOrder) {
               S_OK);
     ComPtr<IUnknown> object;
     const HRESULT created = factory->CreateInstance(nullptr, IUnknown::iid, object.PutVoid());
-    // The dataset (entry 0), its data sources (1), the builder rules (2), user
-    // dispatches (3), the templates (4), the element classes (5), the query
-    // parameter (6), the class entries (7), the eleven attribute kinds (8 to
-    // 18), the in-memory workspace (19) and feature class (20), the five feature
-    // kinds (21 to 25) and the feature association (26), the in-memory diagram
-    // (27), its nodes (28) and links (29), the creatable enumerators and the
-    // associated-object helper are built, and the later entries listed here.
-    const size_t builtLater[] = {
-        30,  // drawings
-        31,  // nodes on links
-    };
-    const bool listed = std::find(std::begin(builtLater), std::end(builtLater), i) !=
-                        std::end(builtLater);
-    if (i <= 29 || listed ||
-        (i >= testing::kFirstEnumeratorEntry && i < testing::kSingletonEntry) ||
-        i == testing::kSingletonEntry) {
-      EXPECT_EQ(created, S_OK);
-    } else {
-      EXPECT_EQ(created, CLASS_E_CLASSNOTAVAILABLE);  // bound as its part joins
-    }
+    // Every class of the library is built: each class object makes its object.
+    EXPECT_EQ(created, S_OK);
   }
   ComPtr<ISingleton> singleton;
   EXPECT_EQ(entries[testing::kSingletonEntry].factory->QueryInterface(ISingleton::iid,

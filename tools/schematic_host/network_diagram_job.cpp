@@ -22,6 +22,7 @@
 #include "interfaces/features.h"
 #include "jobs.h"
 #include "network_dataset.h"
+#include "replayed_operations.h"
 #include "transit/transit_step.h"
 #include "transit_diagram.h"
 
@@ -227,6 +228,16 @@ bool EditThroughFeatures(IMireloDiagram* diagram) {
          SUCCEEDED(removed) && SUCCEEDED(added);
 }
 
+// Remove and reduce operations replayed on a diagram of a template of their
+// own, saved with it and applied again by its load in mode 5.
+bool ShowReplayedOperations(ISchematicDataset* dataset) {
+  transit_diagram::ReplayReport report;
+  const HRESULT hr = transit_diagram::ReplayOperations(dataset, &report);
+  for (const std::string& step : report.steps)
+    Line(step);
+  return Tell(hr, "", report.failedStep) && report.reopened == report.replayed;
+}
+
 }  // namespace
 
 bool ShowNetworkDiagram(const std::string& workFolder) {
@@ -282,7 +293,8 @@ bool ShowNetworkDiagram(const std::string& workFolder) {
   const Counts reopened = CountsOf(diagram.Get());
   Line(Text(reopened) + (reopened == edited ? ", as saved" : ", not as saved"));
   const HRESULT closed = diagram.As<IMireloDiagramImpl>()->Detach();
-  return Tell(closed, "", "close the diagram") && reopened == edited;
+  const bool replayed = ShowReplayedOperations(dataset.Get());
+  return Tell(closed, "", "close the diagram") && reopened == edited && replayed;
 }
 
 }  // namespace host

@@ -342,6 +342,14 @@ HRESULT LoadObjectBytes(const BYTE* bytes, size_t size, IUnknown** object) {
   });
 }
 
+bool IsStorableType(VARTYPE vt) {
+  if (vt == VT_EMPTY || vt == VT_NULL) return true;
+  const VARTYPE type = vt & VT_TYPEMASK;
+  const bool array = (vt & VT_ARRAY) != 0;
+  return IsElementType(type) && (array || type != VT_VARIANT) &&
+         !(vt & ~(VT_TYPEMASK | VT_ARRAY));
+}
+
 HRESULT WriteVariant(IStream* stream, const VARIANT& value) {
   if (!stream) return E_POINTER;
   return Guarded([&] {
@@ -352,9 +360,7 @@ HRESULT WriteVariant(IStream* stream, const VARIANT& value) {
     }
     const VARTYPE type = value.vt & VT_TYPEMASK;
     const bool array = (value.vt & VT_ARRAY) != 0;
-    if (value.vt != VT_EMPTY && value.vt != VT_NULL &&
-        (!IsElementType(type) || (!array && type == VT_VARIANT) ||
-         (value.vt & ~(VT_TYPEMASK | VT_ARRAY)))) {
+    if (!IsStorableType(value.vt)) {
       return ReportError(E_INVALIDARG, u"A value of this type cannot be stored");
     }
     HRESULT hr = QvStreamWriteValue(stream, static_cast<uint16_t>(value.vt));
@@ -380,10 +386,7 @@ HRESULT ReadVariant(IStream* stream, VARIANT* value) {
     }
     const VARTYPE type = vt & VT_TYPEMASK;
     const bool array = (vt & VT_ARRAY) != 0;
-    if (!IsElementType(type) || (!array && type == VT_VARIANT) ||
-        (vt & ~(VT_TYPEMASK | VT_ARRAY))) {
-      return Corrupt(u"unknown value type");
-    }
+    if (!IsStorableType(vt)) return Corrupt(u"unknown value type");
     VARIANT read;
     VariantInit(&read);
     if (array) {

@@ -55,6 +55,10 @@ HRESULT ReadObject(IStream* stream, IUnknown** object);
 HRESULT SaveObjectBytes(IUnknown* object, std::vector<BYTE>* bytes);
 HRESULT LoadObjectBytes(const BYTE* bytes, size_t size, IUnknown** object);
 
+// True for a type of the list above (VT_BYREF not included: a reference is
+// written as what it refers to).
+bool IsStorableType(VARTYPE vt);
+
 // E_INVALIDARG for a type outside the list, or an array of more than one
 // dimension; E_NOINTERFACE for an object that does not answer IPersistStream.
 HRESULT WriteVariant(IStream* stream, const VARIANT& value);

@@ -281,6 +281,8 @@ HRESULT MakeTemplate(IWorkspace* network, ISchematicDataset* dataset, TransitOpt
   return hr;
 }
 
+}  // namespace
+
 HRESULT EnsureStoredDiagram(ISchematicDiagramClass* diagramClass, const char16_t* diagramName) {
   ComPtr<ISchematicDiagramClassImpl> impl =
       ComPtr<ISchematicDiagramClass>(diagramClass).As<ISchematicDiagramClassImpl>();
@@ -297,8 +299,6 @@ HRESULT EnsureStoredDiagram(ISchematicDiagramClass* diagramClass, const char16_t
   ComPtr<IStoredDiagram> created;
   return creation->CreateStoredDiagram(name.Get(), created.Put());
 }
-
-}  // namespace
 
 HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
                               ComPtr<ISchematicDataset>* dataset,

@@ -64,6 +64,9 @@ HRESULT PrepareTransitDataset(IWorkspace* network, const char16_t* diagramName,
                               ComPtr<ISchematicDiagramClass>* diagramClass, bool* created,
                               TransitOptions options = {});
 
+// The stored diagram of that name in the template's table, made when missing.
+HRESULT EnsureStoredDiagram(ISchematicDiagramClass* diagramClass, const char16_t* diagramName);
+
 // The diagram of that name opened through its template in `loadMode`.
 HRESULT OpenTransitDiagram(ISchematicDiagramClass* diagramClass, const char16_t* diagramName,
                            ComPtr<IMireloDiagram>* diagram, LONG loadMode = 1);
