@@ -39,7 +39,7 @@ class SchematicAttributeField final
 
  private:
   // The three forms of the row behind the object.
-  HRESULT InMemoryValue(IUnknown* object, VARIANT* value);
+  HRESULT InMemoryValue(IMireloObject* inMemory, IUnknown* object, VARIANT* value);
   HRESULT FeatureValue(IUnknown* object, VARIANT* value);
   HRESULT StoredDiagramValue(IUnknown* row, VARIANT* value);
   // The attribute's own stored value on a feature of a class filled from its

@@ -71,23 +71,26 @@ HRESULT SchematicAttributeField::ComputeValue(IUnknown* object, VARIANT* value) 
   VariantInit(value);
   if (!object) return E_INVALIDARG;
   ComPtr<IUnknown> self(object);
-  if (self.As<IMireloObject>()) return InMemoryValue(object, value);
+  if (ComPtr<IMireloObject> inMemory = self.As<IMireloObject>()) {
+    return InMemoryValue(inMemory.Get(), object, value);
+  }
   if (self.As<ISchematicFeature>()) return FeatureValue(object, value);
   if (self.As<IStoredDiagram>()) return StoredDiagramValue(object, value);
   return S_OK;
 }
 
-HRESULT SchematicAttributeField::InMemoryValue(IUnknown* object, VARIANT* value) {
-  ComPtr<IMireloObject> inMemory;
-  QueryInterfaceAs(object, &inMemory);
+HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown* object,
+                                              VARIANT* value) {
   ComPtr<ISchematicObjectClass> objectClass;
   inMemory->get_ObjectClass(objectClass.Put());
   ComPtr<ISchematicObjectClassImpl> classImpl = objectClass.As<ISchematicObjectClassImpl>();
   if (!classImpl) return E_FAIL;
   const LONG evaluation = EvaluationMode();
+  LONG queryEvaluation = 0;
+  objectClass->get_QueryEvaluationMode(&queryEvaluation);
   // A class filled from its query reads the row through the attribute's
   // events; any other reads the query row of the object directly.
-  const bool throughEvents = QueryEvaluationModeOf(objectClass.Get()) == 1 &&
+  const bool throughEvents = queryEvaluation == 1 &&
                              (evaluation == AttributeEvaluationOnEvents ||
                               evaluation == AttributeEvaluationOnAllEvents);
   const ComPtr<ISchematicObject> schematic = SchematicObjectOf(object);
