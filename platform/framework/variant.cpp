@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "com/bstr.h"
+#include "com/variant_ownership.h"
 
 namespace {
 
@@ -19,35 +20,6 @@ void MoveBits(VARIANT* to, VARIANT* from) {
   VariantInit(from);
 }
 
-// A value that owns nothing (no text, array, object or reference): its copy
-// is its bits, as VariantCopy would make it.
-bool OwnsNothing(VARTYPE type) {
-  switch (type) {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I1:
-    case VT_UI1:
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_DECIMAL:
-      return true;
-    default:
-      return false;
-  }
-}
-
 BSTR CopyOrThrow(std::u16string_view text) {
   BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   if (!copy) throw std::bad_alloc();
@@ -59,7 +31,7 @@ BSTR CopyOrThrow(std::u16string_view text) {
 Variant::Variant(const VARIANT& value) {
   // Records and value lists copy mostly numbers and nulls: those skip the
   // general copy.
-  if (OwnsNothing(value.vt)) {
+  if (com::OwnsNothing(value.vt)) {
     std::memcpy(static_cast<void*>(&value_), static_cast<const void*>(&value), sizeof(VARIANT));
     return;
   }
@@ -131,7 +103,7 @@ Variant::Variant(IUnknown* object) : Variant() {
 HRESULT Variant::Copy(const VARIANT* source) {
   if (!source) return E_POINTER;
   if (source == &value_) return S_OK;
-  if (OwnsNothing(source->vt)) {
+  if (com::OwnsNothing(source->vt)) {
     VariantClear(&value_);
     std::memcpy(static_cast<void*>(&value_), static_cast<const void*>(source), sizeof(VARIANT));
     return S_OK;
