@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,15 @@ void LoadThroughClassQueries(benchmark::State& state) {
   state.counters["bytes per element"] = perElement;
 }
 
+// A station as its class query gives it: the columns the load reads, the
+// source row's naming columns among them.
 struct StationRow {
   std::string name;
   double lon = 0;
   double lat = 0;
+  int64_t dataSourceId = 0;
+  int64_t classId = 0;
+  int64_t rowId = 0;
 };
 struct LineRow {
   std::string name, from, to;
@@ -66,10 +72,15 @@ void ScanBareSqlite(benchmark::State& state) {
     std::vector<StationRow> stations;
     std::vector<LineRow> lines;
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT NAME, LON, LAT FROM stations", -1, &statement, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT NAME, LON, LAT, 0 AS DATASOURCEID, 1 AS UCID, ID AS UOID "
+                       "FROM stations",
+                       -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
       stations.push_back({Text(statement, 0), sqlite3_column_double(statement, 1),
-                          sqlite3_column_double(statement, 2)});
+                          sqlite3_column_double(statement, 2),
+                          sqlite3_column_int64(statement, 3), sqlite3_column_int64(statement, 4),
+                          sqlite3_column_int64(statement, 5)});
     }
     sqlite3_finalize(statement);
     sqlite3_prepare_v2(db, "SELECT NAME, FROM_STATION, TO_STATION FROM lines", -1, &statement,

@@ -7,6 +7,7 @@
 #include "com/dispatch.h"
 #include "com/safearray.h"
 #include "com/variant_detail.h"
+#include "com/variant_ownership.h"
 
 namespace com::variant_detail {
 
@@ -124,6 +125,24 @@ HRESULT CopyValue(const VARIANT& source, VARIANT& copy) {
 }
 
 }  // namespace com::variant_detail
+
+namespace com {
+
+bool OwnsNothing(VARTYPE type) {
+  if (type == VT_EMPTY || type == VT_NULL) return true;
+  switch (type) {
+    case VT_BSTR:
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+    case VT_VARIANT:
+      return false;
+    default:
+      // Flags (VT_ARRAY, VT_BYREF) fall outside every base type.
+      return variant_detail::ValueSize(type) != 0;
+  }
+}
+
+}  // namespace com
 
 using com::variant_detail::CopyValue;
 

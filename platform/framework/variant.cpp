@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "com/bstr.h"
+#include "com/variant_ownership.h"
 
 namespace {
 
@@ -28,6 +29,12 @@ BSTR CopyOrThrow(std::u16string_view text) {
 }  // namespace
 
 Variant::Variant(const VARIANT& value) {
+  // Records and value lists copy mostly numbers and nulls: those skip the
+  // general copy.
+  if (com::OwnsNothing(value.vt)) {
+    std::memcpy(static_cast<void*>(&value_), static_cast<const void*>(&value), sizeof(VARIANT));
+    return;
+  }
   VariantInit(&value_);
   const HRESULT hr = VariantCopy(&value_, &value);
   if (FAILED(hr)) RaiseCopyFailure(hr);
@@ -96,6 +103,11 @@ Variant::Variant(IUnknown* object) : Variant() {
 HRESULT Variant::Copy(const VARIANT* source) {
   if (!source) return E_POINTER;
   if (source == &value_) return S_OK;
+  if (com::OwnsNothing(source->vt)) {
+    VariantClear(&value_);
+    std::memcpy(static_cast<void*>(&value_), static_cast<const void*>(source), sizeof(VARIANT));
+    return S_OK;
+  }
   VARIANT copy;
   VariantInit(&copy);
   const HRESULT hr = VariantCopy(&copy, source);

@@ -110,8 +110,7 @@ HRESULT SchematicAttribute::GetStoredValue(IUnknown* object, VARIANT* value) {
   ComPtr<IMireloObjectImpl> cache = CacheOf(object);
   if (!cache) return S_FALSE;
   return Guarded([&] {
-    const BString name(name_.View());
-    const HRESULT hr = cache->GetUserData(name.Get(), value);
+    const HRESULT hr = cache->GetUserData(cacheKey_.Get(), value);
     if (hr != S_OK) VariantClear(value);
     return hr == S_OK ? S_OK : S_FALSE;
   });
@@ -120,19 +119,13 @@ HRESULT SchematicAttribute::GetStoredValue(IUnknown* object, VARIANT* value) {
 HRESULT SchematicAttribute::PutStoredValue(IUnknown* object, const VARIANT& value) {
   ComPtr<IMireloObjectImpl> cache = CacheOf(object);
   if (!cache) return S_FALSE;
-  return Guarded([&] {
-    const BString name(name_.View());
-    return cache->SetUserData(name.Get(), value);
-  });
+  return Guarded([&] { return cache->SetUserData(cacheKey_.Get(), value); });
 }
 
 HRESULT SchematicAttribute::ClearStoredValue(IUnknown* object) {
   ComPtr<IMireloObjectImpl> cache = CacheOf(object);
   if (!cache) return S_FALSE;
-  return Guarded([&] {
-    const BString name(name_.View());
-    return cache->RemoveUserData(name.Get());
-  });
+  return Guarded([&] { return cache->RemoveUserData(cacheKey_.Get()); });
 }
 
 // ---------------------------------------------------------------------------

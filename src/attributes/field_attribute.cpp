@@ -39,9 +39,17 @@ HRESULT SchematicAttributeField::ReadInitString(SHORT version) {
     StringArray names;
     // An empty text is an empty list, not one empty name.
     if (!InitString().IsEmpty()) framework::SplitEscapedList(names, InitString(), u",", 0);
-    fieldNames_ = std::move(names);
+    SetFieldNames(std::move(names));
     return S_OK;
   });
+}
+
+void SchematicAttributeField::SetFieldNames(StringArray names) {
+  std::vector<BString> keys;
+  keys.reserve(static_cast<size_t>(names.GetCount()));
+  for (int index = 0; index < names.GetCount(); ++index) keys.emplace_back(names[index].View());
+  fieldNames_ = std::move(names);
+  fieldKeys_ = std::move(keys);
 }
 
 HRESULT SchematicAttributeField::get_FieldNames(VARIANT* names) {
@@ -55,7 +63,7 @@ HRESULT SchematicAttributeField::put_FieldNames(VARIANT names) {
   const HRESULT hr = Guarded([&] {
     StringArray converted;
     VariantToStringArray(names, &converted);
-    fieldNames_ = std::move(converted);
+    SetFieldNames(std::move(converted));
     return S_OK;
   });
   if (FAILED(hr)) return hr;

@@ -10,7 +10,10 @@
 // so the text is not escaped.
 #pragma once
 
+#include <vector>
+
 #include "attributes/attribute_kind.h"
+#include "framework/bstring.h"
 #include "framework/string_array.h"
 #include "interfaces/features.h"
 
@@ -39,14 +42,20 @@ class SchematicAttributeField final
 
  private:
   // The three forms of the row behind the object.
-  HRESULT InMemoryValue(IUnknown* object, VARIANT* value);
+  HRESULT InMemoryValue(IMireloObject* inMemory, IUnknown* object, VARIANT* value);
   HRESULT FeatureValue(IUnknown* object, VARIANT* value);
   HRESULT StoredDiagramValue(IUnknown* row, VARIANT* value);
   // The attribute's own stored value on a feature of a class filled from its
   // query, by the storage mode.
   HRESULT StoredValueOfFeature(ISchematicFeature* feature, VARIANT* value);
 
+  // Sets fieldNames_ and fieldKeys_ together; raises as the copies do.
+  void SetFieldNames(StringArray names);
+
   StringArray fieldNames_;
+  // fieldNames_ as BSTRs, the names a read hands to the row: kept beside them
+  // so that a read copies no name.
+  std::vector<BString> fieldKeys_;
 };
 
 }  // namespace orvo

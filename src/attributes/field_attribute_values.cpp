@@ -21,14 +21,14 @@ using FieldReader = std::function<HRESULT(BSTR name, VARIANT* value)>;
 // One name: its value with the read's own result. Several: each value as
 // text (an empty piece for one that gives none), joined with "-", S_OK. None:
 // an empty text.
-HRESULT ReadListed(const StringArray& names, const FieldReader& read, VARIANT* value) {
+HRESULT ReadListed(const std::vector<BString>& names, const FieldReader& read, VARIANT* value) {
   return Guarded([&] {
-    if (names.GetCount() == 1) return read(BString(names[0].View()).Get(), value);
+    if (names.size() == 1) return read(names[0].Get(), value);
     String joined;
-    for (int index = 0; index < names.GetCount(); ++index) {
+    for (size_t index = 0; index < names.size(); ++index) {
       if (index > 0) joined += u'-';
       Variant piece;
-      if (SUCCEEDED(read(BString(names[index].View()).Get(), piece.GetAddress())) &&
+      if (SUCCEEDED(read(names[index].Get(), piece.GetAddress())) &&
           SUCCEEDED(piece.ChangeType(VT_BSTR))) {
         joined += TextOf(piece.Get().bstrVal);
       }
@@ -71,28 +71,31 @@ HRESULT SchematicAttributeField::ComputeValue(IUnknown* object, VARIANT* value) 
   VariantInit(value);
   if (!object) return E_INVALIDARG;
   ComPtr<IUnknown> self(object);
-  if (self.As<IMireloObject>()) return InMemoryValue(object, value);
+  if (ComPtr<IMireloObject> inMemory = self.As<IMireloObject>()) {
+    return InMemoryValue(inMemory.Get(), object, value);
+  }
   if (self.As<ISchematicFeature>()) return FeatureValue(object, value);
   if (self.As<IStoredDiagram>()) return StoredDiagramValue(object, value);
   return S_OK;
 }
 
-HRESULT SchematicAttributeField::InMemoryValue(IUnknown* object, VARIANT* value) {
-  ComPtr<IMireloObject> inMemory;
-  QueryInterfaceAs(object, &inMemory);
+HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown* object,
+                                              VARIANT* value) {
   ComPtr<ISchematicObjectClass> objectClass;
   inMemory->get_ObjectClass(objectClass.Put());
   ComPtr<ISchematicObjectClassImpl> classImpl = objectClass.As<ISchematicObjectClassImpl>();
   if (!classImpl) return E_FAIL;
   const LONG evaluation = EvaluationMode();
+  LONG queryEvaluation = 0;
+  objectClass->get_QueryEvaluationMode(&queryEvaluation);
   // A class filled from its query reads the row through the attribute's
   // events; any other reads the query row of the object directly.
-  const bool throughEvents = QueryEvaluationModeOf(objectClass.Get()) == 1 &&
+  const bool throughEvents = queryEvaluation == 1 &&
                              (evaluation == AttributeEvaluationOnEvents ||
                               evaluation == AttributeEvaluationOnAllEvents);
   const ComPtr<ISchematicObject> schematic = SchematicObjectOf(object);
   return ReadListed(
-      fieldNames_,
+      fieldKeys_,
       [&](BSTR name, VARIANT* read) {
         const HRESULT hr = throughEvents
                                ? classImpl->GetFieldValue(schematic.Get(), name, read)
@@ -116,7 +119,7 @@ HRESULT SchematicAttributeField::FeatureValue(IUnknown* object, VARIANT* value) 
   if (EvaluationMode() == AttributeEvaluationStoredOnly) {
     const ComPtr<ISchematicObject> schematic = SchematicObjectOf(object);
     return ReadListed(
-        fieldNames_,
+        fieldKeys_,
         [&](BSTR name, VARIANT* read) {
           return classImpl->GetFieldValue(schematic.Get(), name, read);
         },
@@ -126,7 +129,7 @@ HRESULT SchematicAttributeField::FeatureValue(IUnknown* object, VARIANT* value) 
     return StoredValueOfFeature(feature.Get(), value);
   }
   return ReadListed(
-      fieldNames_,
+      fieldKeys_,
       [&](BSTR name, VARIANT* read) {
         return RowFieldOrPredefined(object, feature.Get(), fields.Get(), name, read);
       },
@@ -186,7 +189,7 @@ HRESULT SchematicAttributeField::StoredDiagramValue(IUnknown* row, VARIANT* valu
     return FAILED(read) ? read : S_OK;
   }
   return ReadListed(
-      fieldNames_,
+      fieldKeys_,
       [&](BSTR name, VARIANT* read) {
         return RowFieldOrPredefined(row, diagram.Get(), fields.Get(), name, read);
       },

@@ -135,8 +135,15 @@ HRESULT SchematicAttribute::Init(SchematicObjectClass* owner, BSTR name) {
       storageMode_ = AttributeStorageNone;
     }
   }
+  return SetName(text);
+}
+
+HRESULT SchematicAttribute::SetName(std::u16string_view text) {
   return Guarded([&] {
+    BString key(text);
+    if (key.IsNull()) return E_OUTOFMEMORY;
     name_ = String(text);
+    cacheKey_ = std::move(key);
     return S_OK;
   });
 }
@@ -160,10 +167,7 @@ HRESULT SchematicAttribute::put_Name(BSTR name) {
         owner_->CheckAttributeName(static_cast<ISchematicChildReference*>(this), name);
     if (FAILED(hr)) return hr;
   }
-  const HRESULT hr = Guarded([&] {
-    name_ = String(TextOf(name));
-    return S_OK;
-  });
+  const HRESULT hr = SetName(TextOf(name));
   if (FAILED(hr)) return hr;
   OnRenamed();
   if (!owner_) return hr;

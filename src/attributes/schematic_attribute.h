@@ -199,12 +199,17 @@ class SchematicAttribute
   bool IsStorageNameReserved();
   // The storage name, the attribute's own name while none is set.
   const String& EffectiveStorageName();
+  // Gives the attribute the name `text` (name_ and cacheKey_ together).
+  HRESULT SetName(std::u16string_view text);
   // The field of the storage name in the owning element class's stored table.
   HRESULT FindStoredTableField(ComPtr<IField>* field);
 
   bool deleted_ = false;
   bool detached_ = false;
   String name_;
+  // name_ as a BSTR, the key under which an object keeps the attribute's
+  // value: kept beside it so that a cached read or write copies no name.
+  BString cacheKey_{std::u16string_view()};
   String initString_;
   String storageName_;
   ComPtr<IField> storageField_;

@@ -231,16 +231,20 @@ HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
   net_->get_LoadMode(&loadMode);
   LONG evaluationMode = 0;
   nodeClass->get_QueryEvaluationMode(&evaluationMode);
-  BString nodeName;
-  HRESULT hr = Guarded([&] {
-    // A null or empty name asks for the link's own end node.
-    nodeName = !IsNullOrEmpty(name) ? BString(TextOf(name))
-                                    : BString(std::u16string(name_.View()) +
-                                              (origin ? u"_FromNode" : u"_ToNode"));
-    return S_OK;
-  });
-  if (FAILED(hr)) return hr;
-  ComPtr<IUnknown> result(ElementNamed(1, nodeName.Get()).Get());
+  // A null or empty name asks for the link's own end node; a given name is
+  // used as it stands.
+  BString ownEndName;
+  HRESULT hr = S_OK;
+  if (IsNullOrEmpty(name)) {
+    hr = Guarded([&] {
+      ownEndName =
+          BString(std::u16string(name_.View()) + (origin ? u"_FromNode" : u"_ToNode"));
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+  }
+  const BSTR nodeName = IsNullOrEmpty(name) ? ownEndName.Get() : name;
+  ComPtr<IUnknown> result(ElementNamed(1, nodeName).Get());
   if (result) {
     // A node met before its feature exists (while a load makes the elements)
     // is taken as it is.
@@ -253,7 +257,7 @@ HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
     QueryInterfaceAs(net_, &publicDiagram);
     ComPtr<IMireloElement> made;
     if (!maker) return E_FAIL;
-    hr = maker->CreateMireloElement(nodeName.Get(), publicDiagram.Get(), made.Put());
+    hr = maker->CreateMireloElement(nodeName, publicDiagram.Get(), made.Put());
     if (FAILED(hr)) return hr;
     if (ComPtr<IMireloNodeImpl> madeNode = made.As<IMireloNodeImpl>()) {
       if (FAILED(hr = madeNode->RebuildGeometry())) return hr;
@@ -273,7 +277,7 @@ HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
     point->PutCoords(0, 0);
     ComPtr<IGeometry> geometry = point.As<IGeometry>();
     ComPtr<IMireloFeature> feature;
-    hr = edit->CreateNode(featureClass.Get(), geometry.Get(), nodeName.Get(), feature.Put());
+    hr = edit->CreateNode(featureClass.Get(), geometry.Get(), nodeName, feature.Put());
     if (FAILED(hr)) return hr;
     if (feature) {
       feature->put_UpdateStatus(1);

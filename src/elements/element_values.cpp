@@ -1,6 +1,7 @@
 // The element's four sets of values: attribute values, extra values, the user
 // data of the attributes' value cache and the initial properties.
 #include "classes/property_keys.h"
+#include "dataset/dataset_helpers.h"
 #include "elements/mirelo_element.h"
 #include "interfaces/diagram.h"
 
@@ -104,19 +105,16 @@ HRESULT MireloElement::putref_ExtraValues(IPropertySet* values) {
 
 HRESULT MireloElement::GetUserData(BSTR name, VARIANT* value) {
   if (deleted_) return ReportDeleted();
-  return ReadFrom(userData_.Get(), name, value, S_FALSE);
+  return userData_.Get(TextOf(name), value);
 }
 
 HRESULT MireloElement::SetUserData(BSTR name, VARIANT value) {
   if (deleted_) return ReportDeleted();
-  const HRESULT hr = EnsureSet(&userData_);
-  if (FAILED(hr)) return hr;
-  return userData_->SetProperty(name, value);
+  return userData_.Set(TextOf(name), value);
 }
 
 HRESULT MireloElement::RemoveUserData(BSTR name) {
-  if (!userData_) return S_OK;
-  return userData_->RemoveProperty(name);
+  return userData_.Remove(TextOf(name));
 }
 
 // ---------------------------------------------------------------------------

@@ -19,7 +19,7 @@ MireloElement::~MireloElement() {
   // The order of the fields' release is the element's own, not the members'.
   ReleaseClassAndDiagram();
   feature_ = nullptr;
-  userData_ = nullptr;
+  userData_.Clear();
   extraValues_ = nullptr;
   attributeValues_ = nullptr;
   initialProperties_ = nullptr;

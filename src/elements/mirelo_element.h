@@ -25,6 +25,7 @@
 #include <initializer_list>
 
 #include "classes/element_factory.h"
+#include "elements/cached_values.h"
 #include "com/com_ptr.h"
 #include "frame/unknown.h"
 #include "framework/bstring.h"
@@ -428,7 +429,7 @@ class MireloElement : public Unknown,
   ComPtr<IPropertySet> initialProperties_;
   ComPtr<IPropertySet> attributeValues_;
   ComPtr<IPropertySet> extraValues_;
-  ComPtr<IPropertySet> userData_;
+  CachedValues userData_;
   LONG storedId_ = -2;
   ComPtr<IMireloFeature> feature_;
   IMireloNetImpl* net_ = nullptr;  // not counted; null: no diagram

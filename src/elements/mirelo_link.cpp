@@ -129,9 +129,13 @@ HRESULT MireloLink::ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribut
   Variant value;
   const HRESULT hr = EvaluateFor(attribute, context, value.Put());
   if (FAILED(hr)) return hr;
+  // A text is the name as it stands; any other value is the name it reads as.
   Variant text;
-  if (value.Type() != VT_EMPTY && value.Type() != VT_NULL) text.ChangeType(VT_BSTR, &value.Get());
-  const BSTR name = text.Type() == VT_BSTR ? text.Get().bstrVal : nullptr;
+  if (value.Type() != VT_EMPTY && value.Type() != VT_NULL && value.Type() != VT_BSTR) {
+    text.ChangeType(VT_BSTR, &value.Get());
+  }
+  const Variant& named = value.Type() == VT_BSTR ? value : text;
+  const BSTR name = named.Type() == VT_BSTR ? named.Get().bstrVal : nullptr;
   const bool origin = which == Which::kOrigin;
   ComPtr<IMireloElement> found;
   // A node that can be neither found nor made leaves the end without one.

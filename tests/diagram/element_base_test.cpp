@@ -67,6 +67,38 @@ TEST_F(ElementBaseTest, ValueSetsAreMadeOnTheirFirstWriteAndAnnounceTheirChanges
   EXPECT_EQ(Base(element.Get())->ChangeBits(), 0u);  // values are written by their attributes
 }
 
+// The value cache of the attributes: no name answers before a first value,
+// names compare without regard to case, a value is copied in and out, and a
+// removal tells whether it found the name.
+TEST_F(ElementBaseTest, TheValueCacheAnswersByNameWhateverTheCase) {
+  ComPtr<IMireloObjectImpl> cache = Add(1, u"N1").As<IMireloObjectImpl>();
+  ASSERT_TRUE(cache);
+  Variant value;
+  EXPECT_EQ(cache->RemoveUserData(BString(u"U").Get()), S_OK);
+  EXPECT_EQ(cache->GetUserData(BString(u"U").Get(), value.Put()), S_FALSE);
+
+  LONG referenced = 4;
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = VT_BYREF | VT_I4;
+  reference.plVal = &referenced;
+  ASSERT_EQ(cache->SetUserData(BString(u"Width").Get(), reference), S_OK);
+  referenced = 5;
+  ASSERT_EQ(cache->GetUserData(BString(u"WIDTH").Get(), value.Put()), S_OK);
+  EXPECT_EQ(value.Type(), VT_I4);
+  EXPECT_EQ(value.Get().lVal, 4);
+  ASSERT_EQ(cache->SetUserData(BString(u"width").Get(), Variant(u"wide").Get()), S_OK);
+  ASSERT_EQ(cache->GetUserData(BString(u"Width").Get(), value.Put()), S_OK);
+  EXPECT_EQ(value.Type(), VT_BSTR);
+  EXPECT_EQ(std::u16string_view(value.Get().bstrVal), u"wide");
+  EXPECT_EQ(cache->GetUserData(BString(u"Height").Get(), value.Put()), E_FAIL);
+  EXPECT_EQ(value.Type(), VT_EMPTY);
+
+  EXPECT_EQ(cache->RemoveUserData(BString(u"Height").Get()), S_FALSE);
+  EXPECT_EQ(cache->RemoveUserData(BString(u"WIDTH").Get()), S_OK);
+  EXPECT_EQ(cache->GetUserData(BString(u"Width").Get(), value.Put()), E_FAIL);
+}
+
 TEST_F(ElementBaseTest, InitialPropertiesMarkTheirChangeOnlyThroughThePublicSide) {
   ComPtr<IMireloElement> element = Add(1, u"N1");
   ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "com/bstr.h"
 #include "com/com_object.h"
@@ -147,6 +149,55 @@ TEST(VariantTest, CopyReplacesTheValue) {
   EXPECT_TRUE(FAILED(value.Copy(&bad)));
   EXPECT_EQ(value.Type(), VT_EMPTY);
   EXPECT_THROW(Variant{bad}, std::invalid_argument);
+}
+
+// Values that own nothing are copied whole, the decimal among them, whose
+// value overlays the reserved words; a copy by construction and by Copy both
+// equal VariantCopy's, byte for byte.
+TEST(VariantTest, PlainValuesCopyAsVariantCopyDoes) {
+  std::vector<VARIANT> values;
+  const auto add = [&values](VARTYPE type, auto fill) {
+    VARIANT value;
+    std::memset(static_cast<void*>(&value), 0, sizeof(value));
+    fill(value);
+    value.vt = type;
+    values.push_back(value);
+  };
+  add(VT_EMPTY, [](VARIANT&) {});
+  add(VT_NULL, [](VARIANT&) {});
+  add(VT_I4, [](VARIANT& v) { v.lVal = -7; });
+  add(VT_R8, [](VARIANT& v) { v.dblVal = 2.5; });
+  add(VT_BOOL, [](VARIANT& v) { v.boolVal = VARIANT_TRUE; });
+  add(VT_I8, [](VARIANT& v) { v.llVal = 1LL << 40; });
+  add(VT_CY, [](VARIANT& v) { v.cyVal.int64 = 123456; });
+  add(VT_DECIMAL, [](VARIANT& v) {
+    v.decVal.scale = 2;
+    v.decVal.sign = 0x80;
+    v.decVal.Hi32 = 1;
+    v.decVal.Lo64 = 99;
+  });
+  // vt, set last, takes the place of the decimal's reserved word.
+  for (const VARIANT& value : values) {
+    SCOPED_TRACE(value.vt);
+    VARIANT expected;
+    VariantInit(&expected);
+    ASSERT_EQ(VariantCopy(&expected, &value), S_OK);
+    const Variant constructed(value);
+    EXPECT_EQ(std::memcmp(&constructed.Get(), &expected, sizeof(VARIANT)), 0);
+    Variant copied(u"replaced");
+    ASSERT_EQ(copied.Copy(&value), S_OK);
+    EXPECT_EQ(std::memcmp(&copied.Get(), &expected, sizeof(VARIANT)), 0);
+  }
+
+  // A reference stays a reference to the same value.
+  LONG referenced = 11;
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = VT_BYREF | VT_I4;
+  reference.plVal = &referenced;
+  const Variant copy(reference);
+  EXPECT_EQ(copy.Type(), VT_BYREF | VT_I4);
+  EXPECT_EQ(copy.Get().plVal, &referenced);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "elements/cached_values.h"
+
+#include <utility>
+
+#include "com/guarded.h"
+#include "com/text.h"
+
+namespace orvo {
+
+ptrdiff_t CachedValues::Find(std::u16string_view name) const {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (com::CompareNoCase(entries_[i].name.View(), name) == 0) return static_cast<ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+HRESULT CachedValues::Get(std::u16string_view name, VARIANT* value) const {
+  if (!value) return E_POINTER;
+  VariantInit(value);
+  if (!used_) return S_FALSE;
+  const ptrdiff_t at = Find(name);
+  if (at < 0) return E_FAIL;
+  return entries_[static_cast<size_t>(at)].value.CopyTo(value);
+}
+
+HRESULT CachedValues::Set(std::u16string_view name, const VARIANT& value) {
+  return com::Guarded([&] {
+    Variant copy;
+    const HRESULT hr = VariantCopyInd(copy.Put(), const_cast<VARIANT*>(&value));
+    if (FAILED(hr)) return hr;
+    const ptrdiff_t at = Find(name);
+    if (at >= 0) {
+      entries_[static_cast<size_t>(at)].value = std::move(copy);
+    } else {
+      entries_.push_back({BString(name), std::move(copy)});
+    }
+    used_ = true;
+    return S_OK;
+  });
+}
+
+HRESULT CachedValues::Remove(std::u16string_view name) {
+  if (!used_) return S_OK;
+  const ptrdiff_t at = Find(name);
+  if (at < 0) return S_FALSE;
+  entries_.erase(entries_.begin() + at);
+  return S_OK;
+}
+
+}  // namespace orvo
