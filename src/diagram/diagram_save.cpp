@@ -90,6 +90,9 @@ HRESULT MireloDiagram::KeepState(DiagramState* state) const {
   state->updateModified = updateModified_;
   state->updateValue = updateValue_;
   return Guarded([&] {
+    size_t count = 0;
+    for (const ElementNameTable& table : tables_) count += table.Count();
+    state->elements.reserve(count);
     ForEachElement([&](IMireloElement* element) {
       DiagramState::Element kept;
       if (FAILED(QueryInterfaceAs(element, &kept.element)) || !kept.element ||
@@ -148,12 +151,14 @@ HRESULT MireloDiagram::Save(IUnknown* context, VARIANT_BOOL modifiedOnly, VARIAN
 // The element rows
 
 bool MireloDiagram::AnyNewElement() const {
-  bool found = false;
-  ForEachElement([&found](IMireloElement* element) {
-    VARIANT_BOOL isNew = VARIANT_FALSE;
-    if (!found && SUCCEEDED(element->get_IsNew(&isNew)) && isNew) found = true;
-  });
-  return found;
+  const auto isNew = [](IMireloElement* element) {
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    return SUCCEEDED(element->get_IsNew(&answer)) && answer;
+  };
+  for (const ElementNameTable& table : tables_) {
+    if (table.Any(isNew)) return true;
+  }
+  return false;
 }
 
 namespace {

@@ -58,6 +58,17 @@ class ElementNameTable {
       visit(element);
     }
   }
+  // Whether test(element) holds for some element: the walk in walk order
+  // stops at the first that it holds for.
+  template <class Test>
+  bool Any(Test test) const {
+    for (Map::Iterator it = map_.First(); it.node;) {
+      IMireloElement* element = nullptr;
+      map_.Next(it, nullptr, &element);
+      if (test(element)) return true;
+    }
+    return false;
+  }
 
  private:
   Map map_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dataset/dataset_helpers.h"
+#include "features/mirelo_feature.h"
 #include "features/mirelo_feature_class.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
@@ -99,6 +100,36 @@ std::vector<LONG> WrittenIndexes(IFields* bufferFields, LONG count, LastFailure&
   return indexes;
 }
 
+// The values a new row takes from its element's feature. A field the class
+// computes is read through the feature, as every read of it is; the others
+// come straight from the record the feature stands on, which spares each read
+// the feature's questions to its class (whose evaluators these are: an
+// element's feature is a record of its element class's feature class). A
+// feature of another making is read through its interface alone.
+class FeatureValueReader {
+ public:
+  explicit FeatureValueReader(const MireloFeatureClass& featureClass)
+      : featureClass_(featureClass) {}
+
+  // Every later read is of this feature's values.
+  void Take(IMireloFeature* feature) {
+    feature_ = feature;
+    ComPtr<IMireloFeatureInternal> internal =
+        ComPtr<IMireloFeature>(feature).As<IMireloFeatureInternal>();
+    record_ = internal ? internal->Self() : nullptr;
+  }
+
+  HRESULT Read(LONG index, VARIANT* value) const {
+    if (!record_ || featureClass_.EvaluatesField(index)) return feature_->get_Value(index, value);
+    return record_->GetRecordValue(index, value);
+  }
+
+ private:
+  const MireloFeatureClass& featureClass_;
+  IMireloFeature* feature_ = nullptr;
+  MireloFeature* record_ = nullptr;  // the feature's own object, while it is taken
+};
+
 // What one new element's row is made of.
 struct NewRowValues {
   IUnknown* context;
@@ -110,8 +141,10 @@ struct NewRowValues {
 
 // The element's values into its row buffer; the last failure of a value.
 HRESULT WriteNewRow(IMireloElement* element, IMireloElementImpl* impl, IMireloFeature* feature,
-                    const NewRowValues& values, const StoredRowBuffer& row) {
+                    const NewRowValues& values, FeatureValueReader& reader,
+                    const StoredRowBuffer& row) {
   LastFailure failure;
+  reader.Take(feature);
   for (const LONG index : *values.indexes) {
     Variant value;
     if (index == element_row::kPropertySet) {
@@ -126,7 +159,7 @@ HRESULT WriteNewRow(IMireloElement* element, IMireloElementImpl* impl, IMireloFe
       row.shape->WriteShape(shape.Get());
       continue;
     } else {
-      failure.Keep(feature->get_Value(index, value.Put()));
+      failure.Keep(reader.Read(index, value.Put()));
     }
     if (value.Type() != VT_EMPTY) failure.Keep(row.values->WriteValue(index, value.Get()));
   }
@@ -175,6 +208,7 @@ HRESULT MireloFeatureClass::SaveFeatures(IUnknown* context) {
   const std::vector<LONG> indexes =
       WrittenIndexes(bufferFields.Get(), std::min(classCount, bufferCount), failure);
   const NewRowValues values{context, target.shapeIndex, geometryType, elementType, &indexes};
+  FeatureValueReader reader(*this);
 
   elements->Reset();
   ComPtr<IMireloElement> element;
@@ -194,7 +228,7 @@ HRESULT MireloFeatureClass::SaveFeatures(IUnknown* context) {
       failure.Keep(hr);
       continue;
     }
-    failure.Keep(WriteNewRow(element.Get(), impl.Get(), feature.Get(), values, row));
+    failure.Keep(WriteNewRow(element.Get(), impl.Get(), feature.Get(), values, reader, row));
     LONG oid = -1;
     hr = inserts->InsertRow(row.buffer.Get(), &oid);
     // A refused row leaves the element as it was: new, with every change bit.

@@ -60,8 +60,8 @@ HRESULT MireloFeature::GetClassID(CLSID*) {
 
 HRESULT MireloFeature::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloFeature, ISchematicObject, IMireloFeaturePrimaryAssociation,
-                    IMireloFeatureImpl, IMireloFeatureBoundingBox, IMireloObject, IFeatureDraw>(
-          this, riid, out)) {
+                    IMireloFeatureImpl, IMireloFeatureBoundingBox, IMireloObject, IFeatureDraw,
+                    IMireloFeatureInternal>(this, riid, out)) {
     return S_OK;
   }
   if (IsInnerInterface(riid)) return inner_ ? inner_->QueryInterface(riid, out) : E_NOINTERFACE;
@@ -170,7 +170,7 @@ HRESULT MireloFeature::get_Value(LONG index, VARIANT* value) {
       if (hr != S_FALSE) return hr;
     }
   }
-  return innerFeature_ ? innerFeature_->get_Value(index, value) : E_FAIL;
+  return GetRecordValue(index, value);
 }
 
 HRESULT MireloFeature::put_Value(LONG index, VARIANT value) {

@@ -33,6 +33,15 @@ bool ClearOutput(T* out) {
   return true;
 }
 
+class MireloFeature;
+
+// Reaches the feature behind any of its interfaces, inside the library: the
+// save reads the values of its record through it.
+struct IMireloFeatureInternal : IUnknown {
+  static constexpr IID iid = "{13E58BDB-8C13-49F6-9672-200B982E2AF4}"_guid;
+  virtual MireloFeature* Self() = 0;
+};
+
 class MireloFeature : public Unknown,
                       public Delegating<MireloFeature, IMireloFeature>,
                       public Delegating<MireloFeature, ISchematicObject>,
@@ -40,7 +49,8 @@ class MireloFeature : public Unknown,
                       public Delegating<MireloFeature, IMireloFeatureImpl>,
                       public Delegating<MireloFeature, IMireloFeatureBoundingBox>,
                       public Delegating<MireloFeature, IMireloObject>,
-                      public Delegating<MireloFeature, IFeatureDraw> {
+                      public Delegating<MireloFeature, IFeatureDraw>,
+                      public Delegating<MireloFeature, IMireloFeatureInternal> {
  public:
   // Change bits of the puts made through a feature.
   static constexpr ULONG kFieldValueBit = 16;
@@ -62,6 +72,13 @@ class MireloFeature : public Unknown,
   virtual HRESULT get_StoredElementClass(IStoredElementClass** storedClass);
 
   IMireloFeature* AsFeature() { return static_cast<IMireloFeature*>(this); }
+  // IMireloFeatureInternal
+  MireloFeature* Self() override { return this; }
+  // The record's own value, as the record holds it: no evaluator of the
+  // class is asked.
+  HRESULT GetRecordValue(LONG index, VARIANT* value) {
+    return innerFeature_ ? innerFeature_->get_Value(index, value) : E_FAIL;
+  }
 
   // IRowBuffer, IRow, IObject, IFeature
   HRESULT get_Value(LONG index, VARIANT* value) override;

@@ -253,10 +253,7 @@ HRESULT MireloFeatureClass::CreateFeatureRow(IFeature** row) {
 
 HRESULT MireloFeatureClass::EvaluateFieldValue(IUnknown* object, LONG fieldIndex,
                                                VARIANT* value) {
-  if (!hasEvaluators_ || fieldIndex < 0 ||
-      static_cast<size_t>(fieldIndex) >= evaluators_.size() || !evaluators_[fieldIndex]) {
-    return S_FALSE;
-  }
+  if (!EvaluatesField(fieldIndex)) return S_FALSE;
   if (!value) return E_POINTER;
   ComPtr<ISchematicAttribute> evaluator = evaluators_[fieldIndex];  // held during the call
   return evaluator->GetValue(object, value);

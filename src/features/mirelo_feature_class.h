@@ -109,6 +109,12 @@ class MireloFeatureClass final : public ConnectionPointContainer,
   LONG LastStandardFieldIndex() const { return lastStandardFieldIndex_; }
   LONG ShapeIndex() const { return shapeFieldIndex_; }
   bool HasEvaluators() const { return hasEvaluators_; }
+  // Whether a read of the field through a record of the class is computed by
+  // its evaluator rather than read from the record.
+  bool EvaluatesField(LONG index) const {
+    return hasEvaluators_ && index >= 0 && static_cast<size_t>(index) < evaluators_.size() &&
+           evaluators_[static_cast<size_t>(index)];
+  }
 
   // IMireloFeatureClass
   HRESULT get_ElementType(LONG* elementType) override;

@@ -110,6 +110,33 @@ TEST_F(SaveFeaturesTest, EachNewElementGetsARowOfItsOwnValuesAndItsObjectId) {
   EXPECT_EQ(StoredRows(storedStations_.Get()).size(), 3u);
 }
 
+// A column the class computes is written as its evaluator gives it; the
+// columns beside it as the element's record holds them.
+TEST_F(SaveFeaturesTest, AColumnTheClassComputesIsWrittenAsItsEvaluatorGivesIt) {
+  AddAttribute(stations_, u"Owner", AttributeStorageField, AttributeEvaluationStoredOnly);
+  ComPtr<ISchematicAttribute> owner = Attribute(stations_, u"Owner");
+  ASSERT_EQ(owner.As<ISchematicAttributeManagementImpl>()->put_StorageName(
+                BString(u"OWNER").Get()),
+            S_OK);
+  Test(owner.Get())->computedValue = Variant(u"computed");
+  ComPtr<IMireloElement> a = Make(stored_.Get(), stations_, u"A");
+  ASSERT_EQ(a->SetAttributeValue(BString(u"SUBTYPE").Get(), Variant(u"12").Get()), S_OK);
+  PutGeometry(a.Get(), Point(3, 4).Get());
+  ComPtr<IMireloFeatureClassImpl> featureClass = LoadStations();
+  ASSERT_TRUE(Impl(featureClass.As<IMireloFeatureClass>().Get())->EvaluatesField(kOwnerField));
+  SetBits(a.Get(), changed::kNew | changed::kShape);
+
+  ASSERT_EQ(featureClass->SaveFeatures(nullptr), S_OK);
+
+  auto rows = StoredRows(storedStations_.Get());
+  ASSERT_EQ(rows.count(u"A"), 1u);
+  const RowTexts& row = rows[u"A"];
+  EXPECT_EQ(row.At(kOwnerField), "computed");
+  EXPECT_EQ(row.At(element_row::kSubtype), "12");
+  EXPECT_EQ(row.At(element_row::kDiagramObjectId), std::to_string(diagramId_));
+  EXPECT_EQ(row.columns.back(), "3.000000");
+}
+
 TEST_F(SaveFeaturesTest, ARowTheTableRefusesLeavesItsElementNewForTheNextSave) {
   ComPtr<IMireloElement> placed = Make(stored_.Get(), pins_, u"Placed");
   ComPtr<IMireloElement> loose = Make(stored_.Get(), pins_, u"Loose");
