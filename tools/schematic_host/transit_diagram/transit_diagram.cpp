@@ -216,12 +216,14 @@ HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
                   const ClassDefinition& definition, TransitOptions options,
                   ComPtr<ISchematicElementClass>* made) {
   const bool withX = options.stationX && definition.elementType == 1;
+  const bool withColor = options.lineColor && definition.elementType == 2;
   HRESULT hr = dataset->CreateSchematicElementClass(BString(definition.name).Get(),
                                                     definition.elementType, made->Put());
   ComPtr<ISchematicObjectClass> query = made->As<ISchematicObjectClass>();
   if (SUCCEEDED(hr) && !query) hr = E_NOINTERFACE;
   std::u16string sql = std::u16string(u"SELECT ") + definition.columns;
   if (withX) sql += u", SHAPE";
+  if (withColor) sql += u", COLOR";
   LONG sourceClassId = -1;
   if (SUCCEEDED(hr) && definition.namesSourceRows) {
     hr = ObjectClassIdOf(network, definition.table, &sourceClassId);
@@ -244,6 +246,7 @@ HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
     if (SUCCEEDED(hr)) hr = AddStationAttributes(query.Get(), dataSource);
   }
   if (SUCCEEDED(hr) && withX) hr = AddStationX(query.Get());
+  if (SUCCEEDED(hr) && withColor) hr = AddFieldAttribute(query.Get(), kLineColorAttribute, u"COLOR");
   if (SUCCEEDED(hr)) hr = diagramClass->AssociateSchematicElementClass(made->Get());
   return hr;
 }
