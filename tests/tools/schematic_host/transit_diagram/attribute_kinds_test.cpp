@@ -1,0 +1,181 @@
+// An element class of the main job's template with one attribute of each kind
+// kept in a field: the first save of a diagram creates the class's element
+// table in the network file with a field of each attribute, of the type its
+// kind gives (the source row's field type for the kinds that read one).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "com/com_ptr.h"
+#include "framework/bstring.h"
+#include "framework/create_instance.h"
+#include "framework/variant.h"
+#include "host/geodatabase/ids.h"
+#include "host/geodatabase/table_interfaces.h"
+#include "host/geodatabase/uid.h"
+#include "host/geodatabase/workspace_interfaces.h"
+#include "interfaces/attributes.h"
+#include "interfaces/class_ids.h"
+#include "interfaces/dataset_containers.h"
+#include "interfaces/diagram.h"
+#include "interfaces/object_classes.h"
+#include "module/library_module.h"
+#include "network_generator.h"
+#include "storage/interfaces.h"
+#include "transit_diagram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace host::transit_diagram;
+
+constexpr const char16_t* kDiagramName = u"Kinds";
+
+struct KindCase {
+  const char16_t* name;
+  const CLSID* kind;
+  // Gives the attribute what its kind needs; may be null.
+  HRESULT (*configure)(ISchematicAttribute* attribute);
+  FieldType fieldType;
+};
+
+template <class I>
+ComPtr<I> As(ISchematicAttribute* attribute) {
+  return ComPtr<ISchematicAttribute>(attribute).As<I>();
+}
+
+HRESULT ReadLon(ISchematicAttribute* attribute) {
+  return As<ISchematicAttributeAssociatedField>(attribute)->put_FieldName(BString(u"LON").Get());
+}
+HRESULT StaticLat(ISchematicAttribute* attribute) {
+  return As<ISchematicAttributeStatic>(attribute)->put_FieldName(BString(u"LAT").Get());
+}
+HRESULT DynamicLat(ISchematicAttribute* attribute) {
+  return As<ISchematicAttributeDynamic>(attribute)->put_FieldName(BString(u"LAT").Get());
+}
+HRESULT DoubleConstant(ISchematicAttribute* attribute) {
+  return As<ISchematicAttributeConstant>(attribute)->put_ConstantValue(Variant(2.5).Get());
+}
+HRESULT TextConstant(ISchematicAttribute* attribute) {
+  return As<ISchematicAttributeConstant>(attribute)->put_ConstantValue(Variant(u"Subway").Get());
+}
+HRESULT ShapeY(ISchematicAttribute* attribute) {
+  ComPtr<ISchematicAttributeGeometry> geometry = As<ISchematicAttributeGeometry>(attribute);
+  HRESULT hr = geometry->put_GeometryAttributeName(BString(u"SHAPE").Get());
+  if (SUCCEEDED(hr)) hr = geometry->put_CoordinateKind(GeometryCoordinateY);
+  return hr;
+}
+HRESULT ShapePoints(ISchematicAttribute* attribute) {
+  ComPtr<ISchematicAttributeGeometry> geometry = As<ISchematicAttributeGeometry>(attribute);
+  HRESULT hr = geometry->put_GeometryAttributeName(BString(u"SHAPE").Get());
+  if (SUCCEEDED(hr)) hr = geometry->put_CoordinateKind(GeometryCoordinatePointList);
+  return hr;
+}
+
+const KindCase kKinds[] = {
+    {u"KindField", &CLSID_SchematicAttributeField, nullptr, kFieldString},
+    {u"KindAssociatedField", &CLSID_SchematicAttributeAssociatedField, ReadLon, kFieldDouble},
+    {u"KindStatic", &CLSID_SchematicAttributeStatic, StaticLat, kFieldDouble},
+    {u"KindDynamic", &CLSID_SchematicAttributeDynamic, DynamicLat, kFieldDouble},
+    {u"KindConstantNumber", &CLSID_SchematicAttributeConstant, DoubleConstant, kFieldDouble},
+    {u"KindConstantText", &CLSID_SchematicAttributeConstant, TextConstant, kFieldString},
+    {u"KindGeometryY", &CLSID_SchematicAttributeGeometry, ShapeY, kFieldDouble},
+    {u"KindGeometryPoints", &CLSID_SchematicAttributeGeometry, ShapePoints, kFieldString},
+    {u"KindProperty", &CLSID_SchematicAttributeProperty, nullptr, kFieldString},
+    {u"KindFormatted", &CLSID_SchematicAttributeFormatted, nullptr, kFieldString},
+    {u"KindQuery", &CLSID_SchematicAttributeQuery, nullptr, kFieldString},
+    {u"KindFunction", &CLSID_SchematicAttributeFunction, nullptr, kFieldString},
+    {u"KindScript", &CLSID_SchematicAttributeScript, nullptr, kFieldString},
+};
+
+class AttributeKindsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(orvo::AttachLibraryModule(), S_OK);
+    file_ = fs::temp_directory_path() / ("attribute_kinds_" + std::to_string(::getpid()) + ".db");
+    ASSERT_TRUE(bench_network::WriteGridNetwork(file_, {30, 3}).ok());
+    ComPtr<IWorkspaceFactory> factory;
+    ASSERT_EQ(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_EQ(factory->OpenFromFile(BString(file_.u16string()).Get(), workspace_.Put()), S_OK);
+    bool created = false;
+    ASSERT_EQ(PrepareTransitDataset(workspace_.Get(), kDiagramName, &dataset_, &template_,
+                                    &created,
+                                    {.stationX = true, .elements = TransitElements::kSavedOnceBuilt}),
+              S_OK);
+    ASSERT_EQ(dataset_.As<ISchematicElementClassContainer>()->GetSchematicElementClass(
+                  BString(kStationClassName).Get(), stations_.Put()),
+              S_OK);
+    ASSERT_TRUE(stations_);
+  }
+  void TearDown() override {
+    stations_ = nullptr;
+    template_ = nullptr;
+    dataset_ = nullptr;
+    workspace_ = nullptr;
+    orvo::DetachLibraryModule();
+    std::error_code ignored;
+    fs::remove(file_, ignored);
+  }
+
+  void AddKind(const KindCase& kind) {
+    SCOPED_TRACE(std::string(kind.name, kind.name + std::char_traits<char16_t>::length(kind.name)));
+    ComPtr<IUID> uid;
+    ASSERT_EQ(geodatabase::MakeUid(*kind.kind, &uid), S_OK);
+    ComPtr<ISchematicAttribute> attribute;
+    ASSERT_EQ(stations_.As<ISchematicObjectClass>()->CreateSchematicAttribute(
+                  BString(kind.name).Get(), uid.Get(), attribute.Put()),
+              S_OK);
+    if (kind.configure) ASSERT_EQ(kind.configure(attribute.Get()), S_OK);
+    ComPtr<ISchematicAttributeManagement> modes = attribute.As<ISchematicAttributeManagement>();
+    ASSERT_TRUE(modes);
+    ASSERT_EQ(modes->put_StorageMode(AttributeStorageField), S_OK);
+  }
+
+  // The fields of the stations' element table.
+  ComPtr<IFields> ElementTableFields() {
+    ComPtr<IStoredElementClass> stored;
+    stations_.As<ISchematicElementClassImpl>()->get_StoredElementClass(stored.Put());
+    ComPtr<ITable> table;
+    if (stored) stored->get_ElementTable(table.Put());
+    ComPtr<IFields> fields;
+    if (table) table->get_Fields(fields.Put());
+    return fields;
+  }
+
+  fs::path file_;
+  ComPtr<IWorkspace> workspace_;
+  ComPtr<ISchematicDataset> dataset_;
+  ComPtr<ISchematicDiagramClass> template_;
+  ComPtr<ISchematicElementClass> stations_;
+};
+
+TEST_F(AttributeKindsTest, TheFirstSaveMakesAFieldOfEachKindOfItsType) {
+  ASSERT_EQ(dataset_->put_DesignMode(VARIANT_TRUE), S_OK);
+  for (const KindCase& kind : kKinds) AddKind(kind);
+  ASSERT_EQ(dataset_->SaveSchema(0, VARIANT_FALSE), S_OK);
+  ASSERT_EQ(dataset_->put_DesignMode(VARIANT_FALSE), S_OK);
+
+  ComPtr<IMireloDiagram> diagram;
+  ASSERT_EQ(OpenTransitDiagram(template_.Get(), kDiagramName, &diagram, 4), S_OK);
+  ASSERT_EQ(diagram->Save(nullptr), S_OK);
+  ASSERT_EQ(diagram.As<IMireloDiagramImpl>()->Detach(), S_OK);
+
+  ComPtr<IFields> fields = ElementTableFields();
+  ASSERT_TRUE(fields);
+  for (const KindCase& kind : kKinds) {
+    SCOPED_TRACE(std::string(kind.name, kind.name + std::char_traits<char16_t>::length(kind.name)));
+    LONG index = -1;
+    ASSERT_EQ(fields->FindField(BString(kind.name).Get(), &index), S_OK);
+    ASSERT_GE(index, 0);
+    ComPtr<IField> field;
+    ASSERT_EQ(fields->get_Field(index, field.Put()), S_OK);
+    FieldType type{};
+    ASSERT_EQ(field->get_Type(&type), S_OK);
+    EXPECT_EQ(type, kind.fieldType);
+  }
+}
+
+}  // namespace
