@@ -69,21 +69,6 @@ HRESULT Texts(std::initializer_list<const char16_t*> texts, Variant* value) {
   return S_OK;
 }
 
-// A new attribute of `kind` in the class, as its kind interface I.
-template <class I>
-HRESULT CreateAttribute(ISchematicObjectClass* objectClass, const char16_t* name, const CLSID& kind,
-                        ComPtr<I>* made) {
-  ComPtr<IUID> uid;
-  HRESULT hr = geodatabase::MakeUid(kind, &uid);
-  ComPtr<ISchematicAttribute> attribute;
-  if (SUCCEEDED(hr)) {
-    hr = objectClass->CreateSchematicAttribute(BString(name).Get(), uid.Get(), attribute.Put());
-  }
-  if (SUCCEEDED(hr)) *made = attribute.As<I>();
-  if (SUCCEEDED(hr) && !*made) hr = E_NOINTERFACE;
-  return hr;
-}
-
 // Neither kept nor computed by a load: evaluated when asked for, so the load
 // costs what it did without it.
 HRESULT ComputeOnDemand(ISchematicAttribute* attribute) {

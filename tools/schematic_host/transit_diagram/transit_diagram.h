@@ -13,6 +13,9 @@
 #pragma once
 
 #include "com/com_ptr.h"
+#include "framework/bstring.h"
+#include "host/geodatabase/uid.h"
+#include "interfaces/attributes.h"
 #include "host/geodatabase/workspace_interfaces.h"
 #include "interfaces/diagram.h"
 #include "interfaces/object_classes.h"
@@ -60,6 +63,21 @@ struct TransitOptions {
   // How the elements come to be.
   TransitElements elements = TransitElements::kBuiltAtEveryLoad;
 };
+
+// A new attribute of `kind` in the class, as its kind interface I.
+template <class I>
+HRESULT CreateAttribute(ISchematicObjectClass* objectClass, const char16_t* name, const CLSID& kind,
+                        ComPtr<I>* made) {
+  ComPtr<IUID> uid;
+  HRESULT hr = geodatabase::MakeUid(kind, &uid);
+  ComPtr<ISchematicAttribute> attribute;
+  if (SUCCEEDED(hr)) {
+    hr = objectClass->CreateSchematicAttribute(BString(name).Get(), uid.Get(), attribute.Put());
+  }
+  if (SUCCEEDED(hr)) *made = attribute.As<I>();
+  if (SUCCEEDED(hr) && !*made) hr = E_NOINTERFACE;
+  return hr;
+}
 
 // The dataset "Transit" of the network file's workspace with its template,
 // element classes and a stored diagram of `diagramName`, made where they are

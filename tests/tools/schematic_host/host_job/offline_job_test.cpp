@@ -24,7 +24,7 @@ using transit_test::ReadFile;
 constexpr std::string_view kDumpStart = "-- dump\n";
 constexpr std::string_view kDumpEnd = "-- end of dump\n";
 
-struct Run {
+struct HostRun {
   bool ok = false;
   std::string failure;
   std::string out;  // standard output
@@ -32,14 +32,14 @@ struct Run {
 };
 
 // The host program run with `arguments` on the work folder.
-Run RunHost(const fs::path& work, const std::vector<std::string>& arguments) {
+HostRun RunHost(const fs::path& work, const std::vector<std::string>& arguments) {
   std::vector<std::string> command = {ORVO_HOST_PROGRAM, "--module", ORVO_SERVER_MODULE,
                                       "--work", work.string()};
   command.insert(command.end(), arguments.begin(), arguments.end());
   const fs::path log = work / "host.err";
   host::transit::ChildProcess program;
   host::transit::Status status = program.StartPiped(command, log);
-  Run run;
+  HostRun run;
   char buffer[1 << 16];
   for (ssize_t got; status.ok() && (got = program.Read(buffer, sizeof buffer)) > 0;)
     run.out.append(buffer, static_cast<size_t>(got));
@@ -85,7 +85,7 @@ class OfflineJobTest : public transit_test::FolderTest {
 };
 
 TEST_F(OfflineJobTest, TheSecondProcessReopensTheSavedDiagramDumpForDump) {
-  const Run job = RunHost(Folder(), {"--offline"});
+  const HostRun job = RunHost(Folder(), {"--offline"});
   ASSERT_TRUE(job.ok) << job.failure << "\n" << job.out << job.err;
   const std::vector<std::string> dumps = DumpsIn(job.out);
   ASSERT_EQ(dumps.size(), 2u) << job.out;
@@ -93,7 +93,7 @@ TEST_F(OfflineJobTest, TheSecondProcessReopensTheSavedDiagramDumpForDump) {
   EXPECT_TRUE(Holds(job.out, "the second process's dump is the first one's, byte for byte"));
 
   // A process of its own, run again, prints the same dump once more.
-  const Run again = RunHost(Folder(), {"--reopen"});
+  const HostRun again = RunHost(Folder(), {"--reopen"});
   ASSERT_TRUE(again.ok) << again.failure << "\n" << again.out << again.err;
   const std::vector<std::string> reopened = DumpsIn(again.out);
   ASSERT_EQ(reopened.size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(OfflineJobTest, TheSecondProcessReopensTheSavedDiagramDumpForDump) {
 }
 
 TEST_F(OfflineJobTest, EachStepTellsItsTimeOnStandardError) {
-  const Run job = RunHost(Folder(), {"--offline"});
+  const HostRun job = RunHost(Folder(), {"--offline"});
   ASSERT_TRUE(job.ok) << job.failure << "\n" << job.out << job.err;
   for (const char* step : {"import", "schema", "build", "edit", "save", "reopen"}) {
     EXPECT_TRUE(Holds(job.err, std::string(step) + ": done in ")) << step << "\n" << job.err;
@@ -127,7 +127,7 @@ TEST_F(OfflineJobTest, EachStepTellsItsTimeOnStandardError) {
 }
 
 TEST_F(OfflineJobTest, ThePictureHoldsOneShapePerElementOfTheReopenedDiagram) {
-  const Run job = RunHost(Folder(), {"--offline"});
+  const HostRun job = RunHost(Folder(), {"--offline"});
   ASSERT_TRUE(job.ok) << job.failure << "\n" << job.out << job.err;
   const std::vector<picture_test::SvgElement> picture =
       picture_test::ReadSvg(Folder() / "network.svg");
@@ -147,8 +147,66 @@ TEST_F(OfflineJobTest, ThePictureHoldsOneShapePerElementOfTheReopenedDiagram) {
   EXPECT_EQ(colours.size(), 3u);
 }
 
+// The lines of `output` that start with `prefix`, in order.
+std::vector<std::string> LinesStarting(std::string_view output, std::string_view prefix) {
+  std::vector<std::string> found;
+  std::istringstream lines{std::string(output)};
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  }
+  return found;
+}
+
+// The text of the host's section of that title, up to the next section.
+std::string SectionOf(std::string_view output, std::string_view title) {
+  const std::string header = "== " + std::string(title) + "\n";
+  const size_t start = output.find(header);
+  if (start == std::string_view::npos) return {};
+  const size_t end = output.find("\n== ", start + header.size());
+  return std::string(output.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+// Each run of the host is a new process: the class imported and given its
+// attributes by the first is loaded back from its rows by the second, and the
+// dataset of the older release, written anew and never saved, gives each the
+// attributes of its model and of their upgrade.
+TEST_F(OfflineJobTest, AttributesAreTheSameInTheNextProcess) {
+  const HostRun first = RunHost(Folder(), {"--offline"});
+  ASSERT_TRUE(first.ok) << first.failure << "\n" << first.out << first.err;
+  const HostRun second = RunHost(Folder(), {"--offline"});
+  ASSERT_TRUE(second.ok) << second.failure << "\n" << second.out << second.err;
+
+  const std::string imported = SectionOf(first.out, "import");
+  EXPECT_TRUE(Holds(imported, "gave Roads the attributes RoadName and Surface"));
+  EXPECT_TRUE(Holds(SectionOf(second.out, "import"), "loaded element class Roads back from its row"));
+  const std::vector<std::string> made = LinesStarting(imported, "  attribute ");
+  ASSERT_EQ(made.size(), 2u) << imported;
+  EXPECT_TRUE(Holds(made[0], "attribute RoadName (") && Holds(made[0], "InitString=\"NAME#\""))
+      << made[0];
+  EXPECT_TRUE(Holds(made[1], "attribute Surface (") && Holds(made[1], "value \"asphalt\""))
+      << made[1];
+  EXPECT_EQ(LinesStarting(SectionOf(second.out, "import"), "  attribute "), made);
+
+  const std::string older = SectionOf(first.out, "dataset of an older release");
+  const std::vector<std::string> legacy = LinesStarting(older, "  attribute ");
+  // The model's constant and field, and the function reading two fields of
+  // the associated feature upgraded to a dynamic attribute per field and a
+  // formatted one joining them under the function's name.
+  const char* const expected[] = {"attribute Scale (", "attribute Owner (", "attribute STATUS (",
+                                  "attribute KIND (", "attribute State ("};
+  ASSERT_EQ(legacy.size(), std::size(expected)) << older;
+  for (size_t index = 0; index < legacy.size(); ++index) {
+    EXPECT_TRUE(Holds(legacy[index], expected[index])) << legacy[index];
+  }
+  EXPECT_TRUE(Holds(legacy[0], "value \"10\"")) << legacy[0];
+  EXPECT_TRUE(Holds(legacy[2], "dynamic")) << legacy[2];
+  EXPECT_TRUE(Holds(legacy[4], "formatted")) << legacy[4];
+  EXPECT_EQ(LinesStarting(SectionOf(second.out, "dataset of an older release"), "  attribute "),
+            legacy);
+}
+
 TEST_F(OfflineJobTest, AReopenWithoutANetworkSaysSoAndFails) {
-  const Run reopen = RunHost(Folder(), {"--reopen"});
+  const HostRun reopen = RunHost(Folder(), {"--reopen"});
   EXPECT_FALSE(reopen.ok);
   EXPECT_TRUE(Holds(reopen.out, "no network.db to open")) << reopen.out;
 }

@@ -1,7 +1,7 @@
 // An element class of the main job's template with one attribute of each kind
 // kept in a field: the first save of a diagram creates the class's element
 // table in the network file with a field of each attribute, of the type its
-// kind gives (the source row's field type for the kinds that read one).
+// kind gives: the source table's field type for the kinds that copy one.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,7 +15,6 @@
 #include "framework/variant.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/table_interfaces.h"
-#include "host/geodatabase/uid.h"
 #include "host/geodatabase/workspace_interfaces.h"
 #include "interfaces/attributes.h"
 #include "interfaces/class_ids.h"
@@ -40,6 +39,8 @@ struct KindCase {
   // Gives the attribute what its kind needs; may be null.
   HRESULT (*configure)(ISchematicAttribute* attribute);
   FieldType fieldType;
+  // The field's name: the attribute's, unless the kind takes another.
+  const char16_t* fieldName = nullptr;
 };
 
 template <class I>
@@ -50,8 +51,8 @@ ComPtr<I> As(ISchematicAttribute* attribute) {
 HRESULT ReadLon(ISchematicAttribute* attribute) {
   return As<ISchematicAttributeAssociatedField>(attribute)->put_FieldName(BString(u"LON").Get());
 }
-HRESULT StaticLat(ISchematicAttribute* attribute) {
-  return As<ISchematicAttributeStatic>(attribute)->put_FieldName(BString(u"LAT").Get());
+HRESULT StaticLon(ISchematicAttribute* attribute) {
+  return As<ISchematicAttributeStatic>(attribute)->put_FieldName(BString(u"LON").Get());
 }
 HRESULT DynamicLat(ISchematicAttribute* attribute) {
   return As<ISchematicAttributeDynamic>(attribute)->put_FieldName(BString(u"LAT").Get());
@@ -78,8 +79,12 @@ HRESULT ShapePoints(ISchematicAttribute* attribute) {
 const KindCase kKinds[] = {
     {u"KindField", &CLSID_SchematicAttributeField, nullptr, kFieldString},
     {u"KindAssociatedField", &CLSID_SchematicAttributeAssociatedField, ReadLon, kFieldDouble},
-    {u"KindStatic", &CLSID_SchematicAttributeStatic, StaticLat, kFieldDouble},
-    {u"KindDynamic", &CLSID_SchematicAttributeDynamic, DynamicLat, kFieldDouble},
+    // A static attribute's field is named after the source field it copies.
+    {u"KindStatic", &CLSID_SchematicAttributeStatic, StaticLon, kFieldDouble, u"LON"},
+    // A dynamic attribute copies the source field of its own name, and makes
+    // a text field when the source has none of that name.
+    {u"LAT", &CLSID_SchematicAttributeDynamic, DynamicLat, kFieldDouble},
+    {u"KindDynamic", &CLSID_SchematicAttributeDynamic, DynamicLat, kFieldString},
     {u"KindConstantNumber", &CLSID_SchematicAttributeConstant, DoubleConstant, kFieldDouble},
     {u"KindConstantText", &CLSID_SchematicAttributeConstant, TextConstant, kFieldString},
     {u"KindGeometryY", &CLSID_SchematicAttributeGeometry, ShapeY, kFieldDouble},
@@ -122,13 +127,13 @@ class AttributeKindsTest : public ::testing::Test {
 
   void AddKind(const KindCase& kind) {
     SCOPED_TRACE(std::string(kind.name, kind.name + std::char_traits<char16_t>::length(kind.name)));
-    ComPtr<IUID> uid;
-    ASSERT_EQ(geodatabase::MakeUid(*kind.kind, &uid), S_OK);
     ComPtr<ISchematicAttribute> attribute;
-    ASSERT_EQ(stations_.As<ISchematicObjectClass>()->CreateSchematicAttribute(
-                  BString(kind.name).Get(), uid.Get(), attribute.Put()),
+    ASSERT_EQ(CreateAttribute(stations_.As<ISchematicObjectClass>().Get(), kind.name, *kind.kind,
+                              &attribute),
               S_OK);
-    if (kind.configure) ASSERT_EQ(kind.configure(attribute.Get()), S_OK);
+    if (kind.configure) {
+      ASSERT_EQ(kind.configure(attribute.Get()), S_OK);
+    }
     ComPtr<ISchematicAttributeManagement> modes = attribute.As<ISchematicAttributeManagement>();
     ASSERT_TRUE(modes);
     ASSERT_EQ(modes->put_StorageMode(AttributeStorageField), S_OK);
@@ -168,7 +173,8 @@ TEST_F(AttributeKindsTest, TheFirstSaveMakesAFieldOfEachKindOfItsType) {
   for (const KindCase& kind : kKinds) {
     SCOPED_TRACE(std::string(kind.name, kind.name + std::char_traits<char16_t>::length(kind.name)));
     LONG index = -1;
-    ASSERT_EQ(fields->FindField(BString(kind.name).Get(), &index), S_OK);
+    ASSERT_EQ(fields->FindField(BString(kind.fieldName ? kind.fieldName : kind.name).Get(), &index),
+              S_OK);
     ASSERT_GE(index, 0);
     ComPtr<IField> field;
     ASSERT_EQ(fields->get_Field(index, field.Put()), S_OK);
