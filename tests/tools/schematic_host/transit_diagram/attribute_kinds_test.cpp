@@ -4,31 +4,23 @@
 // kind gives: the source table's field type for the kinds that copy one.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "com/com_ptr.h"
 #include "framework/bstring.h"
-#include "framework/create_instance.h"
 #include "framework/variant.h"
-#include "host/geodatabase/ids.h"
 #include "host/geodatabase/table_interfaces.h"
-#include "host/geodatabase/workspace_interfaces.h"
 #include "interfaces/attributes.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/dataset_containers.h"
 #include "interfaces/diagram.h"
 #include "interfaces/object_classes.h"
-#include "module/library_module.h"
-#include "network_generator.h"
+#include "network_file_fixture.h"
 #include "storage/interfaces.h"
 #include "transit_diagram.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace host::transit_diagram;
 
 constexpr const char16_t* kDiagramName = u"Kinds";
@@ -99,30 +91,20 @@ const KindCase kKinds[] = {
 class AttributeKindsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(orvo::AttachLibraryModule(), S_OK);
-    file_ = fs::temp_directory_path() / ("attribute_kinds_" + std::to_string(::getpid()) + ".db");
-    ASSERT_TRUE(bench_network::WriteGridNetwork(file_, {30, 3}).ok());
-    ComPtr<IWorkspaceFactory> factory;
-    ASSERT_EQ(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER), S_OK);
-    ASSERT_EQ(factory->OpenFromFile(BString(file_.u16string()).Get(), workspace_.Put()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(network_.Open("attribute_kinds", {30, 3}));
     bool created = false;
-    ASSERT_EQ(PrepareTransitDataset(workspace_.Get(), kDiagramName, &dataset_, &template_,
+    ASSERT_EQ(PrepareTransitDataset(network_.Workspace(), kDiagramName, &dataset_, &template_,
                                     &created,
                                     {.stationX = true, .elements = TransitElements::kSavedOnceBuilt}),
               S_OK);
-    ASSERT_EQ(dataset_.As<ISchematicElementClassContainer>()->GetSchematicElementClass(
-                  BString(kStationClassName).Get(), stations_.Put()),
-              S_OK);
+    stations_ = transit_diagram_test::ElementClassOf(dataset_.Get(), kStationClassName);
     ASSERT_TRUE(stations_);
   }
   void TearDown() override {
     stations_ = nullptr;
     template_ = nullptr;
     dataset_ = nullptr;
-    workspace_ = nullptr;
-    orvo::DetachLibraryModule();
-    std::error_code ignored;
-    fs::remove(file_, ignored);
+    network_.Close();
   }
 
   void AddKind(const KindCase& kind) {
@@ -150,8 +132,7 @@ class AttributeKindsTest : public ::testing::Test {
     return fields;
   }
 
-  fs::path file_;
-  ComPtr<IWorkspace> workspace_;
+  transit_diagram_test::NetworkFile network_;
   ComPtr<ISchematicDataset> dataset_;
   ComPtr<ISchematicDiagramClass> template_;
   ComPtr<ISchematicElementClass> stations_;
