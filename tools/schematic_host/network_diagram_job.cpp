@@ -264,14 +264,8 @@ LONG FeatureClassCount(IMireloDiagram* diagram) {
 
 bool ShowNetworkDiagram(const JobSettings& settings) {
   Section("network diagram");
-  const std::filesystem::path file = std::filesystem::path(settings.work) / transit::kNetworkFile;
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) {
-    Line("no " + std::string(transit::kNetworkFile) + " to draw");
-    return false;
-  }
   ComPtr<IWorkspace> network;
-  if (FAILED(OpenWorkspaceFile(file.string(), &network))) return false;
+  if (!OpenNetworkFile(settings.work, &network)) return false;
   ComPtr<ISchematicDataset> dataset;
   ComPtr<ISchematicDiagramClass> diagramClass;
   bool created = false;

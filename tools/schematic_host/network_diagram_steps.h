@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "com/com_ptr.h"
+#include "host/geodatabase/workspace_interfaces.h"
 #include "interfaces/object_classes.h"
 #include "interfaces/schematic_dataset.h"
 #include "jobs.h"
@@ -25,6 +26,10 @@ inline constexpr transit_diagram::TransitOptions kJobTemplate{
     .elements = transit_diagram::TransitElements::kSavedOnceBuilt};
 // The picture of the reopened diagram, beside network.db.
 inline constexpr const char* kPictureFile = "network.svg";
+
+// The workspace of network.db of the work folder; false, saying so, when
+// there is none.
+bool OpenNetworkFile(const std::string& workFolder, ComPtr<IWorkspace>* network);
 
 // The dataset's class "Station"; null when it has none.
 ComPtr<ISchematicElementClass> StationClassOf(ISchematicDataset* dataset);

@@ -76,6 +76,16 @@ bool WritePicture(IMireloDiagram* diagram, const fs::path& file) {
 
 }  // namespace
 
+bool OpenNetworkFile(const std::string& workFolder, ComPtr<IWorkspace>* network) {
+  const fs::path file = fs::path(workFolder) / transit::kNetworkFile;
+  std::error_code error;
+  if (!fs::exists(file, error)) {
+    Line("no " + std::string(transit::kNetworkFile) + " in " + workFolder);
+    return false;
+  }
+  return SUCCEEDED(OpenWorkspaceFile(file.string(), network));
+}
+
 ComPtr<ISchematicElementClass> StationClassOf(ISchematicDataset* dataset) {
   ComPtr<ISchematicElementClass> stations;
   ComPtr<ISchematicElementClassContainer> classes =
@@ -139,14 +149,8 @@ bool ReopenInNewProcess(const JobSettings& settings, std::string* dump) {
 
 bool ShowReopenedNetworkDiagram(const std::string& workFolder) {
   Section("network diagram, in a second process");
-  const fs::path file = fs::path(workFolder) / transit::kNetworkFile;
-  std::error_code error;
-  if (!fs::exists(file, error)) {
-    Line("no " + std::string(transit::kNetworkFile) + " to open");
-    return false;
-  }
   ComPtr<IWorkspace> network;
-  if (FAILED(OpenWorkspaceFile(file.string(), &network))) return false;
+  if (!OpenNetworkFile(workFolder, &network)) return false;
   ComPtr<ISchematicDataset> dataset;
   ComPtr<ISchematicDiagramClass> diagramClass;
   bool created = false;

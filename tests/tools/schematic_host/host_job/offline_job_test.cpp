@@ -208,7 +208,7 @@ TEST_F(OfflineJobTest, AttributesAreTheSameInTheNextProcess) {
 TEST_F(OfflineJobTest, AReopenWithoutANetworkSaysSoAndFails) {
   const HostRun reopen = RunHost(Folder(), {"--reopen"});
   EXPECT_FALSE(reopen.ok);
-  EXPECT_TRUE(Holds(reopen.out, "no network.db to open")) << reopen.out;
+  EXPECT_TRUE(Holds(reopen.out, "no network.db in " + Folder().string())) << reopen.out;
 }
 
 }  // namespace
