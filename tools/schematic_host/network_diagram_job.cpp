@@ -171,17 +171,31 @@ HRESULT MoveEast(IMireloFeature* station) {
   return hr;
 }
 
-// The features of a type by name, `count` of them from the first or the last.
+// The first (or last) `count` features of a type by name, in name order: one
+// walk that keeps only those, so that picking a few costs what the walk does.
 std::vector<ComPtr<IMireloFeature>> FeaturesByName(IMireloDiagram* diagram, LONG elementType,
                                                    size_t count, bool last) {
-  std::vector<transit_diagram::NamedFeature> sorted;
+  using transit_diagram::NamedFeature;
+  // A heap of the best kept so far, the one to give up first on top.
+  const auto better = [last](const NamedFeature& a, const NamedFeature& b) {
+    return last ? b.name < a.name : a.name < b.name;
+  };
+  std::vector<NamedFeature> kept;
   std::vector<ComPtr<IMireloFeature>> chosen;
-  if (FAILED(transit_diagram::FeaturesByName(diagram, elementType, &sorted))) return chosen;
-  const size_t taken = std::min(count, sorted.size());
-  const size_t first = last ? sorted.size() - taken : 0;
-  for (size_t index = first; index < first + taken; ++index) {
-    chosen.push_back(sorted[index].feature);
-  }
+  const HRESULT hr =
+      transit_diagram::ForEachNamedFeature(diagram, elementType, [&](NamedFeature&& feature) {
+        if (kept.size() == count) {
+          if (count == 0 || !better(feature, kept.front())) return;
+          std::pop_heap(kept.begin(), kept.end(), better);
+          kept.pop_back();
+        }
+        kept.push_back(std::move(feature));
+        std::push_heap(kept.begin(), kept.end(), better);
+      });
+  if (FAILED(hr)) return chosen;
+  std::sort_heap(kept.begin(), kept.end(), better);
+  if (last) std::reverse(kept.begin(), kept.end());
+  for (NamedFeature& feature : kept) chosen.push_back(std::move(feature.feature));
   return chosen;
 }
 

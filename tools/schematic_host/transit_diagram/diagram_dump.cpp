@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -173,9 +174,8 @@ void DumpStoredOperations(IMireloDiagram* diagram, std::string* dump) {
 
 }  // namespace
 
-HRESULT FeaturesByName(IMireloDiagram* diagram, LONG elementType,
-                       std::vector<NamedFeature>* sorted) {
-  sorted->clear();
+HRESULT ForEachNamedFeature(IMireloDiagram* diagram, LONG elementType,
+                            const std::function<void(NamedFeature&&)>& visit) {
   ComPtr<IEnumMireloFeature> features;
   HRESULT hr = diagram->GetFeaturesByType(elementType, features.Put());
   if (FAILED(hr)) return hr;
@@ -183,8 +183,17 @@ HRESULT FeaturesByName(IMireloDiagram* diagram, LONG elementType,
   while (features && features->Next(feature.Put()) == S_OK && feature) {
     BString name;
     if (FAILED(hr = feature->get_Name(name.Put()))) return hr;
-    sorted->push_back({std::u16string(name.View()), feature});
+    visit({std::u16string(name.View()), feature});
   }
+  return S_OK;
+}
+
+HRESULT FeaturesByName(IMireloDiagram* diagram, LONG elementType,
+                       std::vector<NamedFeature>* sorted) {
+  sorted->clear();
+  const HRESULT hr = ForEachNamedFeature(
+      diagram, elementType, [&](NamedFeature&& feature) { sorted->push_back(std::move(feature)); });
+  if (FAILED(hr)) return hr;
   std::sort(sorted->begin(), sorted->end(),
             [](const NamedFeature& a, const NamedFeature& b) { return a.name < b.name; });
   return S_OK;

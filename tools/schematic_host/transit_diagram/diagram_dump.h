@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct NamedFeature {
   std::u16string name;
   ComPtr<IMireloFeature> feature;
 };
+
+// Hands each feature of `elementType` in `diagram` to `visit` with its name,
+// in the diagram's order; a name that cannot be read ends the walk.
+HRESULT ForEachNamedFeature(IMireloDiagram* diagram, LONG elementType,
+                            const std::function<void(NamedFeature&&)>& visit);
 
 // The features of `elementType` in `diagram`, sorted by name.
 HRESULT FeaturesByName(IMireloDiagram* diagram, LONG elementType,
