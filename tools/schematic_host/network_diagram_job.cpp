@@ -171,37 +171,58 @@ HRESULT MoveEast(IMireloFeature* station) {
   return hr;
 }
 
-// The first (or last) `count` features of a type by name, in name order: one
-// walk that keeps only those, so that picking a few costs what the walk does.
-std::vector<ComPtr<IMireloFeature>> FeaturesByName(IMireloDiagram* diagram, LONG elementType,
-                                                   size_t count, bool last) {
-  using transit_diagram::NamedFeature;
-  // A heap of the best kept so far, the one to give up first on top.
-  const auto better = [last](const NamedFeature& a, const NamedFeature& b) {
-    return last ? b.name < a.name : a.name < b.name;
-  };
-  std::vector<NamedFeature> kept;
+// The last `count` features of a type by name, in name order. One walk of the
+// elements (which hold their names, where a feature reads its name from its
+// record) keeps the names, copying one only when it is kept; the features of
+// those names are then looked up.
+std::vector<ComPtr<IMireloFeature>> LastFeaturesByName(IMireloDiagram* diagram, LONG elementType,
+                                                       size_t count) {
   std::vector<ComPtr<IMireloFeature>> chosen;
-  const HRESULT hr =
-      transit_diagram::ForEachNamedFeature(diagram, elementType, [&](NamedFeature&& feature) {
-        if (kept.size() == count) {
-          if (count == 0 || !better(feature, kept.front())) return;
-          std::pop_heap(kept.begin(), kept.end(), better);
-          kept.pop_back();
-        }
-        kept.push_back(std::move(feature));
-        std::push_heap(kept.begin(), kept.end(), better);
-      });
-  if (FAILED(hr)) return chosen;
-  std::sort_heap(kept.begin(), kept.end(), better);
-  if (last) std::reverse(kept.begin(), kept.end());
-  for (NamedFeature& feature : kept) chosen.push_back(std::move(feature.feature));
+  ComPtr<IMireloNet> net = ComPtr<IMireloDiagram>(diagram).As<IMireloNet>();
+  ComPtr<IEnumMireloElement> elements;
+  if (!net || FAILED(net->GetElementsByType(elementType, elements.Put())) || !elements) {
+    return chosen;
+  }
+  // A heap of the names kept so far, the first of them (the one to give up) on top.
+  std::vector<std::u16string> kept;
+  const auto later = [](const std::u16string& a, const std::u16string& b) { return b < a; };
+  ComPtr<IMireloElement> element;
+  while (count > 0 && elements->Next(element.Put()) == S_OK && element) {
+    BString name;
+    if (FAILED(element->get_Name(name.Put()))) return chosen;
+    if (kept.size() == count) {
+      if (name.View() <= std::u16string_view(kept.front())) continue;
+      std::pop_heap(kept.begin(), kept.end(), later);
+      kept.pop_back();
+    }
+    kept.emplace_back(name.View());
+    std::push_heap(kept.begin(), kept.end(), later);
+  }
+  std::sort_heap(kept.begin(), kept.end(), later);
+  for (auto name = kept.rbegin(); name != kept.rend(); ++name) {
+    ComPtr<IMireloFeature> feature;
+    if (SUCCEEDED(diagram->GetFeatureByName(elementType, BString(*name).Get(), feature.Put())) &&
+        feature) {
+      chosen.push_back(feature);
+    }
+  }
   return chosen;
 }
 
+// The first feature of a type in the diagram's order; null when it has none.
+ComPtr<IMireloFeature> FirstFeature(IMireloDiagram* diagram, LONG elementType) {
+  ComPtr<IMireloFeature> first;
+  transit_diagram::ForEachNamedFeature(diagram, elementType,
+                                       [&](std::u16string_view, IMireloFeature* feature) {
+                                         first = ComPtr<IMireloFeature>(feature);
+                                         return false;
+                                       });
+  return first;
+}
+
 // One edit session of the diagram's operation recorder: the last stations by
-// name moved, the first line by name removed and a station added through the
-// stations' feature class.
+// name moved, the first line the diagram gives removed and a station added
+// through the stations' feature class.
 bool EditThroughFeatures(IMireloDiagram* diagram) {
   ComPtr<IOperationRecorder> recorder;
   ComPtr<IMireloDiagramEdit> session = ComPtr<IMireloDiagram>(diagram).As<IMireloDiagramEdit>();
@@ -210,15 +231,15 @@ bool EditThroughFeatures(IMireloDiagram* diagram) {
   if (SUCCEEDED(hr)) hr = session->StartEdit(recorder.Get());
   if (!Tell(hr, "started an edit session", "start an edit session")) return false;
   const std::vector<ComPtr<IMireloFeature>> stations =
-      FeaturesByName(diagram, 1, kStationsMoved, true);
+      LastFeaturesByName(diagram, 1, kStationsMoved);
   for (const ComPtr<IMireloFeature>& station : stations) {
     if (SUCCEEDED(hr)) hr = MoveEast(station.Get());
   }
   Tell(hr, "moved the last " + std::to_string(stations.size()) + " stations by name east",
        "move the stations");
-  const std::vector<ComPtr<IMireloFeature>> lines = FeaturesByName(diagram, 2, 1, false);
-  HRESULT removed = lines.empty() ? E_FAIL : lines.front()->Delete();
-  Tell(removed, "removed the line " + (lines.empty() ? "" : FeatureName(lines.front().Get())),
+  const ComPtr<IMireloFeature> line = FirstFeature(diagram, 2);
+  HRESULT removed = line ? line->Delete() : E_FAIL;
+  Tell(removed, "removed the line " + (line ? FeatureName(line.Get()) : std::string()),
        "remove a line");
   ComPtr<IMireloFeatureClass> stationRows;
   ComPtr<ISchematicElementClass> stationClass;

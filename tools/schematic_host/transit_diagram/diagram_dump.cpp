@@ -174,8 +174,9 @@ void DumpStoredOperations(IMireloDiagram* diagram, std::string* dump) {
 
 }  // namespace
 
-HRESULT ForEachNamedFeature(IMireloDiagram* diagram, LONG elementType,
-                            const std::function<void(NamedFeature&&)>& visit) {
+HRESULT ForEachNamedFeature(
+    IMireloDiagram* diagram, LONG elementType,
+    const std::function<bool(std::u16string_view name, IMireloFeature* feature)>& visit) {
   ComPtr<IEnumMireloFeature> features;
   HRESULT hr = diagram->GetFeaturesByType(elementType, features.Put());
   if (FAILED(hr)) return hr;
@@ -183,7 +184,7 @@ HRESULT ForEachNamedFeature(IMireloDiagram* diagram, LONG elementType,
   while (features && features->Next(feature.Put()) == S_OK && feature) {
     BString name;
     if (FAILED(hr = feature->get_Name(name.Put()))) return hr;
-    visit({std::u16string(name.View()), feature});
+    if (!visit(name.View(), feature.Get())) break;
   }
   return S_OK;
 }
@@ -191,8 +192,11 @@ HRESULT ForEachNamedFeature(IMireloDiagram* diagram, LONG elementType,
 HRESULT FeaturesByName(IMireloDiagram* diagram, LONG elementType,
                        std::vector<NamedFeature>* sorted) {
   sorted->clear();
-  const HRESULT hr = ForEachNamedFeature(
-      diagram, elementType, [&](NamedFeature&& feature) { sorted->push_back(std::move(feature)); });
+  const HRESULT hr =
+      ForEachNamedFeature(diagram, elementType, [&](std::u16string_view name, IMireloFeature* feature) {
+        sorted->push_back({std::u16string(name), ComPtr<IMireloFeature>(feature)});
+        return true;
+      });
   if (FAILED(hr)) return hr;
   std::sort(sorted->begin(), sorted->end(),
             [](const NamedFeature& a, const NamedFeature& b) { return a.name < b.name; });

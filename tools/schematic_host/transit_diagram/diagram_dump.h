@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "com/com_ptr.h"
@@ -26,10 +27,12 @@ struct NamedFeature {
   ComPtr<IMireloFeature> feature;
 };
 
-// Hands each feature of `elementType` in `diagram` to `visit` with its name,
-// in the diagram's order; a name that cannot be read ends the walk.
-HRESULT ForEachNamedFeature(IMireloDiagram* diagram, LONG elementType,
-                            const std::function<void(NamedFeature&&)>& visit);
+// Hands each feature of `elementType` in `diagram` to `visit` with its name
+// (valid during the call), in the diagram's order, until `visit` answers
+// false; a name that cannot be read ends the walk with its failure.
+HRESULT ForEachNamedFeature(
+    IMireloDiagram* diagram, LONG elementType,
+    const std::function<bool(std::u16string_view name, IMireloFeature* feature)>& visit);
 
 // The features of `elementType` in `diagram`, sorted by name.
 HRESULT FeaturesByName(IMireloDiagram* diagram, LONG elementType,
