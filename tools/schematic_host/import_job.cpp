@@ -1,23 +1,31 @@
 // The import of a feature class of a second SQLite file, roads.db of the work
 // folder, into the template "NetworkMap": the first run makes the file with a
 // feature class of roads, imports it (an element class "Roads" and a data
-// source on the file) and saves the schema; every run then shows the class,
-// its data source, the unused data sources and whether the new data source is
-// used by stored rows.
+// source on the file), gives the class two attributes and saves the schema;
+// every run then shows the class,
+// its attributes with their parameters and values, its data source, the
+// unused data sources and whether the new data source is used by stored rows.
 #include <filesystem>
+#include <string>
 
 #include "com/com_ptr.h"
 #include "console.h"
 #include "framework/bstring.h"
 #include "framework/create_instance.h"
+#include "framework/variant.h"
 #include "host/geodatabase/field_interfaces.h"
 #include "host/geodatabase/ids.h"
 #include "host/geometry/interfaces.h"
 #include "interfaces/dataset.h"
 #include "interfaces/dataset_containers.h"
+#include "interfaces/attributes.h"
+#include "interfaces/class_ids.h"
 #include "interfaces/dataset_design.h"
+#include "interfaces/object_classes.h"
+#include "attribute_listing.h"
 #include "jobs.h"
 #include "network_dataset.h"
+#include "transit_diagram.h"
 
 namespace host {
 namespace {
@@ -75,6 +83,30 @@ ComPtr<Item> Lookup(ISchematicDataset* dataset, const char16_t* name,
   return found;
 }
 
+// Attributes given to the imported class, which the later runs load back: the
+// road's name from its source row and a constant.
+HRESULT AddRoadAttributes(ISchematicDataset* dataset) {
+  ComPtr<ISchematicElementClass> roads =
+      Lookup(dataset, kClassName, &ISchematicElementClassContainer::GetSchematicElementClass);
+  ComPtr<ISchematicObjectClass> owner = roads.As<ISchematicObjectClass>();
+  if (!owner) return E_FAIL;
+  HRESULT hr = dataset->put_DesignMode(VARIANT_TRUE);
+  ComPtr<ISchematicAttributeAssociatedField> name;
+  if (SUCCEEDED(hr)) {
+    hr = transit_diagram::CreateAttribute(owner.Get(), u"RoadName",
+                                          CLSID_SchematicAttributeAssociatedField, &name);
+  }
+  if (SUCCEEDED(hr)) hr = name->put_FieldName(BString(u"NAME").Get());
+  ComPtr<ISchematicAttributeConstant> surface;
+  if (SUCCEEDED(hr)) {
+    hr = transit_diagram::CreateAttribute(owner.Get(), u"Surface",
+                                          CLSID_SchematicAttributeConstant, &surface);
+  }
+  if (SUCCEEDED(hr)) hr = surface->put_ConstantValue(Variant(u"asphalt").Get());
+  dataset->put_DesignMode(VARIANT_FALSE);
+  return hr;
+}
+
 bool ImportRoads(const std::string& workFolder, ISchematicDataset* dataset) {
   ComPtr<ISchematicDiagramClass> network =
       Lookup(dataset, kTemplateName, &ISchematicDiagramClassContainer::GetSchematicDiagramClass);
@@ -87,6 +119,8 @@ bool ImportRoads(const std::string& workFolder, ISchematicDataset* dataset) {
   const std::string what =
       "the feature class Roads of " + std::string(kSourceFile) + " into " + Utf8(kTemplateName);
   return Tell(hr, "imported " + what, "import " + what) &&
+         Tell(AddRoadAttributes(dataset), "gave Roads the attributes RoadName and Surface",
+              "give Roads its attributes") &&
          Tell(dataset->SaveSchema(0, VARIANT_FALSE), "saved the schema", "save the schema");
 }
 
@@ -137,6 +171,7 @@ bool ShowImport(const std::string& workFolder) {
   Line("element class Roads: element type " + std::to_string(type) + ", object class " +
        std::to_string(objectClassId) + " of data source " + Utf8(sourceName.View()) + " (ID " +
        std::to_string(sourceId) + ")");
+  ShowAttributes(roads.Get());
   ShowUnused(dataset.Get());
   ComPtr<ISchematicDataSourceDesign> design = source.As<ISchematicDataSourceDesign>();
   VARIANT_BOOL used = VARIANT_FALSE;

@@ -13,7 +13,7 @@ bool RunJobs(const ServerModule& server, const JobSettings& settings) {
   const bool userDispatch = ShowUserDispatch(settings.work);
   const bool legacy = ShowLegacyModel(settings.work);
   const bool network = transit::ImportTransitNetwork(settings.transit);
-  const bool networkDiagram = network && ShowNetworkDiagram(settings.work);
+  const bool networkDiagram = network && ShowNetworkDiagram(settings);
   return registered && dataset && dataSources && facade && templates && diagrams && imported &&
          userDispatch && legacy && network && networkDiagram;
 }

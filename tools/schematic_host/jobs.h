@@ -12,7 +12,8 @@ struct ISchematicDataset;
 namespace host {
 
 struct JobSettings {
-  std::string work;  // the work folder
+  std::string module;  // the library's path, as given
+  std::string work;    // the work folder
   transit::TransitSettings transit;
 };
 
@@ -60,7 +61,14 @@ bool ShowUserDispatch(const std::string& workFolder);
 bool ShowLegacyModel(const std::string& workFolder);
 
 // The diagram of the whole network of network.db opened through the class
-// queries of a template over its tables: counts, feature classes, features.
-bool ShowNetworkDiagram(const std::string& workFolder);
+// queries of a template over its tables: counts, feature classes, features,
+// an edit session, the save and the dump; then the diagram reopened by a
+// second process, whose dump must be the same.
+bool ShowNetworkDiagram(const JobSettings& settings);
+
+// That second process (the host run with --reopen): the saved diagram opened
+// from its rows in load mode 1, its counts and dump, and its picture written
+// beside network.db.
+bool ShowReopenedNetworkDiagram(const std::string& workFolder);
 
 }  // namespace host

@@ -2,10 +2,13 @@
 // file older.db of the work folder anew with a dataset "Older" whose classes
 // the storage side made, leaves the dataset as release 3 would have (its
 // release and its legacy text model), then opens it as a new session, shows
-// the definitions the library imported from the model and tries a schema save,
+// the definitions the library imported from the model (the element classes'
+// attributes, upgraded from their older forms, with them) and tries a schema save,
 // which a dataset of an older release refuses.
 #include <filesystem>
+#include <type_traits>
 
+#include "attribute_listing.h"
 #include "com/com_ptr.h"
 #include "com/stream.h"
 #include "com/text.h"
@@ -52,6 +55,9 @@ constexpr StoredClass kStoredClasses[] = {
 
 // The model as the older release wrote it: each block names a class, its
 // parent and its query definition ("data source::SQL#parameters", field ids).
+// The stations' attributes are a constant, a field and a function reading
+// fields of the associated feature, which the import upgrades to a dynamic
+// attribute per field joined by a formatted one under the function's name.
 constexpr const char16_t* kModel =
     u"// Network model\r\n"
     u"DOCUMENT_TYPE\r\n{\r\nOverview\r\n1\r\nNULL\r\n"
@@ -59,7 +65,10 @@ constexpr const char16_t* kModel =
     u"DOCUMENT_TYPE\r\n{\r\nDetail\r\n2\r\nOverview\r\n"
     u"CURRENTDS::SELECT NAME FROM Feeders \\\r\n WHERE NAME = ?#KPW_DocumentName\r\nNAME\r\n}\r\n"
     u"GRAPHIC_TYPE\r\n{\r\nStations\r\n3\r\nNULL\r\n"
-    u"CURRENTDS::SELECT * FROM Stations WHERE FEEDER = ?#KPW_DocumentName\r\nOBJECTID\r\n}\r\n"
+    u"CURRENTDS::SELECT * FROM Stations WHERE FEEDER = ?#KPW_DocumentName\r\nOBJECTID\r\n"
+    u"ATTRIBUTE\r\n{\r\nAttributeConstant#Scale#10\r\nAttributeField#Owner#OWNER\r\n"
+    u"AttributeExecuteFunction#State#orvoSchematic.SchematicFeatureValue::"
+    u"GetAssociatedFeatureValue#OBJECT#STATUS#KIND\r\n}\r\n}\r\n"
     u"GRAPHIC_TYPE\r\n{\r\nSubstations\r\n4\r\nStations\r\n"
     u"CURRENTDS::SELECT * FROM Substations\r\nOBJECTID\r\n}\r\n"
     u"GRAPHIC_TYPE\r\n{\r\nLines\r\n5\r\nNULL\r\nCURRENTDS::SELECT * FROM "
@@ -188,6 +197,7 @@ void ShowEach(Enum* all, const std::string& kind, HRESULT (Class::*getParent)(Cl
     (next.Get()->*getParent)(parent.Put());
     Line(kind + " " + NameOf(next.Get()) +
          (parent ? " (parent " + NameOf(parent.Get()) + ")" : "") + ": " + QueryOf(next.Get()));
+    if constexpr (std::is_same_v<Class, ISchematicElementClass>) ShowAttributes(next.Get());
   }
 }
 

@@ -3,10 +3,13 @@
 // and drive its objects through CoCreateInstance and their interfaces.
 //
 //   schematic_host --module <path of liborvoSchematic.so> [--work <folder>]
-//                  [--data <folder>] [--offline]
+//                  [--data <folder>] [--offline] [--reopen] [--diagram-only]
 //
 // --data names the build folder where the transit package is kept and unpacked;
 // --offline imports the committed transit fixture without looking for it.
+// --reopen only opens the saved network diagram of the work folder again, as
+// the job's second process does; --diagram-only runs only the network diagram
+// steps, on the network.db already in the work folder (the scale run's).
 #include <string>
 #include <string_view>
 
@@ -22,13 +25,23 @@ struct Options {
   std::string work = ".";
   std::string data;  // the work folder unless given
   bool offline = false;
+  bool reopen = false;
+  bool diagramOnly = false;
 };
+
+// The switch an option sets; null for an option that takes a value.
+bool* FlagOf(std::string_view option, Options& options) {
+  if (option == "--offline") return &options.offline;
+  if (option == "--reopen") return &options.reopen;
+  if (option == "--diagram-only") return &options.diagramOnly;
+  return nullptr;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (option == "--offline") {
-      options.offline = true;
+    if (bool* flag = FlagOf(option, options)) {
+      *flag = true;
       continue;
     }
     if (i + 1 == argc) return false;
@@ -48,6 +61,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 host::JobSettings SettingsOf(const Options& options) {
   host::JobSettings settings;
+  settings.module = options.module;
   settings.work = options.work;
   settings.transit.work = options.work;
   settings.transit.data = options.data.empty() ? options.work : options.data;
@@ -63,7 +77,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     host::Line(
         "usage: schematic_host --module <path of liborvoSchematic.so> [--work <folder>] "
-        "[--data <folder>] [--offline]");
+        "[--data <folder>] [--offline] [--reopen] [--diagram-only]");
     return 2;
   }
   host::ServerModule server(com::Utf8ToUtf16(options.module));
@@ -72,5 +86,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   host::Line("loaded " + options.module);
+  if (options.reopen) return host::ShowReopenedNetworkDiagram(options.work) ? 0 : 1;
+  if (options.diagramOnly) return host::ShowNetworkDiagram(SettingsOf(options)) ? 0 : 1;
   return host::RunJobs(server, SettingsOf(options)) ? 0 : 1;
 }

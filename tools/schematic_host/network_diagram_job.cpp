@@ -2,7 +2,10 @@
 // element classes' queries on the file's "stations" and "lines": its element
 // counts, its in-memory feature classes and a few of their features, and what
 // the attributes of a few stations give; then an edit session through its
-// features, its save, and the diagram read back from the saved rows.
+// features, its save and its dump, and the diagram read back from the saved
+// rows by a second process, whose dump must be the same. Each step's time goes
+// to standard error.
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -21,25 +24,26 @@
 #include "interfaces/enumerators.h"
 #include "interfaces/features.h"
 #include "jobs.h"
+#include "storage/interfaces.h"
+#include "network_diagram_steps.h"
 #include "network_dataset.h"
 #include "replayed_operations.h"
+#include "transit/progress.h"
 #include "transit/transit_step.h"
+#include "diagram_dump.h"
 #include "transit_diagram.h"
 
 namespace host {
 namespace {
 
-constexpr const char16_t* kDiagramName = u"Subway";
 constexpr LONG kFeaturesShown = 3;
 // What the edit session does: the stations it moves and by how far (in
 // degrees), and the station it adds through the feature side.
 constexpr LONG kStationsMoved = 10;
 constexpr double kMoveDistance = 0.001;
 constexpr const char16_t* kAddedStation = u"Added station";
-// The load modes that build the elements from the class queries and that read
-// them back from their saved rows.
+// The load mode that builds the elements from the class queries.
 constexpr LONG kBuildingLoad = 4;
-constexpr LONG kSavedRowsLoad = 1;
 
 LONG CountElements(IMireloDiagram* diagram, LONG elementType) {
   ComPtr<IEnumMireloElement> elements;
@@ -103,13 +107,7 @@ std::string ValueText(const VARIANT& value) {
 
 // The first stations with what each attribute computed on demand gives for them.
 void ShowStationAttributes(ISchematicDataset* dataset, IMireloDiagram* diagram) {
-  ComPtr<ISchematicElementClass> stations;
-  ComPtr<ISchematicElementClassContainer> classes =
-      ComPtr<ISchematicDataset>(dataset).As<ISchematicElementClassContainer>();
-  if (classes) {
-    classes->GetSchematicElementClass(BString(transit_diagram::kStationClassName).Get(),
-                                      stations.Put());
-  }
+  ComPtr<ISchematicElementClass> stations = StationClassOf(dataset);
   ComPtr<ISchematicAttributeContainer> attributes = stations.As<ISchematicAttributeContainer>();
   ComPtr<IEnumMireloElement> elements;
   ComPtr<IMireloNet> net = ComPtr<IMireloDiagram>(diagram).As<IMireloNet>();
@@ -161,20 +159,6 @@ std::string Text(const Counts& counts) {
          ", lines: " + std::to_string(counts.lines);
 }
 
-// The first features of a type, at most `count` of them.
-std::vector<ComPtr<IMireloFeature>> FirstFeatures(IMireloDiagram* diagram, LONG elementType,
-                                                  LONG count) {
-  std::vector<ComPtr<IMireloFeature>> first;
-  ComPtr<IEnumMireloFeature> features;
-  if (FAILED(diagram->GetFeaturesByType(elementType, features.Put())) || !features) return first;
-  ComPtr<IMireloFeature> feature;
-  while (static_cast<LONG>(first.size()) < count && features->Next(feature.Put()) == S_OK &&
-         feature) {
-    first.push_back(feature);
-  }
-  return first;
-}
-
 // Moves the station's feature east.
 HRESULT MoveEast(IMireloFeature* station) {
   ComPtr<IGeometry> shape;
@@ -188,8 +172,58 @@ HRESULT MoveEast(IMireloFeature* station) {
   return hr;
 }
 
-// One edit session of the diagram's operation recorder: stations moved, a
-// line removed and a station added through the stations' feature class.
+// The last `count` features of a type by name, in name order. One walk of the
+// elements (which hold their names, where a feature reads its name from its
+// record) keeps the names, copying one only when it is kept; the features of
+// those names are then looked up.
+std::vector<ComPtr<IMireloFeature>> LastFeaturesByName(IMireloDiagram* diagram, LONG elementType,
+                                                       size_t count) {
+  std::vector<ComPtr<IMireloFeature>> chosen;
+  ComPtr<IMireloNet> net = ComPtr<IMireloDiagram>(diagram).As<IMireloNet>();
+  ComPtr<IEnumMireloElement> elements;
+  if (!net || FAILED(net->GetElementsByType(elementType, elements.Put())) || !elements) {
+    return chosen;
+  }
+  // A heap of the names kept so far, the first of them (the one to give up) on top.
+  std::vector<std::u16string> kept;
+  const auto later = [](const std::u16string& a, const std::u16string& b) { return b < a; };
+  ComPtr<IMireloElement> element;
+  while (count > 0 && elements->Next(element.Put()) == S_OK && element) {
+    BString name;
+    if (FAILED(element->get_Name(name.Put()))) return chosen;
+    if (kept.size() == count) {
+      if (name.View() <= std::u16string_view(kept.front())) continue;
+      std::pop_heap(kept.begin(), kept.end(), later);
+      kept.pop_back();
+    }
+    kept.emplace_back(name.View());
+    std::push_heap(kept.begin(), kept.end(), later);
+  }
+  std::sort_heap(kept.begin(), kept.end(), later);
+  for (auto name = kept.rbegin(); name != kept.rend(); ++name) {
+    ComPtr<IMireloFeature> feature;
+    if (SUCCEEDED(diagram->GetFeatureByName(elementType, BString(*name).Get(), feature.Put())) &&
+        feature) {
+      chosen.push_back(feature);
+    }
+  }
+  return chosen;
+}
+
+// The first feature of a type in the diagram's order; null when it has none.
+ComPtr<IMireloFeature> FirstFeature(IMireloDiagram* diagram, LONG elementType) {
+  ComPtr<IMireloFeature> first;
+  transit_diagram::ForEachNamedFeature(diagram, elementType,
+                                       [&](std::u16string_view, IMireloFeature* feature) {
+                                         first = ComPtr<IMireloFeature>(feature);
+                                         return false;
+                                       });
+  return first;
+}
+
+// One edit session of the diagram's operation recorder: the last stations by
+// name moved, the first line the diagram gives removed and a station added
+// through the stations' feature class.
 bool EditThroughFeatures(IMireloDiagram* diagram) {
   ComPtr<IOperationRecorder> recorder;
   ComPtr<IMireloDiagramEdit> session = ComPtr<IMireloDiagram>(diagram).As<IMireloDiagramEdit>();
@@ -198,14 +232,15 @@ bool EditThroughFeatures(IMireloDiagram* diagram) {
   if (SUCCEEDED(hr)) hr = session->StartEdit(recorder.Get());
   if (!Tell(hr, "started an edit session", "start an edit session")) return false;
   const std::vector<ComPtr<IMireloFeature>> stations =
-      FirstFeatures(diagram, 1, kStationsMoved);
+      LastFeaturesByName(diagram, 1, kStationsMoved);
   for (const ComPtr<IMireloFeature>& station : stations) {
     if (SUCCEEDED(hr)) hr = MoveEast(station.Get());
   }
-  Tell(hr, "moved " + std::to_string(stations.size()) + " stations east", "move the stations");
-  const std::vector<ComPtr<IMireloFeature>> lines = FirstFeatures(diagram, 2, 1);
-  HRESULT removed = lines.empty() ? E_FAIL : lines.front()->Delete();
-  Tell(removed, "removed the line " + (lines.empty() ? "" : FeatureName(lines.front().Get())),
+  Tell(hr, "moved the last " + std::to_string(stations.size()) + " stations by name east",
+       "move the stations");
+  const ComPtr<IMireloFeature> line = FirstFeature(diagram, 2);
+  HRESULT removed = line ? line->Delete() : E_FAIL;
+  Tell(removed, "removed the line " + (line ? FeatureName(line.Get()) : std::string()),
        "remove a line");
   ComPtr<IMireloFeatureClass> stationRows;
   ComPtr<ISchematicElementClass> stationClass;
@@ -213,7 +248,7 @@ bool EditThroughFeatures(IMireloDiagram* diagram) {
   ComPtr<IMireloFeatureClassContainer> container =
       ComPtr<IMireloDiagram>(diagram).As<IMireloFeatureClassContainer>();
   if (container && stationClass) container->GetFeatureClass(stationClass.Get(), stationRows.Put());
-  // The new station stands where the first one now stands.
+  // The new station stands where the first one moved now stands.
   HRESULT added = stationRows && !stations.empty() ? S_OK : E_FAIL;
   ComPtr<IGeometry> shape;
   if (SUCCEEDED(added)) added = stations.front()->get_ShapeCopy(shape.Put());
@@ -238,63 +273,106 @@ bool ShowReplayedOperations(ISchematicDataset* dataset) {
   return Tell(hr, "", report.failedStep) && report.reopened == report.replayed;
 }
 
+// The rows the save wrote into the element tables of the diagram's classes.
+LONG StoredRows(IMireloDiagram* diagram) {
+  ComPtr<IEnumMireloFeatureClass> featureClasses;
+  ComPtr<IMireloFeatureClassContainer> container =
+      ComPtr<IMireloDiagram>(diagram).As<IMireloFeatureClassContainer>();
+  if (!container || FAILED(container->get_FeatureClasses(featureClasses.Put()))) return 0;
+  LONG rows = 0;
+  ComPtr<IMireloFeatureClass> featureClass;
+  while (featureClasses && featureClasses->Next(featureClass.Put()) == S_OK && featureClass) {
+    ComPtr<IMireloFeatureClassImpl> impl = featureClass.As<IMireloFeatureClassImpl>();
+    ComPtr<IStoredElementClass> stored;
+    if (impl) impl->get_StoredElementClass(stored.Put());
+    ComPtr<ITable> table;
+    if (stored) stored->get_ElementTable(table.Put());
+    LONG count = 0;
+    if (table && SUCCEEDED(table->RowCount(nullptr, &count))) rows += count;
+  }
+  return rows;
+}
+
+LONG FeatureClassCount(IMireloDiagram* diagram) {
+  ComPtr<IEnumMireloFeatureClass> featureClasses;
+  ComPtr<IMireloFeatureClassContainer> container =
+      ComPtr<IMireloDiagram>(diagram).As<IMireloFeatureClassContainer>();
+  LONG count = 0;
+  if (!container || FAILED(container->get_FeatureClasses(featureClasses.Put()))) return 0;
+  ComPtr<IMireloFeatureClass> featureClass;
+  while (featureClasses && featureClasses->Next(featureClass.Put()) == S_OK && featureClass) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
-bool ShowNetworkDiagram(const std::string& workFolder) {
+bool ShowNetworkDiagram(const JobSettings& settings) {
   Section("network diagram");
-  const std::filesystem::path file = std::filesystem::path(workFolder) / transit::kNetworkFile;
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) {
-    Line("no " + std::string(transit::kNetworkFile) + " to draw");
-    return false;
-  }
   ComPtr<IWorkspace> network;
-  if (FAILED(OpenWorkspaceFile(file.string(), &network))) return false;
+  if (!OpenNetworkFile(settings.work, &network)) return false;
   ComPtr<ISchematicDataset> dataset;
   ComPtr<ISchematicDiagramClass> diagramClass;
   bool created = false;
+  transit::Progress schema("schema");
   HRESULT hr = transit_diagram::PrepareTransitDataset(network.Get(), kDiagramName, &dataset,
-                                                      &diagramClass, &created,
-                                                      {.stationX = true,
-                                                       .elements = transit_diagram::TransitElements::kSavedOnceBuilt});
+                                                      &diagramClass, &created, kJobTemplate);
+  schema.Finish();
   if (!Tell(hr,
-            created ? "made the template Transit with the classes TransitStations and "
-                      "TransitLines over the network's tables"
-                    : "found the template Transit",
-            "prepare the template Transit")) {
+            created ? "made the template Subway with the classes Station and Line over the "
+                      "network's tables, and its stored diagram"
+                    : "found the template Subway",
+            "prepare the template Subway")) {
     return false;
   }
   ComPtr<IMireloDiagram> diagram;
+  transit::Progress build("build");
   hr = transit_diagram::OpenTransitDiagram(diagramClass.Get(), kDiagramName, &diagram,
                                            kBuildingLoad);
+  build.Finish();
   if (!Tell(hr, "opened the diagram " + Utf8(kDiagramName) + " through the class queries",
             "open the diagram " + Utf8(kDiagramName))) {
     return false;
   }
-  Line(Text(CountsOf(diagram.Get())));
+  Line(Text(CountsOf(diagram.Get())) +
+       ", feature classes: " + std::to_string(FeatureClassCount(diagram.Get())));
   ShowFeatureClasses(diagram.Get());
   ShowStationAttributes(dataset.Get(), diagram.Get());
-  if (!EditThroughFeatures(diagram.Get())) return false;
-  const Counts edited = CountsOf(diagram.Get());
-  Line(Text(edited));
-  if (!Tell(diagram->Save(nullptr), "saved the diagram " + Utf8(kDiagramName),
-            "save the diagram " + Utf8(kDiagramName)) ||
-      !Tell(diagram.As<IMireloDiagramImpl>()->Detach(), "closed the diagram",
+  transit::Progress edit("edit");
+  const bool edited = EditThroughFeatures(diagram.Get());
+  edit.Finish();
+  if (!edited) return false;
+  Line(Text(CountsOf(diagram.Get())));
+  transit::Progress save("save");
+  hr = diagram->Save(nullptr);
+  save.Finish();
+  if (!Tell(hr, "saved the diagram " + Utf8(kDiagramName),
+            "save the diagram " + Utf8(kDiagramName))) {
+    return false;
+  }
+  Line("stored rows: " + std::to_string(StoredRows(diagram.Get())));
+  std::string dump;
+  hr = transit_diagram::DumpDiagram(diagram.Get(), StationClassOf(dataset.Get()).Get(), &dump);
+  if (!Tell(hr, "the dump of the saved diagram:", "dump the diagram")) return false;
+  PrintDump(dump);
+  if (!Tell(diagram.As<IMireloDiagramImpl>()->Detach(), "closed the diagram",
             "close the diagram")) {
     return false;
   }
   diagram = nullptr;
-  hr = transit_diagram::OpenTransitDiagram(diagramClass.Get(), kDiagramName, &diagram,
-                                           kSavedRowsLoad);
-  if (!Tell(hr, "opened the diagram " + Utf8(kDiagramName) + " again from its saved rows",
-            "open the diagram " + Utf8(kDiagramName) + " again")) {
-    return false;
-  }
-  const Counts reopened = CountsOf(diagram.Get());
-  Line(Text(reopened) + (reopened == edited ? ", as saved" : ", not as saved"));
-  const HRESULT closed = diagram.As<IMireloDiagramImpl>()->Detach();
+  transit::Progress reopen("reopen");
+  std::string reopened;
+  const bool ranAgain = ReopenInNewProcess(settings, &reopened);
+  reopen.Finish();
+  if (!ranAgain) return false;
+  const bool same = reopened == dump;
+  Line(same ? "the second process's dump is the first one's, byte for byte"
+            : "the second process's dump differs from the first one's");
+  transit::Progress replay("replay");
   const bool replayed = ShowReplayedOperations(dataset.Get());
-  return Tell(closed, "", "close the diagram") && reopened == edited && replayed;
+  replay.Finish();
+  return same && replayed;
 }
 
 }  // namespace host

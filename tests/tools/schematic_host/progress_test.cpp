@@ -36,7 +36,7 @@ TEST_F(ProgressTest, NoLineComesBeforeTheIntervalAndTheEndGivesOneLine) {
   progress.Tick("staging stops.json (1 of 9)");
   progress.Finish();
   progress.Finish();
-  EXPECT_TRUE(std::regex_match(Collected(out_), std::regex("import: done in 0\\.[0-9] s\n")))
+  EXPECT_TRUE(std::regex_match(Collected(out_), std::regex("import: done in 0\\.[0-9]{3} s\n")))
       << Collected(out_);
 }
 

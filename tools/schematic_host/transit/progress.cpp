@@ -19,7 +19,7 @@ void Progress::Finish() {
   if (finished_) return;
   finished_ = true;
   // The process keeps the "C" locale, so the decimal point is always ".".
-  std::fprintf(out_, "%s: done in %.1f s\n", step_.c_str(), Seconds());
+  std::fprintf(out_, "%s: done in %.3f s\n", step_.c_str(), Seconds());
   std::fflush(out_);
 }
 

@@ -69,21 +69,6 @@ HRESULT Texts(std::initializer_list<const char16_t*> texts, Variant* value) {
   return S_OK;
 }
 
-// A new attribute of `kind` in the class, as its kind interface I.
-template <class I>
-HRESULT CreateAttribute(ISchematicObjectClass* objectClass, const char16_t* name, const CLSID& kind,
-                        ComPtr<I>* made) {
-  ComPtr<IUID> uid;
-  HRESULT hr = geodatabase::MakeUid(kind, &uid);
-  ComPtr<ISchematicAttribute> attribute;
-  if (SUCCEEDED(hr)) {
-    hr = objectClass->CreateSchematicAttribute(BString(name).Get(), uid.Get(), attribute.Put());
-  }
-  if (SUCCEEDED(hr)) *made = attribute.As<I>();
-  if (SUCCEEDED(hr) && !*made) hr = E_NOINTERFACE;
-  return hr;
-}
-
 // Neither kept nor computed by a load: evaluated when asked for, so the load
 // costs what it did without it.
 HRESULT ComputeOnDemand(ISchematicAttribute* attribute) {
@@ -216,12 +201,14 @@ HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
                   const ClassDefinition& definition, TransitOptions options,
                   ComPtr<ISchematicElementClass>* made) {
   const bool withX = options.stationX && definition.elementType == 1;
+  const bool withColor = options.lineColor && definition.elementType == 2;
   HRESULT hr = dataset->CreateSchematicElementClass(BString(definition.name).Get(),
                                                     definition.elementType, made->Put());
   ComPtr<ISchematicObjectClass> query = made->As<ISchematicObjectClass>();
   if (SUCCEEDED(hr) && !query) hr = E_NOINTERFACE;
   std::u16string sql = std::u16string(u"SELECT ") + definition.columns;
   if (withX) sql += u", SHAPE";
+  if (withColor) sql += u", COLOR";
   LONG sourceClassId = -1;
   if (SUCCEEDED(hr) && definition.namesSourceRows) {
     hr = ObjectClassIdOf(network, definition.table, &sourceClassId);
@@ -244,6 +231,7 @@ HRESULT MakeClass(IWorkspace* network, ISchematicDataset* dataset,
     if (SUCCEEDED(hr)) hr = AddStationAttributes(query.Get(), dataSource);
   }
   if (SUCCEEDED(hr) && withX) hr = AddStationX(query.Get());
+  if (SUCCEEDED(hr) && withColor) hr = AddFieldAttribute(query.Get(), kLineColorAttribute, u"COLOR");
   if (SUCCEEDED(hr)) hr = diagramClass->AssociateSchematicElementClass(made->Get());
   return hr;
 }

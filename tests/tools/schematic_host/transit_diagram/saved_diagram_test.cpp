@@ -3,9 +3,6 @@
 // built at every load bring a removed line back from their query.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "com/com_ptr.h"
@@ -19,13 +16,11 @@
 #include "interfaces/diagram.h"
 #include "interfaces/enumerators.h"
 #include "interfaces/features.h"
-#include "module/library_module.h"
-#include "network_generator.h"
+#include "network_file_fixture.h"
 #include "transit_diagram.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace host::transit_diagram;
 
 constexpr const char16_t* kDiagramName = u"Grid";
@@ -74,25 +69,14 @@ void PrintTo(const SavedCase& test, std::ostream* out) {
 
 class SavedTransitDiagramTest : public ::testing::TestWithParam<SavedCase> {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(orvo::AttachLibraryModule(), S_OK);
-    file_ = fs::temp_directory_path() / ("saved_transit_" + std::to_string(::getpid()) + ".db");
-    ASSERT_TRUE(bench_network::WriteGridNetwork(file_, {30, 11}).ok());
-    ComPtr<IWorkspaceFactory> factory;
-    ASSERT_EQ(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER), S_OK);
-    ASSERT_EQ(factory->OpenFromFile(BString(file_.u16string()).Get(), workspace_.Put()), S_OK);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(network_.Open("saved_transit", {30, 11})); }
   void TearDown() override {
     template_ = nullptr;
     dataset_ = nullptr;
-    workspace_ = nullptr;
-    orvo::DetachLibraryModule();
-    std::error_code ignored;
-    fs::remove(file_, ignored);
+    network_.Close();
   }
 
-  fs::path file_;
-  ComPtr<IWorkspace> workspace_;
+  transit_diagram_test::NetworkFile network_;
   ComPtr<ISchematicDataset> dataset_;
   ComPtr<ISchematicDiagramClass> template_;
 };
@@ -100,7 +84,7 @@ class SavedTransitDiagramTest : public ::testing::TestWithParam<SavedCase> {
 TEST_P(SavedTransitDiagramTest, AnEditedDiagramOpensAgainFromItsSavedRows) {
   const SavedCase& test = GetParam();
   bool created = false;
-  ASSERT_EQ(PrepareTransitDataset(workspace_.Get(), kDiagramName, &dataset_, &template_, &created,
+  ASSERT_EQ(PrepareTransitDataset(network_.Workspace(), kDiagramName, &dataset_, &template_, &created,
                                   {.elements = test.elements}),
             S_OK);
   ComPtr<IMireloDiagram> diagram;

@@ -3,10 +3,7 @@
 // elements, for their features and for the stored diagram.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -23,14 +20,13 @@
 #include "interfaces/elements.h"
 #include "interfaces/enumerators.h"
 #include "interfaces/features.h"
-#include "module/library_module.h"
+#include "network_file_fixture.h"
 #include "network_generator.h"
 #include "storage/interfaces.h"
 #include "transit_diagram.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace host::transit_diagram;
 
 constexpr const char16_t* kDiagramName = u"Grid";
@@ -56,11 +52,8 @@ double NumberOf(const Variant& value) {
 class StationAttributesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(orvo::AttachLibraryModule(), S_OK);
-    file_ = fs::temp_directory_path() /
-            ("station_attributes_" + std::to_string(::getpid()) + ".db");
     const bench_network::GridNetwork network{40, 7};
-    ASSERT_TRUE(bench_network::WriteGridNetwork(file_, network).ok());
+    ASSERT_NO_FATAL_FAILURE(network_.Open("station_attributes", network));
     ASSERT_TRUE(bench_network::ForEachGridElement(
                     network,
                     [&](const bench_network::StationRecord& station) {
@@ -73,19 +66,13 @@ class StationAttributesTest : public ::testing::Test {
                       return bench_network::Status::Ok();
                     })
                     .ok());
-    ComPtr<IWorkspaceFactory> factory;
-    ASSERT_EQ(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER), S_OK);
-    ASSERT_EQ(factory->OpenFromFile(BString(file_.u16string()).Get(), workspace_.Put()), S_OK);
     bool created = false;
-    ASSERT_EQ(PrepareTransitDataset(workspace_.Get(), kDiagramName, &dataset_, &template_, &created,
+    ASSERT_EQ(PrepareTransitDataset(network_.Workspace(), kDiagramName, &dataset_, &template_, &created,
                                     Options()),
               S_OK);
     EXPECT_TRUE(created);
-    ComPtr<ISchematicElementClass> stations;
-    ASSERT_EQ(dataset_.As<ISchematicElementClassContainer>()->GetSchematicElementClass(
-                  BString(kStationClassName).Get(), stations.Put()),
-              S_OK);
-    attributes_ = stations.As<ISchematicAttributeContainer>();
+    attributes_ = transit_diagram_test::ElementClassOf(dataset_.Get(), kStationClassName)
+                      .As<ISchematicAttributeContainer>();
     ASSERT_TRUE(attributes_);
   }
   virtual TransitOptions Options() const { return {}; }
@@ -93,10 +80,7 @@ class StationAttributesTest : public ::testing::Test {
     attributes_ = nullptr;
     template_ = nullptr;
     dataset_ = nullptr;
-    workspace_ = nullptr;
-    orvo::DetachLibraryModule();
-    std::error_code ignored;
-    fs::remove(file_, ignored);
+    network_.Close();
   }
 
   // The attribute's value for the object, failing the test when the
@@ -133,10 +117,9 @@ class StationAttributesTest : public ::testing::Test {
     for (const char16_t* className : {kStationClassName, kLineClassName}) {
       SCOPED_TRACE(com::Utf16ToUtf8(className));
       const bool shaped = asked && std::u16string_view(className) == kStationClassName;
-      ComPtr<ISchematicElementClass> elementClass;
-      ASSERT_EQ(dataset_.As<ISchematicElementClassContainer>()->GetSchematicElementClass(
-                    BString(className).Get(), elementClass.Put()),
-                S_OK);
+      ComPtr<ISchematicElementClass> elementClass =
+          transit_diagram_test::ElementClassOf(dataset_.Get(), className);
+      ASSERT_TRUE(elementClass);
       BString query;
       ASSERT_EQ(elementClass.As<ISchematicObjectClass>()->get_QuerySQLRequest(query.Put()), S_OK);
       EXPECT_EQ(query.View().find(u"SHAPE") != std::u16string_view::npos, shaped)
@@ -148,9 +131,8 @@ class StationAttributesTest : public ::testing::Test {
     }
   }
 
-  fs::path file_;
+  transit_diagram_test::NetworkFile network_;
   std::map<std::u16string, Station> stations_;
-  ComPtr<IWorkspace> workspace_;
   ComPtr<ISchematicDataset> dataset_;
   ComPtr<ISchematicDiagramClass> template_;
   ComPtr<ISchematicAttributeContainer> attributes_;
