@@ -196,11 +196,9 @@ HRESULT MireloDrawing::get_Modified(VARIANT_BOOL* modified) {
 }
 
 HRESULT MireloDrawing::CreateFeature(ULONG id, IRowBuffer* buffer) {
-  const HRESULT hr = BringBack([this](IMireloNetImpl* net) {
-    return net->AddDrawing(static_cast<IMireloDrawingImpl*>(this));
-  });
-  if (FAILED(hr)) return hr;
-  return MireloElement::CreateFeature(id, buffer);
+  return BringBack(
+      [this](IMireloNetImpl* net) { return net->AddDrawing(static_cast<IMireloDrawingImpl*>(this)); },
+      [&] { return MireloElement::CreateFeature(id, buffer); });
 }
 
 HRESULT MireloDrawing::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL releaseClass) {
