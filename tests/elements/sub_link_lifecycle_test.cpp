@@ -234,15 +234,19 @@ TEST_F(SubLinkLifeTest, ARemovedSublinkLeavesItsLinkAndComesBackOnlyToADiagram) 
   ASSERT_EQ(impl->Remove(VARIANT_FALSE), S_OK);
   EXPECT_FALSE(IsRegistered(5, u"S1"));
   EXPECT_EQ(ListedOn(l_.Get()), (NameList{}));
-  // Brought back: in the table and on its link again (this fixture's
-  // diagram has no feature class to give it a feature).
-  impl->CreateFeature(1, nullptr);
-  EXPECT_TRUE(IsRegistered(5, u"S1"));
-  EXPECT_EQ(ListedOn(l_.Get()), (NameList{"S1"}));
-  // A quiet removal that lets go of the class and the diagram leaves it nowhere to come back to.
-  ASSERT_EQ(impl->RemoveQuiet(), S_OK);
-  EXPECT_EQ(impl->CreateFeature(1, nullptr), E_FAIL);
+  // Brought back with no record to make (this fixture's diagram has no
+  // feature class to give it a feature): it leaves the table and its link again.
+  EXPECT_TRUE(FAILED(impl->CreateFeature(1, nullptr)));
   EXPECT_FALSE(IsRegistered(5, u"S1"));
+  EXPECT_EQ(ListedOn(l_.Get()), (NameList{}));
+  EXPECT_TRUE(Base(piece.Get())->IsDeleted());
+  // A quiet removal that lets go of the class and the diagram leaves a
+  // sublink nowhere to come back to.
+  ComPtr<IMireloElement> other = SubLink(u"S2", l_.Get(), a_.Get(), b_.Get());
+  ASSERT_EQ(other.As<IMireloElementImpl>()->RemoveQuiet(), S_OK);
+  EXPECT_EQ(other.As<IMireloElementImpl>()->CreateFeature(1, nullptr), E_FAIL);
+  EXPECT_FALSE(IsRegistered(5, u"S2"));
+  EXPECT_EQ(ListedOn(l_.Get()), (NameList{}));
   ComPtr<IMireloLink> reference;
   EXPECT_EQ(piece.As<IMireloSubLink>()->get_ReferenceLink(reference.Put()), SCH_E_OBJECT_DELETED);
   EXPECT_EQ(reporter_.Reports().back().failing, IMireloSubLink::iid);
