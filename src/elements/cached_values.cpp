@@ -24,6 +24,9 @@ HRESULT CachedValues::Get(std::u16string_view name, VARIANT* value) const {
 }
 
 HRESULT CachedValues::Set(std::u16string_view name, const VARIANT& value) {
+  // The list is in use from the first keep on, even one whose copy fails:
+  // names not kept then answer E_FAIL.
+  used_ = true;
   return com::Guarded([&] {
     Variant copy;
     const HRESULT hr = VariantCopyInd(copy.Put(), const_cast<VARIANT*>(&value));
@@ -34,7 +37,6 @@ HRESULT CachedValues::Set(std::u16string_view name, const VARIANT& value) {
     } else {
       entries_.push_back({BString(name), std::move(copy)});
     }
-    used_ = true;
     return S_OK;
   });
 }

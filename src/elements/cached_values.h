@@ -5,8 +5,8 @@
 // most: a short list walked by name, letter case aside, as the library's other
 // named values compare, with a value copied in (references read through) and
 // copied out. It answers as a property set made on the first value kept
-// would: S_FALSE for every name until a value is kept, E_FAIL afterwards for a
-// name not kept.
+// would: S_FALSE for every name until a value is first kept (whether or not
+// its copy succeeds), E_FAIL afterwards for a name not kept.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +21,7 @@ namespace orvo {
 class CachedValues {
  public:
   // S_OK and a copy of the value of `name`; S_FALSE while no value was ever
-  // kept, E_FAIL for a name not kept.
+  // set, E_FAIL for a name not kept.
   HRESULT Get(std::u16string_view name, VARIANT* value) const;
   // Keeps a copy of `value` under `name`, replacing the value of an equal name.
   HRESULT Set(std::u16string_view name, const VARIANT& value);

@@ -90,6 +90,25 @@ TEST_F(AttributeValueTest, ClearStoredValueRemovesTheCachedValue) {
   EXPECT_EQ(impl->ClearStoredValue(Identity(object)), S_OK);
 }
 
+// An object keeps the value under the attribute's name of the moment: a
+// renamed attribute reads, writes and clears under its new name.
+TEST_F(AttributeValueTest, ARenamedAttributeCachesUnderItsNewName) {
+  ComPtr<ISchematicAttribute> attribute = CreateAttribute(NewClass(u"Elements"), u"Length");
+  ComPtr<ISchematicAttributeImpl> impl = As<ISchematicAttributeImpl>(attribute.Get());
+  Test(attribute.Get())->computedValue = Variant(LONG(7));
+  ASSERT_EQ(attribute->put_Name(BString(u"Width").Get()), S_OK);
+  ComPtr<CachingObject> object = NewObject();
+  object->data[u"Length"] = Variant(LONG(1));
+  Variant value;
+  ASSERT_EQ(attribute->GetValue(Identity(object), value.GetAddress()), S_OK);
+  EXPECT_EQ(value.Get().lVal, 7);
+  ASSERT_EQ(object->data.count(u"Width"), 1u);
+  EXPECT_EQ(object->data[u"Width"].Get().lVal, 7);
+  EXPECT_EQ(impl->ClearStoredValue(Identity(object)), S_OK);
+  EXPECT_EQ(object->data.count(u"Width"), 0u);
+  EXPECT_EQ(object->data.count(u"Length"), 1u);
+}
+
 TEST_F(AttributeValueTest, TypeDisplayNameComesFromTheStringTable) {
   struct Case {
     CLSID kind;

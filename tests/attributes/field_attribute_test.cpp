@@ -327,6 +327,7 @@ TEST_F(FieldAttributeTest, InMemoryObjectReadsItsRowThroughItsClass) {
       {"several are joined", 1, 2, {u"A", u"B"}, S_OK, "BSTR 12-x", {"field A", "field B"}},
       {"a class not filled from its query reads the query row", 0, 1, {u"A"}, S_OK, "I4 12",
        {"query A"}},
+      {"nor does a class of mode 2", 2, 2, {u"A"}, S_OK, "I4 12", {"query A"}},
       {"on demand reads the query row", 1, 0, {u"B"}, S_OK, "BSTR x", {"query B"}},
       {"S_FALSE passes", 1, 1, {u"Missing"}, S_FALSE, "EMPTY", {"field Missing"}},
       {"a failed read falls back on the predefined name", 1, 1, {u"SCH_ObjectName"}, S_OK,

@@ -99,6 +99,21 @@ TEST_F(ElementBaseTest, TheValueCacheAnswersByNameWhateverTheCase) {
   EXPECT_EQ(cache->GetUserData(BString(u"Width").Get(), value.Put()), E_FAIL);
 }
 
+// The cache exists from its first write on, even one whose value cannot be
+// copied: from then a name not kept is E_FAIL, no longer S_FALSE.
+TEST_F(ElementBaseTest, AValueThatCannotBeCopiedStillStartsTheValueCache) {
+  ComPtr<IMireloObjectImpl> cache = Add(1, u"N1").As<IMireloObjectImpl>();
+  ASSERT_TRUE(cache);
+  VARIANT dangling;
+  VariantInit(&dangling);
+  dangling.vt = VT_BYREF | VT_I4;
+  dangling.plVal = nullptr;
+  EXPECT_TRUE(FAILED(cache->SetUserData(BString(u"Width").Get(), dangling)));
+  Variant value;
+  EXPECT_EQ(cache->GetUserData(BString(u"Width").Get(), value.Put()), E_FAIL);
+  EXPECT_EQ(cache->RemoveUserData(BString(u"Width").Get()), S_FALSE);
+}
+
 TEST_F(ElementBaseTest, InitialPropertiesMarkTheirChangeOnlyThroughThePublicSide) {
   ComPtr<IMireloElement> element = Add(1, u"N1");
   ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();

@@ -269,6 +269,27 @@ TEST_F(EndNodeTest, AFoundNodeIsMadeDisplayedAndOneWithoutAFeatureIsTakenAsItIs)
   EXPECT_EQ(feature->displayed, VARIANT_TRUE);
 }
 
+// An end attribute's value names the node as it reads as a text.
+TEST_F(EndNodeTest, AnEndValueOfAnyTypeNamesTheNodeItReadsAs) {
+  struct Case {
+    const char* label;
+    Variant value;
+    const char16_t* node;
+  };
+  const Case cases[] = {
+      {"a text", Variant(u"B"), u"B"},
+      {"a whole number", Variant(LONG{7}), u"7"},
+      {"a real number", Variant(2.5), u"2.5"},
+  };
+  SetQueryMode(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<IMireloElement> node = NodeIn(c.node);
+    ComPtr<IMireloElement> link = LinkWith(u"L1", {MakeValueAttribute(u"OriginNode", c.value)});
+    EXPECT_EQ(EndName(link.Get(), true), c.node);
+  }
+}
+
 TEST_F(EndNodeTest, WithoutADefaultNodeClassNoNodeIsMadeAndTheNameIsKept) {
   net_double_->defaultNodeClass = nullptr;
   ComPtr<IMireloElement> link = LinkWith(u"L1", {MakeValueAttribute(u"OriginNode", Variant(u"N9"))});

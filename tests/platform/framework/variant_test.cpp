@@ -8,6 +8,7 @@
 
 #include "com/bstr.h"
 #include "com/com_object.h"
+#include "com/safearray.h"
 
 namespace {
 
@@ -198,6 +199,41 @@ TEST(VariantTest, PlainValuesCopyAsVariantCopyDoes) {
   const Variant copy(reference);
   EXPECT_EQ(copy.Type(), VT_BYREF | VT_I4);
   EXPECT_EQ(copy.Get().plVal, &referenced);
+}
+
+// Values that own something are duplicated by both copies, never shared: a
+// text and an array of their own, one more reference on an object.
+TEST(VariantTest, OwningValuesAreDuplicatedByEitherCopy) {
+  ComPtr<Counted> object = MakeCounted();
+  const ULONG base = object->References();
+  const Variant text(u"owned");
+  const Variant interfaced(static_cast<IUnknown*>(object.Get()));
+  Variant array;
+  VARIANT* slot = array.Put();
+  slot->parray = SafeArrayCreateVector(VT_I4, 0, 3);
+  slot->vt = VT_ARRAY | VT_I4;
+  ASSERT_NE(array.Get().parray, nullptr);
+  for (const Variant* source : std::vector<const Variant*>{&text, &interfaced, &array}) {
+    SCOPED_TRACE(source->Type());
+    {
+      const Variant constructed(source->Get());
+      Variant copied(LONG{1});
+      ASSERT_EQ(copied.Copy(&source->Get()), S_OK);
+      for (const Variant* copy : std::vector<const Variant*>{&constructed, &copied}) {
+        EXPECT_EQ(copy->Type(), source->Type());
+        if (source->Type() == VT_BSTR) {
+          EXPECT_NE(copy->Get().bstrVal, source->Get().bstrVal);
+          EXPECT_EQ(std::u16string_view(copy->Get().bstrVal), u"owned");
+        } else if (source->Type() & VT_ARRAY) {
+          EXPECT_NE(copy->Get().parray, source->Get().parray);
+        }
+      }
+      if (source->Type() == VT_UNKNOWN) {
+        EXPECT_EQ(object->References(), base + 3);
+      }
+    }
+    EXPECT_EQ(object->References(), base + 1);
+  }
 }
 
 }  // namespace
