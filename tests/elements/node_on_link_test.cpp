@@ -215,6 +215,48 @@ TEST_F(NodeOnLinkTest, ThePointFollowsTheLinkAndTheLinksOwnGeometryStaysUntouche
   EXPECT_EQ(aware, VARIANT_FALSE);
 }
 
+// An affine reference moving every point by (dx, 0) into the common frame.
+ComPtr<ISpatialReference> Shifted(const char16_t* name, double dx) {
+  ComPtr<ISpatialReference> reference;
+  EXPECT_EQ(QvCreateInstance(CLSID_AffineCoordinateSystem, &reference), S_OK);
+  const double transform[] = {1, 0, dx, 0, 1, 0};
+  reference.As<IAffineCoordinateSystem>()->Define(BString(name).Get(), transform);
+  return reference;
+}
+
+TEST_F(NodeOnLinkTest, ThePointIsFoundInTheNodesReferenceAndTheLinkKeepsItsOwn) {
+  // A read-only diagram places its elements in its own reference.
+  ComPtr<ISpatialReference> grid = Shifted(u"grid", 0);
+  storedD1_->readOnly = VARIANT_TRUE;
+  storedD1_->spatialReference = grid;
+  ASSERT_EQ(net_->Load(3), S_OK);
+  ComPtr<IMireloElement> from = Node(u"From");
+  ComPtr<IMireloElement> to = Node(u"To");
+  MoveTo(from.Get(), 0, 0);
+  MoveTo(to.Get(), 100, 0);
+  ComPtr<IMireloElement> link = Link(u"Shifted");
+  Connect(link.Get(), from.Get(), to.Get());
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  // The link's polyline kept in a reference of its own, 100 to the left of the grid.
+  ComPtr<ISpatialReference> shifted = Shifted(u"shifted", 100);
+  ComPtr<IGeometry> own;
+  ASSERT_EQ(link.As<IMireloElementImpl>()->get_Geometry(nullptr, own.Put()), S_OK);
+  ASSERT_EQ(own->putref_SpatialReference(shifted.Get()), S_OK);
+
+  ComPtr<IMireloElement> node = OnLink(u"P", link.Get(), 0.25);
+  EXPECT_EQ(PointOf(node.Get()), std::make_pair(25.0, 0.0));
+  ASSERT_EQ(link.As<IMireloElementImpl>()->get_Geometry(nullptr, own.Put()), S_OK);
+  ComPtr<ISpatialReference> kept;
+  ASSERT_EQ(own->get_SpatialReference(kept.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(kept.Get(), shifted.Get()));
+  ComPtr<IPoint> start;
+  ASSERT_EQ(own.As<ICurve>()->get_FromPoint(start.Put()), S_OK);
+  EXPECT_EQ(CoordsOf(start.Get()), std::make_pair(-100.0, 0.0));
+  VARIANT_BOOL aware = VARIANT_TRUE;
+  ASSERT_EQ(own.As<IMeasureAware>()->get_MeasureAware(&aware), S_OK);
+  EXPECT_EQ(aware, VARIANT_FALSE);
+}
+
 TEST_F(NodeOnLinkTest, AnEdgeEndingAtItTakesItsPointAsTheEndPoint) {
   ComPtr<IMireloElement> node = OnLink(u"P", link_.Get(), 0.25);
   ComPtr<IMireloElement> edge = Link(u"L2");
