@@ -189,6 +189,30 @@ TEST_F(NodeOnLinkTest, APositionReadInTheOtherModeUsesTheLengthAndOneForALinkOfN
   EXPECT_EQ(read, 30);
 }
 
+TEST_F(NodeOnLinkTest, APositionPutInTheOtherModeOnALinkOfNoLengthIsKeptAsGiven) {
+  // A link from B back to B has no length: one stands in for it.
+  ComPtr<IMireloElement> loop = Link(u"L2");
+  Connect(loop.Get(), b_.Get(), b_.Get());
+  const struct {
+    const char* what;
+    VARIANT_BOOL stored;
+    VARIANT_BOOL given;
+    double value;
+  } cases[] = {
+      {"a distance given to a relative node", VARIANT_TRUE, VARIANT_FALSE, 30},
+      {"a fraction given to an absolute node", VARIANT_FALSE, VARIANT_TRUE, 0.4},
+  };
+  for (const auto& c : cases) {
+    ComPtr<IMireloElement> node = OnLink(u"P", loop.Get(), 0, c.stored);
+    ASSERT_EQ(node.As<IMireloFeatureNodeOnLinkGeometry>()->PutPosition(nullptr, c.given, c.value),
+              S_OK)
+        << c.what;
+    EXPECT_EQ(StoredPosition(node.Get()), c.value) << c.what;
+    ASSERT_EQ(node.As<IMireloElementImpl>()->RemoveQuiet(), S_OK);
+    ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  }
+}
+
 TEST_F(NodeOnLinkTest, APositionThatIsNoNumberIsRefusedBeforeAnyAnnouncement) {
   ComPtr<IMireloElement> node = OnLink(u"P", link_.Get(), 0.5);
   for (const VARIANT_BOOL relative : {VARIANT_TRUE, VARIANT_FALSE}) {
@@ -255,6 +279,31 @@ TEST_F(NodeOnLinkTest, ThePointIsFoundInTheNodesReferenceAndTheLinkKeepsItsOwn) 
   VARIANT_BOOL aware = VARIANT_TRUE;
   ASSERT_EQ(own.As<IMeasureAware>()->get_MeasureAware(&aware), S_OK);
   EXPECT_EQ(aware, VARIANT_FALSE);
+}
+
+TEST_F(NodeOnLinkTest, OnALinkAttachedToAPortThePointIsFoundAgainForEveryContext) {
+  // In the context, A's port 2 stands 5 to the right of A and 5 below it.
+  ComPtr<IMireloDiagramSymbologyImpl> symbology = diagram_.As<IMireloDiagramSymbologyImpl>();
+  ComPtr<IUnknown> context = NewToken();
+  ASSERT_EQ(symbology->RegisterContext(NewToken().Get(), context.Get(), VARIANT_FALSE), S_OK);
+  ULONG cell = 0;
+  ASSERT_EQ(symbology->AddCell(context.Get(), a_.Get(), 0.0, &cell), S_OK);
+  ASSERT_EQ(symbology->SetPortOffset(context.Get(), cell, 2, 5, -5), S_OK);
+  ASSERT_EQ(a_.As<IMireloElementSymbologyImpl>()->SetSymbol(MireloNodeBase::KeyOf(context.Get()),
+                                                            cell),
+            S_OK);
+  ComPtr<IMireloElement> ported = Link(u"L2");
+  Connect(ported.Get(), a_.Get(), b_.Get(), 2, 0);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  ComPtr<IMireloElement> node = OnLink(u"P", ported.Get(), 0);
+  const auto pointIn = [&](IUnknown* in) {
+    ComPtr<IGeometry> geometry;
+    EXPECT_EQ(node.As<IMireloElementImpl>()->get_Geometry(in, geometry.Put()), S_OK);
+    return CoordsOf(geometry.As<IPoint>().Get());
+  };
+  EXPECT_EQ(pointIn(nullptr), std::make_pair(0.0, 0.0));
+  EXPECT_EQ(pointIn(context.Get()), std::make_pair(5.0, -5.0));
+  EXPECT_EQ(pointIn(nullptr), std::make_pair(0.0, 0.0));
 }
 
 TEST_F(NodeOnLinkTest, AnEdgeEndingAtItTakesItsPointAsTheEndPoint) {
