@@ -29,15 +29,6 @@ inline ComPtr<IPoint> NewPoint(double x, double y) {
   return point;
 }
 
-// An object standing for a drawing context, known by its identity only.
-class ContextToken final : public com::Object<ContextToken, IUnknown> {};
-
-inline ComPtr<IUnknown> NewToken() {
-  ComPtr<ContextToken> made;
-  com::MakeObject(&made);
-  return ComPtr<IUnknown>(static_cast<IUnknown*>(made.Get()));
-}
-
 class ElementKindsTest : public DiagramTest {
  protected:
   void SetUp() override {
