@@ -19,6 +19,15 @@
 
 namespace orvo::testing {
 
+// A plain object to stand for displays, contexts and symbol objects.
+class Token final : public com::Object<Token, IUnknown> {};
+
+inline ComPtr<IUnknown> NewToken() {
+  ComPtr<Token> made;
+  com::MakeObject(&made);
+  return ComPtr<IUnknown>(static_cast<IUnknown*>(made.Get()));
+}
+
 class DiagramTest : public LibraryClassTest {
  protected:
   void SetUp() override {

@@ -11,15 +11,6 @@
 namespace orvo::testing {
 namespace {
 
-// A plain object to stand for displays, contexts and symbol objects.
-class Token final : public com::Object<Token, IUnknown> {};
-
-ComPtr<IUnknown> NewToken() {
-  ComPtr<Token> made;
-  com::MakeObject(&made);
-  return ComPtr<IUnknown>(static_cast<IUnknown*>(made.Get()));
-}
-
 class SymbologyCacheTest : public DiagramTest {
  protected:
   void SetUp() override {

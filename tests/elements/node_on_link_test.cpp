@@ -189,6 +189,30 @@ TEST_F(NodeOnLinkTest, APositionReadInTheOtherModeUsesTheLengthAndOneForALinkOfN
   EXPECT_EQ(read, 30);
 }
 
+TEST_F(NodeOnLinkTest, APositionPutInTheOtherModeOnALinkOfNoLengthIsKeptAsGiven) {
+  // A link from B back to B has no length: one stands in for it.
+  ComPtr<IMireloElement> loop = Link(u"L2");
+  Connect(loop.Get(), b_.Get(), b_.Get());
+  const struct {
+    const char* what;
+    VARIANT_BOOL stored;
+    VARIANT_BOOL given;
+    double value;
+  } cases[] = {
+      {"a distance given to a relative node", VARIANT_TRUE, VARIANT_FALSE, 30},
+      {"a fraction given to an absolute node", VARIANT_FALSE, VARIANT_TRUE, 0.4},
+  };
+  for (const auto& c : cases) {
+    ComPtr<IMireloElement> node = OnLink(u"P", loop.Get(), 0, c.stored);
+    ASSERT_EQ(node.As<IMireloFeatureNodeOnLinkGeometry>()->PutPosition(nullptr, c.given, c.value),
+              S_OK)
+        << c.what;
+    EXPECT_EQ(StoredPosition(node.Get()), c.value) << c.what;
+    ASSERT_EQ(node.As<IMireloElementImpl>()->RemoveQuiet(), S_OK);
+    ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  }
+}
+
 TEST_F(NodeOnLinkTest, APositionThatIsNoNumberIsRefusedBeforeAnyAnnouncement) {
   ComPtr<IMireloElement> node = OnLink(u"P", link_.Get(), 0.5);
   for (const VARIANT_BOOL relative : {VARIANT_TRUE, VARIANT_FALSE}) {
@@ -213,6 +237,73 @@ TEST_F(NodeOnLinkTest, ThePointFollowsTheLinkAndTheLinksOwnGeometryStaysUntouche
   ASSERT_EQ(link_.As<IMireloElementImpl>()->get_Geometry(nullptr, own.Put()), S_OK);
   ASSERT_EQ(own.As<IMeasureAware>()->get_MeasureAware(&aware), S_OK);
   EXPECT_EQ(aware, VARIANT_FALSE);
+}
+
+// An affine reference moving every point by (dx, 0) into the common frame.
+ComPtr<ISpatialReference> Shifted(const char16_t* name, double dx) {
+  ComPtr<ISpatialReference> reference;
+  EXPECT_EQ(QvCreateInstance(CLSID_AffineCoordinateSystem, &reference), S_OK);
+  const double transform[] = {1, 0, dx, 0, 1, 0};
+  reference.As<IAffineCoordinateSystem>()->Define(BString(name).Get(), transform);
+  return reference;
+}
+
+TEST_F(NodeOnLinkTest, ThePointIsFoundInTheNodesReferenceAndTheLinkKeepsItsOwn) {
+  // A read-only diagram places its elements in its own reference.
+  ComPtr<ISpatialReference> grid = Shifted(u"grid", 0);
+  storedD1_->readOnly = VARIANT_TRUE;
+  storedD1_->spatialReference = grid;
+  ASSERT_EQ(net_->Load(3), S_OK);
+  ComPtr<IMireloElement> from = Node(u"From");
+  ComPtr<IMireloElement> to = Node(u"To");
+  MoveTo(from.Get(), 0, 0);
+  MoveTo(to.Get(), 100, 0);
+  ComPtr<IMireloElement> link = Link(u"Shifted");
+  Connect(link.Get(), from.Get(), to.Get());
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  // The link's polyline kept in a reference of its own, 100 to the left of the grid.
+  ComPtr<ISpatialReference> shifted = Shifted(u"shifted", 100);
+  ComPtr<IGeometry> own;
+  ASSERT_EQ(link.As<IMireloElementImpl>()->get_Geometry(nullptr, own.Put()), S_OK);
+  ASSERT_EQ(own->putref_SpatialReference(shifted.Get()), S_OK);
+
+  ComPtr<IMireloElement> node = OnLink(u"P", link.Get(), 0.25);
+  EXPECT_EQ(PointOf(node.Get()), std::make_pair(25.0, 0.0));
+  ASSERT_EQ(link.As<IMireloElementImpl>()->get_Geometry(nullptr, own.Put()), S_OK);
+  ComPtr<ISpatialReference> kept;
+  ASSERT_EQ(own->get_SpatialReference(kept.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(kept.Get(), shifted.Get()));
+  ComPtr<IPoint> start;
+  ASSERT_EQ(own.As<ICurve>()->get_FromPoint(start.Put()), S_OK);
+  EXPECT_EQ(CoordsOf(start.Get()), std::make_pair(-100.0, 0.0));
+  VARIANT_BOOL aware = VARIANT_TRUE;
+  ASSERT_EQ(own.As<IMeasureAware>()->get_MeasureAware(&aware), S_OK);
+  EXPECT_EQ(aware, VARIANT_FALSE);
+}
+
+TEST_F(NodeOnLinkTest, OnALinkAttachedToAPortThePointIsFoundAgainForEveryContext) {
+  // In the context, A's port 2 stands 5 to the right of A and 5 below it.
+  ComPtr<IMireloDiagramSymbologyImpl> symbology = diagram_.As<IMireloDiagramSymbologyImpl>();
+  ComPtr<IUnknown> context = NewToken();
+  ASSERT_EQ(symbology->RegisterContext(NewToken().Get(), context.Get(), VARIANT_FALSE), S_OK);
+  ULONG cell = 0;
+  ASSERT_EQ(symbology->AddCell(context.Get(), a_.Get(), 0.0, &cell), S_OK);
+  ASSERT_EQ(symbology->SetPortOffset(context.Get(), cell, 2, 5, -5), S_OK);
+  ASSERT_EQ(a_.As<IMireloElementSymbologyImpl>()->SetSymbol(MireloNodeBase::KeyOf(context.Get()),
+                                                            cell),
+            S_OK);
+  ComPtr<IMireloElement> ported = Link(u"L2");
+  Connect(ported.Get(), a_.Get(), b_.Get(), 2, 0);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  ComPtr<IMireloElement> node = OnLink(u"P", ported.Get(), 0);
+  const auto pointIn = [&](IUnknown* in) {
+    ComPtr<IGeometry> geometry;
+    EXPECT_EQ(node.As<IMireloElementImpl>()->get_Geometry(in, geometry.Put()), S_OK);
+    return CoordsOf(geometry.As<IPoint>().Get());
+  };
+  EXPECT_EQ(pointIn(nullptr), std::make_pair(0.0, 0.0));
+  EXPECT_EQ(pointIn(context.Get()), std::make_pair(5.0, -5.0));
+  EXPECT_EQ(pointIn(nullptr), std::make_pair(0.0, 0.0));
 }
 
 TEST_F(NodeOnLinkTest, AnEdgeEndingAtItTakesItsPointAsTheEndPoint) {

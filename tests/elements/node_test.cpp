@@ -11,14 +11,6 @@ namespace {
 
 using NodeTest = ElementKindsTest;
 
-class Token final : public com::Object<Token, IUnknown> {};
-
-ComPtr<IUnknown> NewToken() {
-  ComPtr<Token> made;
-  com::MakeObject(&made);
-  return ComPtr<IUnknown>(static_cast<IUnknown*>(made.Get()));
-}
-
 std::pair<double, double> PointOf(IMireloElement* node) {
   ComPtr<IPoint> point;
   ComPtr<IMireloElement>(node).As<IMireloFeatureNodeGeometry>()->get_Point(point.Put());
