@@ -104,6 +104,29 @@ TEST_F(SaveFeatureClassesTest, TheInternalSaveHandsEveryFeatureClassItsContextAn
   EXPECT_EQ(Sorted(), (Journal{"A Clean context 0 T 0", "B Clean context 0 T 0"}));
 }
 
+// The rows are written when any element of the diagram is new, whatever its
+// kind: stored nodes before it in the walk do not hide it.
+TEST_F(SaveFeatureClassesTest, TheRowsAreWrittenWhenAnElementOfAnyKindIsNew) {
+  struct NewKind {
+    const char* what;
+    LONG elementType;
+  };
+  const NewKind kinds[] = {{"node", 1}, {"link", 2}, {"node on link", 4}, {"sublink", 5}};
+  AddClass(u"A", 0);
+  ComPtr<IMireloDiagramImpl> impl = diagram_.As<IMireloDiagramImpl>();
+  ComPtr<IMireloElement> stored = Add(1, u"stored");
+  ASSERT_EQ(stored.As<IMireloElementImpl>()->put_ID(7), S_OK);
+  impl->Save(nullptr, VARIANT_TRUE, VARIANT_FALSE);
+  ASSERT_EQ(Sorted(), (Journal{"A Clean null T 0 0"}));
+  for (const NewKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    ComPtr<IMireloElement> added = Add(kind.elementType, u"new");
+    impl->Save(nullptr, VARIANT_TRUE, VARIANT_FALSE);
+    EXPECT_EQ(Sorted(), (Journal{"A Clean null T 0 0", "A SaveFeatures null"}));
+    ASSERT_EQ(added.As<IMireloElementImpl>()->put_ID(8), S_OK);
+  }
+}
+
 TEST_F(SaveFeatureClassesTest, TheSaveByEvaluationModeAsksOnlyTheClassesOfThatMode) {
   AddClass(u"Built", 0);
   AddClass(u"Queried", 1);

@@ -3,11 +3,48 @@
 // change bits the cleaning that follows writes.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "features/save_fixture.h"
 #include "helpers/conversions.h"
+#include "support/dataset/interface_stubs.h"
 
 namespace orvo::testing {
 namespace {
+
+// A feature of another making than the library's, standing in front of an
+// element's own: it answers the values the test gives it, by field index, a
+// failure for the one field told to fail, and the own feature's value for
+// any other.
+class ForeignFeature final : public Unknown, public StubOf<ForeignFeature, IMireloFeature> {
+ public:
+  using Unknown::AddRef;
+  using Unknown::QueryInterface;
+  using Unknown::Release;
+
+  explicit ForeignFeature(IMireloFeature* own) : own_(own) {}
+
+  std::map<LONG, std::u16string> values;
+  LONG failingField = -1;
+  HRESULT failure = S_OK;
+
+  HRESULT get_Value(LONG index, VARIANT* value) override {
+    if (index == failingField) return failure;
+    const auto it = values.find(index);
+    if (it == values.end()) return own_->get_Value(index, value);
+    return Variant(it->second).CopyTo(value);
+  }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IMireloFeature>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+
+ private:
+  ComPtr<IMireloFeature> own_;
+};
 
 class SaveFeaturesTest : public SaveTest {
  protected:
@@ -135,6 +172,41 @@ TEST_F(SaveFeaturesTest, AColumnTheClassComputesIsWrittenAsItsEvaluatorGivesIt) 
   EXPECT_EQ(row.At(element_row::kSubtype), "12");
   EXPECT_EQ(row.At(element_row::kDiagramObjectId), std::to_string(diagramId_));
   EXPECT_EQ(row.columns.back(), "3.000000");
+}
+
+// An element whose feature is not the library's own writes what that feature
+// answers; a value it cannot give is the save's answer, and the row is
+// inserted all the same.
+TEST_F(SaveFeaturesTest, AFeatureOfAnotherMakingWritesTheValuesItAnswers) {
+  ComPtr<IMireloElement> own = Make(stored_.Get(), stations_, u"Own");
+  ComPtr<IMireloElement> other = Make(stored_.Get(), stations_, u"Other");
+  ASSERT_EQ(own->SetAttributeValue(BString(u"OWNER").Get(), Variant(u"east").Get()), S_OK);
+  PutGeometry(own.Get(), Point(3, 4).Get());
+  PutGeometry(other.Get(), Point(5, 6).Get());
+  ComPtr<IMireloFeatureClassImpl> featureClass = LoadStations();
+  constexpr HRESULT kRefused = static_cast<HRESULT>(0x80040377u);
+  ComPtr<ForeignFeature> foreign;
+  foreign.Attach(new ForeignFeature(RecordOf(other.Get()).As<IMireloFeature>().Get()));
+  foreign->values[kOwnerField] = u"foreign";
+  foreign->failingField = element_row::kSubtype;
+  foreign->failure = kRefused;
+  ASSERT_EQ(other.As<IMireloElementImpl>()->putref_Feature(
+                static_cast<IMireloFeature*>(foreign.Get())),
+            S_OK);
+  for (IMireloElement* element : {own.Get(), other.Get()}) {
+    SetBits(element, changed::kNew | changed::kShape);
+  }
+
+  EXPECT_EQ(featureClass->SaveFeatures(nullptr), kRefused);
+
+  auto rows = StoredRows(storedStations_.Get());
+  ASSERT_EQ(rows.count(u"Other"), 1u);
+  EXPECT_EQ(rows[u"Other"].At(kOwnerField), "foreign");
+  EXPECT_EQ(rows[u"Other"].At(element_row::kSubtype), "null");
+  EXPECT_EQ(rows[u"Other"].columns.back(), "5.000000");
+  EXPECT_EQ(IdOf(other.As<IMireloElementImpl>().Get()), rows[u"Other"].oid);
+  ASSERT_EQ(rows.count(u"Own"), 1u);
+  EXPECT_EQ(rows[u"Own"].At(kOwnerField), "east");
 }
 
 TEST_F(SaveFeaturesTest, ARowTheTableRefusesLeavesItsElementNewForTheNextSave) {
