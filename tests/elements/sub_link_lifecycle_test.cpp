@@ -47,6 +47,11 @@ class SubLinkLifeTest : public SubLinkTest {
     if (ComPtr<IMireloElement> element = link.As<IMireloElement>()) element->get_Name(name.Put());
     return com::Utf16ToUtf8(name.View());
   }
+  // The references held on an object, its own test's included.
+  static ULONG ReferencesOn(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+  }
   // The sublinks the link lists, by name.
   static std::vector<std::string> ListedOn(IMireloElement* link) {
     ComPtr<IEnumMireloSubLink> listed;
@@ -185,6 +190,12 @@ TEST_F(SubLinkLifeTest, AReferenceLinkChangeIsJournaledCommittedIntoTheFeatureAn
   EXPECT_EQ(edit->NotifyReferenceLinkChanged(), S_OK);
   ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
   EXPECT_EQ(Base(piece.Get())->PendingBits(), 0u);
+  // A commit with nothing pending leaves nothing pending, so the change
+  // after it is still announced.
+  ASSERT_EQ(edit->CommitReferenceLinkChanged(nullptr), S_OK);
+  EXPECT_EQ(Base(piece.Get())->PendingBits() & pending::kReferenceLink, 0u);
+  EXPECT_EQ(edit->NotifyReferenceLinkChanged(), S_OK);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
 }
 
 TEST_F(SubLinkLifeTest, TheLoadTakesEndsAndReferenceLinkFromTheRowAndCutsWithoutAShape) {
@@ -239,8 +250,11 @@ TEST_F(SubLinkLifeTest, ARemovedSublinkLeavesItsLinkAndComesBackOnlyToADiagram) 
   impl->CreateFeature(1, nullptr);
   EXPECT_TRUE(IsRegistered(5, u"S1"));
   EXPECT_EQ(ListedOn(l_.Get()), (NameList{"S1"}));
-  // A quiet removal that lets go of the class and the diagram leaves it nowhere to come back to.
+  // A quiet removal that lets go of the class and the diagram leaves it
+  // nowhere to come back to, and lets go of the reference link too.
+  const ULONG linkReferences = ReferencesOn(l_.Get());
   ASSERT_EQ(impl->RemoveQuiet(), S_OK);
+  EXPECT_LT(ReferencesOn(l_.Get()), linkReferences);
   EXPECT_EQ(impl->CreateFeature(1, nullptr), E_FAIL);
   EXPECT_FALSE(IsRegistered(5, u"S1"));
   ComPtr<IMireloLink> reference;
