@@ -255,6 +255,7 @@ TEST_F(SubLinkLifeTest, ARemovedSublinkLeavesItsLinkAndComesBackOnlyToADiagram) 
   const ULONG linkReferences = ReferencesOn(l_.Get());
   ASSERT_EQ(impl->RemoveQuiet(), S_OK);
   EXPECT_LT(ReferencesOn(l_.Get()), linkReferences);
+  EXPECT_EQ(ListedOn(l_.Get()), (NameList{}));
   EXPECT_EQ(impl->CreateFeature(1, nullptr), E_FAIL);
   EXPECT_FALSE(IsRegistered(5, u"S1"));
   ComPtr<IMireloLink> reference;
