@@ -220,7 +220,7 @@ HRESULT MireloSubLink::Reconnect(Which which, IMireloNode* node, LONG port) {
   return SetEndQuiet(which, node, port);
 }
 
-HRESULT MireloSubLink::PortOnReferenceLink(Which which, IMireloNode* node, LONG* port) {
+HRESULT MireloSubLink::PortOnReferenceLink(IMireloNode* node, LONG* port) {
   ComPtr<IMireloNodeOnLink> onLink;
   if (node && SUCCEEDED(QueryInterfaceAs(node, &onLink)) && onLink) {
     ComPtr<IMireloLink> itsLink;
@@ -229,10 +229,9 @@ HRESULT MireloSubLink::PortOnReferenceLink(Which which, IMireloNode* node, LONG*
     *port = 0;
     return S_OK;
   }
-  // The reference link's end of the same side is tried first, so that a
-  // sublink of a loop takes the port of its own side.
-  const Which other = which == Which::kOrigin ? Which::kExtremity : Which::kOrigin;
-  for (const Which side : {which, other}) {
+  // The reference link's origin is tried before its extremity, whichever end
+  // of the sublink is connected: a sublink of a loop takes the origin's port.
+  for (const Which side : {Which::kOrigin, Which::kExtremity}) {
     ComPtr<IMireloNode> end;
     LONG endPort = 0;
     const HRESULT hr = side == Which::kOrigin
@@ -249,7 +248,7 @@ HRESULT MireloSubLink::PortOnReferenceLink(Which which, IMireloNode* node, LONG*
 HRESULT MireloSubLink::ConnectEnd(Which which, IMireloNode* node, LONG port) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkBaseImpl::iid);
   if (referenceLink_) {
-    const HRESULT hr = PortOnReferenceLink(which, node, &port);
+    const HRESULT hr = PortOnReferenceLink(node, &port);
     if (FAILED(hr)) return hr;
   }
   // Unlike the link's, an edit that changes nothing is made all the same.

@@ -117,7 +117,7 @@ class MireloSubLink final : public MireloLinkBase,
   HRESULT ConnectEnd(Which which, IMireloNode* node, LONG port);
   // The port an end on the reference link takes; E_FAIL for a node that
   // does not lie on it.
-  HRESULT PortOnReferenceLink(Which which, IMireloNode* node, LONG* port);
+  HRESULT PortOnReferenceLink(IMireloNode* node, LONG* port);
   // The sublink entered in (taken out of) its reference link's list; S_OK
   // without a reference link.
   HRESULT EnterReferenceLink();

@@ -110,6 +110,11 @@ TEST_F(CreateSubLinkTest, ASublinkBetweenTheLinksEndsTheOtherWayRunsBackAlongIt)
   ComPtr<IGeometry> piece;
   ASSERT_EQ(ElementOf(made.Get())->get_Geometry(nullptr, piece.Put()), S_OK);
   EXPECT_EQ(PointsOfGeometry(piece.Get()), (PointList{{200, 0}, {-900, 50}, {0, 0}}));
+  // A sublink that stands is not brought back: it keeps its feature.
+  EXPECT_EQ(ElementOf(made.Get())->CreateFeature(99, nullptr), E_FAIL);
+  ComPtr<IMireloFeature> feature;
+  ASSERT_EQ(ElementOf(made.Get())->get_Feature(feature.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(feature.Get(), made.Get()));
   // Its removal takes it off the link.
   ASSERT_EQ(ElementOf(made.Get()).As<IMireloElement>()->Remove(), S_OK);
   ComPtr<IEnumMireloSubLink> listed;

@@ -47,6 +47,11 @@ class SubLinkLifeTest : public SubLinkTest {
     if (ComPtr<IMireloElement> element = link.As<IMireloElement>()) element->get_Name(name.Put());
     return com::Utf16ToUtf8(name.View());
   }
+  // The references held on an object, its own test's included.
+  static ULONG ReferencesOn(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+  }
   // The sublinks the link lists, by name.
   static std::vector<std::string> ListedOn(IMireloElement* link) {
     ComPtr<IEnumMireloSubLink> listed;
@@ -185,6 +190,12 @@ TEST_F(SubLinkLifeTest, AReferenceLinkChangeIsJournaledCommittedIntoTheFeatureAn
   EXPECT_EQ(edit->NotifyReferenceLinkChanged(), S_OK);
   ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
   EXPECT_EQ(Base(piece.Get())->PendingBits(), 0u);
+  // A commit with nothing pending leaves nothing pending, so the change
+  // after it is still announced.
+  ASSERT_EQ(edit->CommitReferenceLinkChanged(nullptr), S_OK);
+  EXPECT_EQ(Base(piece.Get())->PendingBits() & pending::kReferenceLink, 0u);
+  EXPECT_EQ(edit->NotifyReferenceLinkChanged(), S_OK);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
 }
 
 TEST_F(SubLinkLifeTest, TheLoadTakesEndsAndReferenceLinkFromTheRowAndCutsWithoutAShape) {
@@ -241,12 +252,14 @@ TEST_F(SubLinkLifeTest, ARemovedSublinkLeavesItsLinkAndComesBackOnlyToADiagram) 
   EXPECT_EQ(ListedOn(l_.Get()), (NameList{}));
   EXPECT_TRUE(Base(piece.Get())->IsDeleted());
   // A quiet removal that lets go of the class and the diagram leaves a
-  // sublink nowhere to come back to.
+  // sublink nowhere to come back to, and lets go of the reference link too.
   ComPtr<IMireloElement> other = SubLink(u"S2", l_.Get(), a_.Get(), b_.Get());
+  const ULONG linkReferences = ReferencesOn(l_.Get());
   ASSERT_EQ(other.As<IMireloElementImpl>()->RemoveQuiet(), S_OK);
+  EXPECT_LT(ReferencesOn(l_.Get()), linkReferences);
+  EXPECT_EQ(ListedOn(l_.Get()), (NameList{}));
   EXPECT_EQ(other.As<IMireloElementImpl>()->CreateFeature(1, nullptr), E_FAIL);
   EXPECT_FALSE(IsRegistered(5, u"S2"));
-  EXPECT_EQ(ListedOn(l_.Get()), (NameList{}));
   ComPtr<IMireloLink> reference;
   EXPECT_EQ(piece.As<IMireloSubLink>()->get_ReferenceLink(reference.Put()), SCH_E_OBJECT_DELETED);
   EXPECT_EQ(reporter_.Reports().back().failing, IMireloSubLink::iid);

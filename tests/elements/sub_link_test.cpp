@@ -360,6 +360,29 @@ TEST_F(SubLinkTest, AnEndConnectsOnlyToWhatLiesOnTheReferenceLink) {
   }
 }
 
+// On a loop both of the link's ends are one node: either end of the sublink
+// that connects to it takes the port of the link's origin.
+TEST_F(SubLinkTest, OnALoopEitherEndTakesThePortOfTheLinksOrigin) {
+  ComPtr<IMireloElement> loop = Link(u"O");
+  Connect(loop.Get(), a_.Get(), a_.Get());
+  ComPtr<IMireloLinkBaseImpl> loopEnds = loop.As<IMireloLinkBaseImpl>();
+  ASSERT_EQ(loopEnds->ConnectOrigin(a_.As<IMireloNode>().Get(), 1), S_OK);
+  ASSERT_EQ(loopEnds->ConnectExtremity(a_.As<IMireloNode>().Get(), 2), S_OK);
+  ComPtr<IMireloElement> pin = Pin(u"P", loop.Get(), 0.5);
+  ComPtr<IMireloElement> piece = SubLink(u"S1", loop.Get(), pin.Get(), pin.Get());
+  ComPtr<IMireloLinkBaseImpl> ends = piece.As<IMireloLinkBaseImpl>();
+  for (const bool origin : {true, false}) {
+    SCOPED_TRACE(origin ? "origin" : "extremity");
+    IMireloNode* node = a_.As<IMireloNode>().Get();
+    ASSERT_EQ(origin ? ends->ConnectOrigin(node, 9) : ends->ConnectExtremity(node, 9), S_OK);
+    ComPtr<IMireloNode> end;
+    LONG port = -5;
+    origin ? ends->GetOriginImpl(end.Put(), &port) : ends->GetExtremityImpl(end.Put(), &port);
+    EXPECT_EQ(port, 1);
+    ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  }
+}
+
 TEST_F(SubLinkTest, AnEditThatChangesNothingIsAnnouncedAllTheSame) {
   ComPtr<IMireloElement> piece = SubLink(u"S1", l_.Get(), a_.Get(), b_.Get());
   ASSERT_EQ(piece.As<IMireloLinkBaseImpl>()->ConnectOrigin(a_.As<IMireloNode>().Get(), 0), S_OK);
