@@ -8,6 +8,7 @@
 #include <string>
 
 #include "element_kinds_fixture.h"
+#include "elements/point_parts.h"
 #include "framework/create_instance.h"
 #include "interfaces/error_codes.h"
 
@@ -289,9 +290,9 @@ TEST_F(NodeOnLinkTest, OnALinkAttachedToAPortThePointIsFoundAgainForEveryContext
   ULONG cell = 0;
   ASSERT_EQ(symbology->AddCell(context.Get(), a_.Get(), 0.0, &cell), S_OK);
   ASSERT_EQ(symbology->SetPortOffset(context.Get(), cell, 2, 5, -5), S_OK);
-  ASSERT_EQ(a_.As<IMireloElementSymbologyImpl>()->SetSymbol(MireloNodeBase::KeyOf(context.Get()),
-                                                            cell),
-            S_OK);
+  ASSERT_EQ(
+      a_.As<IMireloElementSymbologyImpl>()->SetSymbol(point_parts::CellKeyOf(context.Get()), cell),
+      S_OK);
   ComPtr<IMireloElement> ported = Link(u"L2");
   Connect(ported.Get(), a_.Get(), b_.Get(), 2, 0);
   ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
