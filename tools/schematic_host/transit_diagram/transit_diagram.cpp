@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "com/safearray.h"
 #include "framework/bstring.h"
@@ -18,6 +19,7 @@
 #include "interfaces/dataset_containers.h"
 #include "interfaces/dataset_context.h"
 #include "interfaces/enumerators.h"
+#include "query_template.h"
 #include "storage/ids.h"
 #include "storage/interfaces.h"
 #include "storage/storage_workspace.h"
@@ -47,26 +49,9 @@ const ClassDefinition kClasses[] = {
 
 // A VT_ARRAY | VT_BSTR of the texts.
 HRESULT Texts(std::initializer_list<const char16_t*> texts, Variant* value) {
-  SAFEARRAYBOUND bound{static_cast<ULONG>(texts.size()), 0};
-  SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 1, &bound);
-  if (!array) return E_OUTOFMEMORY;
-  LONG index = 0;
-  HRESULT hr = S_OK;
-  for (const char16_t* text : texts) {
-    BString item(text);
-    if (SUCCEEDED(hr)) hr = SafeArrayPutElement(array, &index, item.Get());
-    ++index;
-  }
-  if (FAILED(hr)) {
-    SafeArrayDestroy(array);
-    return hr;
-  }
-  VARIANT made;
-  VariantInit(&made);
-  made.vt = VT_ARRAY | VT_BSTR;
-  made.parray = array;
-  value->Attach(&made);
-  return S_OK;
+  std::vector<BString> list;
+  for (const char16_t* text : texts) list.emplace_back(text);
+  return TextList(list, value);
 }
 
 // Neither kept nor computed by a load: evaluated when asked for, so the load
