@@ -159,8 +159,8 @@ class TextLayoutTest : public ElementKindsTest {
   }
 
   static constexpr std::pair<LONG, const char16_t*> kFollowed[] = {
-      {1, u"A"}, {1, u"B"}, {1, u"N"}, {2, u"AB"}, {2, u"L"}, {3, u"W"},
-      {3, u"V"}, {4, u"P"}, {4, u"Q"}, {5, u"S"}};
+      {1, u"A"}, {1, u"B"}, {1, u"N"}, {1, u"V"}, {2, u"AB"}, {2, u"L"},
+      {3, u"W"}, {3, u"V"}, {4, u"P"}, {4, u"Q"}, {5, u"S"}};
 
   SchematicElementClass* drawings_ = nullptr;
   SchematicElementClass* pins_ = nullptr;
@@ -178,6 +178,8 @@ struct SectionCase {
   // The followed elements that the layout changes, with what they become.
   std::map<std::string, std::string> changed;
 };
+
+void PrintTo(const SectionCase& c, std::ostream* out) { *out << c.what; }
 
 const SectionCase kSections[] = {
     {"a node placed and turned",

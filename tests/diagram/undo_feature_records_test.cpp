@@ -33,12 +33,16 @@ class UndoFeatureRecordsTest : public UndoTest {
                   ->CreateMireloElement(BString(name).Get(), diagram_.Get(), element.Put()),
               S_OK);
     if (!element) return element;
-    if (elementType == 1) {
+    if (elementType == 1 || elementType == 3) {
       ComPtr<IPoint> point;
       EXPECT_EQ(QvCreateInstance(CLSID_Point, &point), S_OK);
       point->PutCoords(x, y);
-      element.As<IMireloNodeImpl>()->TransformGeometry(ComPtr<IPoint>(point).As<IGeometry>().Get(),
-                                                      0);
+      ComPtr<IGeometry> geometry = ComPtr<IPoint>(point).As<IGeometry>();
+      if (elementType == 1) {
+        element.As<IMireloNodeImpl>()->TransformGeometry(geometry.Get(), 0);
+      } else {
+        element.As<IMireloDrawingImpl>()->TransformGeometry(geometry.Get(), 0);
+      }
     } else {
       element.As<IMireloLinkImpl>()->ConnectEnds(Element(u"A").Get(), 0, Element(u"C").Get(), 0,
                                                  nullptr);
@@ -320,8 +324,7 @@ TEST_P(UndoTakenNameTest, AnElementWhoseNameWasTakenMeanwhileStaysRemoved) {
   ASSERT_NO_FATAL_FAILURE(TakeAwayInSession(c.created, c.elementType, c.name));
   ComPtr<IMireloElement> first = Element(c.name);
   // Another element of the type and name, made outside the session.
-  ComPtr<IMireloElement> other = c.elementType == 1 ? CreateThroughFeatures(1, c.name, 9, 9)
-                                                    : CreateThroughFeatures(2, c.name);
+  ComPtr<IMireloElement> other = CreateThroughFeatures(c.elementType, c.name, 9, 9);
   ASSERT_TRUE(other);
   ASSERT_EQ(diagram_.As<IMireloNetImpl>()->FlushChanges(nullptr), S_OK);
   ComPtr<ITable> records = FeatureClassOf(ClassOf(c.elementType)).As<ITable>();
@@ -343,6 +346,7 @@ const TakenNameCase kTakenNames[] = {
     {"UndoOfANodeRemoval", false, 1, u"A", 2},
     {"RedoOfALinkCreation", true, 2, u"AC", 1},
     {"UndoOfALinkRemoval", false, 2, u"AB", 1},
+    {"UndoOfADrawingRemoval", false, 3, u"W", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, UndoTakenNameTest, ::testing::ValuesIn(kTakenNames),
