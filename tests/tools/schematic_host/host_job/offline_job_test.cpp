@@ -4,6 +4,8 @@
 // dump, and its picture holds one shape per element.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -164,6 +166,97 @@ std::string SectionOf(std::string_view output, std::string_view title) {
   if (start == std::string_view::npos) return {};
   const size_t end = output.find("\n== ", start + header.size());
   return std::string(output.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+// A station as the dump lists it: its name and position.
+struct DumpedStation {
+  std::string name;
+  double x = 0, y = 0;
+};
+
+double NumberIn(std::string_view text) {
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// The element lines of the dump's section `header` ("nodes: " or "links: "),
+// up to the next line that is not indented.
+std::vector<std::string> SectionLines(const std::string& dump, std::string_view header) {
+  std::vector<std::string> found;
+  std::istringstream lines(dump);
+  bool inside = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(header, 0) == 0) {
+      inside = true;
+    } else if (inside && line.rfind("  ", 0) == 0) {
+      found.push_back(line.substr(2));
+    } else if (inside) {
+      break;
+    }
+  }
+  return found;
+}
+
+std::vector<DumpedStation> DumpedStations(const std::string& dump) {
+  std::vector<DumpedStation> stations;
+  for (const std::string& line : SectionLines(dump, "nodes: ")) {
+    const size_t at = line.find(" at ");
+    if (at == std::string::npos) continue;
+    std::string_view place = std::string_view(line).substr(at + 4);
+    const size_t blank = place.find(' ');
+    stations.push_back({line.substr(0, at), NumberIn(place.substr(0, blank)),
+                        NumberIn(place.substr(blank + 1))});
+  }
+  return stations;
+}
+
+// The dump lists each type's elements by name and, of the stations, the
+// first five by name with their values; the edit moved the last ten of the
+// fixture's stations by name east, and left the others where the fixture has
+// them.
+TEST_F(OfflineJobTest, TheDumpListsByNameTheStationsTheEditMovedAndLeft) {
+  const HostRun job = RunHost(Folder(), {"--offline"});
+  ASSERT_TRUE(job.ok) << job.failure << "\n" << job.out << job.err;
+  const std::vector<std::string> dumps = DumpsIn(job.out);
+  ASSERT_FALSE(dumps.empty()) << job.out;
+  const std::string& dump = dumps[0];
+
+  const std::vector<DumpedStation> dumped = DumpedStations(dump);
+  std::vector<std::string> names;
+  for (const DumpedStation& station : dumped) names.push_back(station.name);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << dump;
+  const std::vector<std::string> links = SectionLines(dump, "links: ");
+  EXPECT_TRUE(std::is_sorted(links.begin(), links.end())) << dump;
+
+  std::vector<std::string> valued;
+  for (const std::string& line : LinesStarting(dump, "  station ")) valued.push_back(line.substr(10));
+  EXPECT_EQ(valued, std::vector<std::string>(names.begin(), names.begin() + 5));
+
+  // The fixture's stations by name, with their places.
+  std::istringstream rows(ReadFile(fixture_ / "expected_stations.tsv"));
+  std::vector<DumpedStation> fixture;
+  std::string row;
+  std::getline(rows, row);
+  while (std::getline(rows, row)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(row);
+    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+    if (fields.size() == 4) fixture.push_back({fields[0], NumberIn(fields[2]), NumberIn(fields[3])});
+  }
+  std::sort(fixture.begin(), fixture.end(),
+            [](const DumpedStation& a, const DumpedStation& b) { return a.name < b.name; });
+  ASSERT_GT(fixture.size(), 10u);
+  for (size_t index = 0; index < fixture.size(); ++index) {
+    const DumpedStation& expected = fixture[index];
+    const auto found = std::find_if(dumped.begin(), dumped.end(), [&](const DumpedStation& s) {
+      return s.name == expected.name;
+    });
+    ASSERT_NE(found, dumped.end()) << expected.name;
+    const double moved = index + 10 >= fixture.size() ? 0.001 : 0.0;
+    EXPECT_NEAR(found->x, expected.x + moved, 1e-9) << expected.name;
+    EXPECT_NEAR(found->y, expected.y, 1e-9) << expected.name;
+  }
 }
 
 // Each run of the host is a new process: the class imported and given its
