@@ -4,6 +4,7 @@
 // and what the operation records and applies again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,32 @@ TEST_F(ReductionTest, EachKindOfNodeIsReducedAsItsLinksAllow) {
     EXPECT_EQ(Describe(diagram_.Get()), c.applied ? c.applied : c.after);
     EXPECT_EQ(StoredOperationCount(diagram_.Get()), 0);
   }
+}
+
+// The names of the node's incident links, in the order the node gives them.
+std::vector<std::string> IncidentLinkNames(IMireloFeature* node) {
+  std::vector<std::string> names;
+  ComPtr<IEnumMireloFeatureLink> links;
+  ComPtr<IMireloFeature>(node).As<IMireloFeatureNode>()->get_IncidentFeatureLinks(3, links.Put());
+  ComPtr<IMireloFeatureLink> link;
+  while (links && links->Next(link.Put()) == S_OK && link) {
+    names.push_back(FeatureName(link.As<IMireloFeature>().Get()));
+  }
+  return names;
+}
+
+TEST_F(ReductionTest, OfLinksOfOneLengthTheLastTheNodeGivesGoes) {
+  // N at the middle of a cross, every arm of length 5; a longer arm to D.
+  Stations({{u"N", 0, 0}, {u"A", 5, 0}, {u"B", 0, 5}, {u"C", -5, 0}, {u"D", 0, -9}});
+  Lines({{u"NA", u"N", u"A"}, {u"NB", u"N", u"B"}, {u"CN", u"C", u"N"}, {u"ND", u"N", u"D"}});
+  diagram_ = OpenDiagram();
+  ASSERT_TRUE(diagram_);
+  std::vector<std::string> incident = IncidentLinkNames(FeatureOf(diagram_.Get(), 1, u"N").Get());
+  incident.erase(std::remove(incident.begin(), incident.end(), "ND"), incident.end());
+  ASSERT_EQ(incident.size(), 3u);
+  ComPtr<IMireloReplayableOperation> reduction = Reduction({u"N"});
+  ASSERT_EQ(reduction->Replay(diagram_.Get()), S_OK);
+  EXPECT_EQ(ParameterText(reduction.Get(), u"ReducedLinkNames"), incident.back());
 }
 
 TEST_F(ReductionTest, AReductionThatReducedNothingIsNotKept) {
