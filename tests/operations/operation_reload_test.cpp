@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "module/library_module.h"
 #include "operations/operation_fixture.h"
 
 namespace orvo::testing {
@@ -79,6 +80,16 @@ TEST_F(OperationReloadTest, SavedOperationsAreAppliedAgainByALoadOfMode5) {
   diagram = OpenDiagram(5);
   EXPECT_EQ(Describe(diagram.Get()), edited);
   EXPECT_EQ(StoredClasses(diagram.Get()), "remove reconnect reduce ");
+  CloseDiagram(&diagram);
+  // A host that registers the server and unregisters it again takes the
+  // classes' category keys with it while the module stays loaded: a load
+  // still makes the operations again from their bytes.
+  Reopen();
+  ASSERT_EQ(LibraryRegisterServer(), S_OK);
+  ASSERT_EQ(LibraryUnregisterServer(), S_OK);
+  diagram = OpenDiagram(5);
+  ASSERT_TRUE(diagram);
+  EXPECT_EQ(Describe(diagram.Get()), edited);
   CloseDiagram(&diagram);
 }
 

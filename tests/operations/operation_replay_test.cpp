@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/edit_interfaces.h"
+#include "diagram/diagram_weak_reference.h"
 #include "interfaces/elements.h"
 #include "operations/operation_fixture.h"
 #include "support/components/recording_listener_tracker.h"
@@ -207,18 +208,24 @@ TEST_F(OperationReplayTest, AnOperationKeptPastItsDiagramDoesNothingWhenUndone) 
   recorder = nullptr;
 }
 
-// A diagram of another making that keeps no stored operations: it counts the
-// lookups made on it.
-class DiagramWithoutStoredOperations final : public Unknown,
-                                             public StubOf<DiagramWithoutStoredOperations,
-                                                           IMireloDiagram> {
+// A diagram that keeps no stored operations: one of another making, or, when
+// it hands out a weak reference, one like ours whose stored diagram keeps
+// none. It counts the lookups made on it.
+class DiagramWithoutStoredOperations final
+    : public Unknown,
+      public StubOf<DiagramWithoutStoredOperations, IMireloDiagram>,
+      public StubOf<DiagramWithoutStoredOperations, IMireloDiagramImpl>,
+      public Delegating<DiagramWithoutStoredOperations, IMireloDiagramWeakSource> {
  public:
   using Unknown::AddRef;
   using Unknown::QueryInterface;
   using Unknown::Release;
 
-  explicit DiagramWithoutStoredOperations(ISchematicDiagramClass* diagramClass)
-      : diagramClass_(diagramClass) {}
+  DiagramWithoutStoredOperations(ISchematicDiagramClass* diagramClass, bool weaklyReferred)
+      : diagramClass_(diagramClass), weaklyReferred_(weaklyReferred) {}
+  ~DiagramWithoutStoredOperations() override {
+    if (weakReference_) weakReference_->Clear();
+  }
   int lookups = 0;
 
   HRESULT get_SchematicDiagramClass(ISchematicDiagramClass** diagramClass) override {
@@ -230,28 +237,58 @@ class DiagramWithoutStoredOperations final : public Unknown,
     *feature = nullptr;
     return S_OK;
   }
+  HRESULT get_IsModified(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  // As a diagram whose stored diagram has no container answers.
+  HRESULT get_StoredOperations(IUnknown** operations) override {
+    *operations = nullptr;
+    return S_OK;
+  }
+  HRESULT get_WeakReference(IMireloDiagramWeakReference** reference) override {
+    if (!weakReference_) weakReference_ = DiagramWeakReference::Make(this);
+    weakReference_->AddRef();
+    *reference = weakReference_.Get();
+    return S_OK;
+  }
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override {
     if (FindInterface<IMireloDiagram>(this, riid, out)) return S_OK;
+    if (weaklyReferred_ &&
+        FindInterface<IMireloDiagramImpl, IMireloDiagramWeakSource>(this, riid, out)) {
+      return S_OK;
+    }
     return Unknown::InternalQueryInterface(riid, out);
   }
 
  private:
   ComPtr<ISchematicDiagramClass> diagramClass_;
+  const bool weaklyReferred_;
+  ComPtr<DiagramWeakReference> weakReference_;
 };
 
 TEST_F(OperationReplayTest, AReplayOnADiagramThatCannotKeepItDoesNothingAndSaysSo) {
-  ComPtr<DiagramWithoutStoredOperations> foreign;
-  foreign.Attach(new DiagramWithoutStoredOperations(Template(kTemplate).Get()));
-  for (const CLSID* clsid :
-       {&CLSID_MireloReplayableRemoveOperation, &CLSID_MireloReplayableReconnectOperation,
-        &CLSID_MireloReplayableReduceOperation}) {
-    ComPtr<IMireloReplayableOperation> operation = NewOperation(*clsid);
-    ASSERT_EQ(operation->put_ElementNames(Names({u"A", u"B", u"C"}).GetAddress()), S_OK);
-    EXPECT_EQ(operation->Replay(foreign.Get()), E_FAIL);
-    EXPECT_FALSE(LastErrorDescription().empty());
-    EXPECT_EQ(foreign->lookups, 0);
+  struct Case {
+    const char* what;
+    bool weaklyReferred;
+  };
+  const Case cases[] = {
+      {"a diagram of another making", false},
+      {"a diagram whose stored diagram keeps no operations", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<DiagramWithoutStoredOperations> foreign;
+    foreign.Attach(
+        new DiagramWithoutStoredOperations(Template(kTemplate).Get(), c.weaklyReferred));
+    for (const CLSID* clsid :
+         {&CLSID_MireloReplayableRemoveOperation, &CLSID_MireloReplayableReconnectOperation,
+          &CLSID_MireloReplayableReduceOperation}) {
+      ComPtr<IMireloReplayableOperation> operation = NewOperation(*clsid);
+      ASSERT_EQ(operation->put_ElementNames(Names({u"A", u"B", u"C"}).GetAddress()), S_OK);
+      EXPECT_EQ(operation->Replay(foreign.Get()), E_FAIL);
+      EXPECT_FALSE(LastErrorDescription().empty());
+      EXPECT_EQ(foreign->lookups, 0);
+    }
   }
   // Nor can a diagram that was detached.
   ComPtr<IMireloReplayableOperation> removal = Removal({u"AB"});

@@ -4,6 +4,7 @@
 // and what the operation records and applies again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,32 @@ TEST_F(ReductionTest, EachKindOfNodeIsReducedAsItsLinksAllow) {
   }
 }
 
+// The names of the node's incident links, in the order the node gives them.
+std::vector<std::string> IncidentLinkNames(IMireloFeature* node) {
+  std::vector<std::string> names;
+  ComPtr<IEnumMireloFeatureLink> links;
+  ComPtr<IMireloFeature>(node).As<IMireloFeatureNode>()->get_IncidentFeatureLinks(3, links.Put());
+  ComPtr<IMireloFeatureLink> link;
+  while (links && links->Next(link.Put()) == S_OK && link) {
+    names.push_back(FeatureName(link.As<IMireloFeature>().Get()));
+  }
+  return names;
+}
+
+TEST_F(ReductionTest, OfLinksOfOneLengthTheLastTheNodeGivesGoes) {
+  // N at the middle of a cross, every arm of length 5; a longer arm to D.
+  Stations({{u"N", 0, 0}, {u"A", 5, 0}, {u"B", 0, 5}, {u"C", -5, 0}, {u"D", 0, -9}});
+  Lines({{u"NA", u"N", u"A"}, {u"NB", u"N", u"B"}, {u"CN", u"C", u"N"}, {u"ND", u"N", u"D"}});
+  diagram_ = OpenDiagram();
+  ASSERT_TRUE(diagram_);
+  std::vector<std::string> incident = IncidentLinkNames(FeatureOf(diagram_.Get(), 1, u"N").Get());
+  incident.erase(std::remove(incident.begin(), incident.end(), "ND"), incident.end());
+  ASSERT_EQ(incident.size(), 3u);
+  ComPtr<IMireloReplayableOperation> reduction = Reduction({u"N"});
+  ASSERT_EQ(reduction->Replay(diagram_.Get()), S_OK);
+  EXPECT_EQ(ParameterText(reduction.Get(), u"ReducedLinkNames"), incident.back());
+}
+
 TEST_F(ReductionTest, AReductionThatReducedNothingIsNotKept) {
   Stations({{u"A", 0, 0}, {u"B", 10, 0}});
   Lines({{u"AB", u"A", u"B"}});
@@ -297,27 +324,42 @@ TEST_F(ReductionTest, AMovedLinkKeepsItsCourseThroughTheNodeAndTheRemovedLink) {
        {u"NB", u"N", u"B"}, "(2 2)(1 1)(0 0)(4 4)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CloseDiagram(&diagram_);
-    Execute(u"DELETE FROM stations");
-    Execute(u"DELETE FROM lines");
-    Stations({{u"N", 0, 0}, {u"A", 3, 0}, {u"B", 0, 9}});
-    Lines({c.removed, c.moved});
-    diagram_ = OpenDiagram();
-    ComPtr<IMireloFeature> removed = FeatureOf(diagram_.Get(), 2, c.removed.name);
-    ComPtr<IMireloFeature> moved = FeatureOf(diagram_.Get(), 2, c.moved.name);
-    ASSERT_TRUE(removed && moved);
-    ComPtr<IMireloFeatureLinkGeometry> removedGeometry = removed.As<IMireloFeatureLinkGeometry>();
-    // The removed link's vertices in its own direction: from N (1 1) then
-    // (2 2), or the other way when it runs towards N.
-    const bool fromNode = std::u16string(c.removed.from) == u"N";
-    ASSERT_EQ(removedGeometry->AddVertex(PointAt(fromNode ? 1 : 2, fromNode ? 1 : 2).Get()), S_OK);
-    ASSERT_EQ(removedGeometry->AddVertex(PointAt(fromNode ? 2 : 1, fromNode ? 2 : 1).Get()), S_OK);
-    ASSERT_EQ(moved.As<IMireloFeatureLinkGeometry>()->AddVertex(PointAt(4, 4).Get()), S_OK);
-    ComPtr<IMireloReplayableOperation> reduction = Reduction({u"N"});
-    ASSERT_EQ(reduction->Replay(diagram_.Get()), S_OK);
-    EXPECT_EQ(ParameterText(reduction.Get(), u"ReducedLinkNames"), Utf8(c.removed.name));
-    EXPECT_EQ(VerticesOf(moved.Get()), c.vertices);
+    // Applied, the operation moves the link's end and leaves its vertices.
+    for (const bool replayed : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (replayed ? ", replayed" : ", applied"));
+      CloseDiagram(&diagram_);
+      Execute(u"DELETE FROM stations");
+      Execute(u"DELETE FROM lines");
+      Stations({{u"N", 0, 0}, {u"A", 3, 0}, {u"B", 0, 9}});
+      Lines({c.removed, c.moved});
+      diagram_ = OpenDiagram();
+      ComPtr<IMireloFeature> removed = FeatureOf(diagram_.Get(), 2, c.removed.name);
+      ComPtr<IMireloFeature> moved = FeatureOf(diagram_.Get(), 2, c.moved.name);
+      ASSERT_TRUE(removed && moved);
+      ComPtr<IMireloFeatureLinkGeometry> removedGeometry =
+          removed.As<IMireloFeatureLinkGeometry>();
+      // The removed link's vertices in its own direction: from N (1 1) then
+      // (2 2), or the other way when it runs towards N.
+      const bool fromNode = std::u16string(c.removed.from) == u"N";
+      ASSERT_EQ(removedGeometry->AddVertex(PointAt(fromNode ? 1 : 2, fromNode ? 1 : 2).Get()),
+                S_OK);
+      ASSERT_EQ(removedGeometry->AddVertex(PointAt(fromNode ? 2 : 1, fromNode ? 2 : 1).Get()),
+                S_OK);
+      ASSERT_EQ(moved.As<IMireloFeatureLinkGeometry>()->AddVertex(PointAt(4, 4).Get()), S_OK);
+      ComPtr<IMireloReplayableOperation> reduction = Reduction({u"N"});
+      if (replayed) {
+        ASSERT_EQ(reduction->Replay(diagram_.Get()), S_OK);
+        EXPECT_EQ(ParameterText(reduction.Get(), u"ReducedLinkNames"), Utf8(c.removed.name));
+      } else {
+        ASSERT_EQ(reduction->SetParameter(BString(u"ReducedLinkNames").Get(),
+                                          Names({c.removed.name}).Get()),
+                  S_OK);
+        ASSERT_EQ(reduction->Apply(diagram_.Get()), S_OK);
+        EXPECT_EQ(Describe(diagram_.Get()), "A B | " + Utf8(c.moved.name) + ":" +
+                                                (Utf8(c.moved.from) == "N" ? "A-B" : "B-A"));
+      }
+      EXPECT_EQ(VerticesOf(moved.Get()), replayed ? c.vertices : "(4 4)");
+    }
   }
 }
 
