@@ -1,7 +1,6 @@
 #include "operations/replayable_operation.h"
 
 #include "com/guarded.h"
-#include "com/safearray.h"
 #include "dataset/error_report.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
@@ -86,7 +85,7 @@ HRESULT MireloReplayableOperationBase::SetParameter(BSTR key, VARIANT value) {
   Variant held;
   HRESULT hr = VariantCopyInd(held.Put(), &value);
   if (FAILED(hr)) return hr;
-  if (IsArrayValue(held.Get()) && SafeArrayGetDim(held.Get().parray) != 1) return E_INVALIDARG;
+  if (!host::geodatabase::IsStorableValue(held.Get())) return E_INVALIDARG;
   hr = parameters_->SetProperty(key, held.Get());
   dirty_ = hr == S_OK;
   return hr;

@@ -12,12 +12,14 @@
 #include "framework/create_instance.h"
 #include "framework/variant.h"
 #include "host/geodatabase/dataset_interfaces.h"
+#include "host/geodatabase/ids.h"
 #include "host/geodatabase/memory_blob_stream.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/operations.h"
 #include "module/library_module.h"
 #include "operations/name_list.h"
 #include "support/components/name_translator_double.h"
+#include "support/tracked_unknown.h"
 #include "operations/operation_fixture.h"
 
 namespace orvo::testing {
@@ -247,6 +249,20 @@ TEST_F(OperationStreamTest, ManyNamesAndNamesOfAnotherTypeStreamAsTheyCame) {
   }
 }
 
+// A VT_ARRAY | VT_VARIANT holding copies of `elements`, in their order.
+Variant VariantArray(std::initializer_list<VARIANT> elements) {
+  Variant array;
+  array.Put()->vt = VT_ARRAY | VT_VARIANT;
+  array.GetAddress()->parray =
+      SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
+  LONG at = 0;
+  for (VARIANT element : elements) {
+    EXPECT_EQ(SafeArrayPutElement(array.Get().parray, &at, &element), S_OK);
+    ++at;
+  }
+  return array;
+}
+
 TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   LONG referred = 9;
   VARIANT reference;
@@ -267,6 +283,25 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   const Variant number(LONG{4});
   const Variant text(u"x");
   const Variant none;
+  // An object the stream writes (a property set) and one it cannot. Arrays of
+  // VARIANTs can hold neither records nor vectors: the copy refuses them.
+  ComPtr<IUnknown> persistable;
+  ASSERT_EQ(QvCreateInstance(CLSID_PropertySet, &persistable, CLSCTX_INPROC_SERVER), S_OK);
+  const Variant writable(persistable.Get());
+  TrackedUnknown bare;
+  const Variant unwritable(static_cast<IUnknown*>(&bare));
+  Variant objects;
+  objects.Put()->vt = VT_ARRAY | VT_UNKNOWN;
+  objects.GetAddress()->parray = SafeArrayCreateVector(VT_UNKNOWN, 0, 2);
+  LONG at = 1;
+  ASSERT_EQ(SafeArrayPutElement(objects.Get().parray, &at, static_cast<IUnknown*>(&bare)), S_OK);
+
+  const Variant storables = VariantArray({number.Get(), text.Get(), none.Get(), writable.Get()});
+  const Variant nestedStorables = VariantArray({text.Get(), storables.Get()});
+  const Variant withObject = VariantArray({number.Get(), unwritable.Get()});
+  const Variant withSquare = VariantArray({square.Get()});
+  const Variant deepObject = VariantArray({text.Get(), VariantArray({withObject.Get()}).Get()});
+  const Variant deepSquare = VariantArray({VariantArray({number.Get(), withSquare.Get()}).Get()});
   struct Case {
     const char* what;
     VARIANT value;
@@ -278,20 +313,36 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
       {"a text", text.Get(), S_OK, VT_BSTR},
       {"no value", none.Get(), S_OK, VT_EMPTY},
       {"a reference, kept as what it refers to", reference, S_OK, VT_I4},
-      {"a vector", vector, E_INVALIDARG, VT_ERROR},
-      {"a record", record, E_INVALIDARG, VT_ERROR},
-      {"an array of two dimensions", square.Get(), E_INVALIDARG, VT_ERROR},
+      {"an object that streams", writable.Get(), S_OK, VT_UNKNOWN},
+      {"values of each storable kind", storables.Get(), S_OK, VT_ARRAY | VT_VARIANT},
+      {"storable values nested", nestedStorables.Get(), S_OK, VT_ARRAY | VT_VARIANT},
+      {"a vector", vector, E_INVALIDARG, VT_I4},
+      {"a record", record, E_INVALIDARG, VT_I4},
+      {"an array of two dimensions", square.Get(), E_INVALIDARG, VT_I4},
+      {"an object that does not stream", unwritable.Get(), E_INVALIDARG, VT_I4},
+      {"an array of objects, one that does not stream", objects.Get(), E_INVALIDARG, VT_I4},
+      {"values with an object that does not stream", withObject.Get(), E_INVALIDARG, VT_I4},
+      {"values with an array of two dimensions", withSquare.Get(), E_INVALIDARG, VT_I4},
+      {"nested values with an object that does not stream", deepObject.Get(), E_INVALIDARG,
+       VT_I4},
+      {"nested values with an array of two dimensions", deepSquare.Get(), E_INVALIDARG, VT_I4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ComPtr<IMireloReplayableOperation> operation = New(CLSID_MireloReplayableRemoveOperation);
+    ASSERT_EQ(operation->SetParameter(BString(u"P").Get(), Variant(LONG{7}).Get()), S_OK);
+    SavedBytes(operation.Get());
     EXPECT_EQ(operation->SetParameter(BString(u"P").Get(), c.value), c.answer);
     Variant kept;
-    const HRESULT read = operation->GetParameter(BString(u"P").Get(), kept.Put());
-    EXPECT_EQ(SUCCEEDED(read) ? kept.Type() : VARTYPE{VT_ERROR}, c.kept);
+    ASSERT_EQ(operation->GetParameter(BString(u"P").Get(), kept.Put()), S_OK);
+    EXPECT_EQ(kept.Type(), c.kept);
+    if (c.answer != S_OK) {
+      EXPECT_EQ(kept.Get().lVal, 7);
+    }
     EXPECT_EQ(Stored(operation.Get())->IsDirty(), c.answer == S_OK ? S_OK : S_FALSE);
-    // Whatever the set took, it saves.
-    SavedBytes(operation.Get());
+    // Whatever the set took, it saves and loads back.
+    ComPtr<IMireloReplayableOperation> read = New(CLSID_MireloReplayableRemoveOperation);
+    EXPECT_EQ(LoadBytes(read.Get(), SavedBytes(operation.Get())), S_OK);
   }
   // Element names are an array of texts and nothing else.
   ComPtr<IMireloReplayableOperation> operation = New(CLSID_MireloReplayableRemoveOperation);

@@ -350,6 +350,53 @@ bool IsStorableType(VARTYPE vt) {
          !(vt & ~(VT_TYPEMASK | VT_ARRAY));
 }
 
+namespace {
+
+bool IsStorableObject(IUnknown* object) {
+  if (!object) return true;
+  ComPtr<IPersistStream> persist;
+  return SUCCEEDED(QueryInterfaceAs(object, &persist));
+}
+
+// The elements of `array`, of element type `type`, in the forms WriteArray
+// writes them.
+bool AreStorableElements(VARTYPE type, SAFEARRAY* array) {
+  if (!array || SafeArrayGetDim(array) != 1) return false;
+  if (type != VT_VARIANT && type != VT_UNKNOWN && type != VT_DISPATCH) return true;
+  LONG lower = 0, upper = -1;
+  if (FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
+      FAILED(SafeArrayGetUBound(array, 1, &upper))) {
+    return false;
+  }
+  void* data = nullptr;
+  if (FAILED(SafeArrayAccessData(array, &data))) return false;
+  const int64_t count = static_cast<int64_t>(upper) - lower + 1;
+  bool storable = true;
+  for (int64_t i = 0; i < count && storable; ++i) {
+    if (type == VT_VARIANT) {
+      storable = IsStorableValue(static_cast<const VARIANT*>(data)[i]);
+    } else {
+      storable = IsStorableObject(static_cast<IUnknown* const*>(data)[i]);
+    }
+  }
+  SafeArrayUnaccessData(array);
+  return storable;
+}
+
+}  // namespace
+
+bool IsStorableValue(const VARIANT& value) {
+  if (value.vt & VT_BYREF) {
+    Variant target;
+    return SUCCEEDED(VariantCopyInd(target.Put(), &value)) && IsStorableValue(target.Get());
+  }
+  if (!IsStorableType(value.vt)) return false;
+  const VARTYPE type = value.vt & VT_TYPEMASK;
+  if (value.vt & VT_ARRAY) return AreStorableElements(type, value.parray);
+  if (type == VT_UNKNOWN || type == VT_DISPATCH) return IsStorableObject(value.punkVal);
+  return true;
+}
+
 HRESULT WriteVariant(IStream* stream, const VARIANT& value) {
   if (!stream) return E_POINTER;
   return Guarded([&] {

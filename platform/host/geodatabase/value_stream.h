@@ -59,6 +59,11 @@ HRESULT LoadObjectBytes(const BYTE* bytes, size_t size, IUnknown** object);
 // written as what it refers to).
 bool IsStorableType(VARTYPE vt);
 
+// True when WriteVariant can write `value` whole: a storable type throughout,
+// arrays of one dimension, and objects that are null or answer IPersistStream,
+// the elements of arrays of VARIANTs and of objects included, however deep.
+bool IsStorableValue(const VARIANT& value);
+
 // E_INVALIDARG for a type outside the list, or an array of more than one
 // dimension; E_NOINTERFACE for an object that does not answer IPersistStream.
 HRESULT WriteVariant(IStream* stream, const VARIANT& value);
