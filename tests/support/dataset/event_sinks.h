@@ -1,6 +1,7 @@
 // Sinks of the three event interfaces of a dataset for its tests. Each records
 // the place of every operation it receives, and can be told to throw, or to
-// clear the allow flag of the removal and reduction events.
+// clear the allow flag of the removal and reduction events. A test may derive
+// from the dataset's sink to act on an event as a host would.
 #pragma once
 
 #include <stdexcept>
@@ -32,8 +33,8 @@ class RecordingSinkBase : public Unknown {
   }
 };
 
-class DatasetEventsSink final : public RecordingSinkBase<DatasetEventsSink>,
-                                public Delegating<DatasetEventsSink, ISchematicDatasetEvents> {
+class DatasetEventsSink : public RecordingSinkBase<DatasetEventsSink>,
+                          public Delegating<DatasetEventsSink, ISchematicDatasetEvents> {
  public:
   HRESULT OnDiagramOpened(IMireloDiagram*) override { return Got(1); }
   HRESULT OnDiagramReloaded(IMireloDiagram*) override { return Got(2); }

@@ -144,6 +144,56 @@ HRESULT Close(ComPtr<IMireloDiagram>* diagram) {
   return hr;
 }
 
+// Opens the diagram, runs `work` on it and closes it again whatever the work
+// answered, so that no failure leaves it open in its template. The work's
+// failure comes first, then the close's.
+template <class Work>
+HRESULT WithOpenDiagram(ISchematicDiagramClass* diagramClass, LONG loadMode,
+                        const std::string& opening, ReplayReport* report, Work work) {
+  ComPtr<IMireloDiagram> diagram;
+  HRESULT hr = OpenTransitDiagram(diagramClass, kReplayedDiagramName, &diagram, loadMode);
+  if (SUCCEEDED(hr) && !diagram) hr = E_FAIL;
+  if (!Step(hr, "", opening, report)) return hr;
+  hr = work(diagram.Get());
+  const HRESULT closed = Close(&diagram);
+  if (FAILED(hr)) return hr;
+  return Step(closed, "", "close the diagram", report) ? S_OK : closed;
+}
+
+// The removal and the reduction replayed on the diagram as it was saved, and
+// the diagram saved with the operations it keeps.
+HRESULT ReplayAndSave(IMireloDiagram* diagram, ReplayReport* report) {
+  const std::string diagramName = Utf8(kReplayedDiagramName);
+  report->opened = CountsOf(diagram);
+  report->steps.push_back("opened the diagram " + diagramName + " with " + Text(report->opened));
+  HRESULT hr = S_OK;
+  if (!Step(hr = ForgetKeptOperations(diagram), "", "forget the operations of the last run",
+            report)) {
+    return hr;
+  }
+  std::vector<BString> removed = SortedNames(diagram, orvoSchematicLinkType);
+  removed.resize(std::min<size_t>(removed.size(), 1));
+  std::vector<BString> reduced = SortedNames(diagram, orvoSchematicNodeType);
+  reduced.resize(std::min(reduced.size(), kReducedStations));
+  if (!Step(hr = Replay(CLSID_MireloReplayableRemoveOperation, removed, diagram),
+            "replayed the removal of " + Joined(removed), "replay a removal", report) ||
+      !Step(hr = Replay(CLSID_MireloReplayableReduceOperation, reduced, diagram),
+            "replayed the reduction of " + Joined(reduced), "replay a reduction", report)) {
+    return hr;
+  }
+  report->replayed = CountsOf(diagram);
+  if (ComPtr<IStoredOperationContainer> kept = KeptOperations(diagram)) {
+    LONG count = 0;
+    kept->get_Count(&count);
+    report->storedOperations = count;
+  }
+  report->steps.push_back("the diagram has " + Text(report->replayed) + " and keeps " +
+                          std::to_string(report->storedOperations) + " operations");
+  Step(hr = diagram->Save(nullptr), "saved the diagram " + diagramName, "save the diagram",
+       report);
+  return hr;
+}
+
 }  // namespace
 
 HRESULT ReplayOperations(ISchematicDataset* dataset, ReplayReport* report) {
@@ -155,51 +205,19 @@ HRESULT ReplayOperations(ISchematicDataset* dataset, ReplayReport* report) {
             "make the stored diagram " + diagramName, report)) {
     return hr;
   }
-  ComPtr<IMireloDiagram> diagram;
-  hr = OpenTransitDiagram(diagramClass.Get(), kReplayedDiagramName, &diagram, 1);
-  if (SUCCEEDED(hr) && !diagram) hr = E_FAIL;
-  if (!Step(hr, "", "open the diagram " + diagramName, report)) return hr;
-  report->opened = CountsOf(diagram.Get());
-  report->steps.push_back("opened the diagram " + diagramName + " with " + Text(report->opened));
-  if (!Step(hr = ForgetKeptOperations(diagram.Get()), "", "forget the operations of the last run",
-            report)) {
-    return hr;
-  }
-
-  std::vector<BString> removed = SortedNames(diagram.Get(), orvoSchematicLinkType);
-  removed.resize(std::min<size_t>(removed.size(), 1));
-  std::vector<BString> reduced = SortedNames(diagram.Get(), orvoSchematicNodeType);
-  reduced.resize(std::min(reduced.size(), kReducedStations));
-  if (!Step(hr = Replay(CLSID_MireloReplayableRemoveOperation, removed, diagram.Get()),
-            "replayed the removal of " + Joined(removed), "replay a removal", report) ||
-      !Step(hr = Replay(CLSID_MireloReplayableReduceOperation, reduced, diagram.Get()),
-            "replayed the reduction of " + Joined(reduced), "replay a reduction", report)) {
-    Close(&diagram);
-    return hr;
-  }
-  report->replayed = CountsOf(diagram.Get());
-  if (ComPtr<IStoredOperationContainer> kept = KeptOperations(diagram.Get())) {
-    LONG count = 0;
-    kept->get_Count(&count);
-    report->storedOperations = count;
-  }
-  report->steps.push_back("the diagram has " + Text(report->replayed) + " and keeps " +
-                          std::to_string(report->storedOperations) + " operations");
-  if (!Step(hr = diagram->Save(nullptr), "saved the diagram " + diagramName, "save the diagram",
-            report) ||
-      !Step(hr = Close(&diagram), "", "close the diagram", report)) {
-    return hr;
-  }
-
-  hr = OpenTransitDiagram(diagramClass.Get(), kReplayedDiagramName, &diagram, kReplayingLoad);
-  if (SUCCEEDED(hr) && !diagram) hr = E_FAIL;
-  if (!Step(hr, "", "open the diagram " + diagramName + " in load mode 5", report)) return hr;
-  report->reopened = CountsOf(diagram.Get());
-  report->steps.push_back("opened it again in load mode 5, which applied its operations: " +
-                          Text(report->reopened) +
-                          (report->reopened == report->replayed ? ", as replayed"
-                                                                : ", not as replayed"));
-  return Step(Close(&diagram), "", "close the diagram", report) ? S_OK : E_FAIL;
+  hr = WithOpenDiagram(diagramClass.Get(), 1, "open the diagram " + diagramName, report,
+                       [&](IMireloDiagram* diagram) { return ReplayAndSave(diagram, report); });
+  if (FAILED(hr)) return hr;
+  return WithOpenDiagram(
+      diagramClass.Get(), kReplayingLoad, "open the diagram " + diagramName + " in load mode 5",
+      report, [&](IMireloDiagram* diagram) {
+        report->reopened = CountsOf(diagram);
+        report->steps.push_back(
+            "opened it again in load mode 5, which applied its operations: " +
+            Text(report->reopened) +
+            (report->reopened == report->replayed ? ", as replayed" : ", not as replayed"));
+        return S_OK;
+      });
 }
 
 }  // namespace host::transit_diagram
