@@ -366,13 +366,12 @@ bool ShowNetworkDiagram(const JobSettings& settings) {
   const bool ranAgain = ReopenInNewProcess(settings, &reopened);
   reopen.Finish();
   if (!ranAgain) return false;
-  const bool same = reopened == dump;
-  Line(same ? "the second process's dump is the first one's, byte for byte"
-            : "the second process's dump differs from the first one's");
+  const transit_diagram::DumpComparison compared = transit_diagram::CompareDumps(dump, reopened);
+  Line(compared.verdict);
   transit::Progress replay("replay");
   const bool replayed = ShowReplayedOperations(dataset.Get());
   replay.Finish();
-  return same && replayed;
+  return compared.same && replayed;
 }
 
 }  // namespace host

@@ -213,6 +213,19 @@ std::string CoordinateText(double value) {
   return std::string(text, written.ptr);
 }
 
+DumpComparison CompareDumps(std::string_view first, std::string_view second) {
+  if (first == second) {
+    return {true, "the second process's dump is the first one's, byte for byte"};
+  }
+  const size_t parted =
+      static_cast<size_t>(std::mismatch(first.begin(), first.end(), second.begin(), second.end())
+                              .first -
+                          first.begin());
+  return {false, "the second process's dump differs from the first one's from byte " +
+                     std::to_string(parted) + " on (" + std::to_string(second.size()) +
+                     " bytes against " + std::to_string(first.size()) + ")"};
+}
+
 HRESULT DumpDiagram(IMireloDiagram* diagram, ISchematicElementClass* stations, std::string* dump) {
   if (!diagram || !dump) return E_POINTER;
   dump->clear();

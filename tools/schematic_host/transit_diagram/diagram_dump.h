@@ -50,4 +50,13 @@ HRESULT DumpDiagram(IMireloDiagram* diagram, ISchematicElementClass* stations, s
 // A coordinate as the dump writes it: fixed, nine decimals, no "-0".
 std::string CoordinateText(double value);
 
+// The two processes' dumps held side by side: whether the second is the
+// first byte for byte (the job fails when not), and the line that says so,
+// naming where they part.
+struct DumpComparison {
+  bool same = false;
+  std::string verdict;
+};
+DumpComparison CompareDumps(std::string_view first, std::string_view second);
+
 }  // namespace host::transit_diagram
