@@ -57,13 +57,16 @@ bool HasEnd(IMireloFeatureLink* link, IMireloFeatureNode* node) {
 }
 
 // The straight distance between the points of the link's end nodes; the
-// largest double when an end is missing or both are one node.
+// largest double when an end is missing or both are one node (one feature,
+// even when handed out as two objects).
 double EndDistance(IMireloFeatureLink* link) {
   constexpr double kFar = std::numeric_limits<double>::max();
-  ComPtr<IMireloFeatureNodeGeometry> origin = OriginOf(link).As<IMireloFeatureNodeGeometry>();
-  ComPtr<IMireloFeatureNodeGeometry> extremity =
-      ExtremityOf(link).As<IMireloFeatureNodeGeometry>();
-  if (!origin || !extremity || IsSameObject(origin.Get(), extremity.Get())) return kFar;
+  ComPtr<IMireloFeatureNode> originNode = OriginOf(link);
+  ComPtr<IMireloFeatureNode> extremityNode = ExtremityOf(link);
+  if (IsSameFeature(originNode.Get(), extremityNode.Get())) return kFar;
+  ComPtr<IMireloFeatureNodeGeometry> origin = originNode.As<IMireloFeatureNodeGeometry>();
+  ComPtr<IMireloFeatureNodeGeometry> extremity = extremityNode.As<IMireloFeatureNodeGeometry>();
+  if (!origin || !extremity) return kFar;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (FAILED(origin->QueryCoords(&x1, &y1)) || FAILED(extremity->QueryCoords(&x2, &y2))) {
     return kFar;

@@ -589,6 +589,37 @@ class StubOf<Impl, IMireloFeatureLink> : public FeatureOperationsStub<Impl, IMir
 };
 
 template <class Impl>
+class StubOf<Impl, IMireloFeatureNode> : public FeatureOperationsStub<Impl, IMireloFeatureNode> {
+ public:
+  HRESULT get_IncidentFeatureLinks(LONG, IEnumMireloFeatureLink**) override { return E_NOTIMPL; }
+  HRESULT get_IncidentFeatureSubLinks(LONG, IEnumMireloFeatureLink**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT get_AllIncidentFeatureLinks(LONG, IEnumMireloFeatureLink**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT RemoveIncidentLinkVertices(LONG) override { return E_NOTIMPL; }
+};
+
+template <class Impl>
+class StubOf<Impl, IMireloFeatureNodeGeometry>
+    : public Delegating<Impl, IMireloFeatureNodeGeometry> {
+ public:
+  HRESULT get_Point(IPoint**) override { return E_NOTIMPL; }
+  HRESULT put_Point(IPoint*) override { return E_NOTIMPL; }
+  HRESULT get_InitialPoint(IPoint**) override { return E_NOTIMPL; }
+  HRESULT SetPoint(IPoint*) override { return E_NOTIMPL; }
+  HRESULT MoveTo(double, double) override { return E_NOTIMPL; }
+  HRESULT QueryCoords(double*, double*) override { return E_NOTIMPL; }
+  HRESULT GetPortCount(IUnknown*, ULONG*) override { return E_NOTIMPL; }
+  HRESULT GetPortPoint(IUnknown*, LONG, IPoint**) override { return E_NOTIMPL; }
+  HRESULT QueryPortCoords(IUnknown*, LONG, double*, double*) override { return E_NOTIMPL; }
+  HRESULT QueryBoundingBox(IUnknown*, double*, double*, double*, double*) override {
+    return E_NOTIMPL;
+  }
+};
+
+template <class Impl>
 class StubOf<Impl, IMireloFeatureNodeOnLink>
     : public FeatureOperationsStub<Impl, IMireloFeatureNodeOnLink> {
  public:
