@@ -8,41 +8,14 @@
 
 #include "com/text.h"
 #include "frame/enum_interface.h"
-#include "host/geodatabase/table_interfaces.h"
 #include "interfaces/enumerators.h"
 #include "operations/node_reduction.h"
 #include "support/dataset/interface_stubs.h"
 #include "support/elements/element_doubles.h"
+#include "support/geodatabase/source_class_double.h"
 
 namespace orvo::testing {
 namespace {
-
-// A class of features: only its identity is looked at.
-class FeatureClassDouble final : public Unknown, public Delegating<FeatureClassDouble, IObjectClass> {
- public:
-  HRESULT FindField(BSTR, LONG*) override { return E_NOTIMPL; }
-  HRESULT get_Fields(IFields**) override { return E_NOTIMPL; }
-  HRESULT get_Indexes(IIndexes**) override { return E_NOTIMPL; }
-  HRESULT AddField(IField*) override { return E_NOTIMPL; }
-  HRESULT DeleteField(IField*) override { return E_NOTIMPL; }
-  HRESULT AddIndex(IIndex*) override { return E_NOTIMPL; }
-  HRESULT DeleteIndex(IIndex*) override { return E_NOTIMPL; }
-  HRESULT get_HasOID(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT get_OIDFieldName(BSTR*) override { return E_NOTIMPL; }
-  HRESULT get_CLSID(IUID**) override { return E_NOTIMPL; }
-  HRESULT get_EXTCLSID(IUID**) override { return E_NOTIMPL; }
-  HRESULT get_Extension(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT get_ExtensionProperties(IPropertySet**) override { return E_NOTIMPL; }
-  HRESULT get_ObjectClassID(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_RelationshipClasses(LONG, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT get_AliasName(BSTR*) override { return E_NOTIMPL; }
-
- protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
-    if (FindInterface<IObjectClass>(this, riid, out)) return S_OK;
-    return Unknown::InternalQueryInterface(riid, out);
-  }
-};
 
 // What a feature double is: its name, object ID and class, and the journal
 // of the deletions and end moves made on it.
@@ -169,8 +142,9 @@ TEST(NodeReductionTest, TheEndsOfALinkAreOneNodeWhenTheyHaveOneObjectIdAndClass)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> journal;
-    Held<FeatureClassDouble> stations(new FeatureClassDouble());
-    Held<FeatureClassDouble> others(new FeatureClassDouble());
+    // Classes of features: only their identity is looked at.
+    const ComPtr<SourceClassDouble> stations = SourceClassDouble::Make();
+    const ComPtr<SourceClassDouble> others = SourceClassDouble::Make();
     IObjectClass* const mClass = c.sameClass ? stations.Get() : others.Get();
     Held<NodeDouble> n(new NodeDouble({u"N", 7, stations.Get(), &journal}, 0, 0));
     Held<NodeDouble> m(new NodeDouble({u"M", 7, mClass, &journal}, 0, 0));
