@@ -37,10 +37,7 @@ bool AffineSystemContent::ReadBody(FormReader& reader) {
 }
 
 HRESULT AffineCoordinateSystem::get_Name(BSTR* name) {
-  if (!name) return E_POINTER;
-  const std::u16string& text = content().name;
-  *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  return *name ? S_OK : E_OUTOFMEMORY;
+  return GiveText(content().name, name);
 }
 
 HRESULT AffineCoordinateSystem::Define(BSTR name, const double* transform) {

@@ -10,6 +10,7 @@ namespace host::geometry {
 
 struct AffineSystemContent {
   static constexpr uint16_t kFamily = 2;
+  static constexpr double kDefaultXYResolution = kDefaultPlanarXYResolution;
 
   std::u16string name;
   Affine to_common;

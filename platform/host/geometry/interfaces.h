@@ -39,6 +39,9 @@ inline constexpr CLSID CLSID_UnknownCoordinateSystem =
     "{B286C06B-0879-11D2-AACA-00C04FA33C20}"_guid;
 // The simple projected family: a name and an invertible affine map to the common frame.
 inline constexpr CLSID CLSID_AffineCoordinateSystem = "{1D447EBA-C8C5-47EB-8617-11A7D5CB5077}"_guid;
+// Longitudes and latitudes in degrees on the WGS 1984 datum.
+inline constexpr CLSID CLSID_GeographicCoordinateSystem =
+    "{AEEE046B-D62A-4E4F-B309-48DBABD2B772}"_guid;
 // Turns the stream form of a geometry back into a geometry (IGeometryFactory).
 inline constexpr CLSID CLSID_GeometryFactory = "{B9E9C58A-D370-4E5C-B798-8CE0A9E10987}"_guid;
 
@@ -48,7 +51,9 @@ inline constexpr CLSID CLSID_GeometryFactory = "{B9E9C58A-D370-4E5C-B798-8CE0A9E
 // Every geometry. Project converts the coordinates in place from the geometry's
 // spatial reference into `target` and then holds `target`; the coordinates stay
 // as they are when either reference is null or the unknown coordinate system,
-// when the two are equal, or when either cannot tell its frame.
+// when the two are equal, or when no transformation joins their frames (a
+// geographic reference and one of the affine family, or a reference of another
+// model): a projection the model cannot make changes only the reference held.
 struct IGeometry : IUnknown {
   static constexpr IID iid = "{1B07790D-38C5-11D0-92D2-00805F7C28B0}"_guid;
   ORVO_SLOTS_AFTER(IUnknown);
@@ -275,7 +280,9 @@ struct IUnknownCoordinateSystem : IUnknown {
   static constexpr IID iid = "{B6EA1E3B-15E5-11D2-AACD-00C04FA33C20}"_guid;
 };
 
-// The smallest step between stored x/y coordinates: NaN in a new reference.
+// The smallest step between stored x/y coordinates: NaN in a new reference. The
+// default is in the reference's own unit: 1e-4 of a planar unit, 1e-9 degree
+// for the geographic system.
 struct ISpatialReferenceResolution : IUnknown {
   static constexpr IID iid = "{833AC5B9-20E3-4896-8D55-770F4E90A2E4}"_guid;
   virtual HRESULT get_XYResolution(double* resolution) = 0;
@@ -320,6 +327,21 @@ struct IAffineCoordinateSystem : IUnknown {
   // E_INVALIDARG unless the six numbers are finite and the transform invertible.
   virtual HRESULT Define(BSTR name, const double* transform) = 0;
   virtual HRESULT QueryTransform(double* transform) = 0;
+};
+
+// The geographic system "WGS 1984": x is the longitude and y the latitude, in
+// degrees east and north of Greenwich and the equator, on the WGS 1984 datum.
+// Every member is that one system; no transformation joins it to another family.
+struct IGeographicCoordinateSystem : IUnknown {
+  static constexpr IID iid = "{D0B6744C-FC3A-41DE-8F23-EFBC3344DF16}"_guid;
+  // "World Geodetic System 1984".
+  virtual HRESULT get_DatumName(BSTR* name) = 0;
+  // The datum's ellipsoid: its semi-major axis in metres and its inverse flattening.
+  virtual HRESULT QuerySpheroid(double* semiMajorAxis, double* inverseFlattening) = 0;
+  // The angular unit of both coordinates, in radians (pi / 180 for the degree).
+  virtual HRESULT get_RadiansPerUnit(double* radians) = 0;
+  // The longitude of the prime meridian east of Greenwich, in the angular unit.
+  virtual HRESULT get_PrimeMeridian(double* longitude) = 0;
 };
 
 // Answered by no class of this model. Callers that find it on a cloned geometry

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/geometry/affine_coordinate_system.h"
+#include "host/geometry/geographic_coordinate_system.h"
 #include "host/geometry/unknown_coordinate_system.h"
 
 namespace host::geometry {
@@ -60,6 +61,8 @@ HRESULT ReadReferenceBlock(FormReader& reader, ComPtr<ISpatialReference>* refere
       return LoadReference<UnknownCoordinateSystem>(reader, reference);
     case AffineSystemContent::kFamily:
       return LoadReference<AffineCoordinateSystem>(reader, reference);
+    case GeographicSystemContent::kFamily:
+      return LoadReference<GeographicCoordinateSystem>(reader, reference);
     default:
       return E_FAIL;
   }

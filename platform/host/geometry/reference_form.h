@@ -8,7 +8,7 @@
 namespace host::geometry {
 
 // A flag, then the reference's own form when there is one. Only references of
-// this model's two families have a form here: any other gives E_FAIL.
+// this model's three families have a form here: any other gives E_FAIL.
 HRESULT WriteReferenceBlock(ISpatialReference* reference, FormWriter& writer);
 // A new reference of the family the form names, or null when the block holds none.
 HRESULT ReadReferenceBlock(FormReader& reader, ComPtr<ISpatialReference>* reference);

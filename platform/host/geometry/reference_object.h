@@ -5,12 +5,15 @@
 //       : public ReferenceObject<AffineCoordinateSystem, AffineSystemContent, ...> {...};
 //
 // The content type gives the family's parameters: a constant kFamily (its code
-// in the stream form), SameSystem(other), WriteBody(writer) and ReadBody(reader).
+// in the stream form), a constant kDefaultXYResolution (in the family's unit),
+// SameSystem(other), WriteBody(writer) and ReadBody(reader).
 #pragma once
 
 #include <cmath>
+#include <string_view>
 #include <utility>
 
+#include "com/bstr.h"
 #include "com/com_object.h"
 #include "host/geometry/form_object.h"
 #include "host/geometry/guard.h"
@@ -19,7 +22,8 @@
 
 namespace host::geometry {
 
-inline constexpr double kDefaultXYResolution = 0.0001;
+// The default x/y resolution of the planar families, in their unit.
+inline constexpr double kDefaultPlanarXYResolution = 0.0001;
 // The default x/y tolerance, in x/y resolutions.
 inline constexpr double kDefaultToleranceInResolutions = 10;
 
@@ -56,7 +60,7 @@ class ReferenceObject : public FormObject<Derived, Interfaces...>, public Refere
     return S_OK;
   }
   HRESULT SetDefaultXYResolution() override {
-    precision_.xy_resolution = kDefaultXYResolution;
+    precision_.xy_resolution = Content::kDefaultXYResolution;
     return S_OK;
   }
 
@@ -73,7 +77,8 @@ class ReferenceObject : public FormObject<Derived, Interfaces...>, public Refere
   }
   HRESULT SetDefaultXYTolerance() override {
     const double resolution =
-        std::isnan(precision_.xy_resolution) ? kDefaultXYResolution : precision_.xy_resolution;
+        std::isnan(precision_.xy_resolution) ? Content::kDefaultXYResolution
+                                             : precision_.xy_resolution;
     precision_.xy_tolerance = kDefaultToleranceInResolutions * resolution;
     return S_OK;
   }
@@ -147,6 +152,13 @@ class ReferenceObject : public FormObject<Derived, Interfaces...>, public Refere
 
   Content& content() { return content_; }
   const Content& content() const { return content_; }
+
+  // A new copy of `text` into an out argument.
+  static HRESULT GiveText(std::u16string_view text, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
 
  private:
   Content content_;

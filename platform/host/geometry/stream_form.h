@@ -12,7 +12,7 @@
 //   version   u16      1
 //   type      u16      geometry type code (1 point, 3 polyline, 4 polygon, 5 envelope)
 //   reference u8       0: no spatial reference; 1: followed by the reference's
-//                      own form (below); only this model's two families have one
+//                      own form (below); only this model's three families have one
 //   body, by type:
 //     point     x, y (doubles; NaN in an empty point)
 //     polyline  u32 point count n, n pairs x, y; u8 measure-aware (0 or 1);
@@ -25,10 +25,16 @@
 // Spatial reference form, version 1:
 //   magic     4 bytes  "OSRF"
 //   version   u16      1
-//   family    u16      1 unknown coordinate system, 2 affine coordinate system
+//   family    u16      1 unknown coordinate system, 2 affine coordinate system,
+//                      3 geographic coordinate system
 //   xy resolution, xy tolerance, m tolerance (doubles; NaN when unset; the two
 //               x/y values are otherwise positive and finite)
 //   affine family only: name (text), then the six transform numbers (doubles)
+//   geographic family only: name (text) "WGS 1984", datum (text) "World Geodetic
+//               System 1984", then the semi-major axis in metres (6378137), the
+//               inverse flattening (298.257223563), the radians per unit (pi / 180)
+//               and the prime meridian (0), doubles; a form of any other values
+//               is refused
 //
 // A form that is truncated, carries another magic, version, type or family, or
 // holds a value the object cannot have is refused with E_FAIL, and the object

@@ -7,6 +7,7 @@ namespace host::geometry {
 
 struct UnknownSystemContent {
   static constexpr uint16_t kFamily = 1;
+  static constexpr double kDefaultXYResolution = kDefaultPlanarXYResolution;
 
   // Every unknown coordinate system is the same system.
   bool SameSystem(const UnknownSystemContent&) const { return true; }

@@ -168,16 +168,15 @@ LONG QueryEvaluationModeOf(TransitElements elements) {
   return elements == TransitElements::kSavedOnceBuilt ? 1 : 2;
 }
 
-// The template's own reference: the network's longitudes and latitudes as they are.
+// The template's own reference: the geographic system the network's longitudes
+// and latitudes are given in.
 HRESULT GiveSpatialReference(ISchematicDiagramClass* diagramClass) {
-  ComPtr<IAffineCoordinateSystem> degrees;
-  HRESULT hr = QvCreateInstance(CLSID_AffineCoordinateSystem, &degrees);
-  const double identity[] = {1, 0, 0, 0, 1, 0};
-  if (SUCCEEDED(hr)) hr = degrees->Define(BString(u"Longitude and latitude").Get(), identity);
+  ComPtr<ISpatialReference> degrees;
+  HRESULT hr = QvCreateInstance(CLSID_GeographicCoordinateSystem, &degrees);
   ComPtr<IGeoDatasetSchemaEdit> geography =
       ComPtr<ISchematicDiagramClass>(diagramClass).As<IGeoDatasetSchemaEdit>();
   if (SUCCEEDED(hr) && !geography) hr = E_NOINTERFACE;
-  if (SUCCEEDED(hr)) hr = geography->AlterSpatialReference(degrees.As<ISpatialReference>().Get());
+  if (SUCCEEDED(hr)) hr = geography->AlterSpatialReference(degrees.Get());
   return hr;
 }
 

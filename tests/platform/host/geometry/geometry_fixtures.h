@@ -84,6 +84,10 @@ inline ComPtr<ISpatialReference> MakeAffine(const char16_t* name, std::vector<do
   return reference;
 }
 
+inline ComPtr<ISpatialReference> MakeGeographic() {
+  return Create<ISpatialReference>(CLSID_GeographicCoordinateSystem);
+}
+
 // True when both coordinates match within `tolerance` (NaN matching NaN).
 inline bool Near(Pt a, Pt b, double tolerance = 1e-12) {
   auto near = [&](double u, double v) {

@@ -82,6 +82,8 @@ TEST(Project, KeepsCoordinatesWithoutTwoKnownDifferentReferences) {
   auto a = MakeAffine(u"a", {2, 0, 1, 0, 2, 1});
   auto sameAsA = MakeAffine(u"a", {2, 0, 1, 0, 2, 1});
   auto unknown = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  auto degrees = MakeGeographic();
+  auto identity = MakeAffine(u"WGS 1984", {1, 0, 0, 0, 1, 0});
   struct Case {
     const char* what;
     ComPtr<ISpatialReference> from, to;
@@ -93,6 +95,18 @@ TEST(Project, KeepsCoordinatesWithoutTwoKnownDifferentReferences) {
       {"to the unknown system", a, unknown},
       {"to the same reference", a, a},
       {"to an equal reference", a, sameAsA},
+      // The geographic system is one system: between two of it, nothing moves.
+      {"geographic to the same reference", degrees, degrees},
+      {"geographic to another geographic reference", degrees, MakeGeographic()},
+      {"no reference to geographic", nullptr, degrees},
+      {"geographic to no reference", degrees, nullptr},
+      {"unknown to geographic", unknown, degrees},
+      {"geographic to unknown", degrees, unknown},
+      // No transformation joins degrees to a planar frame, whatever its transform.
+      {"geographic to affine", degrees, a},
+      {"affine to geographic", a, degrees},
+      {"geographic to an identity affine", degrees, identity},
+      {"an identity affine to geographic", identity, degrees},
   };
   for (const Case& c : cases) {
     for (const auto& geometry : OneOfEachKind()) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "framework/bstring.h"
@@ -15,7 +16,7 @@ using namespace geometry_test;
 
 std::vector<ComPtr<ISpatialReference>> OneOfEachFamily() {
   return {Create<ISpatialReference>(CLSID_UnknownCoordinateSystem),
-          MakeAffine(u"site", {1, 0, 0, 0, 1, 0})};
+          MakeAffine(u"site", {1, 0, 0, 0, 1, 0}), MakeGeographic()};
 }
 
 TEST(SpatialReference, IsNamed) {
@@ -26,6 +27,54 @@ TEST(SpatialReference, IsNamed) {
   EXPECT_EQ(name.View(), u"site grid");
   ASSERT_EQ(Create<ISpatialReference>(CLSID_AffineCoordinateSystem)->get_Name(name.Put()), S_OK);
   EXPECT_EQ(name.View(), u"");
+  ASSERT_EQ(MakeGeographic()->get_Name(name.Put()), S_OK);
+  EXPECT_EQ(name.View(), u"WGS 1984");
+}
+
+TEST(GeographicCoordinateSystem, IsWgs1984InDegreesEastAndNorth) {
+  auto geographic = As<IGeographicCoordinateSystem>(MakeGeographic().Get());
+  BString datum;
+  ASSERT_EQ(geographic->get_DatumName(datum.Put()), S_OK);
+  EXPECT_EQ(datum.View(), u"World Geodetic System 1984");
+  double semiMajorAxis = 0, inverseFlattening = 0, radians = 0, meridian = -1;
+  ASSERT_EQ(geographic->QuerySpheroid(&semiMajorAxis, &inverseFlattening), S_OK);
+  EXPECT_EQ(semiMajorAxis, 6378137.0);
+  EXPECT_EQ(inverseFlattening, 298.257223563);
+  ASSERT_EQ(geographic->get_RadiansPerUnit(&radians), S_OK);
+  EXPECT_DOUBLE_EQ(radians * 180, std::numbers::pi);
+  ASSERT_EQ(geographic->get_PrimeMeridian(&meridian), S_OK);
+  EXPECT_EQ(meridian, 0);
+
+  double value = 0;
+  EXPECT_EQ(geographic->get_DatumName(nullptr), E_POINTER);
+  EXPECT_EQ(geographic->QuerySpheroid(nullptr, &value), E_POINTER);
+  EXPECT_EQ(geographic->QuerySpheroid(&value, nullptr), E_POINTER);
+  EXPECT_EQ(geographic->get_RadiansPerUnit(nullptr), E_POINTER);
+  EXPECT_EQ(geographic->get_PrimeMeridian(nullptr), E_POINTER);
+  EXPECT_EQ(MakeGeographic()->get_Name(nullptr), E_POINTER);
+}
+
+TEST(SpatialReference, DefaultResolutionIsInTheFamilysUnit) {
+  struct Case {
+    const char* what;
+    ComPtr<ISpatialReference> reference;
+    double resolution;
+  };
+  const Case cases[] = {
+      {"unknown", Create<ISpatialReference>(CLSID_UnknownCoordinateSystem), 1e-4},
+      {"affine", MakeAffine(u"site", {1, 0, 0, 0, 1, 0}), 1e-4},
+      {"geographic, in degrees", MakeGeographic(), 1e-9},
+  };
+  for (const Case& c : cases) {
+    auto tolerance = As<ISpatialReferenceTolerance>(c.reference.Get());
+    double value = 0;
+    ASSERT_EQ(tolerance->SetDefaultXYTolerance(), S_OK);
+    tolerance->get_XYTolerance(&value);
+    EXPECT_DOUBLE_EQ(value, 10 * c.resolution) << c.what << ": tolerance without a resolution";
+    ASSERT_EQ(As<ISpatialReferenceResolution>(c.reference.Get())->SetDefaultXYResolution(), S_OK);
+    As<ISpatialReferenceResolution>(c.reference.Get())->get_XYResolution(&value);
+    EXPECT_DOUBLE_EQ(value, c.resolution) << c.what;
+  }
 }
 
 TEST(SpatialReference, StartsWithUnsetPrecisionThatTheDefaultSettersFill) {
@@ -49,18 +98,6 @@ TEST(SpatialReference, StartsWithUnsetPrecisionThatTheDefaultSettersFill) {
     EXPECT_DOUBLE_EQ(xyTolerance, 10 * xyResolution);
     EXPECT_EQ(validity, 3);
   }
-}
-
-TEST(SpatialReference, DefaultToleranceWithoutResolutionUsesTheDefaultResolution) {
-  auto reference = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
-  auto tolerance = As<ISpatialReferenceTolerance>(reference.Get());
-  ASSERT_EQ(tolerance->SetDefaultXYTolerance(), S_OK);
-  double value = 0, resolution = 0;
-  tolerance->get_XYTolerance(&value);
-  auto scratch = Create<ISpatialReferenceResolution>(CLSID_UnknownCoordinateSystem);
-  scratch->SetDefaultXYResolution();
-  scratch->get_XYResolution(&resolution);
-  EXPECT_DOUBLE_EQ(value, 10 * resolution);
 }
 
 TEST(SpatialReference, MeasureToleranceTakesAnyValueAndChangesNothingElse) {
@@ -114,6 +151,8 @@ TEST(SpatialReference, EqualsTheSameFamilyWithTheSameParameters) {
   auto precise = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
   As<ISpatialReferenceResolution>(precise.Get())->SetDefaultXYResolution();
   auto grid = MakeAffine(u"grid", {2, 0, 1, 0, 2, 1});
+  auto preciseGeographic = MakeGeographic();
+  As<ISpatialReferenceResolution>(preciseGeographic.Get())->SetDefaultXYResolution();
   struct Case {
     const char* what;
     ComPtr<ISpatialReference> a, b;
@@ -127,6 +166,13 @@ TEST(SpatialReference, EqualsTheSameFamilyWithTheSameParameters) {
       {"another name", grid, MakeAffine(u"other", {2, 0, 1, 0, 2, 1}), false},
       {"another transform", grid, MakeAffine(u"grid", {2, 0, 1, 0, 2, 1.5}), false},
       {"another family", unknown, MakeAffine(u"Unknown", {1, 0, 0, 0, 1, 0}), false},
+      {"two geographic systems", MakeGeographic(), MakeGeographic(), true},
+      {"geographic, precision not compared", MakeGeographic(), preciseGeographic, true},
+      {"geographic and unknown", MakeGeographic(), unknown, false},
+      {"unknown and geographic", unknown, MakeGeographic(), false},
+      {"geographic and an affine system of its name in degrees", MakeGeographic(),
+       MakeAffine(u"WGS 1984", {1, 0, 0, 0, 1, 0}), false},
+      {"an affine system and geographic", grid, MakeGeographic(), false},
   };
   for (const Case& c : cases) {
     VARIANT_BOOL equal = VARIANT_FALSE;
@@ -135,20 +181,51 @@ TEST(SpatialReference, EqualsTheSameFamilyWithTheSameParameters) {
   }
 }
 
-TEST(SpatialReference, CloneKeepsParametersAndPrecision) {
-  auto grid = MakeAffine(u"grid", {2, 0, 1, 0, 2, 1});
-  As<ISpatialReferenceResolution>(grid.Get())->SetDefaultXYResolution();
-  As<ISpatialReferenceTolerance>(grid.Get())->put_MTolerance(0.5);
-  ComPtr<IClone> copy;
-  ASSERT_EQ(As<IClone>(grid.Get())->Clone(copy.Put()), S_OK);
-  VARIANT_BOOL equal = VARIANT_FALSE;
-  As<IClone>(grid.Get())->IsEqual(copy.Get(), &equal);
-  EXPECT_EQ(equal, VARIANT_TRUE);
-  double resolution = 0, mTolerance = 0;
-  As<ISpatialReferenceResolution>(copy.Get())->get_XYResolution(&resolution);
-  As<ISpatialReferenceTolerance>(copy.Get())->get_MTolerance(&mTolerance);
-  EXPECT_FALSE(std::isnan(resolution));
-  EXPECT_EQ(mTolerance, 0.5);
+TEST(SpatialReference, CloneKeepsFamilyParametersAndPrecision) {
+  for (const auto& reference : {MakeAffine(u"grid", {2, 0, 1, 0, 2, 1}), MakeGeographic()}) {
+    As<ISpatialReferenceResolution>(reference.Get())->SetDefaultXYResolution();
+    As<ISpatialReferenceTolerance>(reference.Get())->put_MTolerance(0.5);
+    ComPtr<IClone> copy;
+    ASSERT_EQ(As<IClone>(reference.Get())->Clone(copy.Put()), S_OK);
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    As<IClone>(reference.Get())->IsEqual(copy.Get(), &equal);
+    EXPECT_EQ(equal, VARIANT_TRUE);
+    double resolution = 0, mTolerance = 0;
+    As<ISpatialReferenceResolution>(copy.Get())->get_XYResolution(&resolution);
+    As<ISpatialReferenceTolerance>(copy.Get())->get_MTolerance(&mTolerance);
+    EXPECT_FALSE(std::isnan(resolution));
+    EXPECT_EQ(mTolerance, 0.5);
+    // The copy is of the original's own class.
+    CLSID original{}, copied{};
+    As<IPersistStream>(reference.Get())->GetClassID(&original);
+    As<IPersistStream>(copy.Get())->GetClassID(&copied);
+    EXPECT_EQ(copied, original);
+  }
+}
+
+TEST(SpatialReference, GeometriesAreEqualOnlyUnderEqualReferences) {
+  auto station = [](ISpatialReference* reference) {
+    auto point = MakePoint(-73.95, 40.7);
+    As<IGeometry>(point.Get())->putref_SpatialReference(reference);
+    return As<IClone>(point.Get());
+  };
+  auto inDegrees = station(MakeGeographic().Get());
+  struct Case {
+    const char* what;
+    ComPtr<ISpatialReference> other;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"another geographic reference", MakeGeographic(), true},
+      {"an identity affine reference", MakeAffine(u"WGS 1984", {1, 0, 0, 0, 1, 0}), false},
+      {"the unknown system", Create<ISpatialReference>(CLSID_UnknownCoordinateSystem), false},
+      {"no reference", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    ASSERT_EQ(inDegrees->IsEqual(station(c.other.Get()).Get(), &equal), S_OK);
+    EXPECT_EQ(equal == VARIANT_TRUE, c.equal) << c.what;
+  }
 }
 
 }  // namespace

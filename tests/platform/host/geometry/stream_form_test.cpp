@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "com/com_object.h"
@@ -65,6 +71,8 @@ std::vector<Sample> Geometries() {
   As<ISpatialReferenceTolerance>(grid.Get())->SetDefaultXYTolerance();
   As<ISpatialReferenceTolerance>(grid.Get())->put_MTolerance(NAN);
   auto unknown = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  auto degrees = MakeGeographic();
+  As<ISpatialReferenceTolerance>(degrees.Get())->SetDefaultXYTolerance();
 
   std::vector<Sample> samples;
   auto add = [&](const char* what, const CLSID& clsid, IUnknown* object,
@@ -74,6 +82,7 @@ std::vector<Sample> Geometries() {
   };
   add("point", CLSID_Point, MakePoint(1.5, -2).Get(), grid.Get());
   add("empty point", CLSID_Point, Create<IPoint>(CLSID_Point).Get(), nullptr);
+  add("point in degrees", CLSID_Point, MakePoint(-73.95, 40.7).Get(), degrees.Get());
   add("polyline", CLSID_Polyline, MakePath({{0, 0}, {3, 4}, {3, 9}}).Get(), unknown.Get());
   add("empty polyline", CLSID_Polyline, MakePath({}).Get(), nullptr);
   for (VARIANT_BOOL asRatio : {VARIANT_FALSE, VARIANT_TRUE}) {
@@ -89,6 +98,8 @@ std::vector<Sample> Geometries() {
   add("polyline with measure values", CLSID_Polyline, edited.Get(), nullptr);
   add("polygon", CLSID_Polygon, MakePath({{0, 0}, {4, 0}, {NAN, 1}}, CLSID_Polygon).Get(),
       grid.Get());
+  add("polyline in degrees", CLSID_Polyline, MakePath({{-73.95, 40.7}, {-73.96, 40.71}}).Get(),
+      degrees.Get());
   auto envelope = Create<IEnvelope>(CLSID_Envelope);
   envelope->PutCoords(-1, -2, 3, 4);
   envelope->put_MMin(0);
@@ -214,15 +225,19 @@ TEST(GeometryForm, CannotCarryAReferenceOfAnotherModel) {
   EXPECT_EQ(As<IPersistStream>(point.Get())->Save(stream.Get(), TRUE), E_FAIL);
 }
 
-TEST(ReferenceForm, RoundTripsBothFamilies) {
+TEST(ReferenceForm, RoundTripsEveryFamily) {
   auto precise = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
   As<ISpatialReferenceResolution>(precise.Get())->SetDefaultXYResolution();
   As<ISpatialReferenceTolerance>(precise.Get())->SetDefaultXYTolerance();
   As<ISpatialReferenceTolerance>(precise.Get())->put_MTolerance(-7);
+  auto degrees = MakeGeographic();
+  As<ISpatialReferenceResolution>(degrees.Get())->SetDefaultXYResolution();
+  As<ISpatialReferenceTolerance>(degrees.Get())->put_MTolerance(0.001);
   const Sample samples[] = {
       {"unknown", CLSID_UnknownCoordinateSystem, ComPtr<IUnknown>(precise.Get())},
       {"affine", CLSID_AffineCoordinateSystem,
        ComPtr<IUnknown>(MakeAffine(u"grid", {1, 2, 3, 4, 5, 7}).Get())},
+      {"geographic", CLSID_GeographicCoordinateSystem, ComPtr<IUnknown>(degrees.Get())},
   };
   for (const Sample& s : samples) {
     const Bytes form = FormOf(s.object.Get());
@@ -235,11 +250,124 @@ TEST(ReferenceForm, RoundTripsBothFamilies) {
       const Bytes cut(form.begin(), form.begin() + static_cast<ptrdiff_t>(size));
       EXPECT_EQ(Create<IPersistStream>(s.clsid)->Load(StreamOf(cut).Get()), E_FAIL) << s.what;
     }
+    // A form of one family does not load into another.
+    for (const Sample& other : samples) {
+      if (&other == &s) continue;
+      EXPECT_EQ(Create<IPersistStream>(other.clsid)->Load(StreamOf(form).Get()), E_FAIL)
+          << s.what << " into " << other.what;
+    }
   }
-  // A form of one family does not load into the other.
-  const Bytes unknownForm = FormOf(precise.Get());
-  EXPECT_EQ(Create<IPersistStream>(CLSID_AffineCoordinateSystem)->Load(StreamOf(unknownForm).Get()),
-            E_FAIL);
+}
+
+constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+
+// Builds a form by its documented layout.
+struct Layout {
+  Bytes bytes;
+  Layout& Raw(std::initializer_list<uint8_t> values) {
+    bytes.insert(bytes.end(), values);
+    return *this;
+  }
+  Layout& U16(uint16_t value) { return Raw({uint8_t(value), uint8_t(value >> 8)}); }
+  Layout& U32(uint32_t value) { return U16(uint16_t(value)).U16(uint16_t(value >> 16)); }
+  Layout& Double(double value) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    return U32(uint32_t(bits)).U32(uint32_t(bits >> 32));
+  }
+  Layout& Text(std::u16string_view text) {
+    U32(uint32_t(text.size()));
+    for (char16_t unit : text)
+      U16(unit);
+    return *this;
+  }
+  // The preamble and family of a spatial reference form, then its precision.
+  Layout& Reference(uint16_t family, double resolution, double tolerance, double mTolerance) {
+    return Raw({'O', 'S', 'R', 'F'}).U16(1).U16(family).Double(resolution).Double(tolerance).Double(
+        mTolerance);
+  }
+};
+
+Layout GeographicLayout(std::u16string_view name = u"WGS 1984",
+                        std::u16string_view datum = u"World Geodetic System 1984",
+                        std::vector<double> parameters = {6378137, 298.257223563,
+                                                          std::numbers::pi / 180, 0}) {
+  Layout layout;
+  layout.Reference(3, 1e-9, kUnset, kUnset).Text(name).Text(datum);
+  for (double value : parameters)
+    layout.Double(value);
+  return layout;
+}
+
+TEST(ReferenceForm, ReadsAndWritesTheDocumentedLayoutOfEachFamily) {
+  auto unknown = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  As<ISpatialReferenceTolerance>(unknown.Get())->SetDefaultXYTolerance();
+  auto degrees = MakeGeographic();
+  As<ISpatialReferenceResolution>(degrees.Get())->SetDefaultXYResolution();
+  struct Case {
+    const char* what;
+    CLSID clsid;
+    ComPtr<ISpatialReference> written;
+    Bytes form;
+  };
+  const Case cases[] = {
+      {"unknown", CLSID_UnknownCoordinateSystem, unknown,
+       Layout().Reference(1, kUnset, 10 * 0.0001, kUnset).bytes},
+      {"affine", CLSID_AffineCoordinateSystem, MakeAffine(u"g", {2, 0, 1, 0, 2, -1}),
+       Layout().Reference(2, kUnset, kUnset, kUnset).Text(u"g").Double(2).Double(0).Double(1).Double(0)
+           .Double(2).Double(-1).bytes},
+      {"geographic", CLSID_GeographicCoordinateSystem, degrees, GeographicLayout().bytes},
+  };
+  for (const Case& c : cases) {
+    auto loaded = Create<ISpatialReference>(c.clsid);
+    ASSERT_EQ(As<IPersistStream>(loaded.Get())->Load(StreamOf(c.form).Get()), S_OK) << c.what;
+    EXPECT_TRUE(Equal(loaded.Get(), c.written.Get())) << c.what;
+    EXPECT_EQ(FormOf(c.written.Get()), c.form) << c.what;
+    EXPECT_EQ(FormOf(loaded.Get()), c.form) << c.what;
+  }
+}
+
+TEST(ReferenceForm, RefusesTheFormOfAnyOtherGeographicSystem) {
+  const double degree = std::numbers::pi / 180;
+  struct Case {
+    const char* what;
+    Layout layout;
+  };
+  const Case cases[] = {
+      {"another name", GeographicLayout(u"NAD 1983")},
+      {"another datum", GeographicLayout(u"WGS 1984", u"North American Datum 1983")},
+      {"another ellipsoid", GeographicLayout(u"WGS 1984", u"World Geodetic System 1984",
+                                             {6378137, 298.257222101, degree, 0})},
+      {"grads", GeographicLayout(u"WGS 1984", u"World Geodetic System 1984",
+                                 {6378137, 298.257223563, std::numbers::pi / 200, 0})},
+      {"another prime meridian", GeographicLayout(u"WGS 1984", u"World Geodetic System 1984",
+                                                  {6378137, 298.257223563, degree, 2.33722917})},
+  };
+  auto kept = MakeGeographic();
+  As<ISpatialReferenceTolerance>(kept.Get())->put_MTolerance(5);
+  for (const Case& c : cases) {
+    EXPECT_EQ(As<IPersistStream>(kept.Get())->Load(StreamOf(c.layout.bytes).Get()), E_FAIL)
+        << c.what;
+    Bytes inGeometry = {'O', 'G', 'E', 'O', 1, 0, 1, 0, 1};
+    inGeometry.insert(inGeometry.end(), c.layout.bytes.begin(), c.layout.bytes.end());
+    inGeometry.resize(inGeometry.size() + 16);  // the point (0, 0)
+    EXPECT_FALSE(FromBytes(inGeometry, E_FAIL)) << c.what << ", in a point";
+  }
+  double mTolerance = 0, resolution = 0;
+  As<ISpatialReferenceTolerance>(kept.Get())->get_MTolerance(&mTolerance);
+  As<ISpatialReferenceResolution>(kept.Get())->get_XYResolution(&resolution);
+  EXPECT_EQ(mTolerance, 5);
+  EXPECT_TRUE(std::isnan(resolution));
+  // The layout itself is read, alone or in a point.
+  EXPECT_EQ(As<IPersistStream>(kept.Get())->Load(StreamOf(GeographicLayout().bytes).Get()), S_OK);
+  Bytes inGeometry = {'O', 'G', 'E', 'O', 1, 0, 1, 0, 1};
+  const Bytes form = GeographicLayout().bytes;
+  inGeometry.insert(inGeometry.end(), form.begin(), form.end());
+  inGeometry.resize(inGeometry.size() + 16);
+  auto point = FromBytes(inGeometry);
+  ASSERT_TRUE(point);
+  ComPtr<ISpatialReference> reference;
+  point->get_SpatialReference(reference.Put());
+  EXPECT_TRUE(reference.As<IGeographicCoordinateSystem>());
 }
 
 TEST(ReferenceForm, RefusesPrecisionAndTransformsNoReferenceCanHave) {

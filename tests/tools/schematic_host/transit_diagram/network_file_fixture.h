@@ -28,14 +28,23 @@ class NetworkFile {
     file_ = std::filesystem::temp_directory_path() /
             (name + "_" + std::to_string(::getpid()) + ".db");
     ASSERT_TRUE(bench_network::WriteGridNetwork(file_, network).ok());
-    ComPtr<IWorkspaceFactory> factory;
-    ASSERT_EQ(QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER), S_OK);
-    ASSERT_EQ(factory->OpenFromFile(BString(file_.u16string()).Get(), workspace_.Put()), S_OK);
+    ASSERT_EQ(OpenWorkspace(), S_OK);
+  }
+  // After the test released every object of the library: lets go of the
+  // workspace and the library, and keeps the file.
+  void Release() {
+    workspace_ = nullptr;
+    orvo::DetachLibraryModule();
+  }
+  // The library attached and the file opened again after Release, as a new
+  // process would.
+  HRESULT Reopen() {
+    const HRESULT hr = orvo::AttachLibraryModule();
+    return FAILED(hr) ? hr : OpenWorkspace();
   }
   // After the test released every object of the library.
   void Close() {
-    workspace_ = nullptr;
-    orvo::DetachLibraryModule();
+    Release();
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
   }
@@ -43,6 +52,13 @@ class NetworkFile {
   IWorkspace* Workspace() const { return workspace_.Get(); }
 
  private:
+  HRESULT OpenWorkspace() {
+    ComPtr<IWorkspaceFactory> factory;
+    HRESULT hr = QvCreateInstance(CLSID_SqliteWorkspaceFactory, &factory, CLSCTX_INPROC_SERVER);
+    if (SUCCEEDED(hr)) hr = factory->OpenFromFile(BString(file_.u16string()).Get(), workspace_.Put());
+    return hr;
+  }
+
   std::filesystem::path file_;
   ComPtr<IWorkspace> workspace_;
 };
