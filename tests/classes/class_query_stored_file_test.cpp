@@ -118,6 +118,42 @@ TEST_F(StoredClassQueryTest, AReadOfAnotherRowEndsTheWalksStandOnItsRow) {
   }
 }
 
+// An object the walk makes for the row it stands on is on that row from the
+// start, as its first read would have found it; a read of another row moves
+// the cursor, and the made object is looked up again.
+TEST_F(StoredClassQueryTest, AnObjectMadeOnTheWalksRowReadsItUntilAnotherRowIsRead) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    stations_->KeepPositionedObject(keep);
+    stations_->ReleaseQueryCache();
+    ComPtr<IQueryResult> cursor;
+    ASSERT_EQ(stations_->GetQueryCursor(elements_[0].Get(), cursor.Put()), S_OK);
+    ASSERT_EQ(cursor->MoveFirst(), S_OK);
+    ASSERT_EQ(cursor->MoveNext(), S_OK);  // on N2
+    stations_->StandOnRow(cursor.Get(), u"N2");
+    stations_->MadeStandingObject(elements_[1].Get());
+    EXPECT_EQ(Kind(elements_[1].Get()), 2);
+    EXPECT_EQ(Kind(elements_[1].Get()), 2);
+    EXPECT_EQ(cursor_->locates, 0);
+    EXPECT_EQ(Kind(elements_[0].Get()), 1);
+    EXPECT_EQ(Kind(elements_[1].Get()), 2);
+    EXPECT_EQ(cursor_->locates, 2);
+    stations_->StandOnRow(nullptr, {});
+    stations_->ForgetPositionedObject();
+  }
+}
+
+// Made while no walk stands on the class's cursor, an object is not taken as
+// positioned: its read looks its row up.
+TEST_F(StoredClassQueryTest, AnObjectMadeWithoutAStandIsLookedUp) {
+  ComPtr<IQueryResult> cursor;
+  ASSERT_EQ(stations_->GetQueryCursor(elements_[0].Get(), cursor.Put()), S_OK);
+  ASSERT_EQ(cursor->MoveFirst(), S_OK);  // on N1
+  stations_->MadeStandingObject(elements_[1].Get());
+  EXPECT_EQ(Kind(elements_[1].Get()), 2);
+  EXPECT_EQ(cursor_->locates, 1);
+}
+
 TEST_F(StoredClassQueryTest, NamesAreMadeValidForTheDatasetsWorkspace) {
   BString valid;
   ASSERT_EQ(stations_->ValidateName(Text(u"12 bad-name").Get(), valid.Put()), S_OK);
