@@ -18,21 +18,28 @@ namespace {
 
 // The table of kept names, by their text (a view into the entry's own copy).
 struct NameTable {
-  std::mutex lock;
   std::unordered_map<std::u16string_view, std::unique_ptr<SharedName::Entry>> entries;
 };
 
-NameTable& Names() {
-  // Never destroyed: elements let go of their names during the process's exit.
-  static NameTable* const table = new NameTable;
-  return *table;
+// The table lives while a name is kept: it goes with its last name, so that
+// a library let go of after its elements leaves nothing behind, and elements
+// that let go of their names during the process's exit find it still there.
+std::mutex& TableLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+NameTable*& Table() {
+  static NameTable* table = nullptr;
+  return table;
 }
 
 }  // namespace
 
 SharedName SharedName::Of(std::u16string_view text) {
-  NameTable& names = Names();
-  std::lock_guard<std::mutex> guard(names.lock);
+  std::lock_guard<std::mutex> guard(TableLock());
+  if (!Table()) Table() = new NameTable;
+  NameTable& names = *Table();
   auto found = names.entries.find(text);
   if (found == names.entries.end()) {
     auto entry = std::make_unique<Entry>();
@@ -46,7 +53,7 @@ SharedName SharedName::Of(std::u16string_view text) {
 
 SharedName::SharedName(const SharedName& other) : entry_(other.entry_) {
   if (!entry_) return;
-  std::lock_guard<std::mutex> guard(Names().lock);
+  std::lock_guard<std::mutex> guard(TableLock());
   ++entry_->holders;
 }
 
@@ -73,11 +80,15 @@ std::u16string_view SharedName::View() const {
 
 void SharedName::Release() noexcept {
   if (!entry_) return;
-  NameTable& names = Names();
-  std::lock_guard<std::mutex> guard(names.lock);
+  std::lock_guard<std::mutex> guard(TableLock());
+  NameTable*& names = Table();
   // Erased through its position: the key is a view of the text the erase frees.
-  if (--entry_->holders == 0) names.entries.erase(names.entries.find(entry_->text));
+  if (--entry_->holders == 0) names->entries.erase(names->entries.find(entry_->text));
   entry_ = nullptr;
+  if (names->entries.empty()) {
+    delete names;
+    names = nullptr;
+  }
 }
 
 }  // namespace orvo
