@@ -52,23 +52,28 @@ HRESULT QueryResult::NeedNameColumn() const {
              : S_OK;
 }
 
-HRESULT QueryResult::NameOf(size_t row, std::u16string* name) const {
+template <class Take>
+HRESULT QueryResult::ReadName(size_t row, Take take) const {
   const QueryRows::Cell& cell = rows_->CellAt(row, nameColumn_);
   if (cell.Type() == VT_EMPTY || cell.Type() == VT_NULL) {
-    name->clear();
+    take(std::u16string_view());
     return S_OK;
   }
   if (cell.IsText()) {
     // Up to its first zero, as the text of a BSTR reads where it is named.
     const std::u16string_view text = cell.Text();
-    name->assign(text.substr(0, text.find(u'\0')));
+    take(text.substr(0, text.find(u'\0')));
     return S_OK;
   }
   Variant value, text;
   HRESULT hr = rows_->CopyValue(row, nameColumn_, value.GetAddress());
   if (SUCCEEDED(hr)) hr = text.ChangeType(VT_BSTR, &value.Get());
-  if (SUCCEEDED(hr)) name->assign(com::View(text.Get().bstrVal));
+  if (SUCCEEDED(hr)) take(com::View(text.Get().bstrVal));
   return hr;
+}
+
+HRESULT QueryResult::NameOf(size_t row, std::u16string* name) const {
+  return ReadName(row, [name](std::u16string_view text) { name->assign(text); });
 }
 
 void QueryResult::BuildNameIndex() {
@@ -125,10 +130,11 @@ HRESULT QueryResult::GetText(BSTR* name) {
     HRESULT hr = CurrentRow(&row);
     if (SUCCEEDED(hr)) hr = NeedNameColumn();
     if (FAILED(hr)) return hr;
-    std::u16string text;
-    hr = NameOf(row, &text);
+    // Straight from the row into the BSTR: the walk of a load reads every name.
+    hr = ReadName(row, [name](std::u16string_view text) {
+      *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    });
     if (FAILED(hr)) return hr;
-    *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *name ? S_OK : E_OUTOFMEMORY;
   });
 }

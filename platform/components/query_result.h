@@ -58,6 +58,10 @@ class QueryResult final : public com::Object<QueryResult, IQueryResult, IQueryRe
   HRESULT CurrentRow(size_t* row) const;
   // The object name of a row as text; fails for a value that has no text form.
   HRESULT NameOf(size_t row, std::u16string* name) const;
+  // The same name as a view handed to `take` (a call of (std::u16string_view)),
+  // valid for that call only.
+  template <class Take>
+  HRESULT ReadName(size_t row, Take take) const;
   HRESULT NeedNameColumn() const;
   void BuildNameIndex();
 

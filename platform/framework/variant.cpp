@@ -17,7 +17,8 @@ namespace {
 // Moves the bits of `from` into `to` and leaves `from` VT_EMPTY; `to` must hold nothing.
 void MoveBits(VARIANT* to, VARIANT* from) {
   std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), sizeof(VARIANT));
-  VariantInit(from);
+  from->vt = VT_EMPTY;
+  from->wReserved1 = from->wReserved2 = from->wReserved3 = 0;
 }
 
 BSTR CopyOrThrow(std::u16string_view text) {
@@ -28,7 +29,7 @@ BSTR CopyOrThrow(std::u16string_view text) {
 
 }  // namespace
 
-Variant::Variant(const VARIANT& value) {
+void Variant::CopyOf(const VARIANT& value) {
   // Records and value lists copy mostly numbers and nulls: those skip the
   // general copy.
   if (com::OwnsNothing(value.vt)) {
@@ -40,9 +41,6 @@ Variant::Variant(const VARIANT& value) {
   if (FAILED(hr)) RaiseCopyFailure(hr);
 }
 
-Variant::Variant(Variant&& other) noexcept {
-  MoveBits(&value_, &other.value_);
-}
 
 Variant& Variant::operator=(const Variant& other) {
   if (this != &other) {
@@ -52,10 +50,6 @@ Variant& Variant::operator=(const Variant& other) {
   return *this;
 }
 
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) Attach(&other.value_);
-  return *this;
-}
 
 Variant::Variant(bool value) : Variant() {
   value_.vt = VT_BOOL;
@@ -103,8 +97,8 @@ Variant::Variant(IUnknown* object) : Variant() {
 HRESULT Variant::Copy(const VARIANT* source) {
   if (!source) return E_POINTER;
   if (source == &value_) return S_OK;
-  if (com::OwnsNothing(source->vt)) {
-    VariantClear(&value_);
+  if (IsBareNumber(source->vt) || com::OwnsNothing(source->vt)) {
+    if (MayOwn(value_.vt)) VariantClear(&value_);
     std::memcpy(static_cast<void*>(&value_), static_cast<const void*>(source), sizeof(VARIANT));
     return S_OK;
   }
@@ -124,7 +118,7 @@ HRESULT Variant::CopyTo(VARIANT* dest) const {
 
 void Variant::Attach(VARIANT* source) {
   if (!source || source == &value_) return;
-  VariantClear(&value_);
+  if (MayOwn(value_.vt)) VariantClear(&value_);
   MoveBits(&value_, source);
 }
 
@@ -134,7 +128,11 @@ void Variant::Detach(VARIANT* dest) {
 }
 
 VARIANT* Variant::Put() {
-  VariantClear(&value_);
+  if (MayOwn(value_.vt)) {
+    VariantClear(&value_);
+  } else {
+    Reset();
+  }
   return &value_;
 }
 

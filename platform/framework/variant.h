@@ -14,14 +14,31 @@
 
 class Variant {
  public:
-  Variant() { VariantInit(&value_); }
+  Variant() { Reset(); }
   // A deep copy of `value`.
-  explicit Variant(const VARIANT& value);
+  explicit Variant(const VARIANT& value) {
+    if (IsBareNumber(value.vt)) {
+      value_ = value;
+    } else {
+      CopyOf(value);
+    }
+  }
   Variant(const Variant& other) : Variant(other.value_) {}
-  Variant(Variant&& other) noexcept;
-  ~Variant() { VariantClear(&value_); }
+  Variant(Variant&& other) noexcept : value_(other.value_) { other.Reset(); }
+  // Only what VariantClear would let go of is handed to it: a record or a
+  // list of values dies without a call per number.
+  ~Variant() {
+    if (MayOwn(value_.vt)) VariantClear(&value_);
+  }
   Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept;
+  Variant& operator=(Variant&& other) noexcept {
+    if (this != &other) {
+      if (MayOwn(value_.vt)) VariantClear(&value_);
+      value_ = other.value_;
+      other.Reset();
+    }
+    return *this;
+  }
 
   // VT_BOOL, VT_I2, VT_I4, VT_I8, VT_R4, VT_R8.
   explicit Variant(bool value);
@@ -63,5 +80,23 @@ class Variant {
   HRESULT ChangeType(VARTYPE type, const VARIANT* source);
 
  private:
+  // False only for values that own nothing (VariantClear frees arrays,
+  // strings and objects, and nothing of a reference).
+  static bool MayOwn(VARTYPE type) {
+    return (type & VT_ARRAY) || type == VT_BSTR || type == VT_UNKNOWN || type == VT_DISPATCH;
+  }
+  // The values records hold most, which a copy takes as bits without a call.
+  static bool IsBareNumber(VARTYPE type) {
+    return type == VT_EMPTY || type == VT_NULL || type == VT_I4 || type == VT_R8 ||
+           type == VT_I2 || type == VT_BOOL;
+  }
+  // The copy of a value that may own something.
+  void CopyOf(const VARIANT& value);
+  // VT_EMPTY, as VariantInit leaves a VARIANT, without a call.
+  void Reset() {
+    value_.vt = VT_EMPTY;
+    value_.wReserved1 = value_.wReserved2 = value_.wReserved3 = 0;
+  }
+
   VARIANT value_;
 };

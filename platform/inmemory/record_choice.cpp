@@ -11,6 +11,12 @@ HRESULT ShapeEnvelope(const Record& record, WKSEnvelope* envelope) {
   if (index < 0) return S_OK;
   const VARIANT& value = record.Values()[static_cast<size_t>(index)].Get();
   if (value.vt != VT_UNKNOWN || !value.punkVal) return S_OK;
+  // The model's own geometries give their bounds without an envelope object.
+  ComPtr<IGeometryBounds> bounds;
+  if (SUCCEEDED(QueryInterfaceAs(value.punkVal, &bounds)) && bounds) {
+    return bounds->QueryBounds(&envelope->XMin, &envelope->YMin, &envelope->XMax,
+                               &envelope->YMax);
+  }
   ComPtr<IGeometry> shape;
   HRESULT hr = QueryInterfaceAs(value.punkVal, &shape);
   ComPtr<IEnvelope> box;

@@ -106,8 +106,15 @@ ComPtr<IMireloObjectImpl> SchematicAttribute::CacheOf(IUnknown* object) const {
 }
 
 HRESULT SchematicAttribute::GetStoredValue(IUnknown* object, VARIANT* value) {
+  return GetStoredValue(CacheOf(object).Get(), value);
+}
+
+HRESULT SchematicAttribute::PutStoredValue(IUnknown* object, const VARIANT& value) {
+  return PutStoredValue(CacheOf(object).Get(), value);
+}
+
+HRESULT SchematicAttribute::GetStoredValue(IMireloObjectImpl* cache, VARIANT* value) {
   VariantInit(value);
-  ComPtr<IMireloObjectImpl> cache = CacheOf(object);
   if (!cache) return S_FALSE;
   return Guarded([&] {
     const HRESULT hr = cache->GetUserData(cacheKey_.Get(), value);
@@ -116,8 +123,7 @@ HRESULT SchematicAttribute::GetStoredValue(IUnknown* object, VARIANT* value) {
   });
 }
 
-HRESULT SchematicAttribute::PutStoredValue(IUnknown* object, const VARIANT& value) {
-  ComPtr<IMireloObjectImpl> cache = CacheOf(object);
+HRESULT SchematicAttribute::PutStoredValue(IMireloObjectImpl* cache, const VARIANT& value) {
   if (!cache) return S_FALSE;
   return Guarded([&] { return cache->SetUserData(cacheKey_.Get(), value); });
 }

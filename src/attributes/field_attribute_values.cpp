@@ -1,7 +1,5 @@
 // The field attribute's value: the listed fields of the row behind an
 // in-memory object, a feature or a stored diagram.
-#include <functional>
-
 #include "attributes/field_attribute.h"
 #include "dataset/dataset_helpers.h"
 #include "framework/bstring.h"
@@ -15,12 +13,12 @@
 namespace orvo {
 namespace {
 
-// Reads the value of one listed name into `value`.
-using FieldReader = std::function<HRESULT(BSTR name, VARIANT* value)>;
-
 // One name: its value with the read's own result. Several: each value as
 // text (an empty piece for one that gives none), joined with "-", S_OK. None:
-// an empty text.
+// an empty text. `read` (an HRESULT of (BSTR name, VARIANT* value)) reads the
+// value of one listed name; it is called in place, as a load reads a field of
+// every element.
+template <class FieldReader>
 HRESULT ReadListed(const std::vector<BString>& names, const FieldReader& read, VARIANT* value) {
   return Guarded([&] {
     if (names.size() == 1) return read(names[0].Get(), value);

@@ -224,11 +224,12 @@ HRESULT SchematicAttribute::Delete() {
 HRESULT SchematicAttribute::GetValue(IUnknown* object, VARIANT* value) {
   if (deleted_) return ReportDeleted();
   if (!value) return E_POINTER;
-  if (GetStoredValue(object, value) == S_OK) return S_OK;
+  const ComPtr<IMireloObjectImpl> cache = CacheOf(object);
+  if (GetStoredValue(cache.Get(), value) == S_OK) return S_OK;
   VariantClear(value);
   const HRESULT hr = ComputeValue(object, value);
   // Only a value the kind could compute is kept: a failure is asked again.
-  if (SUCCEEDED(hr)) PutStoredValue(object, *value);
+  if (SUCCEEDED(hr)) PutStoredValue(cache.Get(), *value);
   return hr;
 }
 

@@ -156,6 +156,10 @@ class SchematicAttribute
   // attributes, keep nothing.
   HRESULT GetStoredValue(IUnknown* object, VARIANT* value);
   HRESULT PutStoredValue(IUnknown* object, const VARIANT& value);
+  // The same on a cache CacheOf gave (null: nothing kept), for a caller that
+  // reads and keeps on one object.
+  HRESULT GetStoredValue(IMireloObjectImpl* cache, VARIANT* value);
+  HRESULT PutStoredValue(IMireloObjectImpl* cache, const VARIANT& value);
   // The object's value cache: null for an object not in memory and for a
   // stored-only attribute.
   ComPtr<IMireloObjectImpl> CacheOf(IUnknown* object) const;

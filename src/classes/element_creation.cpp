@@ -123,6 +123,11 @@ HRESULT SchematicElementClass::CreateMireloElementByType(LONG loadMode, BSTR nam
   MadeElement made;
   HRESULT hr = NewElement(made.Put());
   if (FAILED(hr)) return hr;
+  // Its attributes read their values as this object (ISchematicObject).
+  ComPtr<ISchematicObject> standing;
+  if (SUCCEEDED(QueryInterfaceAs(made->AsElement(), &standing)) && standing) {
+    MadeStandingObject(standing.Get());
+  }
   ComPtr<IMireloNetImpl> registry;
   QueryInterfaceAs(net, &registry);
   hr = made->InitializeWithAttributes(name, registry.Get(), this, attributes);

@@ -260,6 +260,14 @@ class SchematicObjectClass
     standingCursor_ = cursor;
     standingName_ = name;
   }
+  // The walk made `object`, of the name it stands on: the object is
+  // positioned on that row from the start, so its reads need not ask its name
+  // (as a first read would have positioned it).
+  void MadeStandingObject(IUnknown* object) {
+    if (keepPositioned_ && standingCursor_ && standingCursor_ == queryCursor_.Get()) {
+      positionedObject_.Assign(object);
+    }
+  }
   // The own query settings, without the parent's.
   std::u16string_view OwnQuerySql() const { return querySql_.View(); }
   std::u16string_view OwnQueryFieldIds() const { return queryFieldIds_.View(); }

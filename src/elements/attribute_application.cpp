@@ -155,6 +155,11 @@ HRESULT MireloElement::GetAttributeValueAsDouble(ISchematicAttribute* attribute,
   const HRESULT hr = EvaluateFor(attribute, row, value.Put());
   if (FAILED(hr)) return hr;
   if (IsEmptyOrNull(value)) return S_FALSE;
+  // Positions mostly come as doubles already, which the conversion would copy.
+  if (value.Type() == VT_R8) {
+    *out = value.Get().dblVal;
+    return S_OK;
+  }
   Variant number;
   const HRESULT changed = number.ChangeType(VT_R8, &value.Get());
   if (SUCCEEDED(changed)) {
@@ -244,14 +249,17 @@ HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
     if (FAILED(hr)) return hr;
   }
   const BSTR nodeName = IsNullOrEmpty(name) ? ownEndName.Get() : name;
-  ComPtr<IUnknown> result(ElementNamed(1, nodeName).Get());
-  if (result) {
+  if (ComPtr<IMireloElement> found = ElementNamed(1, nodeName)) {
     // A node met before its feature exists (while a load makes the elements)
     // is taken as it is.
-    if (ComPtr<IMireloFeature> feature = FeatureOf(result.Get())) {
+    if (ComPtr<IMireloFeature> feature = FeatureOf(found.Get())) {
       feature->put_IsDisplayed(VARIANT_TRUE);
     }
-  } else if (evaluationMode == 2 || (evaluationMode == 1 && loadMode != 1)) {
+    *node = found.Detach();
+    return S_OK;
+  }
+  ComPtr<IUnknown> result;
+  if (evaluationMode == 2 || (evaluationMode == 1 && loadMode != 1)) {
     ComPtr<ISchematicElementClassImpl> maker = nodeClass.As<ISchematicElementClassImpl>();
     ComPtr<IMireloDiagram> publicDiagram;
     QueryInterfaceAs(net_, &publicDiagram);

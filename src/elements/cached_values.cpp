@@ -35,7 +35,10 @@ HRESULT CachedValues::Set(std::u16string_view name, const VARIANT& value) {
     if (at >= 0) {
       entries_[static_cast<size_t>(at)].value = std::move(copy);
     } else {
-      entries_.push_back({BString(name), std::move(copy)});
+      // An element keeps a value per attribute of its class, seldom one alone:
+      // room for two at the first spares a second allocation.
+      if (entries_.empty()) entries_.reserve(2);
+      entries_.push_back({SharedName::Of(name), std::move(copy)});
     }
     return S_OK;
   });

@@ -4,7 +4,8 @@
 // An element keeps one value per attribute whose value it caches, so a few at
 // most: a short list walked by name, letter case aside, as the library's other
 // named values compare, with a value copied in (references read through) and
-// copied out. It answers as a property set made on the first value kept
+// copied out; the names are shared with the other elements that keep a value
+// under them (SharedName). It answers as a property set made on the first value kept
 // would: S_FALSE for every name until a value is first kept (whether or not
 // its copy succeeds), E_FAIL afterwards for a name not kept.
 #pragma once
@@ -13,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/bstring.h"
+#include "elements/shared_name.h"
 #include "framework/variant.h"
 
 namespace orvo {
@@ -32,7 +33,7 @@ class CachedValues {
 
  private:
   struct Entry {
-    BString name;
+    SharedName name;
     Variant value;
   };
   // The position of the entry of `name`, or -1.

@@ -21,16 +21,21 @@ HRESULT MireloElement::NewAssociationList(ComPtr<IEnumMireloFeatureAssociationIm
 }
 
 HRESULT MireloElement::AppendAssociation(IMireloFeatureAssociation* association) {
-  if (!associations_) {
-    const HRESULT hr = NewAssociationList(&associations_);
+  Extras* extras = OwnExtras();
+  if (!extras) return E_OUTOFMEMORY;
+  if (!extras->associations) {
+    const HRESULT hr = NewAssociationList(&extras->associations);
     if (FAILED(hr)) return hr;
   }
-  return associations_->Add(association);
+  return extras->associations->Add(association);
 }
 
 HRESULT MireloElement::SetAssociation(VARIANT_BOOL primary, IMireloFeatureAssociation* association) {
   if (primary) {
-    primaryAssociation_.Assign(association);
+    if (!association && !extras_) return S_OK;
+    Extras* extras = OwnExtras();
+    if (!extras) return E_OUTOFMEMORY;
+    extras->primaryAssociation.Assign(association);
     return S_OK;
   }
   AppendAssociation(association);
@@ -60,11 +65,12 @@ HRESULT MireloElement::AddAssociations(IEnumMireloFeatureAssociation* associatio
 }
 
 HRESULT MireloElement::UpdateAssociations(IMireloFeatureAssociation* association) {
-  if (!associations_ || !association) return S_OK;
+  if (!ExtrasOrNone().associations || !association) return S_OK;
   const AssociationIds removed = AssociationIds::Of(association);
   ComPtr<IEnumMireloFeatureAssociationImpl> kept;
   if (FAILED(NewAssociationList(&kept))) return E_FAIL;
-  ComPtr<IEnumMireloFeatureAssociation> current = associations_.As<IEnumMireloFeatureAssociation>();
+  ComPtr<IEnumMireloFeatureAssociation> current =
+      extras_->associations.As<IEnumMireloFeatureAssociation>();
   if (current) {
     current->Reset();
     ComPtr<IMireloFeatureAssociation> entry;
@@ -76,7 +82,7 @@ HRESULT MireloElement::UpdateAssociations(IMireloFeatureAssociation* association
   if (FAILED(hr)) return hr;
   // A list left with no entry replaces the old one too: removing the only
   // further association leaves none.
-  associations_ = kept;
+  extras_->associations = kept;
   changeBits_ |= changed::kAssociations;
   return S_OK;
 }
@@ -84,7 +90,10 @@ HRESULT MireloElement::UpdateAssociations(IMireloFeatureAssociation* association
 HRESULT MireloElement::putref_Associations(IUnknown* associations) {
   if (deleted_) return ReportDeleted();
   changeBits_ |= changed::kAssociations;
-  QueryInterfaceAs(associations, &associations_);
+  if (!associations && !extras_) return S_OK;
+  Extras* extras = OwnExtras();
+  if (!extras) return E_OUTOFMEMORY;
+  QueryInterfaceAs(associations, &extras->associations);
   return S_OK;
 }
 
@@ -92,9 +101,9 @@ HRESULT MireloElement::get_Associations(IEnumMireloFeatureAssociation** associat
   if (deleted_) return ReportDeleted();
   if (!associations) return E_POINTER;
   *associations = nullptr;
-  if (associations_) {
-    associations_->QueryInterface(IEnumMireloFeatureAssociation::iid,
-                                  reinterpret_cast<void**>(associations));
+  if (const ComPtr<IEnumMireloFeatureAssociationImpl>& list = ExtrasOrNone().associations) {
+    list->QueryInterface(IEnumMireloFeatureAssociation::iid,
+                         reinterpret_cast<void**>(associations));
   }
   return S_OK;
 }
@@ -103,8 +112,11 @@ HRESULT MireloElement::get_Associations(IEnumMireloFeatureAssociation** associat
 // Relation strings
 
 HRESULT MireloElement::SetRelationString(VARIANT_BOOL which, BSTR text) {
+  if (!text && !extras_) return S_OK;
+  Extras* extras = OwnExtras();
+  if (!extras) return E_OUTOFMEMORY;
   return Guarded([&] {
-    BString& target = which == VARIANT_TRUE ? relation_ : relationTag_;
+    BString& target = which == VARIANT_TRUE ? extras->relation : extras->relationTag;
     target = text ? BString(TextOf(text)) : BString();
     return S_OK;
   });
@@ -128,13 +140,14 @@ HRESULT MireloElement::PutRelationQuiet(VARIANT_BOOL which, BSTR text) {
 HRESULT MireloElement::GetRelation(VARIANT_BOOL which, BSTR* text) {
   if (deleted_) return ReportDeleted();
   if (!text) return E_POINTER;
-  return (which == VARIANT_TRUE ? relation_ : relationTag_).CopyTo(text);
+  const Extras& extras = ExtrasOrNone();
+  return (which == VARIANT_TRUE ? extras.relation : extras.relationTag).CopyTo(text);
 }
 
 HRESULT MireloElement::get_HasRelationTag(VARIANT_BOOL* hasTag) {
   if (deleted_) return ReportDeleted();
   if (!hasTag) return E_POINTER;
-  *hasTag = relationTag_.Length() > 0 ? VARIANT_TRUE : VARIANT_FALSE;
+  *hasTag = ExtrasOrNone().relationTag.Length() > 0 ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
@@ -143,7 +156,7 @@ ComPtr<IMireloElement> MireloElement::FindRelatedElement() const {
   ComPtr<IMireloElement> found;
   if (!net_ || FAILED(QueryInterfaceAs(net_, &diagram)) || !diagram) return found;
   for (LONG elementType : {1, 3, 2, 4, 5}) {
-    diagram->GetElementByName(elementType, relation_.Get(), found.Put());
+    diagram->GetElementByName(elementType, ExtrasOrNone().relation.Get(), found.Put());
     if (found) break;
   }
   return found;
@@ -153,7 +166,7 @@ HRESULT MireloElement::GetRelationIds(LONG* classId, LONG* objectId) {
   if (!classId || !objectId) return E_POINTER;
   *classId = -2;
   *objectId = -2;
-  if (relation_.Length() == 0) return S_OK;
+  if (ExtrasOrNone().relation.Length() == 0) return S_OK;
   ComPtr<IMireloElement> related = FindRelatedElement();
   ComPtr<IMireloElementImpl> impl = related.As<IMireloElementImpl>();
   if (!impl) return S_OK;

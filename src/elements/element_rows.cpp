@@ -62,7 +62,7 @@ HRESULT MireloElement::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL
       row->put_Value(element_row::kRelationObjectId, Variant(objectId).Get());
       row->put_Value(element_row::kRelationClassId, Variant(classId).Get());
       // Only a relation to an element not stored yet is written again.
-      relationPending = objectId == -2 && relation_.Length() > 0;
+      relationPending = objectId == -2 && ExtrasOrNone().relation.Length() > 0;
     }
     if (selected(changed::kInitialAndSubtype)) {
       CopyValue(feature_.Get(), row, element_row::kIsInitial);
@@ -156,8 +156,8 @@ HRESULT MireloElement::StoreAssociations(IFeature* row) {
   HRESULT hr = DeleteAssociationRows(table.Get(), schematicId);
   if (FAILED(hr)) return hr;
   LONG count = 0;
-  if (!associations_) return S_OK;
-  ComPtr<IEnumMireloFeatureAssociation> list = associations_.As<IEnumMireloFeatureAssociation>();
+  ComPtr<IEnumMireloFeatureAssociation> list =
+      ExtrasOrNone().associations.As<IEnumMireloFeatureAssociation>();
   if (!list || FAILED(list->get_Count(&count)) || count == 0) return S_OK;
 
   ComPtr<IRowBuffer> buffer;
@@ -219,9 +219,11 @@ HRESULT MireloElement::FillFeatureRow(IMireloFeatureImpl* record) {
   name.bstrVal = name_.Get();
   record->PutRowValue(element_row::kSchematicTid, name);
 
+  // The name is asked for at every record of a load: made once, and kept
+  // for the life of the process.
+  static const BSTR subtypeName = SysAllocString(u"SUBTYPE");
   Variant subtype;
-  BString subtypeName(u"SUBTYPE");
-  if (SUCCEEDED(GetAttributeValue(subtypeName.Get(), subtype.Put()))) {
+  if (SUCCEEDED(GetAttributeValue(subtypeName, subtype.Put()))) {
     const VARTYPE type = subtype.Type();
     const bool emptyText = type == VT_BSTR && SysStringLen(subtype.Get().bstrVal) == 0;
     Variant number;
@@ -231,15 +233,16 @@ HRESULT MireloElement::FillFeatureRow(IMireloFeatureImpl* record) {
     }
   }
 
-  if (primaryAssociation_) {
-    const AssociationIds ids = AssociationIds::Of(primaryAssociation_.Get());
+  const Extras& extras = ExtrasOrNone();
+  if (extras.primaryAssociation) {
+    const AssociationIds ids = AssociationIds::Of(extras.primaryAssociation.Get());
     record->PutRowValue(element_row::kDataSourceId, Variant(ids.dataSource).Get());
     record->PutRowValue(element_row::kUcid, Variant(ids.objectClass).Get());
     record->PutRowValue(element_row::kUoid, Variant(ids.object).Get());
     record->PutRowValue(element_row::kUsid, Variant(ids.subtype).Get());
   }
 
-  if (relation_.Length() > 0) {
+  if (extras.relation.Length() > 0) {
     LONG classId = -2;
     LONG objectId = -2;
     GetRelationIds(&classId, &objectId);

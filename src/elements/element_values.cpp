@@ -66,37 +66,43 @@ HRESULT MireloElement::putref_AttributeValues(IPropertySet* values) {
 
 HRESULT MireloElement::GetExtraValue(BSTR name, VARIANT* value) {
   if (deleted_) return ReportDeleted();
-  return ReadFrom(extraValues_.Get(), name, value, S_FALSE);
+  return ReadFrom(ExtrasOrNone().extraValues.Get(), name, value, S_FALSE);
 }
 
 HRESULT MireloElement::SetExtraValue(BSTR name, VARIANT value) {
   if (deleted_) return ReportDeleted();
-  const HRESULT hr = EnsureSet(&extraValues_);
+  Extras* extras = OwnExtras();
+  if (!extras) return E_OUTOFMEMORY;
+  const HRESULT hr = EnsureSet(&extras->extraValues);
   if (FAILED(hr)) return hr;
   // A load sets values without announcing them.
   ULONG loadMode = 0;
   if (!net_ || FAILED(net_->get_LoadMode(&loadMode)) || loadMode == 0) {
     NotifyValuesChanged(VARIANT_TRUE);
   }
-  return extraValues_->SetProperty(name, value);
+  return extras->extraValues->SetProperty(name, value);
 }
 
 HRESULT MireloElement::RemoveExtraValue(BSTR name) {
-  if (!extraValues_) return S_OK;
+  const ComPtr<IPropertySet>& values = ExtrasOrNone().extraValues;
+  if (!values) return S_OK;
   const HRESULT hr = NotifyValuesChanged(VARIANT_TRUE);
   if (FAILED(hr)) return hr;
-  return extraValues_->RemoveProperty(name);
+  return values->RemoveProperty(name);
 }
 
 HRESULT MireloElement::get_ExtraValues(IPropertySet** values) {
   if (deleted_) return ReportDeleted();
   if (!values) return E_POINTER;
-  return extraValues_.CopyTo(values);
+  return ExtrasOrNone().extraValues.CopyTo(values);
 }
 
 HRESULT MireloElement::putref_ExtraValues(IPropertySet* values) {
   if (deleted_) return ReportDeleted();
-  extraValues_.Assign(values);
+  if (!values && !extras_) return S_OK;
+  Extras* extras = OwnExtras();
+  if (!extras) return E_OUTOFMEMORY;
+  extras->extraValues.Assign(values);
   return S_OK;
 }
 

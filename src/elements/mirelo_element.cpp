@@ -2,6 +2,8 @@
 // class and diagram, its removal and its feature.
 #include "elements/mirelo_element.h"
 
+#include <new>
+
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "host/geodatabase/table_interfaces.h"
@@ -20,13 +22,25 @@ MireloElement::~MireloElement() {
   ReleaseClassAndDiagram();
   feature_ = nullptr;
   userData_.Clear();
-  extraValues_ = nullptr;
+  if (extras_) extras_->extraValues = nullptr;
   attributeValues_ = nullptr;
   initialProperties_ = nullptr;
-  associations_ = nullptr;
-  primaryAssociation_ = nullptr;
-  initialObject_ = nullptr;
+  if (extras_) {
+    extras_->associations = nullptr;
+    extras_->primaryAssociation = nullptr;
+    extras_->initialObject = nullptr;
+  }
   geometry_ = nullptr;
+}
+
+const MireloElement::Extras& MireloElement::ExtrasOrNone() const {
+  static const Extras none;
+  return extras_ ? *extras_ : none;
+}
+
+MireloElement::Extras* MireloElement::OwnExtras() noexcept {
+  if (!extras_) extras_.reset(new (std::nothrow) Extras);
+  return extras_.get();
 }
 
 HRESULT MireloElement::InternalQueryInterface(REFIID riid, void** out) {
@@ -154,12 +168,15 @@ HRESULT MireloElement::get_SchematicElement(IStoredElement** storedElement) {
 HRESULT MireloElement::get_InitialObject(IUnknown** object) {
   if (deleted_) return ReportDeleted();
   if (!object) return E_POINTER;
-  return initialObject_.CopyTo(object);
+  return ExtrasOrNone().initialObject.CopyTo(object);
 }
 
 HRESULT MireloElement::putref_InitialObject(IUnknown* object) {
   if (deleted_) return ReportDeleted();
-  initialObject_.Assign(object);
+  if (!object && !extras_) return S_OK;
+  Extras* extras = OwnExtras();
+  if (!extras) return E_OUTOFMEMORY;
+  extras->initialObject.Assign(object);
   return S_OK;
 }
 

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include "classes/element_factory.h"
 #include "elements/cached_values.h"
@@ -416,21 +417,31 @@ class MireloElement : public Unknown,
   static HRESULT TransformIn(IGeometry* geometry, ISpatialReference* reference,
                              Transform transform);
 
+  // What few elements of a diagram are given: kept apart, so that the many
+  // others carry a pointer rather than six empty members.
+  struct Extras {
+    BString relation;
+    BString relationTag;
+    ComPtr<IUnknown> initialObject;
+    ComPtr<IMireloFeatureAssociation> primaryAssociation;
+    ComPtr<IEnumMireloFeatureAssociationImpl> associations;
+    ComPtr<IPropertySet> extraValues;
+  };
+  // The element's extras, or empty ones when it has none.
+  const Extras& ExtrasOrNone() const;
+  // The element's extras, made when missing; null when they cannot be.
+  Extras* OwnExtras() noexcept;
+
   bool deleted_ = false;
-  ComPtr<IGeometry> geometry_;
   ULONG changeBits_ = 0;
   ULONG pendingBits_ = 0;
+  LONG storedId_ = -2;
+  ComPtr<IGeometry> geometry_;
   BString name_;
-  BString relation_;
-  BString relationTag_;
-  ComPtr<IUnknown> initialObject_;
-  ComPtr<IMireloFeatureAssociation> primaryAssociation_;
-  ComPtr<IEnumMireloFeatureAssociationImpl> associations_;
+  std::unique_ptr<Extras> extras_;
   ComPtr<IPropertySet> initialProperties_;
   ComPtr<IPropertySet> attributeValues_;
-  ComPtr<IPropertySet> extraValues_;
   CachedValues userData_;
-  LONG storedId_ = -2;
   ComPtr<IMireloFeature> feature_;
   IMireloNetImpl* net_ = nullptr;  // not counted; null: no diagram
   ComPtr<ISchematicElementClass> elementClass_;

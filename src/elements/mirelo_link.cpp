@@ -140,16 +140,7 @@ HRESULT MireloLink::ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribut
   ComPtr<IMireloElement> found;
   // A node that can be neither found nor made leaves the end without one.
   FindOrCreateEndNode(name, origin ? VARIANT_TRUE : VARIANT_FALSE, found.Put());
-  ComPtr<IMireloNode> node = found.As<IMireloNode>();
-  End& end = EndOf(which);
-  if (!node && name) end.keptName = BString(TextOf(name));
-  if (IsSameNode(node.Get(), end.node.Get())) return S_OK;
-  MarkEndChange(mode, which);
-  if (mode.initial) {
-    end.node = node;
-    return S_OK;
-  }
-  return Reconnect(which, node.Get(), end.port);
+  return ApplyEndNodeFound(mode, which, found.As<IMireloNode>(), name ? &name : nullptr);
 }
 
 HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,

@@ -266,6 +266,19 @@ void MireloLinkBase::MarkEndChange(ApplyMode mode, Which which) {
   }
 }
 
+HRESULT MireloLinkBase::ApplyEndNodeFound(ApplyMode mode, Which which, ComPtr<IMireloNode> node,
+                                          const BSTR* name) {
+  End& end = EndOf(which);
+  if (!node && name) end.keptName = BString(TextOf(*name));
+  if (IsSameNode(node.Get(), end.node.Get())) return S_OK;
+  MarkEndChange(mode, which);
+  if (mode.initial) {
+    end.node = std::move(node);
+    return S_OK;
+  }
+  return Reconnect(which, node.Get(), end.port);
+}
+
 HRESULT MireloLinkBase::ApplyPort(ApplyMode mode, Which which, ISchematicAttribute* attribute,
                                   IUnknown* context) {
   LONG port = 0;

@@ -106,6 +106,12 @@ class MireloLinkBase : public MireloElement,
   virtual HRESULT Reconnect(Which which, IMireloNode* node, LONG port) = 0;
   // Marks an end change an attribute makes: announced, or its change bit.
   void MarkEndChange(ApplyMode mode, Which which);
+  // An end node attribute's outcome: `node` at the end (its change marked; in
+  // initial mode taken as it is, else reconnected), or without a node the
+  // name asked for (`name`, null when none was) kept. S_OK when the end
+  // already has that node.
+  HRESULT ApplyEndNodeFound(ApplyMode mode, Which which, ComPtr<IMireloNode> node,
+                            const BSTR* name);
   // A port number attribute: a new port is set in initial mode, else the end
   // reconnects with it; no value keeps the port.
   HRESULT ApplyPort(ApplyMode mode, Which which, ISchematicAttribute* attribute,

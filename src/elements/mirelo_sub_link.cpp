@@ -299,15 +299,8 @@ HRESULT MireloSubLink::ApplyEndNode(ApplyMode mode, Which which, ISchematicAttri
   ComPtr<IMireloNode> node;
   const HRESULT hr = FindEndNodeAttribute(attribute, context, name.Put(), node.Put());
   if (FAILED(hr)) return hr;
-  End& end = EndOf(which);
-  if (!node && name.Type() == VT_BSTR) end.keptName = BString(TextOf(name.Get().bstrVal));
-  if (IsSameNode(node.Get(), end.node.Get())) return S_OK;
-  MarkEndChange(mode, which);
-  if (mode.initial) {
-    end.node = node;
-    return S_OK;
-  }
-  return Reconnect(which, node.Get(), end.port);
+  return ApplyEndNodeFound(mode, which, std::move(node),
+                           name.Type() == VT_BSTR ? &name.Get().bstrVal : nullptr);
 }
 
 HRESULT MireloSubLink::ApplyAttributeList(ApplyMode mode, IEnumSchematicAttribute* attributes,

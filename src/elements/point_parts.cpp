@@ -5,6 +5,7 @@
 #include "framework/create_instance.h"
 #include "helpers/element_shapes.h"
 #include "interfaces/diagram.h"
+#include "interfaces/element_types.h"
 
 namespace orvo::point_parts {
 
@@ -109,6 +110,12 @@ HRESULT BuildPointShape(MireloElement& element, LONG geometryType, LONG elementT
   element.GetSpatialReference(reference.Put());
   ComPtr<IGeometry> point = NewPoint(reference.Get(), x, y).As<IGeometry>();
   if (!point) return E_FAIL;
+  // A point is the shape of its own type, as the transformation would copy it;
+  // this one is new and nobody else's, so it is the shape itself.
+  if (geometryType == orvoGeometryNull || geometryType == orvoGeometryPoint) {
+    *shape = point.Detach();
+    return S_OK;
+  }
   return ::TransformGeometry(point.Get(), geometryType, elementType, 0, shape);
 }
 

@@ -11,20 +11,22 @@ namespace orvo {
 
 class RecordWriter {
  public:
-  explicit RecordWriter(IUnknown* row) {
-    QueryInterfaceAs(row, &values_);
-    QueryInterfaceAs(row, &shape_);
-  }
+  explicit RecordWriter(IUnknown* row) : row_(row) { QueryInterfaceAs(row, &values_); }
 
   // E_FAIL for a row without the writer.
   HRESULT Put(LONG index, const VARIANT& value) const {
     return values_ ? values_->WriteValue(index, value) : E_FAIL;
   }
-  HRESULT PutShape(IGeometry* shape) const { return shape_ ? shape_->WriteShape(shape) : E_FAIL; }
+  // The shape writer is asked for here: most fills write no shape this way.
+  HRESULT PutShape(IGeometry* shape) const {
+    ComPtr<IRowShapeWrite> writer;
+    if (!row_ || FAILED(QueryInterfaceAs(row_, &writer)) || !writer) return E_FAIL;
+    return writer->WriteShape(shape);
+  }
 
  private:
+  IUnknown* row_;  // not counted: the writer lives within the caller's hold on the row
   ComPtr<IRowValueWrite> values_;
-  ComPtr<IRowShapeWrite> shape_;
 };
 
 }  // namespace orvo

@@ -63,6 +63,19 @@ class StoredClassQueryTest : public StoredDatasetFixture {
     return value.Type() == VT_I4 ? value.Get().lVal : -1;
   }
 
+  // A fresh cursor of the class, a walk of it standing on row `row`, named
+  // `name`, with the positioned object kept or not.
+  ComPtr<IQueryResult> StandOn(bool keep, int row, const char16_t* name) {
+    stations_->KeepPositionedObject(keep);
+    stations_->ReleaseQueryCache();
+    ComPtr<IQueryResult> cursor;
+    EXPECT_EQ(stations_->GetQueryCursor(elements_[0].Get(), cursor.Put()), S_OK);
+    EXPECT_EQ(cursor->MoveFirst(), S_OK);
+    for (int i = 0; i < row; ++i) EXPECT_EQ(cursor->MoveNext(), S_OK);
+    stations_->StandOnRow(cursor.Get(), name);
+    return cursor;
+  }
+
   TestObjectClass* stations_ = nullptr;
   ComPtr<CountingQueryResult> cursor_;
   ComPtr<IMireloDiagram> diagram_;
@@ -101,12 +114,7 @@ TEST_F(StoredClassQueryTest, KeptPositionLocatesOncePerObject) {
 TEST_F(StoredClassQueryTest, AReadOfAnotherRowEndsTheWalksStandOnItsRow) {
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "kept" : "not kept");
-    stations_->KeepPositionedObject(keep);
-    stations_->ReleaseQueryCache();
-    ComPtr<IQueryResult> cursor;
-    ASSERT_EQ(stations_->GetQueryCursor(elements_[0].Get(), cursor.Put()), S_OK);
-    ASSERT_EQ(cursor->MoveFirst(), S_OK);
-    stations_->StandOnRow(cursor.Get(), u"N1");
+    const ComPtr<IQueryResult> cursor = StandOn(keep, 0, u"N1");
     EXPECT_EQ(Kind(elements_[0].Get()), 1);
     EXPECT_EQ(cursor_->locates, 0);
     EXPECT_EQ(Kind(elements_[1].Get()), 2);
@@ -116,6 +124,36 @@ TEST_F(StoredClassQueryTest, AReadOfAnotherRowEndsTheWalksStandOnItsRow) {
     EXPECT_EQ(name.View(), std::u16string_view(u"N1"));
     stations_->StandOnRow(nullptr, {});
   }
+}
+
+// An object the walk makes for the row it stands on is on that row from the
+// start, as its first read would have found it; a read of another row moves
+// the cursor, and the made object is looked up again.
+TEST_F(StoredClassQueryTest, AnObjectMadeOnTheWalksRowReadsItUntilAnotherRowIsRead) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    const ComPtr<IQueryResult> cursor = StandOn(keep, 1, u"N2");
+    stations_->MadeStandingObject(elements_[1].Get());
+    EXPECT_EQ(Kind(elements_[1].Get()), 2);
+    EXPECT_EQ(Kind(elements_[1].Get()), 2);
+    EXPECT_EQ(cursor_->locates, 0);
+    EXPECT_EQ(Kind(elements_[0].Get()), 1);
+    EXPECT_EQ(Kind(elements_[1].Get()), 2);
+    EXPECT_EQ(cursor_->locates, 2);
+    stations_->StandOnRow(nullptr, {});
+    stations_->ForgetPositionedObject();
+  }
+}
+
+// Made while no walk stands on the class's cursor, an object is not taken as
+// positioned: its read looks its row up.
+TEST_F(StoredClassQueryTest, AnObjectMadeWithoutAStandIsLookedUp) {
+  ComPtr<IQueryResult> cursor;
+  ASSERT_EQ(stations_->GetQueryCursor(elements_[0].Get(), cursor.Put()), S_OK);
+  ASSERT_EQ(cursor->MoveFirst(), S_OK);  // on N1
+  stations_->MadeStandingObject(elements_[1].Get());
+  EXPECT_EQ(Kind(elements_[1].Get()), 2);
+  EXPECT_EQ(cursor_->locates, 1);
 }
 
 TEST_F(StoredClassQueryTest, NamesAreMadeValidForTheDatasetsWorkspace) {

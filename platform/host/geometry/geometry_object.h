@@ -31,7 +31,7 @@ inline HRESULT ReadCoords(IPoint* point, XY* xy) {
 }
 
 template <class Derived, class Content, class... Interfaces>
-class GeometryObject : public FormObject<Derived, Interfaces...> {
+class GeometryObject : public FormObject<Derived, Interfaces..., IGeometryBounds> {
  public:
   static constexpr const char (&kFormMagic)[4] = kGeometryMagic;
   static constexpr uint16_t kFormCode = static_cast<uint16_t>(Content::kType);
@@ -56,6 +56,17 @@ class GeometryObject : public FormObject<Derived, Interfaces...> {
   }
   HRESULT get_Envelope(IEnvelope** envelope) override {
     return MakeEnvelope(content_.GetBounds(), reference_.Get(), envelope);
+  }
+  // IGeometryBounds
+  HRESULT QueryBounds(double* xmin, double* ymin, double* xmax, double* ymax) override {
+    if (!xmin || !ymin || !xmax || !ymax) return E_POINTER;
+    Bounds bounds = content_.GetBounds();
+    if (bounds.IsEmpty()) bounds = Bounds();
+    *xmin = bounds.xmin;
+    *ymin = bounds.ymin;
+    *xmax = bounds.xmax;
+    *ymax = bounds.ymax;
+    return S_OK;
   }
   HRESULT Project(ISpatialReference* target) override {
     return Guarded([&] {

@@ -63,6 +63,14 @@ struct IGeometry : IUnknown {
   ORVO_SLOTS_END();
 };
 
+// The bounds of a geometry of this model without an envelope made for them:
+// the coordinates a QueryCoords of its get_Envelope gives (each NaN while the
+// geometry is empty). The in-memory classes widen their extents by it.
+struct IGeometryBounds : IUnknown {
+  static constexpr IID iid = "{6F3B2C1E-94D7-4A58-B0E2-3C7D5A19F846}"_guid;
+  virtual HRESULT QueryBounds(double* xmin, double* ymin, double* xmax, double* ymax) = 0;
+};
+
 // A point; empty while either coordinate is NaN (a new point reads both as a quiet NaN).
 struct IPoint : IUnknown {
   static constexpr IID iid = "{1B077915-38C5-11D0-92D2-00805F7C28B0}"_guid;

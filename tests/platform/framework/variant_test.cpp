@@ -68,6 +68,28 @@ TEST(VariantTest, HoldsOneReferenceOnItsObject) {
   EXPECT_EQ(object->References(), base);
 }
 
+// Whatever a target held goes when another value is moved or put over it,
+// an object or a number; the value moved keeps its one reference.
+TEST(VariantTest, MovesLetGoOfWhatTheTargetHeld) {
+  auto object = MakeCounted();
+  const ULONG base = object->References();
+  Variant target(static_cast<IUnknown*>(object.Get()));
+  target = Variant(LONG{7});
+  EXPECT_EQ(object->References(), base);
+  EXPECT_EQ(target.Type(), VT_I4);
+  EXPECT_EQ(target.Get().lVal, 7);
+
+  Variant holder(static_cast<IUnknown*>(object.Get()));
+  target = std::move(holder);
+  EXPECT_EQ(holder.Type(), VT_EMPTY);
+  EXPECT_EQ(object->References(), base + 1);
+  target = Variant(u"text");
+  EXPECT_EQ(object->References(), base);
+  target.Put()->vt = VT_I2;
+  EXPECT_EQ(target.Type(), VT_I2);
+  EXPECT_EQ(target.Put()->vt, VT_EMPTY);
+}
+
 TEST(VariantTest, CopiesAreDeep) {
   Variant text(u"abc");
   Variant copy(text);

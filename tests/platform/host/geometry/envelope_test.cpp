@@ -122,4 +122,35 @@ TEST(Envelope, BoundsEachKindOfGeometry) {
   }
 }
 
+// The bounds a geometry gives without an envelope are those its envelope has,
+// NaN for an empty geometry included.
+TEST(Envelope, BoundsWithoutAnEnvelopeAreThoseOfTheEnvelope) {
+  auto box = Create<IEnvelope>(CLSID_Envelope);
+  box->PutCoords(3, 4, -1, 2);
+  const struct {
+    const char* what;
+    ComPtr<IUnknown> geometry;
+  } cases[] = {
+      {"a point", As<IUnknown>(MakePoint(2, -3).Get())},
+      {"an empty point", As<IUnknown>(Create<IPoint>(CLSID_Point).Get())},
+      {"a polyline", As<IUnknown>(MakePath({{0, 0}, {5, -2}, {1, 7}}).Get())},
+      {"an empty polyline", As<IUnknown>(Create<IPointCollection>(CLSID_Polyline).Get())},
+      {"a polygon", As<IUnknown>(MakePath({{0, 0}, {4, 0}, {4, 3}}, CLSID_Polygon).Get())},
+      {"an envelope", As<IUnknown>(box.Get())},
+      {"an empty envelope", As<IUnknown>(Create<IEnvelope>(CLSID_Envelope).Get())},
+  };
+  const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IEnvelope> envelope;
+    ASSERT_EQ(As<IGeometry>(c.geometry.Get())->get_Envelope(envelope.Put()), S_OK);
+    const Box expected = CoordsOf(envelope.Get());
+    Box bounds{};
+    ASSERT_EQ(As<IGeometryBounds>(c.geometry.Get())
+                  ->QueryBounds(&bounds[0], &bounds[1], &bounds[2], &bounds[3]),
+              S_OK);
+    for (size_t i = 0; i < bounds.size(); ++i) EXPECT_TRUE(same(bounds[i], expected[i])) << i;
+  }
+}
+
 }  // namespace
