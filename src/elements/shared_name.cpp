@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -17,35 +18,35 @@ struct SharedName::Entry {
 namespace {
 
 // The table of kept names, by their text (a view into the entry's own copy).
+// Its lock lives in static storage and is never destroyed, so that a name let
+// go of during the process's exit still finds it; the map is made with the
+// first name and freed with the last, so that nothing stays behind once every
+// element is gone (also when the library is unloaded).
+using EntryMap = std::unordered_map<std::u16string_view, std::unique_ptr<SharedName::Entry>>;
+
 struct NameTable {
-  std::unordered_map<std::u16string_view, std::unique_ptr<SharedName::Entry>> entries;
+  std::mutex* lock;
+  EntryMap* entries = nullptr;
 };
 
-// The table lives while a name is kept: it goes with its last name, so that
-// a library let go of after its elements leaves nothing behind, and elements
-// that let go of their names during the process's exit find it still there.
-std::mutex& TableLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-NameTable*& Table() {
-  static NameTable* table = nullptr;
+NameTable& Names() {
+  alignas(std::mutex) static unsigned char lockStorage[sizeof(std::mutex)];
+  static NameTable table{new (lockStorage) std::mutex};
   return table;
 }
 
 }  // namespace
 
 SharedName SharedName::Of(std::u16string_view text) {
-  std::lock_guard<std::mutex> guard(TableLock());
-  if (!Table()) Table() = new NameTable;
-  NameTable& names = *Table();
-  auto found = names.entries.find(text);
-  if (found == names.entries.end()) {
+  NameTable& names = Names();
+  std::lock_guard<std::mutex> guard(*names.lock);
+  if (!names.entries) names.entries = new EntryMap;
+  auto found = names.entries->find(text);
+  if (found == names.entries->end()) {
     auto entry = std::make_unique<Entry>();
     entry->text.assign(text);
     const std::u16string_view key = entry->text;
-    found = names.entries.emplace(key, std::move(entry)).first;
+    found = names.entries->emplace(key, std::move(entry)).first;
   }
   ++found->second->holders;
   return SharedName(found->second.get());
@@ -53,7 +54,7 @@ SharedName SharedName::Of(std::u16string_view text) {
 
 SharedName::SharedName(const SharedName& other) : entry_(other.entry_) {
   if (!entry_) return;
-  std::lock_guard<std::mutex> guard(TableLock());
+  std::lock_guard<std::mutex> guard(*Names().lock);
   ++entry_->holders;
 }
 
@@ -80,15 +81,17 @@ std::u16string_view SharedName::View() const {
 
 void SharedName::Release() noexcept {
   if (!entry_) return;
-  std::lock_guard<std::mutex> guard(TableLock());
-  NameTable*& names = Table();
+  NameTable& names = Names();
+  std::lock_guard<std::mutex> guard(*names.lock);
   // Erased through its position: the key is a view of the text the erase frees.
-  if (--entry_->holders == 0) names->entries.erase(names->entries.find(entry_->text));
-  entry_ = nullptr;
-  if (names->entries.empty()) {
-    delete names;
-    names = nullptr;
+  if (--entry_->holders == 0) {
+    names.entries->erase(names.entries->find(entry_->text));
+    if (names.entries->empty()) {
+      delete names.entries;
+      names.entries = nullptr;
+    }
   }
+  entry_ = nullptr;
 }
 
 }  // namespace orvo
