@@ -219,11 +219,11 @@ HRESULT MireloElement::FillFeatureRow(IMireloFeatureImpl* record) {
   name.bstrVal = name_.Get();
   record->PutRowValue(element_row::kSchematicTid, name);
 
-  // The name is asked for at every record of a load: made once, and kept
-  // for the life of the process.
-  static const BSTR subtypeName = SysAllocString(u"SUBTYPE");
+  // The name is asked for at every record of a load: made once, and let go
+  // of with the library.
+  static const BString subtypeName(u"SUBTYPE");
   Variant subtype;
-  if (SUCCEEDED(GetAttributeValue(subtypeName, subtype.Put()))) {
+  if (SUCCEEDED(GetAttributeValue(subtypeName.Get(), subtype.Put()))) {
     const VARTYPE type = subtype.Type();
     const bool emptyText = type == VT_BSTR && SysStringLen(subtype.Get().bstrVal) == 0;
     Variant number;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -17,28 +18,35 @@ struct SharedName::Entry {
 namespace {
 
 // The table of kept names, by their text (a view into the entry's own copy).
+// Its lock lives in static storage and is never destroyed, so that a name let
+// go of during the process's exit still finds it; the map is made with the
+// first name and freed with the last, so that nothing stays behind once every
+// element is gone (also when the library is unloaded).
+using EntryMap = std::unordered_map<std::u16string_view, std::unique_ptr<SharedName::Entry>>;
+
 struct NameTable {
-  std::mutex lock;
-  std::unordered_map<std::u16string_view, std::unique_ptr<SharedName::Entry>> entries;
+  std::mutex* lock;
+  EntryMap* entries = nullptr;
 };
 
 NameTable& Names() {
-  // Never destroyed: elements let go of their names during the process's exit.
-  static NameTable* const table = new NameTable;
-  return *table;
+  alignas(std::mutex) static unsigned char lockStorage[sizeof(std::mutex)];
+  static NameTable table{new (lockStorage) std::mutex};
+  return table;
 }
 
 }  // namespace
 
 SharedName SharedName::Of(std::u16string_view text) {
   NameTable& names = Names();
-  std::lock_guard<std::mutex> guard(names.lock);
-  auto found = names.entries.find(text);
-  if (found == names.entries.end()) {
+  std::lock_guard<std::mutex> guard(*names.lock);
+  if (!names.entries) names.entries = new EntryMap;
+  auto found = names.entries->find(text);
+  if (found == names.entries->end()) {
     auto entry = std::make_unique<Entry>();
     entry->text.assign(text);
     const std::u16string_view key = entry->text;
-    found = names.entries.emplace(key, std::move(entry)).first;
+    found = names.entries->emplace(key, std::move(entry)).first;
   }
   ++found->second->holders;
   return SharedName(found->second.get());
@@ -46,7 +54,7 @@ SharedName SharedName::Of(std::u16string_view text) {
 
 SharedName::SharedName(const SharedName& other) : entry_(other.entry_) {
   if (!entry_) return;
-  std::lock_guard<std::mutex> guard(Names().lock);
+  std::lock_guard<std::mutex> guard(*Names().lock);
   ++entry_->holders;
 }
 
@@ -74,9 +82,15 @@ std::u16string_view SharedName::View() const {
 void SharedName::Release() noexcept {
   if (!entry_) return;
   NameTable& names = Names();
-  std::lock_guard<std::mutex> guard(names.lock);
+  std::lock_guard<std::mutex> guard(*names.lock);
   // Erased through its position: the key is a view of the text the erase frees.
-  if (--entry_->holders == 0) names.entries.erase(names.entries.find(entry_->text));
+  if (--entry_->holders == 0) {
+    names.entries->erase(names.entries->find(entry_->text));
+    if (names.entries->empty()) {
+      delete names.entries;
+      names.entries = nullptr;
+    }
+  }
   entry_ = nullptr;
 }
 
