@@ -151,8 +151,9 @@ HRESULT MireloDiagram::GetElementsByClass(ISchematicElementClass* elementClass,
       {elementType},
       [elementClass](IMireloElement* element) {
         ComPtr<ISchematicElementClass> own;
-        return SUCCEEDED(element->get_ElementClass(own.Put())) && own &&
-               IsSameObject(own.Get(), elementClass);
+        if (FAILED(element->get_ElementClass(own.Put())) || !own) return false;
+        // One interface pointer is one object; others are asked for their identity.
+        return own.Get() == elementClass || IsSameObject(own.Get(), elementClass);
       },
       elements);
 }

@@ -52,22 +52,16 @@ class ElementNameTable {
   // not held for the call: a visit must not change the table.
   template <class Visit>
   void ForEach(Visit visit) const {
-    for (Map::Iterator it = map_.First(); it.node;) {
-      IMireloElement* element = nullptr;
-      map_.Next(it, nullptr, &element);
+    map_.AnyValue([&](IMireloElement* element) {
       visit(element);
-    }
+      return false;
+    });
   }
   // Whether test(element) holds for some element: the walk in walk order
   // stops at the first that it holds for.
   template <class Test>
   bool Any(Test test) const {
-    for (Map::Iterator it = map_.First(); it.node;) {
-      IMireloElement* element = nullptr;
-      map_.Next(it, nullptr, &element);
-      if (test(element)) return true;
-    }
-    return false;
+    return map_.AnyValue(test);
   }
 
  private:

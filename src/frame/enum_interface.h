@@ -51,6 +51,8 @@ class EnumInterface : public Unknown, public Delegating<EnumInterface<IEnum, IIt
     if (!item) return E_POINTER;
     *item = nullptr;
     if (cursor_ >= items_.Count()) return S_FALSE;
+    // A walk of many items meets each one a little after it was asked for.
+    if (cursor_ + kAhead < items_.Count()) __builtin_prefetch(items_[cursor_ + kAhead], 1);
     *item = items_[cursor_++];
     if (*item) (*item)->AddRef();
     return S_OK;
@@ -72,6 +74,7 @@ class EnumInterface : public Unknown, public Delegating<EnumInterface<IEnum, IIt
   }
 
  private:
+  static constexpr uint32_t kAhead = 8;
   uint32_t cursor_ = 0;
   SimpleArray<IItem*, N> items_;
 };

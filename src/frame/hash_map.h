@@ -16,14 +16,17 @@
 // stored: Insert raises std::invalid_argument, TryInsert and TryInsertAddRef
 // answer E_INVALIDARG, and Lookup and Remove find nothing for it.
 //
-// Speed: with fixed buckets, chains lengthen with the number of entries. Below
-// kIndexThreshold entries a map walks its chains; above it, it keeps beside the
-// chains an index from key to node and, per chain, an ordered index of its hash
-// runs that finds where a new node is linked. The chains, and with them every
-// order the map shows, are the same either way.
+// Speed: the chains are never linked. Lookups go through an index from key to
+// node (frame/key_index.h); the walk order is a list of the nodes sorted by
+// (bucket, hash, tie), where a node's tie, given when it is linked, places it
+// among the nodes of its hash as the linking rule would. New nodes join the
+// list unsorted and are sorted in when a walk next asks for the order, so a
+// run of insertions costs no ordering work at all, however long the chains.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -32,7 +35,6 @@
 
 #include "com/system.h"
 #include "com/unknown.h"
-#include "frame/chain_run_index.h"
 #include "frame/hash_keys.h"
 #include "frame/key_index.h"
 #include "frame/process_heap.h"
@@ -46,23 +48,18 @@ class HashMap {
  public:
   using View = typename Traits::View;
   static constexpr uint32_t kBuckets = 17;
-  static constexpr uint32_t kIndexThreshold = 256;
 
-  // A position in a walk: {-1, null} past the end.
+  // A position in a walk: the bucket and node to be handed out next; {-1, null}
+  // past the end.
   struct Iterator {
     int32_t bucket = -1;
     const Node* node = nullptr;
   };
 
-  // Raises std::bad_alloc when the bucket array cannot be had.
-  explicit HashMap(uint32_t bucketCount = kBuckets) : bucketCount_(bucketCount) {
-    buckets_ = static_cast<Node**>(HeapBlock(sizeof(Node*) * bucketCount_, HEAP_ZERO_MEMORY));
-    if (!buckets_) throw std::bad_alloc();
-  }
-  ~HashMap() {
-    RemoveAll();
-    FreeHeapBlock(buckets_);
-  }
+  // Raises std::bad_alloc when the buckets' bookkeeping cannot be had.
+  explicit HashMap(uint32_t bucketCount = kBuckets)
+      : bucketCount_(bucketCount), buckets_(bucketCount) {}
+  ~HashMap() { RemoveAll(); }
   HashMap(const HashMap&) = delete;
   HashMap& operator=(const HashMap&) = delete;
 
@@ -75,13 +72,11 @@ class HashMap {
   // refused key; the map is then unchanged.
   int Insert(View key, Value value) {
     if (!Traits::IsKey(key)) throw std::invalid_argument("HashMap: a text key holds a zero");
-    const uint32_t hash = Traits::Hash(key);
-    if (Node* found = Find(key, hash)) {
-      found->value = std::move(value);
-      return 1;
-    }
-    Link(new Node(Traits::Make(key), std::move(value), hash));
-    return 0;
+    bool linked = false;
+    Node* node = FindOrLink(key, value, &linked);
+    if (linked) return 0;
+    node->value = std::move(value);
+    return 1;
   }
 
   // Insert, with any exception turned into E_OUTOFMEMORY (the floating-point
@@ -139,7 +134,7 @@ class HashMap {
 
   // 1 and the value when the key is present; else 0 and `value` untouched.
   int Lookup(View key, Value* value) const {
-    const Node* found = Find(key, Traits::Hash(key));
+    const Node* found = keys_.Find(key, Traits::Hash(key));
     if (!found) return 0;
     if (value) *value = found->value;
     return 1;
@@ -148,27 +143,29 @@ class HashMap {
   // Unlinks and frees the key's node (the value is not released): 1, or 0 when
   // the key is absent.
   int Remove(View key) {
-    Node* found = Find(key, Traits::Hash(key));
+    Node* found = keys_.Find(key, Traits::Hash(key));
     if (!found) return 0;
     Unlink(found);
     delete found;
     return 1;
   }
 
-  // Frees every node; the buckets stay.
+  // Frees every node; the map starts again empty.
   void RemoveAll() noexcept {
-    for (uint32_t b = 0; b < bucketCount_; ++b) {
-      for (Node* node = std::exchange(buckets_[b], nullptr); node;)
-        delete std::exchange(node, node->next);
-    }
+    for (const Entry& entry : order_) delete entry.node;
+    std::vector<Entry, HeapAllocator<Entry>>().swap(order_);
+    keys_.Clear();
+    std::fill(buckets_.begin(), buckets_.end(), Bucket{});
     count_ = 0;
-    DropIndexes();
+    sorted_ = 0;
+    holes_ = 0;
   }
 
-  // Releases every value that is not null, then RemoveAll.
+  // Releases every value that is not null, in walk order, then RemoveAll.
   HRESULT ReleaseValuesAndClear() noexcept requires std::is_convertible_v<Value, IUnknown*> {
-    for (uint32_t b = 0; b < bucketCount_; ++b) {
-      for (Node* node = buckets_[b]; node; node = node->next) {
+    Arrange();
+    for (size_t i = 0; i < order_.size(); ++i) {
+      if (Node* node = order_[i].node) {
         if (Value value = std::exchange(node->value, nullptr)) value->Release();
       }
     }
@@ -180,20 +177,45 @@ class HashMap {
   // key was present, 0 when it was added.
   int Insert(View key) requires std::is_same_v<Value, bool> { return Insert(key, true); }
 
-  // The head of the first non-empty bucket, or {-1, null}.
-  Iterator First() const { return FirstFrom(0); }
+  // The first node of the walk, or {-1, null}.
+  Iterator First() const {
+    if (sorted_ < order_.size() || holes_ > count_) Arrange();
+    return At(0);
+  }
 
   // Copies out the key and value at `it` (either out may be null) and moves `it`
-  // on: along the chain, else to the next non-empty bucket, else past the end.
+  // on to the node that follows it in the walk, else past the end.
   void Next(Iterator& it, Key* key, Value* value) const {
     const Node* node = it.node;
     if (key) *key = node->key;
     if (value) *value = node->value;
-    if (node->next) {
-      it.node = node->next;
-    } else {
-      it = FirstFrom(static_cast<uint32_t>(it.bucket) + 1);
+    if (sorted_ < order_.size()) Arrange();  // nodes linked since the walk began
+    it = At(node->pos + size_t{1});
+  }
+
+  // The walk for whole-map passes over the values: test(value) for each value in
+  // walk order until it answers true (then true). The test must not change the
+  // map. Memory is asked for ahead of the walk (the nodes, and what pointer
+  // values point to), since a large map's nodes lie all over the heap.
+  template <class Test>
+  bool AnyValue(Test test) const {
+    if (sorted_ < order_.size() || holes_ > count_) Arrange();
+    constexpr size_t kNodesAhead = 16, kValuesAhead = 8;
+    const size_t size = order_.size();
+    for (size_t i = 0; i < std::min(size, kNodesAhead); ++i)
+      __builtin_prefetch(order_[i].node);
+    for (size_t i = 0; i < size; ++i) {
+      if (i + kNodesAhead < size) __builtin_prefetch(order_[i + kNodesAhead].node);
+      if constexpr (std::is_pointer_v<Value>) {
+        if (i + kValuesAhead < size) {
+          if (const Node* ahead = order_[i + kValuesAhead].node) __builtin_prefetch(ahead->value, 1);
+        }
+      }
+      if (const Node* node = order_[i].node) {
+        if (test(node->value)) return true;
+      }
     }
+    return false;
   }
 
  private:
@@ -201,157 +223,160 @@ class HashMap {
     Node(Key k, Value v, uint32_t h) : key(std::move(k)), value(std::move(v)), hash(h) {}
     Key key;
     Value value;
-    Node* next = nullptr;
-    Node* prev = nullptr;
     uint32_t hash;
+    uint32_t pos = 0;  // where the node stands in order_
+    int64_t tie = 0;   // its place among the nodes of its hash
   };
 
-  bool Indexed() const { return !runs_.empty(); }
-  Node*& Head(uint32_t hash) { return buckets_[hash % bucketCount_]; }
-  Node* Head(uint32_t hash) const { return buckets_[hash % bucketCount_]; }
+  // The walk order, one entry per node: the rank (bucket, then hash) keeps the
+  // sort among the entries themselves; ties are read from the nodes only
+  // between equal hashes. A removed node leaves a hole (a null node).
+  struct Entry {
+    uint64_t rank;
+    Node* node;
+  };
 
-  Iterator FirstFrom(uint32_t bucket) const {
-    for (uint32_t b = bucket; b < bucketCount_; ++b) {
-      if (buckets_[b]) return {static_cast<int32_t>(b), buckets_[b]};
-    }
-    return {};
+  // What the linking rule needs to know of a bucket: whether a run of equal
+  // hashes is at the head of its chain, i.e. whether no smaller hash is there.
+  // `least` is never above the smallest hash present; it is exact unless a
+  // removal took a node of that hash (`stale`).
+  struct Bucket {
+    uint32_t count = 0;
+    uint32_t least = std::numeric_limits<uint32_t>::max();
+    bool stale = false;
+  };
+
+  uint32_t BucketOf(uint32_t hash) const { return hash % bucketCount_; }
+  uint64_t RankOf(uint32_t hash) const { return uint64_t{BucketOf(hash)} << 32 | hash; }
+
+  static bool Before(const Entry& a, const Entry& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.node->tie < b.node->tie;
   }
 
-  Node* Find(View key, uint32_t hash) const {
-    if (Indexed()) return keys_.Find(key, hash);
-    for (Node* node = Head(hash); node && node->hash <= hash; node = node->next) {
-      if (node->hash == hash && Traits::Equal(node->key, key)) return node;
+  // The first node at or after position `pos`, or {-1, null}.
+  Iterator At(size_t pos) const {
+    for (; pos < order_.size(); ++pos) {
+      if (const Node* node = order_[pos].node) {
+        return {static_cast<int32_t>(BucketOf(node->hash)), node};
+      }
     }
-    return nullptr;
+    return {};
   }
 
   // The key's node, or a new one of `value` linked for it (`linked` tells).
   // May raise as Link, the map then unchanged.
   Node* FindOrLink(View key, const Value& value, bool* linked) {
     const uint32_t hash = Traits::Hash(key);
-    if (Node* found = Find(key, hash)) return found;
+    bool hashSeen = false;
+    if (Node* found = keys_.Find(key, hash, &hashSeen)) return found;
     Node* node = new Node(Traits::Make(key), value, hash);
-    Link(node);
+    Link(node, hashSeen);
     *linked = true;
     return node;
   }
 
-  // Links a new node whose key is absent. On failure the node is freed and the
-  // exception passed on, the map unchanged.
-  void Link(Node* node) {
+  // Links a new node whose key is absent (`hashSeen`: another key of its hash
+  // is present). On failure the node is freed and the exception passed on, the
+  // map unchanged.
+  void Link(Node* node, bool hashSeen) {
     try {
-      if (!Indexed() && count_ + 1 > kIndexThreshold) BuildIndexes();
-      if (Indexed()) {
-        keys_.Reserve(count_ + 1);
-        LinkIndexed(node);
-        keys_.Insert(node);
-      } else {
-        LinkByWalk(node);
-      }
+      keys_.Reserve(count_ + size_t{1});
+      if (order_.size() == order_.capacity()) order_.reserve(std::max<size_t>(16, 2 * order_.size()));
     } catch (...) {
       delete node;
       throw;
     }
+    node->tie = hashSeen ? TieAmongEqualHashes(node->hash) : 0;
+    keys_.Insert(node);
+    node->pos = static_cast<uint32_t>(order_.size());
+    order_.push_back({RankOf(node->hash), node});
+    Bucket& bucket = buckets_[BucketOf(node->hash)];
+    if (bucket.count++ == 0 || node->hash <= bucket.least) bucket = {bucket.count, node->hash, false};
     ++count_;
   }
 
-  // The chain walk: past every node of a smaller or equal hash.
-  void LinkByWalk(Node* node) noexcept {
-    Node*& head = Head(node->hash);
-    Node* passed = nullptr;
-    for (Node* cur = head; cur && cur->hash <= node->hash; cur = cur->next)
-      passed = cur;
-    if (!passed || (passed == head && passed->hash == node->hash)) {
-      LinkFirst(head, node);
-    } else {
-      LinkAfter(passed, node);
-    }
+  // The tie of a new node among the present ones of its hash: after them all,
+  // except before a lone run at the head of its chain.
+  int64_t TieAmongEqualHashes(uint32_t hash) {
+    uint32_t members = 0;
+    int64_t least = 0, most = 0;
+    keys_.ForEachOfHash(hash, [&](const Node* present) {
+      least = members == 0 ? present->tie : std::min(least, present->tie);
+      most = members == 0 ? present->tie : std::max(most, present->tie);
+      ++members;
+    });
+    if (members == 1 && HeadsItsChain(hash)) return least - 1;
+    return most + 1;
   }
 
-  // The same place, found through the chain's run index. May raise before
-  // anything is linked.
-  void LinkIndexed(Node* node) {
-    Node*& head = Head(node->hash);
-    ChainRunIndex& runs = runs_[node->hash % bucketCount_];
-    ChainRunIndex::Run floor;
-    if (!runs.Floor(node->hash, &floor)) {
-      runs.Insert(node->hash, node);
-      LinkFirst(head, node);
-      return;
-    }
-    auto* last = static_cast<Node*>(floor.last);
-    if (floor.hash < node->hash) {
-      runs.Insert(node->hash, node);
-      LinkAfter(last, node);
-    } else if (last == head) {
-      LinkFirst(head, node);  // the run keeps its last node
-    } else {
-      runs.SetLast(node->hash, node);
-      LinkAfter(last, node);
-    }
-  }
-
-  static void LinkFirst(Node*& head, Node* node) noexcept {
-    node->next = head;
-    if (head) head->prev = node;
-    head = node;
-  }
-  static void LinkAfter(Node* before, Node* node) noexcept {
-    node->prev = before;
-    node->next = before->next;
-    if (before->next) before->next->prev = node;
-    before->next = node;
+  // Whether no present node of the bucket of `hash` has a smaller hash.
+  bool HeadsItsChain(uint32_t hash) {
+    Bucket& bucket = buckets_[BucketOf(hash)];
+    if (hash <= bucket.least) return true;
+    if (!bucket.stale) return false;
+    // Rare: a collision after the bucket lost its smallest hash.
+    const uint32_t b = BucketOf(hash);
+    uint32_t least = std::numeric_limits<uint32_t>::max();
+    keys_.ForEachHash([&](uint32_t present) {
+      if (BucketOf(present) == b) least = std::min(least, present);
+    });
+    bucket.least = least;
+    bucket.stale = false;
+    return hash <= least;
   }
 
   void Unlink(Node* node) noexcept {
-    if (Indexed()) {
-      keys_.Erase(node);
-      const bool lastOfRun = !node->next || node->next->hash != node->hash;
-      if (lastOfRun) {
-        ChainRunIndex& runs = runs_[node->hash % bucketCount_];
-        if (node->prev && node->prev->hash == node->hash) {
-          runs.SetLast(node->hash, node->prev);
-        } else {
-          runs.Erase(node->hash);
-        }
-      }
+    keys_.Erase(node);
+    order_[node->pos].node = nullptr;
+    ++holes_;
+    Bucket& bucket = buckets_[BucketOf(node->hash)];
+    if (--bucket.count == 0) {
+      bucket = Bucket{};
+    } else if (node->hash == bucket.least) {
+      bucket.stale = true;
     }
-    if (node->prev) {
-      node->prev->next = node->next;
-    } else {
-      Head(node->hash) = node->next;
-    }
-    if (node->next) node->next->prev = node->prev;
     --count_;
   }
 
-  void BuildIndexes() {
-    try {
-      runs_ = RunIndexes(bucketCount_);
-      keys_.Reserve(count_ + 1);
-      for (uint32_t b = 0; b < bucketCount_; ++b) {
-        for (Node* node = buckets_[b]; node; node = node->next) {
-          keys_.Insert(node);
-          if (!node->next || node->next->hash != node->hash) runs_[b].Insert(node->hash, node);
-        }
+  // Brings order_ into walk order: holes dropped, the entries linked since the
+  // last arrangement sorted and merged in, every moved node told its place.
+  // Allocates nothing it cannot do without (the merge falls back to working in
+  // place).
+  void Arrange() const noexcept {
+    size_t moved = order_.size();
+    size_t kept = 0;
+    size_t sortedKept = 0;
+    for (size_t i = 0; i < order_.size(); ++i) {
+      if (!order_[i].node) {
+        moved = std::min(moved, i);
+        continue;
       }
-    } catch (...) {
-      DropIndexes();
-      throw;
+      if (i < sorted_) ++sortedKept;
+      order_[kept++] = order_[i];
     }
-  }
-
-  void DropIndexes() noexcept {
-    runs_ = RunIndexes();
-    keys_.Clear();
+    order_.resize(kept);
+    holes_ = 0;
+    const auto begin = order_.begin();
+    const auto middle = begin + static_cast<std::ptrdiff_t>(sortedKept);
+    if (middle != order_.end()) {
+      std::sort(middle, order_.end(), Before);
+      const auto firstMoved = std::upper_bound(begin, middle, *middle, Before);
+      moved = std::min(moved, static_cast<size_t>(firstMoved - begin));
+      std::inplace_merge(begin, middle, order_.end(), Before);
+    }
+    sorted_ = order_.size();
+    for (size_t i = moved; i < order_.size(); ++i)
+      order_[i].node->pos = static_cast<uint32_t>(i);
   }
 
   uint32_t bucketCount_;
   uint32_t count_ = 0;
-  Node** buckets_ = nullptr;
-  using RunIndexes = std::vector<ChainRunIndex, HeapAllocator<ChainRunIndex>>;
-  RunIndexes runs_;  // one per bucket while indexed, else none
+  std::vector<Bucket, HeapAllocator<Bucket>> buckets_;
   KeyIndex<Node, Traits> keys_;
+  mutable std::vector<Entry, HeapAllocator<Entry>> order_;
+  mutable size_t sorted_ = 0;  // order_ is in walk order up to here, holes aside
+  mutable size_t holes_ = 0;
 };
 
 }  // namespace orvo

@@ -1,5 +1,5 @@
-// KeyIndex: an open-addressing table from key to node, beside a hash map's
-// chains, so that a lookup costs the same whatever the length of a chain.
+// KeyIndex: an open-addressing table from key to node, by which a hash map
+// finds its keys, so that a lookup costs the same whatever the number of keys.
 //
 // Linear probing over a power-of-two table whose slots keep each node's stored
 // hash; a removal shifts the following slots back, so there are no tombstones.
@@ -21,19 +21,41 @@ class KeyIndex {
 
   bool IsEmpty() const { return slots_.empty(); }
 
-  Node* Find(View key, uint32_t hash) const {
+  // The node of the key, or null; `hashSeen`, when given, tells whether a node
+  // of another key and the same hash is present.
+  Node* Find(View key, uint32_t hash, bool* hashSeen = nullptr) const {
     if (slots_.empty()) return nullptr;
     for (size_t i = Home(hash);; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (!slot.node) return nullptr;
-      if (slot.hash == hash && Traits::Equal(slot.node->key, key)) return slot.node;
+      if (slot.hash != hash) continue;
+      if (Traits::Equal(slot.node->key, key)) return slot.node;
+      if (hashSeen) *hashSeen = true;
+    }
+  }
+
+  // Calls visit(node) for every node of the hash. Nodes of one hash share a
+  // home, so they all lie before the first empty slot from there.
+  template <class Visit>
+  void ForEachOfHash(uint32_t hash, Visit visit) const {
+    if (slots_.empty()) return;
+    for (size_t i = Home(hash); slots_[i].node; i = (i + 1) & mask_) {
+      if (slots_[i].hash == hash) visit(static_cast<const Node*>(slots_[i].node));
+    }
+  }
+
+  // Calls visit(hash) for every node, in no particular order.
+  template <class Visit>
+  void ForEachHash(Visit visit) const {
+    for (const Slot& slot : slots_) {
+      if (slot.node) visit(slot.hash);
     }
   }
 
   // Makes room for `count` nodes. Raises std::bad_alloc; the index is then unchanged.
   void Reserve(size_t count) {
     if (count * 4 <= slots_.size() * 3) return;
-    size_t capacity = slots_.empty() ? 64 : slots_.size();
+    size_t capacity = slots_.empty() ? 16 : slots_.size();
     while (count * 4 > capacity * 3)
       capacity *= 2;
     std::vector<Slot, HeapAllocator<Slot>> grown(capacity);

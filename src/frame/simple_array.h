@@ -162,7 +162,15 @@ class SimpleArray {
 
   void DisposeElements() {
     if constexpr (std::is_pointer_v<T> && std::is_base_of_v<IUnknown, std::remove_pointer_t<T>>) {
-      ForEachFromLast([](T item) {
+      // The items are released from the last; each is asked for a little ahead
+      // of its release, since a long array's items lie all over the heap.
+      constexpr uint32_t kAhead = 8;
+      uint32_t index = count_;
+      ForEachFromLast([&](T item) {
+        --index;
+        if (index >= kAhead) {
+          if (T ahead = (*this)[index - kAhead]) __builtin_prefetch(ahead, 1);
+        }
         if (item) item->Release();
       });
     } else {

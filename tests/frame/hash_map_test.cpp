@@ -123,6 +123,54 @@ TEST(HashMapTest, NewEqualHashGoesBeforeALoneHeadAndAfterLongerRuns) {
   EXPECT_EQ(keys, (std::vector<uint32_t>{1, 0, 2, 51, 52}));
 }
 
+// A walk may take out each key it has handed out and link new ones as it
+// goes: it goes on from where it stands and meets the new keys that come after
+// that place, as a walk along the chains does.
+TEST(HashMapTest, WalkGoesOnAcrossChangesBehindAndAheadOfIt) {
+  for (uint32_t size : {40u, 3000u}) {
+    SCOPED_TRACE(size);
+    SharedHashMap map;
+    ChainModel model;
+    for (uint32_t key = 0; key < size; key += 2) {
+      map.Insert(key, 0);
+      model.Insert(key, 0);
+    }
+    const uint32_t pivot = (size / 2) & ~1u;  // one key of the walk, in a middle bucket
+    std::vector<uint32_t> seen;
+    for (auto it = map.First(); it.node;) {
+      uint32_t key = 0;
+      map.Next(it, &key, nullptr);
+      seen.push_back(key);
+      ASSERT_EQ(map.Remove(key), 1);
+      if (key == pivot) {
+        for (uint32_t odd = 1; odd < size; odd += 2)
+          map.Insert(odd, 1);
+      }
+    }
+    // What the walk should meet: the even keys in their order, then, from the
+    // pivot on, the odd ones in their places among what is left.
+    std::vector<uint32_t> expected;
+    const auto evens = model.Walk();
+    size_t at = 0;
+    for (; evens[at].first != pivot; ++at)
+      expected.push_back(evens[at].first);
+    expected.push_back(pivot);
+    for (size_t k = 0; k <= at; ++k)
+      model.Remove(evens[k].first);
+    for (uint32_t odd = 1; odd < size; odd += 2)
+      model.Insert(odd, 1);
+    std::vector<uint32_t> after;
+    for (const auto& entry : model.Walk())
+      after.push_back(entry.first);
+    // The odd keys placed before the pivot's successor are passed by, and stay.
+    const auto next = std::find(after.begin(), after.end(), evens[at + 1].first);
+    ASSERT_NE(next, after.end());
+    expected.insert(expected.end(), next, after.end());
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(map.Count(), static_cast<uint32_t>(next - after.begin()));
+  }
+}
+
 TEST(HashMapTest, WalkGoesBucketByBucketAndEndsPastTheLast) {
   HashMap<uint32_t, bool> set;  // integer keys hash as themselves
   for (uint32_t key : {16u, 5u, 34u, 17u, 0u})
@@ -309,9 +357,9 @@ TEST(HashMapTest, CountedInsertTakesAReferenceAndDropsTheOneItReplaces) {
 }
 
 // The insert that leaves a present key alone hands back what it holds and
-// takes no reference for it, in small maps and indexed ones alike.
+// takes no reference for it, in small maps and large ones alike.
 TEST(HashMapTest, InsertIfAbsentKeepsThePresentValue) {
-  for (const int size : {1, static_cast<int>(HashMap<String, IUnknown*>::kIndexThreshold) + 1}) {
+  for (const int size : {1, 257}) {
     SCOPED_TRACE(size);
     TrackedUnknown first, second;
     HashMap<String, IUnknown*> map;
@@ -336,9 +384,9 @@ TEST(HashMapTest, InsertIfAbsentKeepsThePresentValue) {
 }
 
 TEST(HashMapTest, FailedInsertLeavesTheMapAsItWas) {
-  // Small maps, the insertion that starts the index, and indexed maps: every
-  // allocation an insertion makes is failed in turn.
-  for (int size : {3, static_cast<int>(SharedHashMap::kIndexThreshold), 1000}) {
+  // A small map, the insertion that grows its key index, and a large map:
+  // every allocation an insertion makes is failed in turn.
+  for (int size : {3, 12, 1000}) {
     SCOPED_TRACE(size);
     SharedHashMap map;
     for (int k = 0; k < size; ++k)

@@ -21,6 +21,7 @@
 #include "interfaces/attributes.h"
 #include "interfaces/dataset_containers.h"
 #include "interfaces/diagram.h"
+#include "interfaces/elements.h"
 #include "interfaces/enumerators.h"
 #include "interfaces/features.h"
 #include "jobs.h"
@@ -210,14 +211,22 @@ std::vector<ComPtr<IMireloFeature>> LastFeaturesByName(IMireloDiagram* diagram, 
   return chosen;
 }
 
-// The first feature of a type in the diagram's order; null when it has none.
+// The first feature of a type in the diagram's order (that of the first
+// element that has one); null when it has none. The walk stops there, where a
+// walk of the type's features would make the whole list first.
 ComPtr<IMireloFeature> FirstFeature(IMireloDiagram* diagram, LONG elementType) {
   ComPtr<IMireloFeature> first;
-  transit_diagram::ForEachNamedFeature(diagram, elementType,
-                                       [&](std::u16string_view, IMireloFeature* feature) {
-                                         first = ComPtr<IMireloFeature>(feature);
-                                         return false;
-                                       });
+  ComPtr<IMireloNet> net = ComPtr<IMireloDiagram>(diagram).As<IMireloNet>();
+  ComPtr<IEnumMireloElement> elements;
+  if (!net || FAILED(net->GetElementsByType(elementType, elements.Put())) || !elements) {
+    return first;
+  }
+  ComPtr<IMireloElement> element;
+  while (!first && elements->Next(element.Put()) == S_OK && element) {
+    if (ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>()) {
+      impl->get_Feature(first.Put());
+    }
+  }
   return first;
 }
 
