@@ -209,6 +209,48 @@ TEST_F(SaveFeaturesTest, AFeatureOfAnotherMakingWritesTheValuesItAnswers) {
   EXPECT_EQ(rows[u"Own"].At(kOwnerField), "east");
 }
 
+// One buffer serves every new row: a value the buffer refuses, or that the
+// feature cannot give, leaves the field as a new buffer holds it, never with
+// the value of the element written before.
+TEST_F(SaveFeaturesTest, AValueNotWrittenLeavesNoValueOfTheRowBefore) {
+  ComPtr<IMireloElement> a = Make(stored_.Get(), stations_, u"A");
+  ComPtr<IMireloElement> b = Make(stored_.Get(), stations_, u"B");
+  PutGeometry(a.Get(), Point(3, 4).Get());
+  PutGeometry(b.Get(), Point(5, 6).Get());
+  ComPtr<IMireloElement> first = FirstOf({a.Get(), b.Get()});
+  ComPtr<IMireloElement> second = IsSameObject(first.Get(), a.Get()) ? b : a;
+  ASSERT_EQ(first->SetAttributeValue(BString(u"OWNER").Get(), Variant(u"east").Get()), S_OK);
+  ASSERT_EQ(first->SetAttributeValue(BString(u"SUBTYPE").Get(), Variant(u"12").Get()), S_OK);
+  ComPtr<IMireloFeatureClassImpl> featureClass = LoadStations();
+  constexpr HRESULT kRefused = static_cast<HRESULT>(0x80040377u);
+  ComPtr<ForeignFeature> foreign;
+  foreign.Attach(new ForeignFeature(RecordOf(second.Get()).As<IMireloFeature>().Get()));
+  foreign->values[element_row::kSubtype] = u"not a number";  // the integer column refuses it
+  foreign->failingField = kOwnerField;
+  foreign->failure = kRefused;
+  ASSERT_EQ(second.As<IMireloElementImpl>()->putref_Feature(
+                static_cast<IMireloFeature*>(foreign.Get())),
+            S_OK);
+  for (IMireloElement* element : {a.Get(), b.Get()}) {
+    SetBits(element, changed::kNew | changed::kShape);
+  }
+
+  EXPECT_TRUE(FAILED(featureClass->SaveFeatures(nullptr)));
+
+  auto rows = StoredRows(storedStations_.Get());
+  BString firstName;
+  BString secondName;
+  first->get_Name(firstName.Put());
+  second->get_Name(secondName.Put());
+  const RowTexts& firstRow = rows[std::u16string(firstName.View())];
+  const RowTexts& secondRow = rows[std::u16string(secondName.View())];
+  EXPECT_EQ(firstRow.At(kOwnerField), "east");
+  EXPECT_EQ(firstRow.At(element_row::kSubtype), "12");
+  EXPECT_EQ(secondRow.At(kOwnerField), "null");
+  EXPECT_EQ(secondRow.At(element_row::kSubtype), "null");
+  EXPECT_EQ(IdOf(second.As<IMireloElementImpl>().Get()), secondRow.oid);
+}
+
 TEST_F(SaveFeaturesTest, ARowTheTableRefusesLeavesItsElementNewForTheNextSave) {
   ComPtr<IMireloElement> placed = Make(stored_.Get(), pins_, u"Placed");
   ComPtr<IMireloElement> loose = Make(stored_.Get(), pins_, u"Loose");
