@@ -46,8 +46,22 @@ class ForeignFeature final : public Unknown, public StubOf<ForeignFeature, IMire
   ComPtr<IMireloFeature> own_;
 };
 
+// A failure a foreign feature answers for the field told to fail.
+constexpr HRESULT kRefused = static_cast<HRESULT>(0x80040377u);
+
 class SaveFeaturesTest : public SaveTest {
  protected:
+  // A foreign feature put in front of the element's own; it fails `failingField`.
+  ComPtr<ForeignFeature> PutForeignFeature(IMireloElement* element, LONG failingField) {
+    ComPtr<ForeignFeature> foreign;
+    foreign.Attach(new ForeignFeature(RecordOf(element).As<IMireloFeature>().Get()));
+    foreign->failingField = failingField;
+    foreign->failure = kRefused;
+    EXPECT_EQ(ComPtr<IMireloElement>(element).As<IMireloElementImpl>()->putref_Feature(
+                  static_cast<IMireloFeature*>(foreign.Get())),
+              S_OK);
+    return foreign;
+  }
   ComPtr<IMireloFeatureClassImpl> LoadStations() {
     return Loaded(stored_.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
   }
@@ -184,15 +198,7 @@ TEST_F(SaveFeaturesTest, AFeatureOfAnotherMakingWritesTheValuesItAnswers) {
   PutGeometry(own.Get(), Point(3, 4).Get());
   PutGeometry(other.Get(), Point(5, 6).Get());
   ComPtr<IMireloFeatureClassImpl> featureClass = LoadStations();
-  constexpr HRESULT kRefused = static_cast<HRESULT>(0x80040377u);
-  ComPtr<ForeignFeature> foreign;
-  foreign.Attach(new ForeignFeature(RecordOf(other.Get()).As<IMireloFeature>().Get()));
-  foreign->values[kOwnerField] = u"foreign";
-  foreign->failingField = element_row::kSubtype;
-  foreign->failure = kRefused;
-  ASSERT_EQ(other.As<IMireloElementImpl>()->putref_Feature(
-                static_cast<IMireloFeature*>(foreign.Get())),
-            S_OK);
+  PutForeignFeature(other.Get(), element_row::kSubtype)->values[kOwnerField] = u"foreign";
   for (IMireloElement* element : {own.Get(), other.Get()}) {
     SetBits(element, changed::kNew | changed::kShape);
   }
@@ -222,15 +228,8 @@ TEST_F(SaveFeaturesTest, AValueNotWrittenLeavesNoValueOfTheRowBefore) {
   ASSERT_EQ(first->SetAttributeValue(BString(u"OWNER").Get(), Variant(u"east").Get()), S_OK);
   ASSERT_EQ(first->SetAttributeValue(BString(u"SUBTYPE").Get(), Variant(u"12").Get()), S_OK);
   ComPtr<IMireloFeatureClassImpl> featureClass = LoadStations();
-  constexpr HRESULT kRefused = static_cast<HRESULT>(0x80040377u);
-  ComPtr<ForeignFeature> foreign;
-  foreign.Attach(new ForeignFeature(RecordOf(second.Get()).As<IMireloFeature>().Get()));
-  foreign->values[element_row::kSubtype] = u"not a number";  // the integer column refuses it
-  foreign->failingField = kOwnerField;
-  foreign->failure = kRefused;
-  ASSERT_EQ(second.As<IMireloElementImpl>()->putref_Feature(
-                static_cast<IMireloFeature*>(foreign.Get())),
-            S_OK);
+  // The integer column refuses the text; the owner cannot be read.
+  PutForeignFeature(second.Get(), kOwnerField)->values[element_row::kSubtype] = u"not a number";
   for (IMireloElement* element : {a.Get(), b.Get()}) {
     SetBits(element, changed::kNew | changed::kShape);
   }
