@@ -1,7 +1,8 @@
 // The save of a diagram of a seeded grid network whose elements its classes'
 // queries built, so that the first save inserts a stored row for each of them:
 // of 10^5 and of 10^6 elements, against a bare SQLite insert of the same rows
-// (prepared statements, one transaction) followed by a bare scan of them; and
+// (prepared statements, one transaction) followed by a bare scan of them, on
+// a connection of SQLite's own page cache and of the host's; and
 // a second save of the same diagram after 10^4 of its stations moved, against
 // the first. The saves report the heap they take at their peak per element.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "com/text.h"
+#include "host/geodatabase/database.h"
 #include "heap_usage.h"
 #include "host/geometry/interfaces.h"
 #include "interfaces/diagram.h"
@@ -322,7 +324,9 @@ void InsertAndScan(sqlite3* db, const TableSample& sample, const std::vector<std
   benchmark::DoNotOptimize(bytes);
 }
 
-void BareInsertAndScan(benchmark::State& state) {
+// The bare insert and scan on a connection of SQLite's own page cache, or of
+// `cacheKibibytes` when it is not 0.
+void InsertAndScanBare(benchmark::State& state, int cacheKibibytes) {
   const size_t elements = static_cast<size_t>(state.range(0));
   const std::vector<TableSample>& samples = Samples();
   const std::vector<std::vector<std::u16string>> names = ElementNames(elements);
@@ -335,6 +339,10 @@ void BareInsertAndScan(benchmark::State& state) {
     fs::remove(file, ignored);
     sqlite3* db = OpenFile(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_exec(db, "PRAGMA encoding = 'UTF-16'", nullptr, nullptr, nullptr);
+    if (cacheKibibytes != 0) {
+      const std::string cacheSize = "PRAGMA cache_size = -" + std::to_string(cacheKibibytes);
+      sqlite3_exec(db, cacheSize.c_str(), nullptr, nullptr, nullptr);
+    }
     for (const TableSample& sample : samples) {
       for (const std::string& statement : sample.creation) {
         if (sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -355,10 +363,21 @@ void BareInsertAndScan(benchmark::State& state) {
   }
 }
 
+void BareInsertAndScan(benchmark::State& state) {
+  InsertAndScanBare(state, 0);
+}
+
+// The same with the page cache the host's geodatabase gives its connections.
+void BareInsertAndScanHostCache(benchmark::State& state) {
+  InsertAndScanBare(state, host::geodatabase::kPageCacheKibibytes);
+}
+
 BENCHMARK(SaveNewElements)->Arg(100'000)->Arg(1'000'000)->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAfterMoving)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareInsertAndScan)->Arg(100'000)->Arg(1'000'000)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BareInsertAndScanHostCache)->Arg(100'000)->Arg(1'000'000)->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,9 @@
 //
 // The loop goes on past a failed step and answers the last failure; an
 // element whose row was refused stays new, with its change bits, so the next
-// save inserts it again.
+// save inserts it again. One row buffer serves every new element: each listed
+// field is written or put back as a new buffer holds it, so no value of one
+// element reaches another's row, and no buffer is made per element.
 #include <algorithm>
 #include <vector>
 
@@ -130,22 +132,41 @@ class FeatureValueReader {
   MireloFeature* record_ = nullptr;  // the feature's own object, while it is taken
 };
 
-// What one new element's row is made of.
+// What one new element's row is made of: the listed indexes, each with the
+// value a new buffer of the table holds there.
 struct NewRowValues {
   IUnknown* context;
   LONG shapeIndex;
   LONG geometryType;
   LONG elementType;
   const std::vector<LONG>* indexes;
+  const std::vector<Variant>* fresh;
 };
 
-// The element's values into its row buffer; the last failure of a value.
+// The values a new buffer holds at the listed indexes.
+HRESULT FreshValues(IRowBuffer* buffer, const std::vector<LONG>& indexes,
+                    std::vector<Variant>* fresh) {
+  return Guarded([&] {
+    fresh->resize(indexes.size());
+    for (size_t i = 0; i < indexes.size(); ++i) {
+      const HRESULT hr = buffer->get_Value(indexes[i], (*fresh)[i].Put());
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  });
+}
+
+// The element's values into the row buffer that serves every new element; the
+// last failure of a value. A listed index the element gives no value for, or
+// whose value the buffer refused, gets back what a new buffer holds there, so
+// that no value of the element before reaches the row.
 HRESULT WriteNewRow(IMireloElement* element, IMireloElementImpl* impl, IMireloFeature* feature,
                     const NewRowValues& values, FeatureValueReader& reader,
                     const StoredRowBuffer& row) {
   LastFailure failure;
   reader.Take(feature);
-  for (const LONG index : *values.indexes) {
+  for (size_t listed = 0; listed < values.indexes->size(); ++listed) {
+    const LONG index = (*values.indexes)[listed];
     Variant value;
     if (index == element_row::kPropertySet) {
       ComPtr<IPropertySet> properties;
@@ -161,7 +182,9 @@ HRESULT WriteNewRow(IMireloElement* element, IMireloElementImpl* impl, IMireloFe
     } else {
       failure.Keep(reader.Read(index, value.Put()));
     }
-    if (value.Type() != VT_EMPTY) failure.Keep(row.values->WriteValue(index, value.Get()));
+    HRESULT written = S_FALSE;
+    if (value.Type() != VT_EMPTY) failure.Keep(written = row.values->WriteValue(index, value.Get()));
+    if (written != S_OK) row.values->WriteValue(index, (*values.fresh)[listed].Get());
   }
   Variant status;
   row.buffer->get_Value(element_row::kUpdateStatus, status.Put());
@@ -194,11 +217,11 @@ HRESULT MireloFeatureClass::SaveFeatures(IUnknown* context) {
   if (FAILED(OpenNewRowTable(elementClass_.Get(), &target)) || !elements) return E_UNEXPECTED;
   ComPtr<ICursor> inserts;
   if (FAILED(target.writer->InsertRowsEx(VARIANT_TRUE, inserts.Put())) || !inserts) return E_FAIL;
-  StoredRowBuffer first;
-  if (FAILED(MakeStoredRowBuffer(target.table.Get(), &first))) return E_FAIL;
+  StoredRowBuffer row;
+  if (FAILED(MakeStoredRowBuffer(target.table.Get(), &row))) return E_FAIL;
   ComPtr<IFields> bufferFields;
   ComPtr<IFields> classFields;
-  first.buffer->get_Fields(bufferFields.Put());
+  row.buffer->get_Fields(bufferFields.Put());
   get_Fields(classFields.Put());
   const LONG classCount = FieldCount(classFields.Get());
   const LONG bufferCount = FieldCount(bufferFields.Get());
@@ -207,7 +230,10 @@ HRESULT MireloFeatureClass::SaveFeatures(IUnknown* context) {
   LastFailure failure;
   const std::vector<LONG> indexes =
       WrittenIndexes(bufferFields.Get(), std::min(classCount, bufferCount), failure);
-  const NewRowValues values{context, target.shapeIndex, geometryType, elementType, &indexes};
+  std::vector<Variant> fresh;
+  if (FAILED(FreshValues(row.buffer.Get(), indexes, &fresh))) return E_FAIL;
+  const NewRowValues values{context, target.shapeIndex, geometryType, elementType, &indexes,
+                            &fresh};
   FeatureValueReader reader(*this);
 
   elements->Reset();
@@ -219,15 +245,6 @@ HRESULT MireloFeatureClass::SaveFeatures(IUnknown* context) {
     ComPtr<IMireloFeature> feature;
     if (impl) impl->get_Feature(feature.Put());
     if (!feature) continue;
-    // Each element is written on a buffer of its own, so that no value of the
-    // element before reaches its row.
-    StoredRowBuffer row;
-    if (first.buffer) {
-      row = std::move(first);
-    } else if (FAILED(hr = MakeStoredRowBuffer(target.table.Get(), &row))) {
-      failure.Keep(hr);
-      continue;
-    }
     failure.Keep(WriteNewRow(element.Get(), impl.Get(), feature.Get(), values, reader, row));
     LONG oid = -1;
     hr = inserts->InsertRow(row.buffer.Get(), &oid);

@@ -46,8 +46,22 @@ class ForeignFeature final : public Unknown, public StubOf<ForeignFeature, IMire
   ComPtr<IMireloFeature> own_;
 };
 
+// A failure a foreign feature answers for the field told to fail.
+constexpr HRESULT kRefused = static_cast<HRESULT>(0x80040377u);
+
 class SaveFeaturesTest : public SaveTest {
  protected:
+  // A foreign feature put in front of the element's own; it fails `failingField`.
+  ComPtr<ForeignFeature> PutForeignFeature(IMireloElement* element, LONG failingField) {
+    ComPtr<ForeignFeature> foreign;
+    foreign.Attach(new ForeignFeature(RecordOf(element).As<IMireloFeature>().Get()));
+    foreign->failingField = failingField;
+    foreign->failure = kRefused;
+    EXPECT_EQ(ComPtr<IMireloElement>(element).As<IMireloElementImpl>()->putref_Feature(
+                  static_cast<IMireloFeature*>(foreign.Get())),
+              S_OK);
+    return foreign;
+  }
   ComPtr<IMireloFeatureClassImpl> LoadStations() {
     return Loaded(stored_.Get(), stations_, VARIANT_TRUE, VARIANT_FALSE);
   }
@@ -184,15 +198,7 @@ TEST_F(SaveFeaturesTest, AFeatureOfAnotherMakingWritesTheValuesItAnswers) {
   PutGeometry(own.Get(), Point(3, 4).Get());
   PutGeometry(other.Get(), Point(5, 6).Get());
   ComPtr<IMireloFeatureClassImpl> featureClass = LoadStations();
-  constexpr HRESULT kRefused = static_cast<HRESULT>(0x80040377u);
-  ComPtr<ForeignFeature> foreign;
-  foreign.Attach(new ForeignFeature(RecordOf(other.Get()).As<IMireloFeature>().Get()));
-  foreign->values[kOwnerField] = u"foreign";
-  foreign->failingField = element_row::kSubtype;
-  foreign->failure = kRefused;
-  ASSERT_EQ(other.As<IMireloElementImpl>()->putref_Feature(
-                static_cast<IMireloFeature*>(foreign.Get())),
-            S_OK);
+  PutForeignFeature(other.Get(), element_row::kSubtype)->values[kOwnerField] = u"foreign";
   for (IMireloElement* element : {own.Get(), other.Get()}) {
     SetBits(element, changed::kNew | changed::kShape);
   }
@@ -207,6 +213,41 @@ TEST_F(SaveFeaturesTest, AFeatureOfAnotherMakingWritesTheValuesItAnswers) {
   EXPECT_EQ(IdOf(other.As<IMireloElementImpl>().Get()), rows[u"Other"].oid);
   ASSERT_EQ(rows.count(u"Own"), 1u);
   EXPECT_EQ(rows[u"Own"].At(kOwnerField), "east");
+}
+
+// One buffer serves every new row: a value the buffer refuses, or that the
+// feature cannot give, leaves the field as a new buffer holds it, never with
+// the value of the element written before.
+TEST_F(SaveFeaturesTest, AValueNotWrittenLeavesNoValueOfTheRowBefore) {
+  ComPtr<IMireloElement> a = Make(stored_.Get(), stations_, u"A");
+  ComPtr<IMireloElement> b = Make(stored_.Get(), stations_, u"B");
+  PutGeometry(a.Get(), Point(3, 4).Get());
+  PutGeometry(b.Get(), Point(5, 6).Get());
+  ComPtr<IMireloElement> first = FirstOf({a.Get(), b.Get()});
+  ComPtr<IMireloElement> second = IsSameObject(first.Get(), a.Get()) ? b : a;
+  ASSERT_EQ(first->SetAttributeValue(BString(u"OWNER").Get(), Variant(u"east").Get()), S_OK);
+  ASSERT_EQ(first->SetAttributeValue(BString(u"SUBTYPE").Get(), Variant(u"12").Get()), S_OK);
+  ComPtr<IMireloFeatureClassImpl> featureClass = LoadStations();
+  // The integer column refuses the text; the owner cannot be read.
+  PutForeignFeature(second.Get(), kOwnerField)->values[element_row::kSubtype] = u"not a number";
+  for (IMireloElement* element : {a.Get(), b.Get()}) {
+    SetBits(element, changed::kNew | changed::kShape);
+  }
+
+  EXPECT_TRUE(FAILED(featureClass->SaveFeatures(nullptr)));
+
+  auto rows = StoredRows(storedStations_.Get());
+  BString firstName;
+  BString secondName;
+  first->get_Name(firstName.Put());
+  second->get_Name(secondName.Put());
+  const RowTexts& firstRow = rows[std::u16string(firstName.View())];
+  const RowTexts& secondRow = rows[std::u16string(secondName.View())];
+  EXPECT_EQ(firstRow.At(kOwnerField), "east");
+  EXPECT_EQ(firstRow.At(element_row::kSubtype), "12");
+  EXPECT_EQ(secondRow.At(kOwnerField), "null");
+  EXPECT_EQ(secondRow.At(element_row::kSubtype), "null");
+  EXPECT_EQ(IdOf(second.As<IMireloElementImpl>().Get()), secondRow.oid);
 }
 
 TEST_F(SaveFeaturesTest, ARowTheTableRefusesLeavesItsElementNewForTheNextSave) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "com/text.h"
 #include "host/geodatabase/catalogue.h"
@@ -68,6 +69,10 @@ HRESULT Database::Connect(const std::string& location, int flags, sqlite3** db) 
     return hr;
   }
   sqlite3_busy_timeout(*db, kBusyTimeoutMilliseconds);
+  // The pragma reads the schema, so a file that is no database refuses it: the
+  // catalogue's check that follows answers for such a file, as it names it.
+  const std::string cacheSize = "PRAGMA cache_size = -" + std::to_string(kPageCacheKibibytes);
+  sqlite3_exec(*db, cacheSize.c_str(), nullptr, nullptr, nullptr);
   return S_OK;
 }
 

@@ -30,6 +30,11 @@ class TableCore;
 
 // How long a statement waits for a lock held by another connection.
 inline constexpr int kBusyTimeoutMilliseconds = 5000;
+// The page cache of a connection, in KiB (SQLite's default is 2000). A diagram
+// of 10^6 elements writes its rows into indexes by name in the order of its
+// own tables, not of the names: with the default, nearly every row sends an
+// index page out to the file and reads another back.
+inline constexpr int kPageCacheKibibytes = 64 * 1024;
 
 class Database : public std::enable_shared_from_this<Database> {
  public:
