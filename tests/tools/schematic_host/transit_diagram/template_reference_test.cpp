@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "com/com_ptr.h"
@@ -22,9 +23,18 @@ namespace {
 using namespace host::transit_diagram;
 
 constexpr const char16_t* kDiagramName = u"Grid";
+constexpr double kUnread = std::numeric_limits<double>::quiet_NaN();
 
-// "geographic WGS 1984, resolution 1e-09" for a geographic reference with its
-// resolution set; the reference's name alone for any other.
+// ", resolution 1e-09" for a value that is set; nothing for one left unset.
+std::string SetValueText(const char* what, double value) {
+  if (std::isnan(value)) return "";
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%g", value);
+  return std::string(", ") + what + " " + shown;
+}
+
+// "geographic WGS 1984, resolution 1e-09, tolerance 1e-08" for a geographic
+// reference with its precision set; the reference's name alone for any other.
 std::string ReferenceText(IUnknown* geoDataset) {
   ComPtr<IGeoDataset> geo = ComPtr<IUnknown>(geoDataset).As<IGeoDataset>();
   ComPtr<ISpatialReference> reference;
@@ -34,13 +44,14 @@ std::string ReferenceText(IUnknown* geoDataset) {
   std::string text = com::Utf16ToUtf8(name.View());
   if (!reference.As<IGeographicCoordinateSystem>()) return text;
   text = "geographic " + text;
-  double resolution = 0;
-  if (auto precision = reference.As<ISpatialReferenceResolution>();
-      precision && SUCCEEDED(precision->get_XYResolution(&resolution)) && !std::isnan(resolution)) {
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "%g", resolution);
-    text += std::string(", resolution ") + shown;
+  double resolution = kUnread, tolerance = kUnread;
+  if (auto precision = reference.As<ISpatialReferenceResolution>()) {
+    precision->get_XYResolution(&resolution);
   }
+  if (auto precision = reference.As<ISpatialReferenceTolerance>()) {
+    precision->get_XYTolerance(&tolerance);
+  }
+  text += SetValueText("resolution", resolution) + SetValueText("tolerance", tolerance);
   return text;
 }
 
@@ -73,10 +84,10 @@ TEST(TransitTemplateReference, IsGeographicAndStaysSoInTheFileForANewProcess) {
     ASSERT_TRUE(created);
     made = ReferencesOf(dataset.Get(), diagramClass.Get(), 4);
   }
-  // The element tables set the default resolution of degrees when they take it.
+  // The element tables set the default precision of degrees when they take it.
   EXPECT_EQ(made,
             "template: geographic WGS 1984\n"
-            "stations: geographic WGS 1984, resolution 1e-09\n"
+            "stations: geographic WGS 1984, resolution 1e-09, tolerance 1e-08\n"
             "diagram: geographic WGS 1984\n");
   network.Release();
 
