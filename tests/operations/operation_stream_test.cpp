@@ -302,6 +302,15 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   const Variant withSquare = VariantArray({square.Get()});
   const Variant deepObject = VariantArray({text.Get(), VariantArray({withObject.Get()}).Get()});
   const Variant deepSquare = VariantArray({VariantArray({number.Get(), withSquare.Get()}).Get()});
+  // References held in arrays, to a number and to an object that does not
+  // stream: each is looked at as what it refers to.
+  IUnknown* bareObject = &bare;
+  VARIANT objectReference;
+  VariantInit(&objectReference);
+  objectReference.vt = VT_BYREF | VT_UNKNOWN;
+  objectReference.ppunkVal = &bareObject;
+  const Variant withReference = VariantArray({text.Get(), reference});
+  const Variant withObjectReference = VariantArray({number.Get(), objectReference});
   struct Case {
     const char* what;
     VARIANT value;
@@ -316,6 +325,8 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
       {"an object that streams", writable.Get(), S_OK, VT_UNKNOWN},
       {"values of each storable kind", storables.Get(), S_OK, VT_ARRAY | VT_VARIANT},
       {"storable values nested", nestedStorables.Get(), S_OK, VT_ARRAY | VT_VARIANT},
+      {"values with a reference to a number", withReference.Get(), S_OK,
+       VT_ARRAY | VT_VARIANT},
       {"a vector", vector, E_INVALIDARG, VT_I4},
       {"a record", record, E_INVALIDARG, VT_I4},
       {"an array of two dimensions", square.Get(), E_INVALIDARG, VT_I4},
@@ -326,6 +337,8 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
       {"nested values with an object that does not stream", deepObject.Get(), E_INVALIDARG,
        VT_I4},
       {"nested values with an array of two dimensions", deepSquare.Get(), E_INVALIDARG, VT_I4},
+      {"values with a reference to an object that does not stream", withObjectReference.Get(),
+       E_INVALIDARG, VT_I4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -351,6 +364,40 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   EXPECT_EQ(operation->put_ElementNames(oneName.GetAddress()), E_INVALIDARG);
   Variant missing;
   EXPECT_EQ(operation->get_ElementNames(missing.Put()), E_FAIL);
+}
+
+// The element at `at` of an array of VARIANTs.
+Variant ElementOf(const VARIANT& array, LONG at) {
+  Variant element;
+  EXPECT_EQ(SafeArrayGetElement(array.parray, &at, element.Put()), S_OK);
+  return element;
+}
+
+// A reference is taken as a copy of what it refers to at any depth, so the
+// set never reads the caller's memory after SetParameter has returned.
+TEST_F(OperationStreamTest, AReferenceInAnArrayIsKeptAsWhatItRefersTo) {
+  LONG referred = 9;
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = VT_BYREF | VT_I4;
+  reference.plVal = &referred;
+  const Variant values = VariantArray({Variant(u"x").Get(), reference,
+                                       VariantArray({reference}).Get()});
+  ComPtr<IMireloReplayableOperation> operation = New(CLSID_MireloReplayableRemoveOperation);
+  ASSERT_EQ(operation->SetParameter(BString(u"P").Get(), values.Get()), S_OK);
+  referred = 10;
+
+  Variant kept;
+  ASSERT_EQ(operation->GetParameter(BString(u"P").Get(), kept.Put()), S_OK);
+  ASSERT_EQ(kept.Type(), VT_ARRAY | VT_VARIANT);
+  const Variant inArray = ElementOf(kept.Get(), 1);
+  const Variant nested = ElementOf(kept.Get(), 2);
+  ASSERT_EQ(nested.Type(), VT_ARRAY | VT_VARIANT);
+  const Variant inNested = ElementOf(nested.Get(), 0);
+  for (const Variant* element : {&inArray, &inNested}) {
+    EXPECT_EQ(element->Type(), VT_I4);
+    EXPECT_EQ(element->Get().lVal, 9);
+  }
 }
 
 TEST_F(OperationStreamTest, DirtyFollowsParameterChangesSavesAndLoads) {
