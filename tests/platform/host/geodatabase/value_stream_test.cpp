@@ -1,0 +1,103 @@
+// The test of a value before it is kept (IsStorableValue) against the writer
+// of the stream form: the two must answer alike for every value, so that what
+// the test lets through always saves, and what it refuses never would.
+#include <gtest/gtest.h>
+
+#include "com/com_object.h"
+#include "com/safearray.h"
+#include "host/geodatabase/ids.h"
+#include "host/geodatabase/memory_blob_stream.h"
+#include "host/geodatabase/value_stream.h"
+#include "support/tracked_unknown.h"
+#include "test_helpers.h"
+
+namespace {
+
+using host::geodatabase::IsStorableValue;
+using host::geodatabase::MemoryBlobStream;
+using host::geodatabase::WriteVariant;
+
+// A VT_ARRAY | VT_VARIANT holding copies of `elements` (references stay
+// references), in their order.
+Variant VariantArray(std::initializer_list<VARIANT> elements) {
+  Variant array;
+  array.Put()->vt = VT_ARRAY | VT_VARIANT;
+  array.GetAddress()->parray =
+      SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
+  LONG at = 0;
+  for (VARIANT element : elements) {
+    EXPECT_EQ(SafeArrayPutElement(array.Get().parray, &at, &element), S_OK);
+    ++at;
+  }
+  return array;
+}
+
+VARIANT Reference(VARTYPE type, void* target) {
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = static_cast<VARTYPE>(VT_BYREF | type);
+  reference.byref = target;
+  return reference;
+}
+
+TEST(ValueStream, TheStorableTestAnswersAsTheWriterDoes) {
+  orvo::testing::TrackedUnknown bare;
+  IUnknown* bareObject = &bare;
+  const Variant unwritable(bareObject);
+  const Variant writable(
+      static_cast<IUnknown*>(gdb_test::Create<IPropertySet>(CLSID_PropertySet).Get()));
+  const Variant number(LONG{4});
+  const Variant text(u"x");
+  LONG referred = 9;
+  VARIANT held = number.Get();
+  SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
+  Variant square;
+  square.Put()->vt = VT_ARRAY | VT_I4;
+  square.GetAddress()->parray = SafeArrayCreate(VT_I4, 2, bounds);
+  Variant objects;
+  objects.Put()->vt = VT_ARRAY | VT_UNKNOWN;
+  objects.GetAddress()->parray = SafeArrayCreateVector(VT_UNKNOWN, 0, 2);
+  LONG at = 1;
+  ASSERT_EQ(SafeArrayPutElement(objects.Get().parray, &at, bareObject), S_OK);
+  VARIANT vector;
+  VariantInit(&vector);
+  vector.vt = static_cast<VARTYPE>(0x1000 | VT_I4);
+  const Variant withNumberReference = VariantArray({text.Get(), Reference(VT_I4, &referred)});
+  const Variant withObjectReference =
+      VariantArray({number.Get(), Reference(VT_UNKNOWN, &bareObject)});
+  const Variant deepObject =
+      VariantArray({text.Get(), VariantArray({number.Get(), unwritable.Get()}).Get()});
+  const Variant deepSquare = VariantArray({VariantArray({square.Get()}).Get()});
+
+  struct Case {
+    const char* what;
+    VARIANT value;
+    bool storable;
+  };
+  const Case cases[] = {
+      {"a number", number.Get(), true},
+      {"an object that streams", writable.Get(), true},
+      {"an object that does not stream", unwritable.Get(), false},
+      {"a vector", vector, false},
+      {"an array of two dimensions", square.Get(), false},
+      {"an array of objects, one that does not stream", objects.Get(), false},
+      {"a reference to a number", Reference(VT_I4, &referred), true},
+      {"a reference to an object that does not stream", Reference(VT_UNKNOWN, &bareObject),
+       false},
+      {"a reference to a VARIANT", Reference(VT_VARIANT, &held), true},
+      {"values with a reference to a number", withNumberReference.Get(), true},
+      {"values with a reference to an object that does not stream", withObjectReference.Get(),
+       false},
+      {"nested values, the last an object that does not stream", deepObject.Get(), false},
+      {"nested values with an array of two dimensions", deepSquare.Get(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<MemoryBlobStream> stream;
+    ASSERT_EQ(com::MakeObject(&stream), S_OK);
+    EXPECT_EQ(IsStorableValue(c.value), c.storable);
+    EXPECT_EQ(SUCCEEDED(WriteVariant(static_cast<IStream*>(stream.Get()), c.value)), c.storable);
+  }
+}
+
+}  // namespace
