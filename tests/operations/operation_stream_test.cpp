@@ -263,6 +263,13 @@ Variant VariantArray(std::initializer_list<VARIANT> elements) {
   return array;
 }
 
+// `inner` in `levels` arrays of one VARIANT each.
+Variant Nested(const VARIANT& inner, int levels) {
+  Variant value(inner);
+  for (int i = 0; i < levels; ++i) value = VariantArray({value.Get()});
+  return value;
+}
+
 TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   LONG referred = 9;
   VARIANT reference;
@@ -302,6 +309,9 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   const Variant withSquare = VariantArray({square.Get()});
   const Variant deepObject = VariantArray({text.Get(), VariantArray({withObject.Get()}).Get()});
   const Variant deepSquare = VariantArray({VariantArray({number.Get(), withSquare.Get()}).Get()});
+  // A load reads values nested 64 deep, the outermost and the number included.
+  const Variant deepestRead = Nested(number.Get(), 63);
+  const Variant tooDeep = Nested(number.Get(), 64);
   // References held in arrays, to a number and to an object that does not
   // stream: each is looked at as what it refers to.
   IUnknown* bareObject = &bare;
@@ -327,6 +337,7 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
       {"storable values nested", nestedStorables.Get(), S_OK, VT_ARRAY | VT_VARIANT},
       {"values with a reference to a number", withReference.Get(), S_OK,
        VT_ARRAY | VT_VARIANT},
+      {"values nested as deep as a load reads", deepestRead.Get(), S_OK, VT_ARRAY | VT_VARIANT},
       {"a vector", vector, E_INVALIDARG, VT_I4},
       {"a record", record, E_INVALIDARG, VT_I4},
       {"an array of two dimensions", square.Get(), E_INVALIDARG, VT_I4},
@@ -339,6 +350,7 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
       {"nested values with an array of two dimensions", deepSquare.Get(), E_INVALIDARG, VT_I4},
       {"values with a reference to an object that does not stream", withObjectReference.Get(),
        E_INVALIDARG, VT_I4},
+      {"values nested deeper than a load reads", tooDeep.Get(), E_INVALIDARG, VT_I4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

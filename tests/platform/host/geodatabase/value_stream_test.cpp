@@ -1,6 +1,7 @@
 // The test of a value before it is kept (IsStorableValue) against the writer
 // of the stream form: the two must answer alike for every value, so that what
-// the test lets through always saves, and what it refuses never would.
+// the test lets through always saves and reads back, and what it refuses
+// never would.
 #include <gtest/gtest.h>
 
 #include "com/com_object.h"
@@ -15,6 +16,7 @@ namespace {
 
 using host::geodatabase::IsStorableValue;
 using host::geodatabase::MemoryBlobStream;
+using host::geodatabase::ReadVariant;
 using host::geodatabase::WriteVariant;
 
 // A VT_ARRAY | VT_VARIANT holding copies of `elements` (references stay
@@ -30,6 +32,13 @@ Variant VariantArray(std::initializer_list<VARIANT> elements) {
     ++at;
   }
   return array;
+}
+
+// `inner` in `levels` arrays of one VARIANT each.
+Variant Nested(const VARIANT& inner, int levels) {
+  Variant value(inner);
+  for (int i = 0; i < levels; ++i) value = VariantArray({value.Get()});
+  return value;
 }
 
 VARIANT Reference(VARTYPE type, void* target) {
@@ -68,6 +77,15 @@ TEST(ValueStream, TheStorableTestAnswersAsTheWriterDoes) {
   const Variant deepObject =
       VariantArray({text.Get(), VariantArray({number.Get(), unwritable.Get()}).Get()});
   const Variant deepSquare = VariantArray({VariantArray({square.Get()}).Get()});
+  // The read takes 64 values and objects nested, the outermost included.
+  const Variant deepestNumber = Nested(number.Get(), 63);
+  const Variant tooDeepNumber = Nested(number.Get(), 64);
+  const Variant deepestObject = Nested(Variant(static_cast<IUnknown*>(nullptr)).Get(), 62);
+  const Variant tooDeepObject = Nested(Variant(static_cast<IUnknown*>(nullptr)).Get(), 63);
+  // A reference is no level of its own.
+  Variant nearlyDeepest = Nested(number.Get(), 62);
+  const Variant deepestBehindReference =
+      VariantArray({Reference(VT_VARIANT, nearlyDeepest.GetAddress())});
 
   struct Case {
     const char* what;
@@ -90,13 +108,26 @@ TEST(ValueStream, TheStorableTestAnswersAsTheWriterDoes) {
        false},
       {"nested values, the last an object that does not stream", deepObject.Get(), false},
       {"nested values with an array of two dimensions", deepSquare.Get(), false},
+      {"a number nested as deep as the read goes", deepestNumber.Get(), true},
+      {"a number nested a level deeper", tooDeepNumber.Get(), false},
+      {"an object nested as deep as the read goes", deepestObject.Get(), true},
+      {"an object nested a level deeper", tooDeepObject.Get(), false},
+      {"a number nested as deep as the read goes behind a reference",
+       deepestBehindReference.Get(), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ComPtr<MemoryBlobStream> stream;
     ASSERT_EQ(com::MakeObject(&stream), S_OK);
+    const bool written = SUCCEEDED(WriteVariant(static_cast<IStream*>(stream.Get()), c.value));
     EXPECT_EQ(IsStorableValue(c.value), c.storable);
-    EXPECT_EQ(SUCCEEDED(WriteVariant(static_cast<IStream*>(stream.Get()), c.value)), c.storable);
+    EXPECT_EQ(written, c.storable);
+    if (!written) continue;
+    // What is written reads back.
+    ComPtr<MemoryBlobStream> form;
+    ASSERT_EQ(com::MakeObject(&form, stream->Bytes()), S_OK);
+    Variant read;
+    EXPECT_EQ(ReadVariant(static_cast<IStream*>(form.Get()), read.Put()), S_OK);
   }
 }
 
