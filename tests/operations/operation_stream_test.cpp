@@ -20,12 +20,16 @@
 #include "operations/name_list.h"
 #include "support/components/name_translator_double.h"
 #include "support/tracked_unknown.h"
+#include "support/variant_values.h"
 #include "operations/operation_fixture.h"
 
 namespace orvo::testing {
 namespace {
 
 using host::geodatabase::MemoryBlobStream;
+using test_support::Nested;
+using test_support::Reference;
+using test_support::VariantArray;
 
 const CLSID* const kAllClasses[] = {&CLSID_MireloReplayableRemoveOperation,
                                     &CLSID_MireloReplayableReconnectOperation,
@@ -249,33 +253,9 @@ TEST_F(OperationStreamTest, ManyNamesAndNamesOfAnotherTypeStreamAsTheyCame) {
   }
 }
 
-// A VT_ARRAY | VT_VARIANT holding copies of `elements`, in their order.
-Variant VariantArray(std::initializer_list<VARIANT> elements) {
-  Variant array;
-  array.Put()->vt = VT_ARRAY | VT_VARIANT;
-  array.GetAddress()->parray =
-      SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
-  LONG at = 0;
-  for (VARIANT element : elements) {
-    EXPECT_EQ(SafeArrayPutElement(array.Get().parray, &at, &element), S_OK);
-    ++at;
-  }
-  return array;
-}
-
-// `inner` in `levels` arrays of one VARIANT each.
-Variant Nested(const VARIANT& inner, int levels) {
-  Variant value(inner);
-  for (int i = 0; i < levels; ++i) value = VariantArray({value.Get()});
-  return value;
-}
-
 TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   LONG referred = 9;
-  VARIANT reference;
-  VariantInit(&reference);
-  reference.vt = VT_BYREF | VT_I4;
-  reference.plVal = &referred;
+  const VARIANT reference = Reference(VT_I4, &referred);
   // Kinds of values that the streams do not list: counted vectors and records.
   VARIANT vector;
   VariantInit(&vector);
@@ -315,12 +295,9 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   // References held in arrays, to a number and to an object that does not
   // stream: each is looked at as what it refers to.
   IUnknown* bareObject = &bare;
-  VARIANT objectReference;
-  VariantInit(&objectReference);
-  objectReference.vt = VT_BYREF | VT_UNKNOWN;
-  objectReference.ppunkVal = &bareObject;
   const Variant withReference = VariantArray({text.Get(), reference});
-  const Variant withObjectReference = VariantArray({number.Get(), objectReference});
+  const Variant withObjectReference =
+      VariantArray({number.Get(), Reference(VT_UNKNOWN, &bareObject)});
   struct Case {
     const char* what;
     VARIANT value;
@@ -389,10 +366,7 @@ Variant ElementOf(const VARIANT& array, LONG at) {
 // set never reads the caller's memory after SetParameter has returned.
 TEST_F(OperationStreamTest, AReferenceInAnArrayIsKeptAsWhatItRefersTo) {
   LONG referred = 9;
-  VARIANT reference;
-  VariantInit(&reference);
-  reference.vt = VT_BYREF | VT_I4;
-  reference.plVal = &referred;
+  const VARIANT reference = Reference(VT_I4, &referred);
   const Variant values = VariantArray({Variant(u"x").Get(), reference,
                                        VariantArray({reference}).Get()});
   ComPtr<IMireloReplayableOperation> operation = New(CLSID_MireloReplayableRemoveOperation);

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "com/com_object.h"
-#include "com/safearray.h"
 #include "host/geodatabase/ids.h"
 #include "host/geodatabase/memory_blob_stream.h"
 #include "host/geodatabase/value_stream.h"
 #include "support/tracked_unknown.h"
+#include "support/variant_values.h"
 #include "test_helpers.h"
 
 namespace {
@@ -18,36 +18,10 @@ using host::geodatabase::IsStorableValue;
 using host::geodatabase::MemoryBlobStream;
 using host::geodatabase::ReadVariant;
 using host::geodatabase::WriteVariant;
+using test_support::Nested;
+using test_support::Reference;
+using test_support::VariantArray;
 
-// A VT_ARRAY | VT_VARIANT holding copies of `elements` (references stay
-// references), in their order.
-Variant VariantArray(std::initializer_list<VARIANT> elements) {
-  Variant array;
-  array.Put()->vt = VT_ARRAY | VT_VARIANT;
-  array.GetAddress()->parray =
-      SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
-  LONG at = 0;
-  for (VARIANT element : elements) {
-    EXPECT_EQ(SafeArrayPutElement(array.Get().parray, &at, &element), S_OK);
-    ++at;
-  }
-  return array;
-}
-
-// `inner` in `levels` arrays of one VARIANT each.
-Variant Nested(const VARIANT& inner, int levels) {
-  Variant value(inner);
-  for (int i = 0; i < levels; ++i) value = VariantArray({value.Get()});
-  return value;
-}
-
-VARIANT Reference(VARTYPE type, void* target) {
-  VARIANT reference;
-  VariantInit(&reference);
-  reference.vt = static_cast<VARTYPE>(VT_BYREF | type);
-  reference.byref = target;
-  return reference;
-}
 
 TEST(ValueStream, TheStorableTestAnswersAsTheWriterDoes) {
   orvo::testing::TrackedUnknown bare;
