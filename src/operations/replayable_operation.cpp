@@ -1,6 +1,7 @@
 #include "operations/replayable_operation.h"
 
 #include "com/guarded.h"
+#include "com/safearray.h"
 #include "dataset/error_report.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
@@ -9,6 +10,39 @@
 #include "operations/name_list.h"
 
 namespace orvo {
+
+namespace {
+
+// A copy of `value` that holds what each reference refers to, at the top and
+// in arrays of VARIANTs however deep, so that the copy holds nothing of the
+// caller's memory. An array of more than one dimension is copied as it is.
+HRESULT CopyResolved(const VARIANT& value, Variant* copy) {
+  HRESULT hr = VariantCopyInd(copy->Put(), &value);
+  if (FAILED(hr) || copy->Type() != (VT_ARRAY | VT_VARIANT)) return hr;
+  SAFEARRAY* array = copy->Get().parray;
+  LONG lower = 0, upper = -1;
+  if (!array || SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
+      FAILED(SafeArrayGetUBound(array, 1, &upper))) {
+    return S_OK;
+  }
+  void* data = nullptr;
+  if (FAILED(hr = SafeArrayAccessData(array, &data))) return hr;
+  VARIANT* elements = static_cast<VARIANT*>(data);
+  const int64_t count = static_cast<int64_t>(upper) - lower + 1;
+  for (int64_t i = 0; i < count && SUCCEEDED(hr); ++i) {
+    VARIANT& element = elements[i];
+    if (!(element.vt & VT_BYREF) && element.vt != (VT_ARRAY | VT_VARIANT)) continue;
+    Variant resolved;
+    if (SUCCEEDED(hr = CopyResolved(element, &resolved))) {
+      VariantClear(&element);
+      resolved.Detach(&element);
+    }
+  }
+  SafeArrayUnaccessData(array);
+  return hr;
+}
+
+}  // namespace
 
 ComPtr<IStoredOperationContainer> StoredOperationsOf(IMireloDiagramImpl* diagram) {
   ComPtr<IUnknown> held;
@@ -77,13 +111,14 @@ HRESULT MireloReplayableOperationBase::get_ElementNames(VARIANT* names) {
 
 HRESULT MireloReplayableOperationBase::SetParameter(BSTR key, VARIANT value) {
   if (!parameters_) return E_FAIL;
-  // The set keeps what a reference refers to; only what its stream can write
-  // is taken, so that a set parameter never makes the save fail.
+  // The set keeps what a reference refers to, at any depth; only what its
+  // stream can write is taken, so that a set parameter never makes the save
+  // fail.
   if (!host::geodatabase::IsStorableType(static_cast<VARTYPE>(value.vt & ~VT_BYREF))) {
     return E_INVALIDARG;
   }
   Variant held;
-  HRESULT hr = VariantCopyInd(held.Put(), &value);
+  HRESULT hr = CopyResolved(value, &held);
   if (FAILED(hr)) return hr;
   if (!host::geodatabase::IsStorableValue(held.Get())) return E_INVALIDARG;
   hr = parameters_->SetProperty(key, held.Get());

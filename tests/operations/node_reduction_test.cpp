@@ -162,5 +162,30 @@ TEST(NodeReductionTest, TheEndsOfALinkAreOneNodeWhenTheyHaveOneObjectIdAndClass)
   }
 }
 
+// A link with no far end has no length: however the links come, the one to
+// A (5 away) is the shortest, and the endless one is moved onto A.
+TEST(NodeReductionTest, ALinkWithAnEndMissingIsNeverTheShortest) {
+  for (const bool endlessFirst : {true, false}) {
+    SCOPED_TRACE(endlessFirst ? "the endless link first" : "the endless link last");
+    std::vector<std::string> journal;
+    const ComPtr<SourceClassDouble> stations = SourceClassDouble::Make();
+    const ComPtr<SourceClassDouble> lines = SourceClassDouble::Make();
+    Held<NodeDouble> n(new NodeDouble({u"N", 7, stations.Get(), &journal}, 0, 0));
+    Held<NodeDouble> a(new NodeDouble({u"A", 8, stations.Get(), &journal}, 5, 0));
+    Held<LinkDouble> toA(new LinkDouble({u"NA", 1, lines.Get(), &journal}, n.Get(), a.Get()));
+    Held<LinkDouble> endless(new LinkDouble({u"NX", 2, lines.Get(), &journal}, n.Get(), nullptr));
+    n->links = endlessFirst ? std::vector<IMireloFeatureLink*>{endless.Get(), toA.Get()}
+                            : std::vector<IMireloFeatureLink*>{toA.Get(), endless.Get()};
+
+    NameList nodes;
+    NameList links;
+    NodeReduction(nullptr, true, &nodes, &links).Reduce(n.Get(), nullptr);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"move the origin to A: NX", "delete NA", "delete N"}));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(com::Utf16ToUtf8(links.front().View()), "NA");
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing

@@ -20,12 +20,16 @@
 #include "operations/name_list.h"
 #include "support/components/name_translator_double.h"
 #include "support/tracked_unknown.h"
+#include "support/variant_values.h"
 #include "operations/operation_fixture.h"
 
 namespace orvo::testing {
 namespace {
 
 using host::geodatabase::MemoryBlobStream;
+using test_support::Nested;
+using test_support::Reference;
+using test_support::VariantArray;
 
 const CLSID* const kAllClasses[] = {&CLSID_MireloReplayableRemoveOperation,
                                     &CLSID_MireloReplayableReconnectOperation,
@@ -249,26 +253,9 @@ TEST_F(OperationStreamTest, ManyNamesAndNamesOfAnotherTypeStreamAsTheyCame) {
   }
 }
 
-// A VT_ARRAY | VT_VARIANT holding copies of `elements`, in their order.
-Variant VariantArray(std::initializer_list<VARIANT> elements) {
-  Variant array;
-  array.Put()->vt = VT_ARRAY | VT_VARIANT;
-  array.GetAddress()->parray =
-      SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
-  LONG at = 0;
-  for (VARIANT element : elements) {
-    EXPECT_EQ(SafeArrayPutElement(array.Get().parray, &at, &element), S_OK);
-    ++at;
-  }
-  return array;
-}
-
 TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   LONG referred = 9;
-  VARIANT reference;
-  VariantInit(&reference);
-  reference.vt = VT_BYREF | VT_I4;
-  reference.plVal = &referred;
+  const VARIANT reference = Reference(VT_I4, &referred);
   // Kinds of values that the streams do not list: counted vectors and records.
   VARIANT vector;
   VariantInit(&vector);
@@ -302,6 +289,15 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   const Variant withSquare = VariantArray({square.Get()});
   const Variant deepObject = VariantArray({text.Get(), VariantArray({withObject.Get()}).Get()});
   const Variant deepSquare = VariantArray({VariantArray({number.Get(), withSquare.Get()}).Get()});
+  // A load reads values nested 64 deep, the outermost and the number included.
+  const Variant deepestRead = Nested(number.Get(), 63);
+  const Variant tooDeep = Nested(number.Get(), 64);
+  // References held in arrays, to a number and to an object that does not
+  // stream: each is looked at as what it refers to.
+  IUnknown* bareObject = &bare;
+  const Variant withReference = VariantArray({text.Get(), reference});
+  const Variant withObjectReference =
+      VariantArray({number.Get(), Reference(VT_UNKNOWN, &bareObject)});
   struct Case {
     const char* what;
     VARIANT value;
@@ -316,6 +312,9 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
       {"an object that streams", writable.Get(), S_OK, VT_UNKNOWN},
       {"values of each storable kind", storables.Get(), S_OK, VT_ARRAY | VT_VARIANT},
       {"storable values nested", nestedStorables.Get(), S_OK, VT_ARRAY | VT_VARIANT},
+      {"values with a reference to a number", withReference.Get(), S_OK,
+       VT_ARRAY | VT_VARIANT},
+      {"values nested as deep as a load reads", deepestRead.Get(), S_OK, VT_ARRAY | VT_VARIANT},
       {"a vector", vector, E_INVALIDARG, VT_I4},
       {"a record", record, E_INVALIDARG, VT_I4},
       {"an array of two dimensions", square.Get(), E_INVALIDARG, VT_I4},
@@ -326,6 +325,9 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
       {"nested values with an object that does not stream", deepObject.Get(), E_INVALIDARG,
        VT_I4},
       {"nested values with an array of two dimensions", deepSquare.Get(), E_INVALIDARG, VT_I4},
+      {"values with a reference to an object that does not stream", withObjectReference.Get(),
+       E_INVALIDARG, VT_I4},
+      {"values nested deeper than a load reads", tooDeep.Get(), E_INVALIDARG, VT_I4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -351,6 +353,37 @@ TEST_F(OperationStreamTest, TheParameterSetTakesOnlyValuesItsStreamCanWrite) {
   EXPECT_EQ(operation->put_ElementNames(oneName.GetAddress()), E_INVALIDARG);
   Variant missing;
   EXPECT_EQ(operation->get_ElementNames(missing.Put()), E_FAIL);
+}
+
+// The element at `at` of an array of VARIANTs.
+Variant ElementOf(const VARIANT& array, LONG at) {
+  Variant element;
+  EXPECT_EQ(SafeArrayGetElement(array.parray, &at, element.Put()), S_OK);
+  return element;
+}
+
+// A reference is taken as a copy of what it refers to at any depth, so the
+// set never reads the caller's memory after SetParameter has returned.
+TEST_F(OperationStreamTest, AReferenceInAnArrayIsKeptAsWhatItRefersTo) {
+  LONG referred = 9;
+  const VARIANT reference = Reference(VT_I4, &referred);
+  const Variant values = VariantArray({Variant(u"x").Get(), reference,
+                                       VariantArray({reference}).Get()});
+  ComPtr<IMireloReplayableOperation> operation = New(CLSID_MireloReplayableRemoveOperation);
+  ASSERT_EQ(operation->SetParameter(BString(u"P").Get(), values.Get()), S_OK);
+  referred = 10;
+
+  Variant kept;
+  ASSERT_EQ(operation->GetParameter(BString(u"P").Get(), kept.Put()), S_OK);
+  ASSERT_EQ(kept.Type(), VT_ARRAY | VT_VARIANT);
+  const Variant inArray = ElementOf(kept.Get(), 1);
+  const Variant nested = ElementOf(kept.Get(), 2);
+  ASSERT_EQ(nested.Type(), VT_ARRAY | VT_VARIANT);
+  const Variant inNested = ElementOf(nested.Get(), 0);
+  for (const Variant* element : {&inArray, &inNested}) {
+    EXPECT_EQ(element->Type(), VT_I4);
+    EXPECT_EQ(element->Get().lVal, 9);
+  }
 }
 
 TEST_F(OperationStreamTest, DirtyFollowsParameterChangesSavesAndLoads) {

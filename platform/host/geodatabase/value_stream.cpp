@@ -77,6 +77,24 @@ class NestingGuard {
   bool TooDeep() const { return nesting > kMaxNesting; }
 };
 
+// The values and objects under way in the write on this thread, each counted
+// as its read counts it, so that nothing is written that the read would take
+// for a corrupt form.
+thread_local int write_nesting = 0;
+
+class WriteNestingGuard {
+ public:
+  WriteNestingGuard() { ++write_nesting; }
+  ~WriteNestingGuard() { --write_nesting; }
+  WriteNestingGuard(const WriteNestingGuard&) = delete;
+  WriteNestingGuard& operator=(const WriteNestingGuard&) = delete;
+  bool TooDeep() const { return write_nesting > kMaxNesting; }
+};
+
+HRESULT TooDeepToRead() {
+  return ReportError(E_INVALIDARG, u"Values nested this deep cannot be read back");
+}
+
 HRESULT Corrupt(const char16_t* what) {
   return ReportError(GDB_E_CORRUPT, std::u16string(u"The stored form is damaged: ") + what);
 }
@@ -266,6 +284,8 @@ HRESULT ReadFormHead(IStream* stream, const char (&magic)[4], uint16_t version, 
 
 HRESULT WriteObject(IStream* stream, IUnknown* object) {
   if (!stream) return E_POINTER;
+  WriteNestingGuard guard;
+  if (guard.TooDeep()) return TooDeepToRead();
   return Guarded([&] {
     if (!object) {
       HRESULT hr = WriteGuid(stream, GUID_NULL);
@@ -352,15 +372,20 @@ bool IsStorableType(VARTYPE vt) {
 
 namespace {
 
-bool IsStorableObject(IUnknown* object) {
+// `depth` counts, as the read does, the values and objects that hold the one
+// looked at, itself included.
+bool IsStorableAt(const VARIANT& value, int depth);
+
+bool IsStorableObject(IUnknown* object, int depth) {
+  if (depth > kMaxNesting) return false;
   if (!object) return true;
   ComPtr<IPersistStream> persist;
   return SUCCEEDED(QueryInterfaceAs(object, &persist));
 }
 
 // The elements of `array`, of element type `type`, in the forms WriteArray
-// writes them.
-bool AreStorableElements(VARTYPE type, SAFEARRAY* array) {
+// writes them, one level below the array's value.
+bool AreStorableElements(VARTYPE type, SAFEARRAY* array, int depth) {
   if (!array || SafeArrayGetDim(array) != 1) return false;
   if (type != VT_VARIANT && type != VT_UNKNOWN && type != VT_DISPATCH) return true;
   LONG lower = 0, upper = -1;
@@ -374,28 +399,30 @@ bool AreStorableElements(VARTYPE type, SAFEARRAY* array) {
   bool storable = true;
   for (int64_t i = 0; i < count && storable; ++i) {
     if (type == VT_VARIANT) {
-      storable = IsStorableValue(static_cast<const VARIANT*>(data)[i]);
+      storable = IsStorableAt(static_cast<const VARIANT*>(data)[i], depth + 1);
     } else {
-      storable = IsStorableObject(static_cast<IUnknown* const*>(data)[i]);
+      storable = IsStorableObject(static_cast<IUnknown* const*>(data)[i], depth + 1);
     }
   }
   SafeArrayUnaccessData(array);
   return storable;
 }
 
-}  // namespace
-
-bool IsStorableValue(const VARIANT& value) {
+bool IsStorableAt(const VARIANT& value, int depth) {
   if (value.vt & VT_BYREF) {
     Variant target;
-    return SUCCEEDED(VariantCopyInd(target.Put(), &value)) && IsStorableValue(target.Get());
+    return SUCCEEDED(VariantCopyInd(target.Put(), &value)) && IsStorableAt(target.Get(), depth);
   }
-  if (!IsStorableType(value.vt)) return false;
+  if (depth > kMaxNesting || !IsStorableType(value.vt)) return false;
   const VARTYPE type = value.vt & VT_TYPEMASK;
-  if (value.vt & VT_ARRAY) return AreStorableElements(type, value.parray);
-  if (type == VT_UNKNOWN || type == VT_DISPATCH) return IsStorableObject(value.punkVal);
+  if (value.vt & VT_ARRAY) return AreStorableElements(type, value.parray, depth);
+  if (type == VT_UNKNOWN || type == VT_DISPATCH) return IsStorableObject(value.punkVal, depth + 1);
   return true;
 }
+
+}  // namespace
+
+bool IsStorableValue(const VARIANT& value) { return IsStorableAt(value, 1); }
 
 HRESULT WriteVariant(IStream* stream, const VARIANT& value) {
   if (!stream) return E_POINTER;
@@ -405,6 +432,9 @@ HRESULT WriteVariant(IStream* stream, const VARIANT& value) {
       const HRESULT hr = VariantCopyInd(target.Put(), &value);
       return SUCCEEDED(hr) ? WriteVariant(stream, target.Get()) : hr;
     }
+    // A reference is no level of its own: it is read back as its target.
+    WriteNestingGuard guard;
+    if (guard.TooDeep()) return TooDeepToRead();
     const VARTYPE type = value.vt & VT_TYPEMASK;
     const bool array = (value.vt & VT_ARRAY) != 0;
     if (!IsStorableType(value.vt)) {

@@ -59,13 +59,17 @@ HRESULT LoadObjectBytes(const BYTE* bytes, size_t size, IUnknown** object);
 // written as what it refers to).
 bool IsStorableType(VARTYPE vt);
 
-// True when WriteVariant can write `value` whole: a storable type throughout,
-// arrays of one dimension, and objects that are null or answer IPersistStream,
-// the elements of arrays of VARIANTs and of objects included, however deep.
+// True when WriteVariant can write `value` whole at the top of a stream: a
+// storable type throughout, arrays of one dimension, and objects that are null
+// or answer IPersistStream, the elements of arrays of VARIANTs and of objects
+// included, nested no deeper than ReadVariant reads back (what an object
+// writes of its own is not looked at).
 bool IsStorableValue(const VARIANT& value);
 
-// E_INVALIDARG for a type outside the list, or an array of more than one
-// dimension; E_NOINTERFACE for an object that does not answer IPersistStream.
+// E_INVALIDARG for a type outside the list, an array of more than one
+// dimension, or values and objects nested deeper than ReadVariant and
+// ReadObject read back; E_NOINTERFACE for an object that does not answer
+// IPersistStream.
 HRESULT WriteVariant(IStream* stream, const VARIANT& value);
 // GDB_E_CORRUPT for a type outside the list; `value` is cleared first.
 HRESULT ReadVariant(IStream* stream, VARIANT* value);
