@@ -156,6 +156,22 @@ TEST_F(StoredClassQueryTest, AnObjectMadeWithoutAStandIsLookedUp) {
   EXPECT_EQ(cursor_->locates, 1);
 }
 
+// Once the class runs its query anew (a read of another diagram's object),
+// the walk stands on a cursor that is no longer the class's: an object made
+// on the walk's row is looked up on the new cursor, not taken as on its row.
+TEST_F(StoredClassQueryTest, AnObjectMadeWhileTheWalksCursorWasReplacedIsLookedUp) {
+  const ComPtr<IQueryResult> walked = StandOn(true, 1, u"N2");
+  stations_->ReleaseQueryCache();
+  ComPtr<IQueryResult> cursor;
+  ASSERT_EQ(stations_->GetQueryCursor(elements_[0].Get(), cursor.Put()), S_OK);
+  ASSERT_NE(cursor.Get(), walked.Get());
+  ASSERT_EQ(cursor->MoveFirst(), S_OK);  // on N1
+  stations_->MadeStandingObject(elements_[1].Get());
+  EXPECT_EQ(Kind(elements_[1].Get()), 2);
+  EXPECT_EQ(cursor_->locates, 1);
+  stations_->StandOnRow(nullptr, {});
+}
+
 TEST_F(StoredClassQueryTest, NamesAreMadeValidForTheDatasetsWorkspace) {
   BString valid;
   ASSERT_EQ(stations_->ValidateName(Text(u"12 bad-name").Get(), valid.Put()), S_OK);

@@ -1,6 +1,10 @@
 // The element base: the refusals of a removed element, its value sets and
 // what they announce, its initial properties and change bits, its
 // associations and the identifiers of its related element.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "framework/create_instance.h"
 #include "host/geodatabase/ids.h"
 #include "diagram_fixture.h"
@@ -150,6 +154,76 @@ TEST_F(ElementBaseTest, ChangeBitsAreKeptByTheMaskAndNewnessByTheStoredId) {
   ASSERT_EQ(impl->put_ID(12), S_OK);
   ASSERT_EQ(element->get_IsNew(&isNew), S_OK);
   EXPECT_EQ(isNew, VARIANT_FALSE);
+}
+
+// What few elements are given reads empty on an element never given it, and
+// a null put after a value takes the value away again.
+TEST_F(ElementBaseTest, GivenObjectsReadEmptyUntilSetAndGoWithANullPut) {
+  struct Case {
+    const char* what;
+    std::function<HRESULT(IMireloElementImpl*, bool)> put;  // false: a null put
+    std::function<bool(IMireloElement*)> held;
+  };
+  ComPtr<IPropertySet> values;
+  ASSERT_EQ(QvCreateInstance(CLSID_PropertySet, &values), S_OK);
+  const std::vector<Case> cases = {
+      {"initial object",
+       [&](IMireloElementImpl* impl, bool set) {
+         return impl->putref_InitialObject(set ? values.Get() : nullptr);
+       },
+       [](IMireloElement* element) {
+         ComPtr<IUnknown> object;
+         EXPECT_EQ(element->get_InitialObject(object.Put()), S_OK);
+         return object != nullptr;
+       }},
+      {"extra values",
+       [&](IMireloElementImpl* impl, bool set) {
+         return impl->putref_ExtraValues(set ? values.Get() : nullptr);
+       },
+       [](IMireloElement* element) {
+         ComPtr<IPropertySet> set;
+         EXPECT_EQ(ComPtr<IMireloElement>(element).As<IMireloElementImpl>()->get_ExtraValues(
+                       set.Put()),
+                   S_OK);
+         return set != nullptr;
+       }},
+      {"relation",
+       [](IMireloElementImpl* impl, bool set) {
+         return impl->SetRelationString(VARIANT_TRUE, set ? BString(u"D1").Get() : nullptr);
+       },
+       [](IMireloElement* element) {
+         BString text;
+         EXPECT_EQ(ComPtr<IMireloElement>(element).As<IMireloElementImpl>()->GetRelation(
+                       VARIANT_TRUE, text.Put()),
+                   S_OK);
+         return text.Length() > 0;
+       }},
+      {"relation tag",
+       [](IMireloElementImpl* impl, bool set) {
+         return impl->SetRelationString(VARIANT_FALSE, set ? BString(u"tag").Get() : nullptr);
+       },
+       [](IMireloElement* element) {
+         VARIANT_BOOL hasTag = VARIANT_FALSE;
+         EXPECT_EQ(ComPtr<IMireloElement>(element).As<IMireloElementImpl>()->get_HasRelationTag(
+                       &hasTag),
+                   S_OK);
+         return hasTag == VARIANT_TRUE;
+       }},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::u16string name = u"N" + std::u16string(1, static_cast<char16_t>(u'1' + i));
+    ComPtr<IMireloElement> element = Add(1, name);
+    ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+    EXPECT_FALSE(c.held(element.Get()));
+    ASSERT_EQ(c.put(impl.Get(), false), S_OK);
+    EXPECT_FALSE(c.held(element.Get()));
+    ASSERT_EQ(c.put(impl.Get(), true), S_OK);
+    EXPECT_TRUE(c.held(element.Get()));
+    ASSERT_EQ(c.put(impl.Get(), false), S_OK);
+    EXPECT_FALSE(c.held(element.Get()));
+  }
 }
 
 ComPtr<IMireloFeatureAssociation> Association(LONG dataSource, LONG objectClass, LONG object) {

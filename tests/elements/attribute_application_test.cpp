@@ -269,6 +269,36 @@ TEST_F(EndNodeTest, AFoundNodeIsMadeDisplayedAndOneWithoutAFeatureIsTakenAsItIs)
   EXPECT_EQ(feature->displayed, VARIANT_TRUE);
 }
 
+// Applied again, an end attribute that names the node the end already has
+// announces nothing; one that names another node moves the end, and the
+// link's shape with it.
+TEST_F(EndNodeTest, AnEndAttributeAppliedAgainAnnouncesOnlyANewNode) {
+  struct Case {
+    const char* label;
+    const char16_t* origin;
+    std::vector<std::string> journal;
+  };
+  const Case cases[] = {
+      {"the same node", u"A", {}},
+      {"another node", u"B", {"shape L1", "origin L1"}},
+  };
+  SetQueryMode(0);
+  ComPtr<IMireloElement> a = NodeIn(u"A");
+  ComPtr<IMireloElement> b = NodeIn(u"B");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ComPtr<IMireloElement> link = LinkWith(u"L1", {MakeValueAttribute(u"OriginNode", Variant(u"A"))});
+    net_double_->journal.clear();
+    ASSERT_EQ(link.As<IMireloElementImpl>()->ApplyAttribute(
+                  AttributeList({MakeValueAttribute(u"OriginNode", Variant(c.origin))}).Get(),
+                  nullptr),
+              S_OK);
+    EXPECT_EQ(EndName(link.Get(), true), c.origin);
+    EXPECT_EQ(net_double_->journal, c.journal);
+    link.As<IMireloElementImpl>()->RemoveQuiet();
+  }
+}
+
 // An end attribute's value names the node as it reads as a text.
 TEST_F(EndNodeTest, AnEndValueOfAnyTypeNamesTheNodeItReadsAs) {
   struct Case {
