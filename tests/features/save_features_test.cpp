@@ -250,6 +250,25 @@ TEST_F(SaveFeaturesTest, AValueNotWrittenLeavesNoValueOfTheRowBefore) {
   EXPECT_EQ(IdOf(second.As<IMireloElementImpl>().Get()), secondRow.oid);
 }
 
+// A value the buffer refuses is answered, and the row is inserted all the same
+// with the field as a new buffer holds it.
+TEST_F(SaveFeaturesTest, AValueTheBufferRefusesIsAnsweredAndItsRowInsertedWithoutIt) {
+  ComPtr<IMireloElement> element = Make(stored_.Get(), stations_, u"A");
+  PutGeometry(element.Get(), Point(3, 4).Get());
+  ASSERT_EQ(element->SetAttributeValue(BString(u"OWNER").Get(), Variant(u"east").Get()), S_OK);
+  ComPtr<IMireloFeatureClassImpl> featureClass = LoadStations();
+  PutForeignFeature(element.Get(), -1)->values[element_row::kSubtype] = u"not a number";
+  SetBits(element.Get(), changed::kNew | changed::kShape);
+
+  EXPECT_EQ(featureClass->SaveFeatures(nullptr), GDB_E_TYPE_MISMATCH);
+
+  auto rows = StoredRows(storedStations_.Get());
+  ASSERT_EQ(rows.count(u"A"), 1u);
+  EXPECT_EQ(rows[u"A"].At(element_row::kSubtype), "null");
+  EXPECT_EQ(rows[u"A"].At(kOwnerField), "east");
+  EXPECT_EQ(IdOf(element.As<IMireloElementImpl>().Get()), rows[u"A"].oid);
+}
+
 TEST_F(SaveFeaturesTest, ARowTheTableRefusesLeavesItsElementNewForTheNextSave) {
   ComPtr<IMireloElement> placed = Make(stored_.Get(), pins_, u"Placed");
   ComPtr<IMireloElement> loose = Make(stored_.Get(), pins_, u"Loose");
