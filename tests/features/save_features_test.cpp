@@ -250,6 +250,60 @@ TEST_F(SaveFeaturesTest, AValueNotWrittenLeavesNoValueOfTheRowBefore) {
   EXPECT_EQ(IdOf(second.As<IMireloElementImpl>().Get()), secondRow.oid);
 }
 
+// A field the element gives no value for takes what a new row of the table
+// holds there: the column's default, not a null and not the row before's.
+TEST_F(SaveFeaturesTest, AValueNotWrittenTakesTheDefaultOfItsColumn) {
+  ComPtr<IField> owner = storage_test::MakeField(u"OWNER", kFieldString, 40);
+  ASSERT_EQ(storage_test::As<IFieldEdit>(owner.Get())->put_DefaultValue(Variant(u"none").Get()),
+            S_OK);
+  constexpr LONG kDepotsId = 15;
+  storage_->elementClasses[kDepotsId] = storage_test::CreateElementTable(
+      storage_test::StorageOf(storedDataset_.Get()).Get(), u"Depots", 1, {owner});
+  SchematicElementClass* depots = NewElementClass(u"Depots", 1, kDepotsId);
+  ComPtr<IMireloElement> a = Make(stored_.Get(), depots, u"A");
+  ComPtr<IMireloElement> b = Make(stored_.Get(), depots, u"B");
+  PutGeometry(a.Get(), Point(3, 4).Get());
+  PutGeometry(b.Get(), Point(5, 6).Get());
+  ComPtr<IMireloElement> first = FirstOf({a.Get(), b.Get()}, depots);
+  ComPtr<IMireloElement> second = IsSameObject(first.Get(), a.Get()) ? b : a;
+  ASSERT_EQ(first->SetAttributeValue(BString(u"OWNER").Get(), Variant(u"east").Get()), S_OK);
+  ComPtr<IMireloFeatureClassImpl> featureClass =
+      Loaded(stored_.Get(), depots, VARIANT_TRUE, VARIANT_FALSE);
+  PutForeignFeature(second.Get(), kOwnerField);
+  for (IMireloElement* element : {a.Get(), b.Get()}) {
+    SetBits(element, changed::kNew | changed::kShape);
+  }
+
+  EXPECT_EQ(featureClass->SaveFeatures(nullptr), kRefused);
+
+  auto rows = StoredRows(storage_->elementClasses[kDepotsId].Get());
+  BString firstName;
+  BString secondName;
+  first->get_Name(firstName.Put());
+  second->get_Name(secondName.Put());
+  EXPECT_EQ(rows[std::u16string(firstName.View())].At(kOwnerField), "east");
+  EXPECT_EQ(rows[std::u16string(secondName.View())].At(kOwnerField), "none");
+}
+
+// A value the buffer refuses is answered, and the row is inserted all the same
+// with the field as a new buffer holds it.
+TEST_F(SaveFeaturesTest, AValueTheBufferRefusesIsAnsweredAndItsRowInsertedWithoutIt) {
+  ComPtr<IMireloElement> element = Make(stored_.Get(), stations_, u"A");
+  PutGeometry(element.Get(), Point(3, 4).Get());
+  ASSERT_EQ(element->SetAttributeValue(BString(u"OWNER").Get(), Variant(u"east").Get()), S_OK);
+  ComPtr<IMireloFeatureClassImpl> featureClass = LoadStations();
+  PutForeignFeature(element.Get(), -1)->values[element_row::kSubtype] = u"not a number";
+  SetBits(element.Get(), changed::kNew | changed::kShape);
+
+  EXPECT_EQ(featureClass->SaveFeatures(nullptr), GDB_E_TYPE_MISMATCH);
+
+  auto rows = StoredRows(storedStations_.Get());
+  ASSERT_EQ(rows.count(u"A"), 1u);
+  EXPECT_EQ(rows[u"A"].At(element_row::kSubtype), "null");
+  EXPECT_EQ(rows[u"A"].At(kOwnerField), "east");
+  EXPECT_EQ(IdOf(element.As<IMireloElementImpl>().Get()), rows[u"A"].oid);
+}
+
 TEST_F(SaveFeaturesTest, ARowTheTableRefusesLeavesItsElementNewForTheNextSave) {
   ComPtr<IMireloElement> placed = Make(stored_.Get(), pins_, u"Placed");
   ComPtr<IMireloElement> loose = Make(stored_.Get(), pins_, u"Loose");

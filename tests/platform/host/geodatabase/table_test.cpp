@@ -396,19 +396,24 @@ TEST_F(TableTest, OpeningAFileThatIsNoGeodatabaseFailsWithAReason) {
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
       .Exec("CREATE TABLE x (a)");
   std::ofstream(folder_ / "empty.sqlite").flush();
+  std::ofstream(folder_ / "text.sqlite") << std::string(4096, 'x');
   struct Case {
     const char* file;
     HRESULT code;
+    // What the reason holds: the file's name, or SQLite's own word on it.
+    const char* reason;
   };
   for (const Case& c :
-       {Case{"missing.sqlite", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
-        Case{"foreign.sqlite", GDB_E_CORRUPT}, Case{"empty.sqlite", GDB_E_CORRUPT}}) {
+       {Case{"missing.sqlite", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "missing.sqlite"},
+        Case{"foreign.sqlite", GDB_E_CORRUPT, "foreign.sqlite"},
+        Case{"empty.sqlite", GDB_E_CORRUPT, "empty.sqlite"},
+        Case{"text.sqlite", GDB_E_SQLITE, "not a database"}}) {
     SCOPED_TRACE(c.file);
     std::error_code error;
     const auto size = std::filesystem::file_size(folder_ / c.file, error);
     ComPtr<IWorkspace> workspace;
     EXPECT_EQ(Factory()->OpenFromFile(Text(PathOf(c.file)).Get(), workspace.Put()), c.code);
-    EXPECT_NE(LastErrorDescription().find(com::Utf8ToUtf16(c.file)), std::u16string::npos);
+    EXPECT_NE(LastErrorDescription().find(com::Utf8ToUtf16(c.reason)), std::u16string::npos);
     EXPECT_FALSE(workspace);
     std::error_code after;
     EXPECT_EQ(std::filesystem::file_size(folder_ / c.file, after), size);
