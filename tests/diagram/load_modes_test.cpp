@@ -45,6 +45,69 @@ const ClassSetup kClasses[] = {
     {u"Yards", 1, 0, u"SELECT name FROM yards", {u"Y1", u"Y2"}},
 };
 
+// Another object's view of an element class: it answers ISchematicElementClass
+// under a pointer of its own, forwarding every call, and gives the class's own
+// identity when asked for IUnknown, as a proxy or a tear-off would.
+class ElementClassView final : public ISchematicElementClass {
+ public:
+  explicit ElementClassView(ISchematicElementClass* real) : real_(real) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == ISchematicElementClass::iid) {
+      *out = static_cast<ISchematicElementClass*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return real_->QueryInterface(iid, out);
+  }
+  ULONG AddRef() override { return ++references_; }
+  ULONG Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT get_Name(BSTR* a0) override { return real_->get_Name(a0); }
+  HRESULT put_Name(BSTR a0) override { return real_->put_Name(a0); }
+  HRESULT get_SchematicDataset(ISchematicDataset** a0) override { return real_->get_SchematicDataset(a0); }
+  HRESULT get_QueryParameters(IEnumSchematicQueryParameter** a0) override { return real_->get_QueryParameters(a0); }
+  HRESULT putref_QueryParameters(IEnumSchematicQueryParameter* a0) override { return real_->putref_QueryParameters(a0); }
+  HRESULT get_QuerySQLRequest(BSTR* a0) override { return real_->get_QuerySQLRequest(a0); }
+  HRESULT put_QuerySQLRequest(BSTR a0) override { return real_->put_QuerySQLRequest(a0); }
+  HRESULT get_QueryFieldIds(VARIANT* a0) override { return real_->get_QueryFieldIds(a0); }
+  HRESULT put_QueryFieldIds(VARIANT a0) override { return real_->put_QueryFieldIds(a0); }
+  HRESULT get_QueryDataSource(ISchematicDataSource** a0) override { return real_->get_QueryDataSource(a0); }
+  HRESULT putref_QueryDataSource(ISchematicDataSource* a0) override { return real_->putref_QueryDataSource(a0); }
+  HRESULT Delete(VARIANT_BOOL a0) override { return real_->Delete(a0); }
+  HRESULT CreateSchematicAttribute(BSTR a0, IUID* a1, ISchematicAttribute** a2) override { return real_->CreateSchematicAttribute(a0, a1, a2); }
+  HRESULT get_ReservedAttributeNames(VARIANT* a0) override { return real_->get_ReservedAttributeNames(a0); }
+  HRESULT put_QueryEvaluationMode(LONG a0) override { return real_->put_QueryEvaluationMode(a0); }
+  HRESULT get_QueryEvaluationMode(LONG* a0) override { return real_->get_QueryEvaluationMode(a0); }
+  HRESULT StoredElementOperation1(IUnknown* a0, IUnknown* a1, IUnknown* a2, IUnknown** a3) override { return real_->StoredElementOperation1(a0, a1, a2, a3); }
+  HRESULT StoredElementOperation2(IUnknown* a0, IUnknown** a1) override { return real_->StoredElementOperation2(a0, a1); }
+  HRESULT StoredElementOperation3(LONG a0, IUnknown* a1, IUnknown** a2) override { return real_->StoredElementOperation3(a0, a1, a2); }
+  HRESULT StoredElementOperation4(IUnknown* a0, IUnknown* a1, IUnknown** a2) override { return real_->StoredElementOperation4(a0, a1, a2); }
+  HRESULT get_ElementType(LONG* a0) override { return real_->get_ElementType(a0); }
+  HRESULT get_GeometryType(LONG* a0) override { return real_->get_GeometryType(a0); }
+  HRESULT put_GeometryType(LONG a0) override { return real_->put_GeometryType(a0); }
+  HRESULT get_ShapeField(IField** a0) override { return real_->get_ShapeField(a0); }
+  HRESULT putref_ShapeField(IField* a0) override { return real_->putref_ShapeField(a0); }
+  HRESULT get_Parent(ISchematicElementClass** a0) override { return real_->get_Parent(a0); }
+  HRESULT putref_Parent(ISchematicElementClass* a0) override { return real_->putref_Parent(a0); }
+  HRESULT get_SchematicDiagramClasses(IEnumSchematicDiagramClass** a0) override { return real_->get_SchematicDiagramClasses(a0); }
+  HRESULT get_RelationManagerCLSID(IUID** a0) override { return real_->get_RelationManagerCLSID(a0); }
+  HRESULT putref_RelationManagerCLSID(IUID* a0) override { return real_->putref_RelationManagerCLSID(a0); }
+  HRESULT get_AssociatedObjectClassID(LONG* a0) override { return real_->get_AssociatedObjectClassID(a0); }
+  HRESULT get_AssociatedDataSourceID(LONG* a0) override { return real_->get_AssociatedDataSourceID(a0); }
+  HRESULT get_AssociatedDataSource(ISchematicDataSource** a0) override { return real_->get_AssociatedDataSource(a0); }
+  HRESULT putref_AssociatedDataSource(ISchematicDataSource* a0, LONG a1) override { return real_->putref_AssociatedDataSource(a0, a1); }
+
+ private:
+  ComPtr<ISchematicElementClass> real_;
+  ULONG references_ = 0;
+};
+
 class LoadModesTest : public StoredDatasetFixture {
  protected:
   void SetUp() override {
@@ -158,6 +221,18 @@ class LoadModesTest : public StoredDatasetFixture {
     }
     return counts;
   }
+  std::vector<IMireloElement*> ElementsOf(IMireloDiagram* diagram,
+                                          ISchematicElementClass* elementClass) {
+    std::vector<IMireloElement*> found;
+    ComPtr<IEnumMireloElement> elements;
+    EXPECT_EQ(ComPtr<IMireloDiagram>(diagram).As<IMireloNet>()->GetElementsByClass(
+                  elementClass, elements.Put()),
+              S_OK);
+    ComPtr<IMireloElement> element;
+    while (elements && elements->Next(element.Put()) == S_OK && element)
+      found.push_back(element.Get());  // the diagram keeps them alive
+    return found;
+  }
   // The records of each class's feature class, in the order of kClasses.
   Counts RecordCounts(IMireloDiagram* diagram) {
     Counts counts;
@@ -212,6 +287,19 @@ TEST_F(LoadModesTest, EachModeMakesTheElementsOfTheClassesItTakes) {
     EXPECT_EQ(records, c.editable);
     Close(diagram.Get());
   }
+}
+
+TEST_F(LoadModesTest, ClassSeenThroughAnotherPointerFindsTheSameElements) {
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  for (const ComPtr<ISchematicElementClass>& elementClass : classes_) {
+    ComPtr<ISchematicElementClass> view(new ElementClassView(elementClass.Get()));
+    ASSERT_NE(view.Get(), elementClass.Get());
+    const std::vector<IMireloElement*> expected = ElementsOf(diagram.Get(), elementClass.Get());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ElementsOf(diagram.Get(), view.Get()), expected);
+  }
+  Close(diagram.Get());
 }
 
 TEST_F(LoadModesTest, ReadOnlyDiagramMakesEveryClassFromItsQuery) {
