@@ -282,6 +282,27 @@ TEST(HashMapTest, TextKeysHoldingAZeroAreRefused) {
   EXPECT_EQ(names.Count(), 1u);
 }
 
+// The key index grows before it fills, so that a probe for an absent key meets
+// an empty slot; these sizes lie on either side of its growth points.
+TEST(HashMapTest, FindsEveryKeyAndNoOtherAroundTheGrowthPoints) {
+  for (const uint32_t size : {11u, 12u, 13u, 15u, 16u, 17u, 23u, 24u, 25u, 5000u}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    HashMap<uint32_t, int> map;
+    for (uint32_t key = 0; key < size; ++key)
+      ASSERT_EQ(map.Insert(key * 7, static_cast<int>(key)), 0);
+    for (uint32_t key = 0; key < size; ++key) {
+      int value = -1;
+      ASSERT_EQ(map.Lookup(key * 7, &value), 1) << "key " << key * 7;
+      EXPECT_EQ(value, static_cast<int>(key));
+    }
+    for (const uint32_t absent : {1u, size * 7, size * 7 + 3, 0xFFFFFFFFu}) {
+      int value = -1;
+      EXPECT_EQ(map.Lookup(absent, &value), 0) << "key " << absent;
+      EXPECT_EQ(value, -1);
+    }
+  }
+}
+
 TEST(HashMapTest, IntegerSetKeepsEqualBucketsInAscendingOrder) {
   HashMap<uint32_t, bool> set;
   EXPECT_EQ(set.Insert(34u), 0);
