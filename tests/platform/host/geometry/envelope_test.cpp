@@ -127,6 +127,10 @@ TEST(Envelope, BoundsEachKindOfGeometry) {
 TEST(Envelope, BoundsWithoutAnEnvelopeAreThoseOfTheEnvelope) {
   auto box = Create<IEnvelope>(CLSID_Envelope);
   box->PutCoords(3, 4, -1, 2);
+  // An envelope given only some of its sides is empty: it has no bounds.
+  auto halfSet = Create<IEnvelope>(CLSID_Envelope);
+  halfSet->put_XMin(1);
+  halfSet->put_YMax(6);
   const struct {
     const char* what;
     ComPtr<IUnknown> geometry;
@@ -138,6 +142,7 @@ TEST(Envelope, BoundsWithoutAnEnvelopeAreThoseOfTheEnvelope) {
       {"a polygon", As<IUnknown>(MakePath({{0, 0}, {4, 0}, {4, 3}}, CLSID_Polygon).Get())},
       {"an envelope", As<IUnknown>(box.Get())},
       {"an empty envelope", As<IUnknown>(Create<IEnvelope>(CLSID_Envelope).Get())},
+      {"an envelope given only some sides", As<IUnknown>(halfSet.Get())},
   };
   const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   for (const auto& c : cases) {
