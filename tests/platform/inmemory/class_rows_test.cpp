@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "class_fixture.h"
+#include "com/com_object.h"
 #include "com/text.h"
 
 namespace inmemory_test {
@@ -67,6 +68,37 @@ TEST_F(RowTest, AValuePutThroughARowIsSeenByEveryReaderAndStoreWidensTheExtent) 
   EXPECT_EQ(Searched(Filter(u"COUNT = 42").Get()), (std::vector<LONG>{oid}));
   EXPECT_EQ(Class().ClassExtent().XMax, 7);
   EXPECT_EQ(Class().ClassExtent().YMax, 9);
+}
+
+// A point of another geometry library: it answers only IGeometry, so its
+// bounds come through its envelope.
+class ForeignPoint final : public com::Object<ForeignPoint, IGeometry> {
+ public:
+  void Wrap(ComPtr<IGeometry> point) { point_ = std::move(point); }
+  HRESULT get_GeometryType(LONG* type) override { return point_->get_GeometryType(type); }
+  HRESULT get_SpatialReference(ISpatialReference** reference) override {
+    return point_->get_SpatialReference(reference);
+  }
+  HRESULT putref_SpatialReference(ISpatialReference* reference) override {
+    return point_->putref_SpatialReference(reference);
+  }
+  HRESULT get_IsEmpty(VARIANT_BOOL* empty) override { return point_->get_IsEmpty(empty); }
+  HRESULT get_Envelope(IEnvelope** envelope) override { return point_->get_Envelope(envelope); }
+  HRESULT Project(ISpatialReference* target) override { return point_->Project(target); }
+
+ private:
+  ComPtr<IGeometry> point_;
+};
+
+TEST_F(RowTest, AStoredShapeOfAnotherLibraryWidensTheExtentByItsEnvelope) {
+  ComPtr<ForeignPoint> foreign;
+  ASSERT_EQ(com::MakeObject(&foreign), S_OK);
+  foreign->Wrap(PointAt(-4, 11));
+  ComPtr<IFeature> feature = As<IFeature>(Row(Insert(u"a", 1, 0, 0)).Get());
+  ASSERT_EQ(feature->putref_Shape(static_cast<IGeometry*>(foreign.Get())), S_OK);
+  ASSERT_EQ(feature->Store(), S_OK);
+  EXPECT_EQ(Class().ClassExtent().XMin, -4);
+  EXPECT_EQ(Class().ClassExtent().YMax, 11);
 }
 
 TEST_F(RowTest, ARefusedStoreAnswersTheRefusal) {
