@@ -9,6 +9,7 @@
 #include "com/bstr.h"
 #include "com/com_object.h"
 #include "com/safearray.h"
+#include "platform/com/variant_test_support.h"
 
 namespace {
 
@@ -66,6 +67,29 @@ TEST(VariantTest, HoldsOneReferenceOnItsObject) {
     EXPECT_EQ(object->References(), base + 1);
   }
   EXPECT_EQ(object->References(), base);
+}
+
+// An automation object is held as an object is: copies count a reference,
+// and the holder that goes, is cleared or is moved over lets go of its own.
+TEST(VariantTest, HoldsOneReferenceOnItsAutomationObject) {
+  ComPtr<com::testing::RecordingDispatch> object;
+  ASSERT_EQ(com::MakeObject(&object), S_OK);
+  const ULONG base = com::testing::RefCount(object.Get());
+  VARIANT raw;
+  raw.vt = VT_DISPATCH;
+  raw.pdispVal = object.Get();
+  {
+    Variant held(raw);
+    EXPECT_EQ(com::testing::RefCount(object.Get()), base + 1);
+    Variant copy(held);
+    EXPECT_EQ(com::testing::RefCount(object.Get()), base + 2);
+    copy = Variant(LONG{3});
+    EXPECT_EQ(com::testing::RefCount(object.Get()), base + 1);
+    ASSERT_EQ(copy.Copy(&raw), S_OK);
+    copy.Put();
+    EXPECT_EQ(com::testing::RefCount(object.Get()), base + 1);
+  }
+  EXPECT_EQ(com::testing::RefCount(object.Get()), base);
 }
 
 // Whatever a target held goes when another value is moved or put over it,
