@@ -74,7 +74,7 @@ HRESULT InMemoryClassBase::CreateRecord(ComPtr<Record>* record) {
   HRESULT hr = Usable();
   if (FAILED(hr)) return hr;
   return Guarded([&] {
-    record->Attach(new Record(link_, layout_, layout_->defaults));
+    record->Attach(new Record(link_, layout_, layout_->NewValues()));
     return S_OK;
   });
 }
