@@ -2,7 +2,10 @@
 // describe it. Rows, records and searches are in class_base_records.cpp.
 #include "inmemory/class_base.h"
 
+#include <algorithm>
+
 #include "com/class_table.h"
+#include "com/variant_ownership.h"
 #include "host/geodatabase/arguments.h"
 #include "host/geodatabase/class_definition.h"
 #include "host/geodatabase/error_report.h"
@@ -136,6 +139,7 @@ HRESULT InMemoryClassBase::AdoptLayout(std::vector<FieldDefinition> fields, int 
   layout->version = layouts_.size() + 1;
   HRESULT hr = host::geodatabase::MakeFields(layout->fields, &layout->field_set);
   layout->defaults.resize(layout->fields.size());
+  for (const FieldDefinition& field : layout->fields) layout->number_forms.push_back(NumberForm(field));
   for (size_t i = 0; SUCCEEDED(hr) && i < layout->fields.size(); ++i) {
     if (static_cast<int>(i) == oidIndex || static_cast<int>(i) == bindingIndex) {
       layout->defaults[i].Put()->vt = VT_NULL;
@@ -144,6 +148,9 @@ HRESULT InMemoryClassBase::AdoptLayout(std::vector<FieldDefinition> fields, int 
     hr = DefaultStoredForm(layout->fields[i], &layout->defaults[i]);
   }
   if (FAILED(hr)) return hr;
+  layout->defaults_own_nothing =
+      std::all_of(layout->defaults.begin(), layout->defaults.end(),
+                  [](const Variant& value) { return com::OwnsNothing(value.Type()); });
   layouts_.push_back(std::move(layout));
   layout_ = layouts_.back().get();
   return S_OK;

@@ -113,10 +113,10 @@ HRESULT Record::put_Value(LONG index, VARIANT value) {
                        u"This field holds the record's binding, which only its class sets");
   }
   const auto at = static_cast<size_t>(index);
-  Variant stored;
-  hr = StoredForm(layout_->fields[at], value, &stored);
-  if (SUCCEEDED(hr)) values_[at] = std::move(stored);
-  return hr;
+  // A number in the field's own type is kept as it is: its copy cannot fail.
+  const VARTYPE number = layout_->number_forms[at];
+  if (number != VT_EMPTY && value.vt == number) return values_[at].Copy(&value);
+  return PutStoredForm(layout_->fields[at], value, &values_[at]);
 }
 
 HRESULT Record::get_Fields(IFields** fields) {

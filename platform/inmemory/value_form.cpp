@@ -1,6 +1,7 @@
 #include "inmemory/value_form.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "com/bstr.h"
@@ -66,6 +67,18 @@ HRESULT StoredForm(const FieldDefinition& field, const VARIANT& value, Variant* 
         return host::geodatabase::CellToVariant(field, cell, stored->Put());
     }
   });
+}
+
+VARTYPE NumberForm(const FieldDefinition& field) {
+  const VARTYPE scalar = ScalarType(field.type);
+  return scalar == VT_BSTR ? static_cast<VARTYPE>(VT_EMPTY) : scalar;
+}
+
+HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored) {
+  Variant staged;
+  const HRESULT hr = StoredForm(field, value, &staged);
+  if (SUCCEEDED(hr)) *stored = std::move(staged);
+  return hr;
 }
 
 std::pair<const BYTE*, ULONG> StoredBytes(const Variant& stored) {
