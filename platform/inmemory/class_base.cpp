@@ -2,7 +2,10 @@
 // describe it. Rows, records and searches are in class_base_records.cpp.
 #include "inmemory/class_base.h"
 
+#include <algorithm>
+
 #include "com/class_table.h"
+#include "com/variant_ownership.h"
 #include "host/geodatabase/arguments.h"
 #include "host/geodatabase/class_definition.h"
 #include "host/geodatabase/error_report.h"
@@ -144,6 +147,9 @@ HRESULT InMemoryClassBase::AdoptLayout(std::vector<FieldDefinition> fields, int 
     hr = DefaultStoredForm(layout->fields[i], &layout->defaults[i]);
   }
   if (FAILED(hr)) return hr;
+  layout->defaults_own_nothing =
+      std::all_of(layout->defaults.begin(), layout->defaults.end(),
+                  [](const Variant& value) { return com::OwnsNothing(value.Type()); });
   layouts_.push_back(std::move(layout));
   layout_ = layouts_.back().get();
   return S_OK;

@@ -307,6 +307,23 @@ class InMemoryClassBase : public IGeoDataset,
   HRESULT CreateOwnRowBuffer(IRowBuffer** buffer, ComPtr<Record>* record);
   HRESULT InsertOwnRecord(Record& record, LONG* oid);
 
+  // Visits every record of a class that is made and not deleted, in object-ID
+  // order with its row made, as a search of every row gives them (records
+  // linked meanwhile come too): `visit(Record&)`. A record whose row cannot be
+  // made ends the walk with that failure. The walk holds each record while it
+  // is visited, so a visit may delete it.
+  template <class Visit>
+  HRESULT ForEachRecord(Visit&& visit) {
+    RecordList::Walk walk(records_);
+    while (Record* record = walk.Next()) {
+      const HRESULT hr = EnsureRow(*record);
+      if (FAILED(hr)) return hr;
+      const ComPtr<Record> held(record);
+      visit(*record);
+    }
+    return S_OK;
+  }
+
   // The binding field (record.h): -1 for none. Records hold no value there
   // from then on.
   HRESULT UseBindingField(LONG index);

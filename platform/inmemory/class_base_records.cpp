@@ -52,6 +52,16 @@ bool KeepsBinding(const Record& record, const Variant& value) {
          std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const BYTE*>(&bits));
 }
 
+// Whether the object a value holds has no other reference than the value's:
+// both counts a reference adds and takes away must say so.
+bool HeldByValueAlone(const Variant& value) {
+  if (value.Type() != VT_UNKNOWN && value.Type() != VT_DISPATCH) return false;
+  IUnknown* object = value.Get().punkVal;
+  if (!object) return false;
+  const ULONG added = object->AddRef();
+  return object->Release() == 1 && added == 2;
+}
+
 }  // namespace
 
 // Records added directly
@@ -64,7 +74,7 @@ HRESULT InMemoryClassBase::CreateRecord(ComPtr<Record>* record) {
   HRESULT hr = Usable();
   if (FAILED(hr)) return hr;
   return Guarded([&] {
-    record->Attach(new Record(link_, layout_, layout_->defaults));
+    record->Attach(new Record(link_, layout_, layout_->NewValues()));
     return S_OK;
   });
 }
@@ -363,7 +373,9 @@ HRESULT InMemoryClassBase::InsertOwnRecord(Record& record, LONG* oid) {
   }
   if (layout_->shape_index >= 0) {
     // As an insert copies the shape: whoever put it goes on with their own.
+    // A shape the record alone holds has nobody to move it, and is kept.
     Variant& shape = record.Values()[static_cast<size_t>(layout_->shape_index)];
+    if (HeldByValueAlone(shape)) return LinkInserted(record, oid);
     Variant copy;
     hr = host::geodatabase::CloneValue(shape.Get(), &copy);
     if (FAILED(hr)) return hr;

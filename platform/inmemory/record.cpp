@@ -113,10 +113,7 @@ HRESULT Record::put_Value(LONG index, VARIANT value) {
                        u"This field holds the record's binding, which only its class sets");
   }
   const auto at = static_cast<size_t>(index);
-  Variant stored;
-  hr = StoredForm(layout_->fields[at], value, &stored);
-  if (SUCCEEDED(hr)) values_[at] = std::move(stored);
-  return hr;
+  return PutStoredForm(layout_->fields[at], value, &values_[at]);
 }
 
 HRESULT Record::get_Fields(IFields** fields) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "com/com_ptr.h"
@@ -19,6 +20,9 @@ struct RecordLayout {
   ComPtr<IFields> field_set;  // field objects of the definitions, handed out
   // The values of a new record: each field's default, in its stored form, else VT_NULL.
   std::vector<Variant> defaults;
+  // No default owns anything (a string, an object, bytes): a new record's
+  // values copy as their bits.
+  bool defaults_own_nothing = false;
   int oid_index = -1;
   int shape_index = -1;
   // The field that holds a record's binding instead of a value, or -1. A
@@ -26,6 +30,16 @@ struct RecordLayout {
   // the binding are kept apart.
   int binding_index = -1;
   uint64_t version = 0;
+
+  // The values of a new record.
+  std::vector<Variant> NewValues() const {
+    if (!defaults_own_nothing) return defaults;
+    static_assert(sizeof(Variant) == sizeof(VARIANT));
+    std::vector<Variant> values(defaults.size());
+    std::memcpy(static_cast<void*>(values.data()), static_cast<const void*>(defaults.data()),
+                defaults.size() * sizeof(Variant));
+    return values;
+  }
 
   bool HasIndex(LONG index) const {
     return index >= 0 && static_cast<size_t>(index) < fields.size();

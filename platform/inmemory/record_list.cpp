@@ -13,6 +13,10 @@ namespace {
 // whose records come and go one at a time does not rebuild its list each time.
 constexpr uint32_t kCompactionFloor = 1024;
 
+// The dense array grows to an object ID at most this far past its end (or past
+// twice its size), so that it stays mostly full.
+constexpr size_t kDenseReach = 4096;
+
 const Record* RecordAt(const orvo::SkipListNode* node) {
   return static_cast<const Record*>(orvo::SkipList::Record(node));
 }
@@ -40,31 +44,62 @@ RecordList::~RecordList() {
   }
 }
 
+Record** RecordList::DenseSlot(LONG oid, bool growing) {
+  if (oid < 1) return nullptr;
+  const auto at = static_cast<size_t>(oid) - 1;
+  if (at < dense_.size()) return &dense_[at];
+  if (!growing || at >= dense_.size() * 2 + kDenseReach) return nullptr;
+  dense_.resize(at + 1);
+  return &dense_[at];
+}
+
 Record* RecordList::Find(LONG oid) const {
-  const auto found = index_.find(oid);
-  return found == index_.end() ? nullptr : found->second;
+  if (oid >= 1 && static_cast<size_t>(oid) <= dense_.size()) {
+    if (Record* record = dense_[static_cast<size_t>(oid) - 1]) return record;
+  }
+  if (sparse_.empty()) return nullptr;
+  const auto found = sparse_.find(oid);
+  return found == sparse_.end() ? nullptr : found->second;
 }
 
 HRESULT RecordList::Link(Record* record) {
-  if (index_.count(record->Oid())) {
+  if (Find(record->Oid())) {
     return host::geodatabase::ReportError(GDB_E_CONSTRAINT,
                                           u"A record of the class has this object ID already");
   }
   return host::geodatabase::Guarded([&] {
-    index_.emplace(record->Oid(), record);
+    const LONG oid = record->Oid();
+    Record** slot = DenseSlot(oid, true);
+    if (slot) {
+      *slot = record;
+    } else {
+      sparse_.emplace(oid, record);
+    }
     if (!list_->Insert(record)) {
-      index_.erase(record->Oid());
+      if (slot) {
+        *slot = nullptr;
+      } else {
+        sparse_.erase(oid);
+      }
       return E_OUTOFMEMORY;
     }
+    ++count_;
     record->AddRef();
     return S_OK;
   });
 }
 
 void RecordList::Unlink(Record* record) {
-  const auto found = index_.find(record->Oid());
-  if (found == index_.end() || found->second != record) return;
-  index_.erase(found);
+  const LONG oid = record->Oid();
+  Record** slot = DenseSlot(oid, false);
+  if (slot && *slot == record) {
+    *slot = nullptr;
+  } else {
+    const auto found = sparse_.find(oid);
+    if (found == sparse_.end() || found->second != record) return;
+    sparse_.erase(found);
+  }
+  --count_;
   ++deleted_;
   record->MarkDeleted();
   CompactWhenDue();
@@ -78,7 +113,9 @@ void RecordList::UnlinkAll() {
     record->MarkDeleted();
     ++deleted_;
   }
-  index_.clear();
+  std::vector<Record*>().swap(dense_);
+  sparse_.clear();
+  count_ = 0;
   CompactWhenDue();
 }
 

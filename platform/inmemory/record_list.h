@@ -5,6 +5,11 @@
 // first; the index answers a lookup without a walk. The list holds one
 // reference on each record it links.
 //
+// Object IDs are handed out in ascending order from 1, so the index is a dense
+// array by object ID; an object ID far past its end (a record added directly
+// with an ID of its own) goes to a hash map beside it instead, so that a few
+// such IDs never make the array grow to them.
+//
 // The skip list only links: a deleted record leaves the index at once and stays
 // in the list, marked deleted, until the list is compacted (rebuilt from the
 // records still in it), which happens once deleted ones outnumber the others
@@ -14,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "frame/skip_list.h"
 #include "inmemory/record.h"
@@ -38,7 +44,7 @@ class RecordList {
   // Takes every record out.
   void UnlinkAll();
   // The number of records in the list that are not deleted.
-  uint32_t Count() const { return static_cast<uint32_t>(index_.size()); }
+  uint32_t Count() const { return count_; }
 
   // The skip list, deleted records included.
   const orvo::SkipList& Nodes() const { return *list_; }
@@ -64,9 +70,14 @@ class RecordList {
   static int CompareOids(const void* record, const void* other, orvo::SkipListCompareContext*);
   static std::unique_ptr<orvo::SkipList> NewList();
   void CompactWhenDue();
+  // Where the index keeps the record of `oid`: in the dense array, or null for
+  // the hash map. `growing` lets the array grow to take it.
+  Record** DenseSlot(LONG oid, bool growing);
 
   std::unique_ptr<orvo::SkipList> list_;
-  std::unordered_map<LONG, Record*> index_;
+  std::vector<Record*> dense_;  // dense_[oid - 1]; null where no record has the ID
+  std::unordered_map<LONG, Record*> sparse_;
+  uint32_t count_ = 0;    // records in the index
   uint32_t deleted_ = 0;  // deleted records still in the list
   uint32_t walks_ = 0;    // walks open
 };

@@ -1,6 +1,7 @@
 #include "inmemory/value_form.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "com/bstr.h"
@@ -66,6 +67,16 @@ HRESULT StoredForm(const FieldDefinition& field, const VARIANT& value, Variant* 
         return host::geodatabase::CellToVariant(field, cell, stored->Put());
     }
   });
+}
+
+HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored) {
+  // A number of the field's own type is taken as it is: no copy can fail.
+  const VARTYPE scalar = ScalarType(field.type);
+  if (scalar != VT_EMPTY && scalar != VT_BSTR && value.vt == scalar) return stored->Copy(&value);
+  Variant staged;
+  const HRESULT hr = StoredForm(field, value, &staged);
+  if (SUCCEEDED(hr)) *stored = std::move(staged);
+  return hr;
 }
 
 std::pair<const BYTE*, ULONG> StoredBytes(const Variant& stored) {

@@ -25,6 +25,9 @@ using host::geodatabase::FieldDefinition;
 // The stored form of a value put into the field: GDB_E_TYPE_MISMATCH (reported)
 // when the field's type cannot hold it; VT_EMPTY and VT_NULL give VT_NULL.
 HRESULT StoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored);
+// Puts the stored form of a value into `stored`, which stays as it was when
+// the value is refused (as StoredForm refuses it).
+HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored);
 // The field's default value in its stored form (VT_NULL without one).
 HRESULT DefaultStoredForm(const FieldDefinition& field, Variant* stored);
 // The bytes of a stored blob (VT_ARRAY | VT_UI1), valid while the value is.

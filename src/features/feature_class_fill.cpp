@@ -13,6 +13,7 @@
 #include "com/format.h"
 #include "dataset/dataset_helpers.h"
 #include "features/mirelo_feature_class.h"
+#include "features/record_binding.h"
 #include "features/record_writer.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
@@ -93,20 +94,18 @@ HRESULT MireloFeatureClass::LoadRecords(VARIANT_BOOL fromDiagram, VARIANT_BOOL r
 
 template <class Visit>
 HRESULT MireloFeatureClass::ForEachBoundRecord(Visit visit) {
-  ComPtr<ICursor> cursor;
-  if (FAILED(InMemoryClassBase::Search(nullptr, VARIANT_FALSE, cursor.Put())) || !cursor) {
-    return E_FAIL;
-  }
-  ComPtr<IRow> row;
-  while (cursor->NextRow(row.Put()) == S_OK && row) {
-    LONG oid = -1;
+  if (!IsCreated() || IsDeleted()) return E_FAIL;
+  // A record whose row cannot be made ends the walk, as it ends a search of
+  // every row; the records visited before keep what the visit gave them.
+  ForEachRecord([&](inmemory::Record& record) {
     ComPtr<IMireloElementImpl> element;
-    ComPtr<IMireloFeature> feature = row.As<IMireloFeature>();
-    if (FAILED(row->get_OID(&oid)) || BoundElement(oid, &element) != S_OK || !element || !feature) {
-      continue;
+    ComPtr<IMireloFeature> feature;
+    if (!record.Binding() || FAILED(QueryInterfaceAs(ElementOfBinding(record.Binding()), &element)) ||
+        !element || FAILED(QueryInterfaceAs(record.RowObject(), &feature)) || !feature) {
+      return;
     }
     visit(element.Get(), feature.Get());
-  }
+  });
   return S_OK;
 }
 

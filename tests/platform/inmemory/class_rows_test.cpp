@@ -433,6 +433,59 @@ TEST_F(RowTest, AnOwnBufferTakenInWholeBecomesTheRowOfItsRecord) {
   EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1, 2}));
 }
 
+// A shape that nobody but the buffer holds cannot be moved by anyone: the
+// record keeps that very one, which reads as it was put.
+TEST_F(RowTest, AnOwnBufferKeepsAShapeThatOnlyItHolds) {
+  ComPtr<IRowBuffer> buffer;
+  ComPtr<inmemory::Record> record;
+  ASSERT_EQ(Class().CreateOwnRowBuffer(buffer.Put(), &record), S_OK);
+  IGeometry* put = nullptr;
+  {
+    ComPtr<IGeometry> point = PointAt(7, 8);
+    put = point.Get();
+    ASSERT_EQ(buffer->put_Value(kShape, Variant(static_cast<IUnknown*>(put)).Get()), S_OK);
+  }
+  LONG oid = -1;
+  ASSERT_EQ(Class().InsertOwnRecord(*record, &oid), S_OK);
+  ComPtr<IGeometry> shape;
+  ASSERT_EQ(As<IFeature>(Row(oid).Get())->get_Shape(shape.Put()), S_OK);
+  EXPECT_EQ(shape.Get(), put) << "the very shape put, not a copy";
+  double x = 0, y = 0;
+  ASSERT_EQ(As<IPoint>(shape.Get())->QueryCoords(&x, &y), S_OK);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(y, 8);
+  EXPECT_EQ(Searched(Envelope(6, 7, 8, 9).Get()), (std::vector<LONG>{oid}));
+}
+
+// Object IDs near and far from those handed out are found, refused twice,
+// deleted and listed in order alike, and an insert goes on past the highest.
+TEST_F(RowTest, RecordsOfScatteredObjectIdsAreFoundAndListedInOrder) {
+  const LONG ids[] = {3, 1, 9'000'000, INT32_MAX - 1, 5'000, 2, 70'000};
+  for (LONG id : ids) {
+    SCOPED_TRACE(id);
+    ComPtr<inmemory::Record> record;
+    ASSERT_EQ(Class().CreateRecord(&record), S_OK);
+    record->SetOid(id);
+    ASSERT_EQ(Class().LinkRecord(*record), S_OK);
+    ComPtr<inmemory::Record> again;
+    ASSERT_EQ(Class().CreateRecord(&again), S_OK);
+    again->SetOid(id);
+    EXPECT_EQ(Class().LinkRecord(*again), GDB_E_CONSTRAINT);
+  }
+  for (LONG id : ids) EXPECT_TRUE(Row(id)) << id;
+  for (LONG missing : {4, 4'999, 8'999'999, INT32_MAX}) {
+    ComPtr<IRow> row;
+    EXPECT_EQ(table_->GetRow(missing, row.Put()), GDB_E_ROW_NOT_FOUND) << missing;
+  }
+  ASSERT_EQ(Row(9'000'000)->Delete(), S_OK);
+  ASSERT_EQ(Row(2)->Delete(), S_OK);
+  ComPtr<IRow> gone;
+  EXPECT_EQ(table_->GetRow(9'000'000, gone.Put()), GDB_E_ROW_NOT_FOUND);
+  EXPECT_EQ(table_->GetRow(2, gone.Put()), GDB_E_ROW_NOT_FOUND);
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1, 3, 5'000, 70'000, INT32_MAX - 1}));
+  EXPECT_EQ(Insert(u"last", 1), INT32_MAX);
+}
+
 TEST_F(RowTest, RecordsAddedDirectlyTakeTheirObjectIdFromTheValues) {
   const LONG first = Insert(u"a", 1, 3, 4);
   ComPtr<inmemory::FieldValues> values;
