@@ -113,6 +113,9 @@ HRESULT Record::put_Value(LONG index, VARIANT value) {
                        u"This field holds the record's binding, which only its class sets");
   }
   const auto at = static_cast<size_t>(index);
+  // A number in the field's own type is kept as it is: its copy cannot fail.
+  const VARTYPE number = layout_->number_forms[at];
+  if (number != VT_EMPTY && value.vt == number) return values_[at].Copy(&value);
   return PutStoredForm(layout_->fields[at], value, &values_[at]);
 }
 

@@ -23,6 +23,8 @@ struct RecordLayout {
   // No default owns anything (a string, an object, bytes): a new record's
   // values copy as their bits.
   bool defaults_own_nothing = false;
+  // Each field's NumberForm: a value put in that type is kept as it is.
+  std::vector<VARTYPE> number_forms;
   int oid_index = -1;
   int shape_index = -1;
   // The field that holds a record's binding instead of a value, or -1. A

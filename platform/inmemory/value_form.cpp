@@ -69,10 +69,12 @@ HRESULT StoredForm(const FieldDefinition& field, const VARIANT& value, Variant* 
   });
 }
 
-HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored) {
-  // A number of the field's own type is taken as it is: no copy can fail.
+VARTYPE NumberForm(const FieldDefinition& field) {
   const VARTYPE scalar = ScalarType(field.type);
-  if (scalar != VT_EMPTY && scalar != VT_BSTR && value.vt == scalar) return stored->Copy(&value);
+  return scalar == VT_BSTR ? static_cast<VARTYPE>(VT_EMPTY) : scalar;
+}
+
+HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored) {
   Variant staged;
   const HRESULT hr = StoredForm(field, value, &staged);
   if (SUCCEEDED(hr)) *stored = std::move(staged);

@@ -25,6 +25,9 @@ using host::geodatabase::FieldDefinition;
 // The stored form of a value put into the field: GDB_E_TYPE_MISMATCH (reported)
 // when the field's type cannot hold it; VT_EMPTY and VT_NULL give VT_NULL.
 HRESULT StoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored);
+// The type in which the field keeps numbers, which a value of that type is
+// stored as: VT_EMPTY for a field of text, shapes, bytes or GUIDs.
+VARTYPE NumberForm(const FieldDefinition& field);
 // Puts the stored form of a value into `stored`, which stays as it was when
 // the value is refused (as StoredForm refuses it).
 HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored);

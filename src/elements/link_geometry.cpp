@@ -3,6 +3,7 @@
 // vertex interface its feature forwards.
 #include "dataset/dataset_helpers.h"
 #include "elements/mirelo_link.h"
+#include "elements/mirelo_node.h"
 #include "elements/vertex_text.h"
 #include "framework/variant.h"
 #include "helpers/link_points.h"
@@ -30,6 +31,22 @@ void PutEnd(IPoint* point, ISpatialReference* reference, Put put) {
   if (!point || FAILED(QueryInterfaceAs(point, &geometry)) || !geometry) return;
   geometry->Project(reference);
   put(point);
+}
+
+// The point the link ends on at `node`'s `port`, in `reference`: the node's
+// own point where it can lend it, else a copy of its port point projected.
+ComPtr<IPoint> EndPointIn(IMireloNode* node, LONG port, IUnknown* context,
+                          ISpatialReference* reference) {
+  if (!node) return nullptr;
+  if (MireloNode* own = LibraryNodeOf(node)) {
+    if (ComPtr<IPoint> lent = own->LendEndPoint(context, port, reference)) return lent;
+  }
+  ComPtr<IMireloFeatureNodeGeometry> geometry = ComPtr<IMireloNode>(node).As<IMireloFeatureNodeGeometry>();
+  ComPtr<IPoint> point;
+  if (!geometry || FAILED(geometry->GetPortPoint(context, port, point.Put()))) return nullptr;
+  ComPtr<IPoint> projected;
+  PutEnd(point.Get(), reference, [&](IPoint* p) { projected.Assign(p); });
+  return projected;
 }
 
 }  // namespace
@@ -69,12 +86,9 @@ HRESULT MireloLink::get_Geometry(IUnknown* context, IGeometry** geometry) {
   Geometry()->get_SpatialReference(reference.Put());
   for (const Which which : {Which::kOrigin, Which::kExtremity}) {
     const End& end = EndOf(which);
-    ComPtr<IMireloFeatureNodeGeometry> node = end.node.As<IMireloFeatureNodeGeometry>();
-    ComPtr<IPoint> point;
-    if (!node || FAILED(node->GetPortPoint(context, end.port, point.Put()))) continue;
-    PutEnd(point.Get(), reference.Get(), [&](IPoint* p) {
-      which == Which::kOrigin ? curve->put_FromPoint(p) : curve->put_ToPoint(p);
-    });
+    ComPtr<IPoint> point = EndPointIn(end.node.Get(), end.port, context, reference.Get());
+    if (!point) continue;
+    which == Which::kOrigin ? curve->put_FromPoint(point.Get()) : curve->put_ToPoint(point.Get());
   }
   return Geometry().CopyTo(geometry);
 }

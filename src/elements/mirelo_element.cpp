@@ -6,6 +6,7 @@
 
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
+#include "frame/prefetch.h"
 #include "host/geodatabase/table_interfaces.h"
 #include "interfaces/error_codes.h"
 #include "interfaces/object_classes.h"
@@ -44,12 +45,18 @@ MireloElement::Extras* MireloElement::OwnExtras() noexcept {
 }
 
 HRESULT MireloElement::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicObject, IMireloObject, IMireloElement, IMireloObjectImpl,
-                    IMireloElementImpl, IMireloElementEditImpl, IMireloElementGeometryImpl,
-                    IMireloElementHolding>(this, riid, out)) {
+  if (FindInterface<IMireloElementInternal, ISchematicObject, IMireloObject, IMireloElement,
+                    IMireloObjectImpl, IMireloElementImpl, IMireloElementEditImpl,
+                    IMireloElementGeometryImpl, IMireloElementHolding>(this, riid, out)) {
     return S_OK;
   }
   return Unknown::InternalQueryInterface(riid, out);
+}
+
+void MireloElement::PrefetchRecordParts(int step) const {
+  if (step == 0) return PrefetchBytes(this, sizeof(MireloElement));
+  if (name_.Get()) PrefetchAround(name_.Get());
+  PrefetchAround(geometry_.Get());
 }
 
 HRESULT MireloElement::ReportDeleted() {

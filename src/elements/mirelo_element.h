@@ -49,6 +49,15 @@ struct SymbolCell : HeapObject {
 };
 
 class MireloElement;
+class MireloNode;
+
+// Reaches the library's own element behind any of its interfaces, inside the
+// library: the fill of the feature classes asks for an element's parts before
+// its turn, and a link reads its end nodes' points and names without copies.
+struct IMireloElementInternal : IUnknown {
+  static constexpr IID iid = "{603A68F0-5EA7-4FD9-ACFE-533CAAC34215}"_guid;
+  virtual MireloElement* Self() = 0;
+};
 
 // Binds the record of `feature` in `featureClass` to `element` through the
 // class's private binding, which needs the record stored; E_FAIL when the
@@ -93,7 +102,8 @@ class MireloElement : public Unknown,
                       public ElementImplInitialPropertiesSlot,
                       public Delegating<MireloElement, IMireloElementEditImpl>,
                       public Delegating<MireloElement, IMireloElementGeometryImpl>,
-                      public Delegating<MireloElement, IMireloElementHolding> {
+                      public Delegating<MireloElement, IMireloElementHolding>,
+                      public Delegating<MireloElement, IMireloElementInternal> {
  public:
   const OLECHAR* GetClassName() override { return u"MireloElement"; }
   // Elements have no class identifier of their own to give: S_OK, nothing written.
@@ -103,6 +113,18 @@ class MireloElement : public Unknown,
 
   // MireloElementObject: Initialize and InitializeWithAttributes are the kinds'.
   IMireloElement* AsElement() override { return this; }
+
+  // IMireloElementInternal
+  MireloElement* Self() override { return this; }
+  // The element as a point node of the library's own; null for other kinds.
+  virtual MireloNode* AsPointNode() { return nullptr; }
+  // Asks memory for what the fill of the element's record reads, some
+  // elements before its turn: step 0 the element's own bytes, step 1 what
+  // they point to (read once step 0 has brought them). Reads nothing else.
+  virtual void PrefetchRecordParts(int step) const;
+  // The name as the element holds it, lent to the fill and to links' rows
+  // (whose puts copy it); null for a removed element, whose get_Name fails.
+  const BString* LendName() const { return deleted_ ? nullptr : &name_; }
 
   // The kinds with a rotation store it; the others answer E_FAIL.
   virtual HRESULT StoreRotationField() { return E_FAIL; }

@@ -7,6 +7,7 @@
 #include "elements/element_columns.h"
 #include "elements/vertex_text.h"
 #include "frame/enum_interface.h"
+#include "frame/prefetch.h"
 #include "framework/variant.h"
 #include "helpers/element_shapes.h"
 
@@ -112,6 +113,11 @@ HRESULT MireloLink::Remove(VARIANT_BOOL notify) {
 HRESULT MireloLink::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloElementImpl::iid);
   return MireloLinkBase::StoreToRow(context, row, valuesOnly);
+}
+
+void MireloLink::PrefetchRecordParts(int step) const {
+  if (step == 0) return PrefetchBytes(this, sizeof(MireloLink));
+  MireloLinkBase::PrefetchRecordParts(step);
 }
 
 HRESULT MireloLink::FillFeatureRow(IMireloFeatureImpl* record) {

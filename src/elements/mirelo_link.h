@@ -50,6 +50,7 @@ class MireloLink final : public MireloLinkBase,
   HRESULT putref_Geometry(IGeometry* geometry) override;
   HRESULT get_Geometry(IUnknown* context, IGeometry** geometry) override;
   HRESULT FillFeatureRow(IMireloFeatureImpl* record) override;
+  void PrefetchRecordParts(int step) const override;
   HRESULT ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttribute* attributes,
                           IUnknown* context) override;
   HRESULT ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown* context) override;

@@ -3,6 +3,8 @@
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "elements/element_columns.h"
+#include "elements/mirelo_node.h"
+#include "frame/prefetch.h"
 #include "framework/variant.h"
 #include "interfaces/error_codes.h"
 
@@ -390,17 +392,27 @@ HRESULT MireloLinkBase::CommitConnectionChanged(IUnknown*, VARIANT_BOOL origin) 
 template <class Put>
 void MireloLinkBase::PutEndColumns(Which which, const BString* fallback, Put put) {
   End& end = EndOf(which);
+  // A node of the library's own lends its name: the put copies it.
   BString name;
+  BSTR shown = nullptr;
   if (end.node) {
-    if (ComPtr<IMireloElement> node = end.node.As<IMireloElement>()) node->get_Name(name.Put());
+    if (const MireloNode* own = LibraryNodeOf(end.node.Get())) {
+      if (const BString* lent = own->LendName()) shown = lent->Get();
+    }
+    if (!shown) {
+      if (ComPtr<IMireloElement> node = end.node.As<IMireloElement>()) node->get_Name(name.Put());
+    }
   } else if (fallback) {
-    name = *fallback;
+    shown = fallback->Get();
   }
-  if (name.IsNull()) name = BString(u"");
+  if (!shown) {
+    if (name.IsNull()) name = BString(u"");
+    shown = name.Get();
+  }
   if (end.port < 0) end.port = 0;
   VARIANT text;
   text.vt = VT_BSTR;
-  text.bstrVal = name.Get();
+  text.bstrVal = shown;
   VARIANT port;
   port.vt = VT_I4;
   port.lVal = end.port;
@@ -421,6 +433,13 @@ HRESULT MireloLinkBase::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOO
     }
   }
   return MireloElement::StoreToRow(context, row, valuesOnly);
+}
+
+void MireloLinkBase::PrefetchRecordParts(int step) const {
+  MireloElement::PrefetchRecordParts(step);
+  if (step == 0) return;
+  PrefetchAround(origin_.node.Get());
+  PrefetchAround(extremity_.node.Get());
 }
 
 HRESULT MireloLinkBase::FillFeatureRow(IMireloFeatureImpl* record) {

@@ -6,6 +6,7 @@
 #include "elements/element_columns.h"
 #include "elements/kind_values.h"
 #include "elements/point_parts.h"
+#include "frame/prefetch.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
 #include "helpers/element_shapes.h"
@@ -175,6 +176,12 @@ HRESULT MireloNode::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL va
                                    [this](IPoint** initial) { return get_InitialPoint(initial); });
   }
   return MireloNodeBase::StoreToRow(context, row, valuesOnly);
+}
+
+void MireloNode::PrefetchRecordParts(int step) const {
+  if (step == 0) return PrefetchBytes(this, sizeof(MireloNode));
+  MireloNodeBase::PrefetchRecordParts(step);
+  PrefetchAround(initialPoint_.Get());
 }
 
 HRESULT MireloNode::FillFeatureRow(IMireloFeatureImpl* record) {
@@ -434,6 +441,22 @@ HRESULT MireloNode::GetPortPoint(IUnknown* context, LONG port, IPoint** point) {
     if (SUCCEEDED(QueryPortCoords(context, port, &x, &y))) (*point)->PutCoords(x, y);
   }
   return S_OK;
+}
+
+ComPtr<IPoint> MireloNode::LendEndPoint(IUnknown* context, LONG port,
+                                       ISpatialReference* reference) {
+  if (IsDeleted() || !Geometry()) return nullptr;
+  ComPtr<IPoint> own = Geometry().As<IPoint>();
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (!own || FAILED(Geometry()->get_IsEmpty(&empty)) || empty != VARIANT_FALSE) return nullptr;
+  ULONG cell = 0;
+  if (port > 0 && CellIn(context, &cell)) return nullptr;
+  // A projection from or to no reference, or within one, leaves the
+  // coordinates as they are.
+  ComPtr<ISpatialReference> ownReference;
+  Geometry()->get_SpatialReference(ownReference.Put());
+  if (ownReference && reference && ownReference.Get() != reference) return nullptr;
+  return own;
 }
 
 HRESULT MireloNode::QueryPortCoords(IUnknown* context, LONG port, double* x, double* y) {

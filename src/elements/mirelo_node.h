@@ -18,6 +18,14 @@ namespace orvo {
 
 class MireloNode;
 
+// The library's own point node behind `node`, or null; it lives as long as
+// the caller's hold on `node`.
+inline MireloNode* LibraryNodeOf(IUnknown* node) {
+  ComPtr<IMireloElementInternal> own;
+  if (!node || FAILED(QueryInterfaceAs(node, &own)) || !own) return nullptr;
+  return own->Self()->AsPointNode();
+}
+
 // The bits of a node's flags.
 inline constexpr ULONG kRootBit = 0x1;
 inline constexpr ULONG kEndBit = 0x2;
@@ -110,6 +118,18 @@ class MireloNode final : public MireloNodeBase,
   HRESULT QueryPortCoords(IUnknown* context, LONG port, double* x, double* y) override;
   HRESULT QueryBoundingBox(IUnknown* context, double* xmin, double* ymin, double* xmax,
                            double* ymax) override;
+
+  // MireloElement
+  MireloNode* AsPointNode() override { return this; }
+  void PrefetchRecordParts(int step) const override;
+
+  // The point a link ends on at `port` in `context`, in `reference`, as
+  // GetPortPoint's copy projected into `reference` would be, when the node
+  // can lend its own point for it: its shape is a point that is not empty,
+  // no cell of the context moves the port, and no projection changes the
+  // coordinates. Null otherwise, and the link takes GetPortPoint's copy. The
+  // point lent is only read.
+  ComPtr<IPoint> LendEndPoint(IUnknown* context, LONG port, ISpatialReference* reference);
 
   // The shape of a node standing at (x, y), made for its class's geometry type.
   HRESULT BuildPointGeometry(double x, double y, IGeometry** geometry);

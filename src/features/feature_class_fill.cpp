@@ -12,6 +12,7 @@
 
 #include "com/format.h"
 #include "dataset/dataset_helpers.h"
+#include "features/element_lookahead.h"
 #include "features/mirelo_feature_class.h"
 #include "features/record_binding.h"
 #include "features/record_writer.h"
@@ -226,13 +227,21 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
 
   HRESULT walk = S_OK;
   elements->Reset();
+  ElementLookahead walked(elements.Get());
   ComPtr<IMireloElement> element;
-  while (SUCCEEDED(walk) && elements->Next(element.Put()) == S_OK && element) {
-    BString name;
+  const MireloElement* library = nullptr;
+  while (SUCCEEDED(walk) && walked.Next(&element, &library)) {
     ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
-    if (!impl || FAILED(element->get_Name(name.Put()))) continue;
+    if (!impl) continue;
+    // The library's elements lend their names; others give a copy.
+    BString copied;
+    const BString* name = library ? library->LendName() : nullptr;
+    if (!name) {
+      if (FAILED(element->get_Name(copied.Put()))) continue;
+      name = &copied;
+    }
     StoredRowEntry found;
-    const bool isStored = storedRows.Lookup(NullableText(name), &found) && found.buffer;
+    const bool isStored = storedRows.Lookup(NullableText(*name), &found) && found.buffer;
     ComPtr<IRowBuffer> buffer = found.buffer;
     // Each element without a stored row starts from a buffer of its own,
     // whose record then joins the class as it is.

@@ -29,6 +29,15 @@ inline ComPtr<IPoint> NewPoint(double x, double y) {
   return point;
 }
 
+// An affine reference moving every point by (dx, 0) into the common frame.
+inline ComPtr<ISpatialReference> Shifted(const char16_t* name, double dx) {
+  ComPtr<ISpatialReference> reference;
+  EXPECT_EQ(QvCreateInstance(CLSID_AffineCoordinateSystem, &reference), S_OK);
+  const double transform[] = {1, 0, dx, 0, 1, 0};
+  reference.As<IAffineCoordinateSystem>()->Define(BString(name).Get(), transform);
+  return reference;
+}
+
 class ElementKindsTest : public DiagramTest {
  protected:
   void SetUp() override {

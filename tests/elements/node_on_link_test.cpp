@@ -240,15 +240,6 @@ TEST_F(NodeOnLinkTest, ThePointFollowsTheLinkAndTheLinksOwnGeometryStaysUntouche
   EXPECT_EQ(aware, VARIANT_FALSE);
 }
 
-// An affine reference moving every point by (dx, 0) into the common frame.
-ComPtr<ISpatialReference> Shifted(const char16_t* name, double dx) {
-  ComPtr<ISpatialReference> reference;
-  EXPECT_EQ(QvCreateInstance(CLSID_AffineCoordinateSystem, &reference), S_OK);
-  const double transform[] = {1, 0, dx, 0, 1, 0};
-  reference.As<IAffineCoordinateSystem>()->Define(BString(name).Get(), transform);
-  return reference;
-}
-
 TEST_F(NodeOnLinkTest, ThePointIsFoundInTheNodesReferenceAndTheLinkKeepsItsOwn) {
   // A read-only diagram places its elements in its own reference.
   ComPtr<ISpatialReference> grid = Shifted(u"grid", 0);

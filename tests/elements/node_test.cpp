@@ -284,6 +284,16 @@ TEST_F(NodePortTest, ALinkEndsAtThePortOfItsNode) {
   ASSERT_EQ(link.As<IMireloFeatureLinkGeometry>()->get_OriginPoint(context_.Get(), origin.Put()),
             S_OK);
   EXPECT_EQ(CoordsOf(origin.Get()), std::make_pair(15.0, 15.0));
+  // So does its shape in the context, and the node stays where it is.
+  ComPtr<IGeometry> shape;
+  ASSERT_EQ(link.As<IMireloElementImpl>()->get_Geometry(context_.Get(), shape.Put()), S_OK);
+  ASSERT_EQ(shape.As<ICurve>()->get_FromPoint(origin.Put()), S_OK);
+  EXPECT_EQ(CoordsOf(origin.Get()), std::make_pair(15.0, 15.0));
+  EXPECT_EQ(PointOf(node_.Get()), std::make_pair(10.0, 20.0));
+  // Without a context the link ends at the node's point.
+  ASSERT_EQ(link.As<IMireloElementImpl>()->get_Geometry(nullptr, shape.Put()), S_OK);
+  ASSERT_EQ(shape.As<ICurve>()->get_FromPoint(origin.Put()), S_OK);
+  EXPECT_EQ(CoordsOf(origin.Get()), std::make_pair(10.0, 20.0));
 }
 
 TEST_F(NodeTest, ATransformationThatGivesNoShapeKeepsTheNodesShape) {

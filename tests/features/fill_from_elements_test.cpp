@@ -144,6 +144,36 @@ TEST_F(FillFromElementsTest, WithoutStoredRowsToReadEveryRecordIsNew) {
   }
 }
 
+TEST_F(FillFromElementsTest, ManyElementsFillTheirRecordsInTheWalksOrderEachGivenItsOwnFeature) {
+  // More elements than the fill asks ahead for or holds back its visits.
+  for (int i = 0; i < 40; ++i) {
+    Make(diagram_.Get(), stations_, std::u16string{u'N', static_cast<char16_t>(u'A' + i)});
+  }
+  ComPtr<IEnumMireloElement> elements;
+  ASSERT_EQ(diagram_.As<IMireloNet>()->GetElementsByClass(As<ISchematicElementClass>(stations_).Get(),
+                                                         elements.Put()),
+            S_OK);
+  std::vector<std::u16string> walked;
+  ComPtr<IMireloElement> element;
+  while (elements->Next(element.Put()) == S_OK && element) {
+    walked.push_back(ElementName(element.As<IMireloElementImpl>().Get()));
+  }
+  ComPtr<IMireloFeatureClassImpl> loaded =
+      Loaded(diagram_.Get(), stations_, VARIANT_TRUE, VARIANT_TRUE);
+  const std::vector<Record> records = Records(loaded.Get());
+  EXPECT_EQ(NamesOf(records), walked);
+  for (const Record& record : records) {
+    SCOPED_TRACE(record.oid);
+    ASSERT_TRUE(record.element);
+    EXPECT_EQ(ElementName(record.element.Get()), record.name);
+    ComPtr<IMireloFeature> feature;
+    ASSERT_EQ(record.element->get_Feature(feature.Put()), S_OK);
+    LONG oid = -1;
+    ASSERT_EQ(feature->get_OID(&oid), S_OK);
+    EXPECT_EQ(oid, record.oid);
+  }
+}
+
 TEST_F(FillFromElementsTest, TheLaterOfTwoStoredRowsOfANameIsTheOneUsed) {
   WriteStoredRow(storedStations_.Get(), {.name = u"A", .x = 1});
   const LONG later = WriteStoredRow(storedStations_.Get(), {.name = u"A", .x = 2});
