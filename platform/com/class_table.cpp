@@ -20,6 +20,10 @@ struct Registration {
   DWORD cookie;
   DWORD context;
   ComPtr<IUnknown> classObject;
+  // The class object's IClassFactory once a creation has asked for it: an
+  // object answers an interface for as long as it lives, so creations after the
+  // first skip the query (and the counting around it).
+  ComPtr<IClassFactory> factory;
 };
 
 constexpr DWORD kOutOfProcess = CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
@@ -49,7 +53,7 @@ class ClassTable {
     try {
       classOf_.emplace(issued, clsid);
       try {
-        Push(clsid, {issued, context, ComPtr<IUnknown>(classObject)});
+        Push(clsid, {issued, context, ComPtr<IUnknown>(classObject), nullptr});
       } catch (...) {
         classOf_.erase(issued);
         throw;
@@ -63,6 +67,7 @@ class ClassTable {
 
   HRESULT Revoke(DWORD cookie) {
     ComPtr<IUnknown> revoked;  // released after the lock is left
+    ComPtr<IClassFactory> revokedFactory;
     {
       std::lock_guard guard(lock_);
       const auto found = classOf_.find(cookie);
@@ -72,6 +77,7 @@ class ClassTable {
       for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->cookie == cookie) {
           revoked = std::move(it->classObject);
+          revokedFactory = std::move(it->factory);
           entries.erase(it);
           break;
         }
@@ -85,16 +91,61 @@ class ClassTable {
   // The class object registered last for `clsid` that serves `context`, or null.
   ComPtr<IUnknown> Find(REFCLSID clsid, DWORD context) {
     std::lock_guard guard(lock_);
+    const Registration* found = Serving(clsid, context);
+    return found ? found->classObject : nullptr;
+  }
+
+  // CoGetClassObject for IClassFactory from the registrations, the answer kept
+  // with the registration that gave it. `registered` false (and S_OK): no
+  // registration serves `context`.
+  HRESULT FindFactory(REFCLSID clsid, DWORD context, ComPtr<IClassFactory>* factory,
+                      bool* registered) {
+    ComPtr<IUnknown> classObject;
+    DWORD cookie = 0;
+    {
+      std::lock_guard guard(lock_);
+      const Registration* found = Serving(clsid, context);
+      *registered = found != nullptr;
+      if (!found) return S_OK;
+      if (found->factory) {
+        *factory = found->factory;
+        return S_OK;
+      }
+      classObject = found->classObject;
+      cookie = found->cookie;
+    }
+    // The query runs outside the lock: a class object may create objects as it answers.
+    const HRESULT hr = classObject->QueryInterface(IClassFactory::iid, factory->PutVoid());
+    if (FAILED(hr) || !*factory) return hr;
+    std::lock_guard guard(lock_);
+    if (Registration* still = ByCookie(clsid, cookie)) {
+      if (!still->factory) still->factory = *factory;
+    }
+    return S_OK;
+  }
+
+ private:
+  // The registration that serves `context` for `clsid`, or null; the lock is held.
+  Registration* Serving(REFCLSID clsid, DWORD context) {
     const auto found = byClass_.find(clsid);
     if (found == byClass_.end()) return nullptr;
-    const auto& entries = found->second;
+    auto& entries = found->second;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-      if (Serves(it->context, context)) return it->classObject;
+      if (Serves(it->context, context)) return &*it;
     }
     return nullptr;
   }
 
- private:
+  // The registration of `cookie` while it lasts, or null; the lock is held.
+  Registration* ByCookie(REFCLSID clsid, DWORD cookie) {
+    const auto found = byClass_.find(clsid);
+    if (found == byClass_.end()) return nullptr;
+    for (Registration& entry : found->second) {
+      if (entry.cookie == cookie) return &entry;
+    }
+    return nullptr;
+  }
+
   // Puts a registration on top of its class's stack; a stack made for it goes
   // again when that fails.
   void Push(REFCLSID clsid, Registration registration) {
@@ -208,8 +259,9 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
   if (!object) return E_POINTER;
   *object = nullptr;
   ComPtr<IClassFactory> factory;
-  const HRESULT hr =
-      CoGetClassObject(clsid, context, nullptr, IClassFactory::iid, factory.PutVoid());
+  bool registered = false;
+  HRESULT hr = ClassTable::Instance().FindFactory(clsid, context, &factory, &registered);
+  if (!registered) hr = GetFromInprocServer(clsid, IClassFactory::iid, factory.PutVoid());
   if (FAILED(hr)) return hr;
   return factory->CreateInstance(outer, riid, object);
 }

@@ -6,6 +6,7 @@
 // every other character stay as they are.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,11 @@ std::u16string ToUpper(std::u16string_view text);
 // Negative, zero or positive as `a` sorts before, equal to or after `b`, ignoring case.
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+// Whether `a` and `b` hold the same characters: the view's own comparison
+// walks them one by one, this compares their bytes, for names compared on
+// every element of a load.
+inline bool SameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 }  // namespace com

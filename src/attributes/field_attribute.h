@@ -16,6 +16,7 @@
 #include "framework/bstring.h"
 #include "framework/string_array.h"
 #include "interfaces/features.h"
+#include "interfaces/object_classes.h"
 
 namespace orvo {
 
@@ -43,6 +44,9 @@ class SchematicAttributeField final
  private:
   // The three forms of the row behind the object.
   HRESULT InMemoryValue(IMireloObject* inMemory, IUnknown* object, VARIANT* value);
+  // The class side of `objectClass` when it is the class this attribute
+  // belongs to, which every element of the class reads through; else null.
+  ISchematicObjectClassImpl* OwnImplOf(ISchematicObjectClass* objectClass) const;
   HRESULT FeatureValue(IUnknown* object, VARIANT* value);
   HRESULT StoredDiagramValue(IUnknown* row, VARIANT* value);
   // The attribute's own stored value on a feature of a class filled from its

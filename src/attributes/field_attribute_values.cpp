@@ -1,6 +1,7 @@
 // The field attribute's value: the listed fields of the row behind an
 // in-memory object, a feature or a stored diagram.
 #include "attributes/field_attribute.h"
+#include "classes/schematic_object_class.h"
 #include "dataset/dataset_helpers.h"
 #include "framework/bstring.h"
 #include "framework/variant.h"
@@ -47,6 +48,12 @@ LONG QueryEvaluationModeOf(IUnknown* objectClass) {
   return mode;
 }
 
+template <class I>
+bool Answers(IUnknown* object) {
+  ComPtr<I> answer;
+  return SUCCEEDED(QueryInterfaceAs(object, &answer)) && answer;
+}
+
 ComPtr<ISchematicObject> SchematicObjectOf(IUnknown* object) {
   ComPtr<ISchematicObject> schematic;
   QueryInterfaceAs(object, &schematic);
@@ -68,12 +75,14 @@ HRESULT RowFieldOrPredefined(IUnknown* object, Row* row, IFields* fields, BSTR n
 HRESULT SchematicAttributeField::ComputeValue(IUnknown* object, VARIANT* value) {
   VariantInit(value);
   if (!object) return E_INVALIDARG;
-  ComPtr<IUnknown> self(object);
-  if (ComPtr<IMireloObject> inMemory = self.As<IMireloObject>()) {
+  // Asked of every element a load makes: the object is queried in place,
+  // without a reference of its own around the reads.
+  ComPtr<IMireloObject> inMemory;
+  if (SUCCEEDED(QueryInterfaceAs(object, &inMemory)) && inMemory) {
     return InMemoryValue(inMemory.Get(), object, value);
   }
-  if (self.As<ISchematicFeature>()) return FeatureValue(object, value);
-  if (self.As<IStoredDiagram>()) return StoredDiagramValue(object, value);
+  if (Answers<ISchematicFeature>(object)) return FeatureValue(object, value);
+  if (Answers<IStoredDiagram>(object)) return StoredDiagramValue(object, value);
   return S_OK;
 }
 
@@ -81,7 +90,9 @@ HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown
                                               VARIANT* value) {
   ComPtr<ISchematicObjectClass> objectClass;
   inMemory->get_ObjectClass(objectClass.Put());
-  ComPtr<ISchematicObjectClassImpl> classImpl = objectClass.As<ISchematicObjectClassImpl>();
+  ISchematicObjectClassImpl* classImpl = OwnImplOf(objectClass.Get());
+  ComPtr<ISchematicObjectClassImpl> asked;
+  if (!classImpl && SUCCEEDED(QueryInterfaceAs(objectClass.Get(), &asked))) classImpl = asked.Get();
   if (!classImpl) return E_FAIL;
   const LONG evaluation = EvaluationMode();
   LONG queryEvaluation = 0;
@@ -103,6 +114,12 @@ HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown
         return EvaluatePredefinedName(object, name, read);
       },
       value);
+}
+
+ISchematicObjectClassImpl* SchematicAttributeField::OwnImplOf(ISchematicObjectClass* objectClass) const {
+  SchematicObjectClass* owner = Owner();
+  if (!owner || !objectClass || objectClass != owner->AsObjectClass()) return nullptr;
+  return static_cast<ISchematicObjectClassImpl*>(owner);
 }
 
 HRESULT SchematicAttributeField::FeatureValue(IUnknown* object, VARIANT* value) {

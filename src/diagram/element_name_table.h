@@ -5,7 +5,8 @@
 // order in which it hands out its elements is the map's walk order: by hash
 // modulo 17, then by ascending hash, then by insertion among equal hashes.
 // Names compare exactly (case counts); a null name matches only a null name.
-// The table holds one reference on each element.
+// The table holds one reference on each element. A name's text is kept in its
+// entry's own block (NodeText), so that a lookup misses on one block, not two.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ NullableText NameKey(BSTR name);
 
 class ElementNameTable {
  public:
-  using Map = HashMap<BString, IMireloElement*>;
+  using Map = HashMap<NodeText, IMireloElement*>;
 
   ElementNameTable() = default;
   ~ElementNameTable();

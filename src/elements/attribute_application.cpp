@@ -232,10 +232,6 @@ HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
       FAILED(diagram->get_DefaultNodeClass(nodeClass.Put())) || !nodeClass) {
     return E_FAIL;
   }
-  ULONG loadMode = 0;
-  net_->get_LoadMode(&loadMode);
-  LONG evaluationMode = 0;
-  nodeClass->get_QueryEvaluationMode(&evaluationMode);
   // A null or empty name asks for the link's own end node; a given name is
   // used as it stands.
   BString ownEndName;
@@ -258,6 +254,11 @@ HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
     *node = found.Detach();
     return S_OK;
   }
+  // The modes only tell how a missing node is made.
+  ULONG loadMode = 0;
+  net_->get_LoadMode(&loadMode);
+  LONG evaluationMode = 0;
+  nodeClass->get_QueryEvaluationMode(&evaluationMode);
   ComPtr<IUnknown> result;
   if (evaluationMode == 2 || (evaluationMode == 1 && loadMode != 1)) {
     ComPtr<ISchematicElementClassImpl> maker = nodeClass.As<ISchematicElementClassImpl>();

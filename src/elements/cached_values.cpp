@@ -9,7 +9,7 @@ namespace orvo {
 
 ptrdiff_t CachedValues::Find(std::u16string_view name) const {
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (com::CompareNoCase(entries_[i].name.View(), name) == 0) return static_cast<ptrdiff_t>(i);
+    if (com::EqualsNoCase(entries_[i].name.View(), name)) return static_cast<ptrdiff_t>(i);
   }
   return -1;
 }

@@ -1,6 +1,7 @@
 #include "elements/mirelo_drawing.h"
 
 #include "classes/schematic_element_class.h"
+#include "com/text.h"
 #include "dataset/error_report.h"
 #include "elements/element_columns.h"
 #include "elements/kind_values.h"
@@ -93,9 +94,9 @@ HRESULT MireloDrawing::ApplyAttributeList(ApplyMode mode, double* x, double* y,
     attribute->get_Name(name.Put());
     const std::u16string_view text = name.View();
     HRESULT hr = S_OK;
-    if (text == u"InitialXPosition" || text == u"InitialYPosition") {
-      hr = ApplyPosition(mode, text == u"InitialXPosition", attribute.Get(), context, x, y);
-    } else if (text == u"InitialRotation") {
+    if (com::SameText(text, u"InitialXPosition") || com::SameText(text, u"InitialYPosition")) {
+      hr = ApplyPosition(mode, com::SameText(text, u"InitialXPosition"), attribute.Get(), context, x, y);
+    } else if (com::SameText(text, u"InitialRotation")) {
       double rotation = 0;
       hr = GetAttributeValueAsDouble(attribute.Get(), context, &rotation);
       if (hr == S_OK && rotation != rotation_) {
@@ -182,7 +183,7 @@ HRESULT MireloDrawing::FillFeatureRow(IMireloFeatureImpl* record) {
     BuildPointGeometry(0, 0, shape.Put());
     Geometry() = shape;
   }
-  point_parts::FillPointColumns(record, Geometry().Get(), rotation_, initialPoint_.Get());
+  point_parts::FillPointColumns(record, Geometry().Get(), rotation_, initialPoint_);
   return MireloElement::FillFeatureRow(record);
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "elements/mirelo_element.h"
+#include "elements/initial_point.h"
 #include "host/geometry/interfaces.h"
 #include "interfaces/class_ids.h"
 
@@ -134,7 +135,7 @@ class MireloDrawing final : public MireloElement,
   static HRESULT ReportDrawingDeleted();
 
   double rotation_ = 0;
-  ComPtr<IPoint> initialPoint_;
+  point_parts::InitialPoint initialPoint_;
   SymbolCell* symbols_ = nullptr;
 };
 

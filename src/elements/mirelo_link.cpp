@@ -2,6 +2,7 @@
 
 #include "classes/property_keys.h"
 #include "classes/schematic_element_class.h"
+#include "com/text.h"
 #include "dataset/dataset_helpers.h"
 #include "elements/element_columns.h"
 #include "elements/vertex_text.h"
@@ -153,19 +154,19 @@ HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,
                                        IEnumSchematicAttribute* attributes, IUnknown* context) {
   return WalkAttributes(attributes, true, [&](std::u16string_view text,
                                                ISchematicAttribute* attribute) {
-    if (text == u"OriginNode") {
+    if (com::SameText(text, u"OriginNode")) {
       return ApplyEndNode(mode, Which::kOrigin, attribute, context);
     }
-    if (text == u"ExtremityNode") {
+    if (com::SameText(text, u"ExtremityNode")) {
       return ApplyEndNode(mode, Which::kExtremity, attribute, context);
     }
-    if (text == u"OriginPortNumber") {
+    if (com::SameText(text, u"OriginPortNumber")) {
       return ApplyPort(mode, Which::kOrigin, attribute, context);
     }
-    if (text == u"ExtremityPortNumber") {
+    if (com::SameText(text, u"ExtremityPortNumber")) {
       return ApplyPort(mode, Which::kExtremity, attribute, context);
     }
-    if (text == u"InitialListPoints") {
+    if (com::SameText(text, u"InitialListPoints")) {
       BString read;
       const HRESULT hr = GetAttributeValueAsString(attribute, context, &read);
       if (FAILED(hr) || read.View() == vertexText->View()) return hr;

@@ -1,6 +1,7 @@
 #include "elements/mirelo_node.h"
 
 #include "classes/schematic_element_class.h"
+#include "com/text.h"
 #include "dataset/dataset_helpers.h"
 #include "elements/element_columns.h"
 #include "elements/kind_values.h"
@@ -95,16 +96,16 @@ HRESULT MireloNode::ApplyAttributeList(ApplyMode mode, double* x, double* y,
                                        IUnknown* context) {
   return WalkAttributes(attributes, false, [&](std::u16string_view text,
                                                ISchematicAttribute* attribute) {
-    if (text == u"InitialXPosition" || text == u"InitialYPosition") {
-      return ApplyPosition(mode, text == u"InitialXPosition", attribute, context, x, y, changed);
+    if (com::SameText(text, u"InitialXPosition") || com::SameText(text, u"InitialYPosition")) {
+      return ApplyPosition(mode, com::SameText(text, u"InitialXPosition"), attribute, context, x, y, changed);
     }
-    if (text == u"InitialRotation") {
+    if (com::SameText(text, u"InitialRotation")) {
       return ApplyInitialRotation(mode.notify, attribute, context);
     }
-    if (text == u"RootFlag") {
+    if (com::SameText(text, u"RootFlag")) {
       return ApplyFlag(mode, kRootBit, attribute, context);
     }
-    if (text == u"EndFlag") {
+    if (com::SameText(text, u"EndFlag")) {
       return ApplyFlag(mode, kEndBit, attribute, context);
     }
     return ApplyPlainAttribute(mode.notify, attribute, context);
@@ -191,7 +192,7 @@ HRESULT MireloNode::FillFeatureRow(IMireloFeatureImpl* record) {
     BuildPointGeometry(0, 0, shape.Put());
     Geometry() = shape;
   }
-  point_parts::FillPointColumns(record, Geometry().Get(), Rotation(), initialPoint_.Get());
+  point_parts::FillPointColumns(record, Geometry().Get(), Rotation(), initialPoint_);
   return MireloNodeBase::FillFeatureRow(record);
 }
 
@@ -386,12 +387,17 @@ HRESULT MireloNode::SetPoint(IPoint* point) {
   NotifyPositionChanged();
   ComPtr<IPoint> copy;
   TransformGeometryToPoint(GeometryOf(point).Get(), VARIANT_TRUE, copy.Put());
+  initialPoint_.Reset();
+  if (!copy) return S_OK;
   if (ComPtr<IGeometry> geometry = copy.As<IGeometry>()) {
     ComPtr<ISpatialReference> reference;
     GetSpatialReference(reference.Put());
     if (reference) geometry->Project(reference.Get());
   }
-  initialPoint_ = copy;
+  double x = 0;
+  double y = 0;
+  copy->QueryCoords(&x, &y);
+  initialPoint_.Set(x, y);
   return S_OK;
 }
 

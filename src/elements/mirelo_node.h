@@ -11,6 +11,7 @@
 #pragma once
 
 #include "elements/mirelo_node_base.h"
+#include "elements/initial_point.h"
 #include "host/geometry/interfaces.h"
 
 namespace orvo {
@@ -169,7 +170,7 @@ class MireloNode final : public MireloNodeBase,
   void ForEachIncidentLink(Call call);
 
   ULONG flags_ = 0;
-  ComPtr<IPoint> initialPoint_;
+  point_parts::InitialPoint initialPoint_;
 };
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 // The node on link's attributes: the reference link and the position they
 // give when it is made, loaded from its row or refreshed.
+#include "com/text.h"
 #include "dataset/dataset_helpers.h"
 #include "elements/element_columns.h"
 #include "elements/kind_values.h"
@@ -59,13 +60,13 @@ HRESULT MireloNodeOnLink::ApplyAttributeList(ApplyMode mode, IEnumSchematicAttri
                                              bool* changed, IUnknown* context) {
   return WalkAttributes(
       attributes, false, [&](std::u16string_view text, ISchematicAttribute* attribute) {
-        if (text == u"ReferenceLink") {
+        if (com::SameText(text, u"ReferenceLink")) {
           return ApplyReferenceLink(mode, attribute, changed, context);
         }
         if (text == kRelativeKey || text == kAbsoluteKey) {
           return ApplyPosition(mode, text == kRelativeKey, attribute, changed, context);
         }
-        if (text == u"InitialRotation") {
+        if (com::SameText(text, u"InitialRotation")) {
           return ApplyInitialRotation(mode.notify, attribute, context);
         }
         return ApplyPlainAttribute(mode.notify, attribute, context);

@@ -1,6 +1,7 @@
 #include "elements/mirelo_sub_link.h"
 
 #include "classes/schematic_element_class.h"
+#include "com/text.h"
 #include "dataset/dataset_helpers.h"
 #include "elements/element_columns.h"
 #include "framework/variant.h"
@@ -313,15 +314,15 @@ HRESULT MireloSubLink::ApplyAttributeList(ApplyMode mode, IEnumSchematicAttribut
     attribute->get_Name(name.Put());
     const std::u16string_view text = name.View();
     HRESULT hr = S_OK;
-    if (text == u"ReferenceLink") {
+    if (com::SameText(text, u"ReferenceLink")) {
       hr = ApplyReferenceLink(mode, attribute.Get(), context);
-    } else if (text == u"OriginNode") {
+    } else if (com::SameText(text, u"OriginNode")) {
       hr = ApplyEndNode(mode, Which::kOrigin, attribute.Get(), context);
-    } else if (text == u"ExtremityNode") {
+    } else if (com::SameText(text, u"ExtremityNode")) {
       hr = ApplyEndNode(mode, Which::kExtremity, attribute.Get(), context);
-    } else if (text == u"OriginPortNumber") {
+    } else if (com::SameText(text, u"OriginPortNumber")) {
       hr = ApplyPort(mode, Which::kOrigin, attribute.Get(), context);
-    } else if (text == u"ExtremityPortNumber") {
+    } else if (com::SameText(text, u"ExtremityPortNumber")) {
       hr = ApplyPort(mode, Which::kExtremity, attribute.Get(), context);
     } else if (mode.notify) {
       hr = EvaluateAttribute(attribute.Get(), context);

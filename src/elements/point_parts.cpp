@@ -152,7 +152,7 @@ void PositionInElement(MireloElement& element, IPoint* point, double* x, double*
 
 HRESULT ApplyPositionAttribute(MireloElement& element, bool notify, bool layout, bool isX,
                                ISchematicAttribute* attribute, IUnknown* context, double* x,
-                               double* y, ComPtr<IPoint>* initialPoint) {
+                               double* y, InitialPoint* initialPoint) {
   if (layout && element.Net()) element.Net()->SetLayoutLoaded();
   double value = 0;
   const HRESULT hr = element.GetAttributeValueAsDouble(attribute, context, &value);
@@ -165,10 +165,10 @@ HRESULT ApplyPositionAttribute(MireloElement& element, bool notify, bool layout,
   } else {
     element.AddChangeFlags(changed::kPosition);
   }
-  if (*initialPoint) {
-    isX ? (*initialPoint)->put_X(value) : (*initialPoint)->put_Y(value);
+  if (initialPoint->isSet) {
+    (isX ? initialPoint->x : initialPoint->y) = value;
   } else {
-    *initialPoint = NewPoint(nullptr, *x, *y);
+    initialPoint->Set(*x, *y);
   }
   return S_OK;
 }
@@ -194,30 +194,25 @@ HRESULT StoreFeatureDouble(MireloElement& element, const ComPtr<IMireloFeature>&
 }
 
 HRESULT StoreInitialPosition(MireloElement& element, const ComPtr<IMireloFeature>& held,
-                             ComPtr<IPoint>* initialPoint) {
+                             InitialPoint* initialPoint) {
   element.AddChangeFlags(changed::kPosition);
-  if (!*initialPoint) return S_OK;
+  if (!initialPoint->isSet) return S_OK;
   ComPtr<IMireloFeature> feature = RecordOf(element, held);
   ComPtr<IMireloFeatureImpl> impl = feature.As<IMireloFeatureImpl>();
   if (!impl) return S_OK;
-  double x = 0;
-  double y = 0;
-  (*initialPoint)->QueryCoords(&x, &y);
-  *initialPoint = nullptr;
-  impl->PutRowValue(columns::kInitialX, DoubleValue(x));
-  impl->PutRowValue(columns::kInitialY, DoubleValue(y));
+  const InitialPoint stored = *initialPoint;
+  initialPoint->Reset();
+  impl->PutRowValue(columns::kInitialX, DoubleValue(stored.x));
+  impl->PutRowValue(columns::kInitialY, DoubleValue(stored.y));
   return feature->Store();
 }
 
 void FillPointColumns(IMireloFeatureImpl* record, IGeometry* shape, double rotation,
-                      IPoint* initialPoint) {
+                      const InitialPoint& initialPoint) {
   record->PutRowShape(shape, VARIANT_FALSE);
   record->PutRowValue(columns::kRotation, DoubleValue(rotation));
-  double x = 0;
-  double y = 0;
-  if (initialPoint) initialPoint->QueryCoords(&x, &y);
-  record->PutRowValue(columns::kInitialX, DoubleValue(x));
-  record->PutRowValue(columns::kInitialY, DoubleValue(y));
+  record->PutRowValue(columns::kInitialX, DoubleValue(initialPoint.x));
+  record->PutRowValue(columns::kInitialY, DoubleValue(initialPoint.y));
 }
 
 }  // namespace orvo::point_parts

@@ -7,6 +7,7 @@
 
 #include "com/com_ptr.h"
 #include "elements/element_columns.h"
+#include "elements/initial_point.h"
 #include "elements/kind_values.h"
 #include "elements/mirelo_element.h"
 #include "helpers/element_shapes.h"
@@ -76,7 +77,7 @@ HRESULT InitialPointOf(Kind& kind, IMireloFeature* feature, IPoint** point) {
 // `notify`, else marked with change bit 0x80. No value keeps the position.
 HRESULT ApplyPositionAttribute(MireloElement& element, bool notify, bool layout, bool isX,
                                ISchematicAttribute* attribute, IUnknown* context, double* x,
-                               double* y, ComPtr<IPoint>* initialPoint);
+                               double* y, InitialPoint* initialPoint);
 // One double into a column of the feature record (`held`, else the
 // element's feature) and the record stored; S_OK without a record.
 HRESULT StoreFeatureDouble(MireloElement& element, const ComPtr<IMireloFeature>& held,
@@ -84,7 +85,7 @@ HRESULT StoreFeatureDouble(MireloElement& element, const ComPtr<IMireloFeature>&
 // Change bit 0x80, and the initial point (when there is one) into INITIALX
 // and INITIALY of the feature record, which lets go of it.
 HRESULT StoreInitialPosition(MireloElement& element, const ComPtr<IMireloFeature>& held,
-                             ComPtr<IPoint>* initialPoint);
+                             InitialPoint* initialPoint);
 // ROTATION (change bits 0x10000 or 0x1) and INITIALX/INITIALY (0x80, from
 // `initialPoint(IPoint**)`, 0 without one) of the persistent row.
 template <class InitialPoint>
@@ -105,6 +106,6 @@ void StorePointColumns(IFeature* row, ULONG changeBits, double rotation,
 // The shape, ROTATION and INITIALX/INITIALY (0 without an initial point) of
 // a new feature record.
 void FillPointColumns(IMireloFeatureImpl* record, IGeometry* shape, double rotation,
-                      IPoint* initialPoint);
+                      const InitialPoint& initialPoint);
 
 }  // namespace orvo::point_parts

@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
+
+#include "com/text.h"
 
 namespace orvo {
 
@@ -27,6 +30,26 @@ using EntryMap = std::unordered_map<std::u16string_view, std::unique_ptr<SharedN
 struct NameTable {
   std::mutex* lock;
   EntryMap* entries = nullptr;
+  // The entries last handed out: a load keeps the same few names on every
+  // element, one after the other, so most handles are made without a lookup.
+  SharedName::Entry* recent[4] = {};
+  size_t nextRecent = 0;
+
+  SharedName::Entry* Recent(std::u16string_view text) const {
+    for (SharedName::Entry* entry : recent) {
+      if (entry && com::SameText(entry->text, text)) return entry;
+    }
+    return nullptr;
+  }
+  void Remember(SharedName::Entry* entry) {
+    recent[nextRecent] = entry;
+    nextRecent = (nextRecent + 1) % std::size(recent);
+  }
+  void Forget(const SharedName::Entry* entry) {
+    for (SharedName::Entry*& kept : recent) {
+      if (kept == entry) kept = nullptr;
+    }
+  }
 };
 
 NameTable& Names() {
@@ -40,6 +63,10 @@ NameTable& Names() {
 SharedName SharedName::Of(std::u16string_view text) {
   NameTable& names = Names();
   std::lock_guard<std::mutex> guard(*names.lock);
+  if (Entry* recent = names.Recent(text)) {
+    ++recent->holders;
+    return SharedName(recent);
+  }
   if (!names.entries) names.entries = new EntryMap;
   auto found = names.entries->find(text);
   if (found == names.entries->end()) {
@@ -48,8 +75,10 @@ SharedName SharedName::Of(std::u16string_view text) {
     const std::u16string_view key = entry->text;
     found = names.entries->emplace(key, std::move(entry)).first;
   }
-  ++found->second->holders;
-  return SharedName(found->second.get());
+  Entry* entry = found->second.get();
+  names.Remember(entry);
+  ++entry->holders;
+  return SharedName(entry);
 }
 
 SharedName::SharedName(const SharedName& other) : entry_(other.entry_) {
@@ -85,6 +114,7 @@ void SharedName::Release() noexcept {
   std::lock_guard<std::mutex> guard(*names.lock);
   // Erased through its position: the key is a view of the text the erase frees.
   if (--entry_->holders == 0) {
+    names.Forget(entry_);
     names.entries->erase(names.entries->find(entry_->text));
     if (names.entries->empty()) {
       delete names.entries;

@@ -68,11 +68,14 @@ HRESULT ParseVertexText(std::u16string_view text, std::vector<double>* xy) {
 HRESULT BuildLinkPolyline(std::u16string_view text, ISpatialReference* reference,
                           IGeometry** polyline) {
   *polyline = nullptr;
+  // A link without vertices, as most are, is its two ends at the origin until
+  // they are placed: no list of points is made for it.
+  static constexpr double kBareEnds[4] = {0, 0, 0, 0};
   std::vector<double> points;
   HRESULT hr = com::Guarded([&] {
     std::vector<double> vertices;
     const HRESULT parsed = ParseVertexText(text, &vertices);
-    if (FAILED(parsed)) return parsed;
+    if (FAILED(parsed) || vertices.empty()) return parsed;
     const size_t count = vertices.size() / 2;
     points.reserve(2 * (count + 2));
     const double firstX = count ? vertices[0] : 0, firstY = count ? vertices[1] : 0;
@@ -91,7 +94,8 @@ HRESULT BuildLinkPolyline(std::u16string_view text, ISpatialReference* reference
   ComPtr<IPointCollection> collection = made.As<IPointCollection>();
   if (!collection) return E_FAIL;
   made->putref_SpatialReference(reference);
-  hr = collection->SetPoints(static_cast<LONG>(points.size() / 2), points.data());
+  hr = points.empty() ? collection->SetPoints(2, kBareEnds)
+                      : collection->SetPoints(static_cast<LONG>(points.size() / 2), points.data());
   if (FAILED(hr)) return E_FAIL;
   *polyline = made.Detach();
   return S_OK;

@@ -98,15 +98,22 @@ HRESULT MireloFeatureClass::ForEachBoundRecord(Visit visit) {
   if (!IsCreated() || IsDeleted()) return E_FAIL;
   // A record whose row cannot be made ends the walk, as it ends a search of
   // every row; the records visited before keep what the visit gave them.
-  ForEachRecord([&](inmemory::Record& record) {
-    ComPtr<IMireloElementImpl> element;
-    ComPtr<IMireloFeature> feature;
-    if (!record.Binding() || FAILED(QueryInterfaceAs(ElementOfBinding(record.Binding()), &element)) ||
-        !element || FAILED(QueryInterfaceAs(record.RowObject(), &feature)) || !feature) {
-      return;
-    }
-    visit(element.Get(), feature.Get());
-  });
+  ForEachRecord(
+      [&](inmemory::Record& record) {
+        ComPtr<IMireloElementImpl> element;
+        ComPtr<IMireloFeature> feature;
+        if (!record.Binding() ||
+            FAILED(QueryInterfaceAs(ElementOfBinding(record.Binding()), &element)) || !element ||
+            FAILED(QueryInterfaceAs(record.RowObject(), &feature)) || !feature) {
+          return;
+        }
+        visit(element.Get(), feature.Get());
+      },
+      [](const inmemory::Record& ahead) {
+        // The elements are in the order of their names' hashes, far apart.
+        __builtin_prefetch(ElementOfBinding(ahead.Binding()));
+        __builtin_prefetch(ahead.RowObject());
+      });
   return S_OK;
 }
 

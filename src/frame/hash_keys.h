@@ -5,7 +5,10 @@
 //   ViewOf(const Key&)   the view of a stored key
 //   Hash(View)           the key's 32-bit hash, stored in its node
 //   Equal(const Key&, View)
-//   Make(View)           the key a new node stores
+//   Make(View)           the key a new node stores, or else
+//   TrailingUnits(View), MakeIn(View, char16_t* room)
+//                        the units of text the key keeps after its node, and the
+//                        key that keeps them in `room` (see NodeText)
 //   IsKey(View)          whether the view may be stored as a key at all
 //
 // A text key is its whole text, compared unit by unit, and holds no zero unit:
@@ -14,6 +17,7 @@
 // name what cannot be told apart from its first part. Such a key is refused.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,6 +72,45 @@ struct BStringKeyTraits {
   static BString Make(View key) { return key.IsNull() ? BString() : BString(key.View()); }
 };
 
+// A BString-like key whose text the map keeps in its node's own block, after
+// the node (the traits' MakeIn), so that a lookup reaches the text without a
+// block of its own to miss on, and an insertion makes one allocation, not two.
+// It views memory the map owns: valid while its node is in the map.
+class NodeText {
+ public:
+  NodeText() = default;
+  NodeText(const char16_t* text, size_t length) : text_(text), length_(length) {}
+
+  bool IsNull() const { return text_ == nullptr; }
+  std::u16string_view View() const { return {text_ ? text_ : u"", length_}; }
+  operator NullableText() const { return text_ ? NullableText(View()) : NullableText(); }
+
+ private:
+  const char16_t* text_ = nullptr;  // null: the null key
+  size_t length_ = 0;
+};
+
+// Keys as BStringKeyTraits has them (null apart from empty, compared exactly),
+// kept as NodeText. A map of these traits allocates each node with
+// TrailingUnits(key) units after it and has MakeIn write the key there.
+struct NodeTextKeyTraits {
+  using View = NullableText;
+  static bool IsKey(View key) { return BStringKeyTraits::IsKey(key); }
+  static View ViewOf(const NodeText& key) { return key; }
+  static uint32_t Hash(View key) { return BStringKeyTraits::Hash(key); }
+  static bool Equal(const NodeText& stored, View key) {
+    if (stored.IsNull() || key.IsNull()) return stored.IsNull() && key.IsNull();
+    return stored.View() == key.View();
+  }
+  static size_t TrailingUnits(View key) { return key.View().size(); }
+  static NodeText MakeIn(View key, char16_t* room) {
+    if (key.IsNull()) return NodeText();
+    const std::u16string_view text = key.View();
+    std::copy(text.begin(), text.end(), room);
+    return NodeText(room, text.size());
+  }
+};
+
 // Integer keys hash as themselves.
 struct IntegerKeyTraits {
   using View = uint32_t;
@@ -111,5 +154,7 @@ template <>
 struct DefaultKeyTraits<uint32_t> : IntegerKeyTraits {};
 template <>
 struct DefaultKeyTraits<void*> : PointerKeyTraits {};
+template <>
+struct DefaultKeyTraits<NodeText> : NodeTextKeyTraits {};
 
 }  // namespace orvo

@@ -254,6 +254,52 @@ class HashMap {
     return a.node->tie < b.node->tie;
   }
 
+  // Sorts entries into walk order. A large run is sorted by rank with a stable
+  // radix sort, eleven bits a pass (a pass whose digit is the same everywhere is
+  // skipped), then each run of equal ranks by tie, since such runs are rare and
+  // short; a comparison sort of a long run costs many times as much. Without
+  // memory for the radix sort's buffer, or for a short run, a comparison sort.
+  static void SortEntries(Entry* first, Entry* last) noexcept {
+    constexpr size_t kRadixFrom = 1024;
+    constexpr unsigned kDigitBits = 11;
+    constexpr size_t kDigits = size_t{1} << kDigitBits;
+    const auto count = static_cast<size_t>(last - first);
+    auto* buffer = count < kRadixFrom ? nullptr : static_cast<Entry*>(HeapBlock(count * sizeof(Entry)));
+    if (!buffer) {
+      std::sort(first, last, Before);
+      return;
+    }
+    uint64_t bits = 0;
+    for (const Entry* entry = first; entry != last; ++entry)
+      bits |= entry->rank;
+    Entry* from = first;
+    Entry* to = buffer;
+    for (unsigned shift = 0; shift < 64 && (bits >> shift) != 0; shift += kDigitBits) {
+      const auto digit = [shift](const Entry& entry) {
+        return static_cast<size_t>(entry.rank >> shift) & (kDigits - 1);
+      };
+      size_t starts[kDigits] = {};
+      for (size_t i = 0; i < count; ++i)
+        ++starts[digit(from[i])];
+      if (starts[digit(from[0])] == count) continue;
+      size_t sum = 0;
+      for (size_t& start : starts)
+        sum += std::exchange(start, sum);
+      for (size_t i = 0; i < count; ++i)
+        to[starts[digit(from[i])]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + count, first);
+    FreeHeapBlock(buffer);
+    for (Entry* run = first; run != last;) {
+      Entry* end = run + 1;
+      while (end != last && end->rank == run->rank)
+        ++end;
+      if (end - run > 1) std::sort(run, end, Before);
+      run = end;
+    }
+  }
+
   // The first node at or after position `pos`, or {-1, null}.
   Iterator At(size_t pos) const {
     for (; pos < order_.size(); ++pos) {
@@ -270,10 +316,27 @@ class HashMap {
     const uint32_t hash = Traits::Hash(key);
     bool hashSeen = false;
     if (Node* found = keys_.Find(key, hash, &hashSeen)) return found;
-    Node* node = new Node(Traits::Make(key), value, hash);
+    Node* node = NewNode(key, value, hash);
     Link(node, hashSeen);
     *linked = true;
     return node;
+  }
+
+  // A node of the key, in one block with the text of a key kept after its node.
+  // Raises std::bad_alloc.
+  static Node* NewNode(View key, const Value& value, uint32_t hash) {
+    if constexpr (requires { Traits::MakeIn(key, static_cast<char16_t*>(nullptr)); }) {
+      void* block = Node::operator new(sizeof(Node) + Traits::TrailingUnits(key) * sizeof(char16_t));
+      auto* room = reinterpret_cast<char16_t*>(static_cast<char*>(block) + sizeof(Node));
+      try {
+        return ::new (block) Node(Traits::MakeIn(key, room), value, hash);
+      } catch (...) {
+        Node::operator delete(block);
+        throw;
+      }
+    } else {
+      return new Node(Traits::Make(key), value, hash);
+    }
   }
 
   // Links a new node whose key is absent (`hashSeen`: another key of its hash
@@ -360,7 +423,7 @@ class HashMap {
     const auto begin = order_.begin();
     const auto middle = begin + static_cast<std::ptrdiff_t>(sortedKept);
     if (middle != order_.end()) {
-      std::sort(middle, order_.end(), Before);
+      SortEntries(&*middle, &*middle + (order_.end() - middle));
       const auto firstMoved = std::upper_bound(begin, middle, *middle, Before);
       moved = std::min(moved, static_cast<size_t>(firstMoved - begin));
       std::inplace_merge(begin, middle, order_.end(), Before);

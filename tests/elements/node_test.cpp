@@ -64,6 +64,30 @@ TEST_F(NodeTest, WithoutPositionAttributesStandsAtTheOriginWithoutAnInitialPoint
             (std::vector<std::string>{"shape", "17=R8 0", "15=R8 0", "16=R8 0", "3=BSTR N1"}));
 }
 
+// The point set last is the initial position the record takes, over the one
+// the position attributes gave; a later position attribute moves only its own
+// coordinate of it.
+TEST_F(NodeTest, ItsRecordTakesTheInitialPositionSetLast) {
+  ComPtr<IMireloElement> node = MakeWith(
+      stations_, u"N1",
+      AttributeList({MakeValueAttribute(u"InitialXPosition", Variant(2.5)),
+                     MakeValueAttribute(u"InitialYPosition", Variant(-4.0))})
+          .Get());
+  ASSERT_EQ(node.As<IMireloFeatureNodeGeometry>()->SetPoint(NewPoint(7, 8).Get()), S_OK);
+  Held<RecordingFeature> feature = MakeRecordingFeature();
+  ASSERT_EQ(node.As<IMireloElementImpl>()->FillFeatureRow(feature.Get()), S_OK);
+  EXPECT_EQ(feature->journal, (std::vector<std::string>{"shape", "17=R8 0", "15=R8 7",
+                                                        "16=R8 8", "3=BSTR N1"}));
+  ASSERT_EQ(node.As<IMireloElementImpl>()->ApplyAttribute(
+                AttributeList({MakeValueAttribute(u"InitialYPosition", Variant(1.5))}).Get(),
+                nullptr),
+            S_OK);
+  Held<RecordingFeature> again = MakeRecordingFeature();
+  ASSERT_EQ(node.As<IMireloElementImpl>()->FillFeatureRow(again.Get()), S_OK);
+  EXPECT_EQ(again->journal, (std::vector<std::string>{"shape", "17=R8 0", "15=R8 7",
+                                                      "16=R8 1.5", "3=BSTR N1"}));
+}
+
 TEST_F(NodeTest, FlagsAreSetOnlyByExactlyVariantTrueAndAnnouncedThroughTheFeatureSide) {
   ComPtr<IMireloElement> node = Node(u"N1");
   ComPtr<IMireloNodeImpl> quiet = node.As<IMireloNodeImpl>();

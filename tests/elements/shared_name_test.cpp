@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orvo {
 namespace {
@@ -34,6 +35,23 @@ TEST(SharedName, CopiesAndMovesKeepTheTextUntilTheLastHolderGoes) {
   moved = SharedName::Of(u"ExtremityNode");
   EXPECT_EQ(SharedName::Of(u"OriginNode").View(), u"OriginNode");
   EXPECT_EQ(moved.View(), u"ExtremityNode");
+}
+
+// The names taken last are found again without a lookup, more of them than
+// are kept in mind included; one whose last holder went is made anew, and is
+// never handed out from memory (under the sanitizer, a use after free).
+TEST(SharedName, NamesTakenAgainShareTheirCopyAndNamesLetGoOfAreMadeAnew) {
+  std::vector<SharedName> held;
+  for (const char16_t* text : {u"A", u"B", u"C", u"D", u"E", u"A", u"E", u"B"}) {
+    held.push_back(SharedName::Of(text));
+  }
+  EXPECT_EQ(held[5].View().data(), held[0].View().data());
+  EXPECT_EQ(held[6].View().data(), held[4].View().data());
+  EXPECT_EQ(held[7].View().data(), held[1].View().data());
+  { const SharedName gone = SharedName::Of(u"Gone"); }
+  held.clear();
+  EXPECT_EQ(SharedName::Of(u"Gone").View(), u"Gone");
+  EXPECT_EQ(SharedName::Of(u"A").View(), u"A");
 }
 
 }  // namespace

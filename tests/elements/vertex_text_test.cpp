@@ -111,8 +111,16 @@ TEST(LinkPolylineTest, EndsCopyTheFirstAndLastVertexAndWithoutVerticesStandAtThe
   EXPECT_EQ(std::vector<double>({x, y}), std::vector<double>({3, 4}));
   for (const char16_t* empty : {u"0;", u"", u"no separator"}) {
     ASSERT_EQ(BuildLinkPolyline(empty, nullptr, polyline.Put()), S_OK);
-    polyline.As<IPointCollection>()->get_PointCount(&count);
-    EXPECT_EQ(count, 2);
+    points = polyline.As<IPointCollection>();
+    points->get_PointCount(&count);
+    ASSERT_EQ(count, 2);
+    for (LONG index : {0, 1}) {
+      ComPtr<IPoint> end;
+      points->get_Point(index, end.Put());
+      x = y = 1;
+      end->QueryCoords(&x, &y);
+      EXPECT_EQ(std::vector<double>({x, y}), std::vector<double>({0, 0}));
+    }
   }
   EXPECT_EQ(BuildLinkPolyline(u"-4;1;2;", nullptr, polyline.Put()), E_FAIL);
   EXPECT_FALSE(polyline);

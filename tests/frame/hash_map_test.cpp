@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "com/heap.h"
@@ -106,6 +107,23 @@ TEST(HashMapTest, KeepsTheLinkingOrderAtEverySize) {
       ASSERT_EQ(map.Lookup(key, &found), 1);
       EXPECT_EQ(found, value);
     }
+  }
+}
+
+// Thousands of keys linked between two walks, over the whole range of hashes
+// and with runs of equal hashes among them, take the places the linking rule
+// gives them, on a first walk and on one that merges them with keys in order.
+TEST(HashMapTest, LongRunsOfNewKeysTakeTheirPlaceInTheWalk) {
+  std::mt19937 random(11);
+  SharedHashMap map;
+  ChainModel model;
+  for (const int added : {5000, 3000, 1500}) {
+    for (int step = 0; step < added; ++step) {
+      const uint32_t key = static_cast<uint32_t>(random()) & ~uint32_t{3};
+      for (uint32_t sharing = 0; sharing <= static_cast<uint32_t>(step % 3); ++sharing)
+        ASSERT_EQ(map.Insert(key + sharing, step), model.Insert(key + sharing, step));
+    }
+    ASSERT_EQ(Walk(map), model.Walk());
   }
 }
 
@@ -248,6 +266,42 @@ TEST(HashMapTest, NullBStringKeyIsItsOwnEntry) {
   EXPECT_EQ(value, &b);
   EXPECT_EQ(map.Remove(BString()), 1);
   EXPECT_EQ(map.Lookup(nullptr, &value), 0);
+}
+
+// Keys whose text lives in their node's block behave as BString keys do: the
+// same walk order, null apart from empty, refused zeros, found again after
+// removals and over the key index's growth.
+TEST(HashMapTest, KeysKeptWithTheirNodesActAsBStringKeys) {
+  HashMap<BString, int> plain;
+  HashMap<NodeText, int> kept;
+  std::vector<BString> keys = {BString(), BString(u""), BString(u"a")};
+  for (int i = 0; i < 300; ++i)
+    keys.push_back(BString(std::u16string(u"S") + std::u16string(i % 7 + 1, u'0' + i % 10)));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const int value = static_cast<int>(i);
+    ASSERT_EQ(kept.Insert(keys[i], value), plain.Insert(keys[i], value)) << i;
+  }
+  for (size_t i = 3; i < keys.size(); i += 5)
+    ASSERT_EQ(kept.Remove(keys[i]), plain.Remove(keys[i])) << i;
+  const auto walk = [](const auto& map) {
+    std::vector<std::pair<std::u16string, int>> seen;
+    for (auto it = map.First(); it.node;) {
+      std::remove_cvref_t<decltype(it.node->key)> key;
+      int value = 0;
+      map.Next(it, &key, &value);
+      seen.push_back({key.IsNull() ? u"<null>" : std::u16string(key.View()), value});
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk(kept), walk(plain));
+  for (const BString& key : keys) {
+    int inPlain = -1, inKept = -1;
+    EXPECT_EQ(kept.Lookup(key, &inKept), plain.Lookup(key, &inPlain));
+    EXPECT_EQ(inKept, inPlain);
+  }
+  const BString zeroName(std::u16string_view(u"a\0b", 3));
+  EXPECT_EQ(kept.TryInsert(zeroName, 1), E_INVALIDARG);
+  EXPECT_EQ(kept.Count(), plain.Count());
 }
 
 // A text key holding a zero unit is refused by every way in, in both text

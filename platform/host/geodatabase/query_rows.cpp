@@ -8,6 +8,27 @@
 #include "host/geodatabase/cell.h"
 
 namespace host::geodatabase {
+namespace {
+
+// The value of a text stored in a field of text, taken straight from the
+// statement: the BSTR that ReadCell and CellToVariant make of it, without the
+// cell's copy between them. False for any other column, which goes through a
+// cell.
+bool ReadStoredText(const Statement& statement, int column, const FieldDefinition& field,
+                    VARIANT* value, HRESULT* hr) {
+  if (field.any_value || (field.type != kFieldString && field.type != kFieldGUID) ||
+      statement.ColumnType(column) != SQLITE_TEXT) {
+    return false;
+  }
+  const std::u16string_view text = statement.ColumnText(column);
+  value->vt = VT_EMPTY;
+  value->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  if (value->bstrVal) value->vt = VT_BSTR;
+  *hr = value->bstrVal ? S_OK : E_OUTOFMEMORY;
+  return true;
+}
+
+}  // namespace
 
 HRESULT ReadRows(Statement& statement, const RowLayout& layout,
                  const std::function<HRESULT(VARIANT* values)>& take) {
@@ -27,7 +48,9 @@ HRESULT ReadRows(Statement& statement, const RowLayout& layout,
     hr = statement.Step(&row);
     if (FAILED(hr) || !row) break;
     for (size_t i = 0; SUCCEEDED(hr) && i < columns; ++i) {
-      ReadCell(statement, static_cast<int>(i), &cell);
+      const auto column = static_cast<int>(i);
+      if (ReadStoredText(statement, column, layout.fields[i], &values[i], &hr)) continue;
+      ReadCell(statement, column, &cell);
       hr = CellToVariant(layout.fields[i], cell, &values[i]);
     }
     if (SUCCEEDED(hr)) hr = take(values.data());

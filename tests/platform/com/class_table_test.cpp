@@ -18,6 +18,7 @@
 #include "com/stream.h"
 #include "com/text.h"
 #include "platform/com/fixtures/inproc_server.h"
+#include "support/tracked_unknown.h"
 #include "variant_test_support.h"
 
 namespace {
@@ -129,6 +130,40 @@ TEST_F(ClassTable, RevokingAShadowedRegistrationKeepsTheLatest) {
   EXPECT_EQ(CreatedTag(kTestClsid), 2);
   EXPECT_EQ(CoRevokeClassObject(second), S_OK);
   EXPECT_EQ(CreatedTag(kTestClsid), -1);
+}
+
+// Creation keeps the class factory it asked a registration for; the revocation
+// still lets go of every reference the table took, and a class object that is
+// no factory is asked again, and refuses again, at every creation.
+TEST_F(ClassTable, RevokingLetsGoOfTheClassObjectCreationsWentThrough) {
+  ComPtr<TaggedFactory> factory;
+  ASSERT_EQ(com::MakeObject(&factory, 3), S_OK);
+  const auto count = [&] {
+    factory->AddRef();
+    return factory->Release();
+  };
+  DWORD cookie = 0;
+  ASSERT_EQ(CoRegisterClassObject(kTestClsid, static_cast<IClassFactory*>(factory.Get()),
+                                  CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+            S_OK);
+  EXPECT_EQ(CreatedTag(kTestClsid), 3);
+  EXPECT_EQ(CreatedTag(kTestClsid), 3);
+  EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+  EXPECT_EQ(count(), 1u) << "only the test's own reference is left";
+  EXPECT_EQ(CreatedTag(kTestClsid), -1);
+
+  orvo::testing::TrackedUnknown notAFactory;
+  ASSERT_EQ(CoRegisterClassObject(kTestClsid, &notAFactory, CLSCTX_INPROC_SERVER,
+                                  REGCLS_MULTIPLEUSE, &cookie),
+            S_OK);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ComPtr<IUnknown> made;
+    EXPECT_EQ(CoCreateInstance(kTestClsid, nullptr, CLSCTX_ALL, IUnknown::iid, made.PutVoid()),
+              E_NOINTERFACE);
+    EXPECT_FALSE(made);
+  }
+  EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+  EXPECT_EQ(notAFactory.Refs(), 1u);
 }
 
 TEST_F(ClassTable, EveryContextIsServedInProcess) {

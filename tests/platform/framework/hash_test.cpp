@@ -17,7 +17,8 @@ TEST(HashProcTest, GivesTheDocumentedValues) {
       {u"", 0x811C9DC5u},           {u"a", 0x2B24D044u},
       {u"A", 0x6AD58324u},          {u"Schematics.mdl", 0x1A4F10F2u},
       {u"SCH_Object", 0x457F994Fu}, {u"\u00e9t\u00e9", 0x3A3C17B9u},
-      {u"Node-1", 0x6B6FBDB1u},
+      {u"Node-1", 0x6B6FBDB1u},     {u"\u4e2d\u6587", 0x494CCA8Eu},
+      {u"S\u0100-\uffff7", 0x63E0B2D5u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(com::Utf16ToUtf8(c.text));

@@ -75,6 +75,37 @@ TEST_F(QueryDoorTest, HandsEachRowOverInTheFieldsValueForms) {
             E_POINTER);
 }
 
+// A text field hands over each stored form of its value as a cell would: a
+// text, an empty text (a BSTR, never null) and a NULL stay apart, and a text of
+// the query's own (no field behind it) keeps its form.
+TEST_F(QueryDoorTest, TextsOfATextFieldKeepTheirForms) {
+  ComPtr<ITable> notes = MakeTable(workspace_.Get(), u"N",
+                                   MakeFields({{u"ID", kFieldOID, false},
+                                               {u"NOTE", kFieldString, true}}));
+  for (const Variant& note : {Variant(u"a"), Variant(u"b"), Variant(u""), Variant()})
+    Insert(notes.Get(), {{1, note}});
+  ASSERT_EQ(Read(u"SELECT NOTE, 'x' AS Y FROM N ORDER BY ID"), S_OK)
+      << com::Utf16ToUtf8(LastErrorDescription());
+  ASSERT_EQ(sink_->rows.size(), 4u);
+  struct Expected {
+    VARTYPE type;
+    std::u16string text;
+  };
+  const Expected names[] = {{VT_BSTR, u"a"}, {VT_BSTR, u"b"}, {VT_BSTR, u""}, {VT_NULL, u""}};
+  for (size_t row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    const VARIANT& name = sink_->rows[row][0].Get();
+    ASSERT_EQ(name.vt, names[row].type);
+    if (name.vt == VT_BSTR) {
+      ASSERT_NE(name.bstrVal, nullptr);
+      EXPECT_EQ(ToText(name.bstrVal), names[row].text);
+    }
+    const VARIANT& own = sink_->rows[row][1].Get();
+    ASSERT_EQ(own.vt, VT_BSTR);
+    EXPECT_EQ(ToText(own.bstrVal), u"x");
+  }
+}
+
 TEST_F(QueryDoorTest, ASinkThatFailsEndsTheReadAndLeavesNoStatementOpen) {
   sink_->failAt = 1;
   EXPECT_EQ(Read(u"SELECT NAME FROM T ORDER BY ID"), E_ABORT);
