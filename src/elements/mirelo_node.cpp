@@ -180,9 +180,7 @@ HRESULT MireloNode::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL va
 
 void MireloNode::PrefetchRecordParts(int step) const {
   if (step == 0) return PrefetchBytes(this, sizeof(MireloNode));
-  if (step != 1) return;
   MireloNodeBase::PrefetchRecordParts(step);
-  PrefetchAround(initialPoint_.Get());
 }
 
 HRESULT MireloNode::FillFeatureRow(IMireloFeatureImpl* record) {
