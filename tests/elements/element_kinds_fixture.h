@@ -64,6 +64,39 @@ class ElementKindsTest : public DiagramTest {
               expected);
     return element;
   }
+  // Nodes "From" at (0, 0) and "To" at (100, 0) and the link `name` between
+  // them, in a read-only diagram that places its elements in a reference of
+  // its own, `grid`.
+  struct GridLink {
+    ComPtr<ISpatialReference> grid;
+    ComPtr<IMireloElement> from, to, link;
+  };
+  GridLink LinkInGrid(const char16_t* name) {
+    GridLink made;
+    made.grid = Shifted(u"grid", 0);
+    storedD1_->readOnly = VARIANT_TRUE;
+    storedD1_->spatialReference = made.grid;
+    EXPECT_EQ(net_->Load(3), S_OK);
+    made.from = Node(u"From");
+    made.to = Node(u"To");
+    MoveTo(made.from.Get(), 0, 0);
+    MoveTo(made.to.Get(), 100, 0);
+    made.link = Link(name);
+    Connect(made.link.Get(), made.from.Get(), made.to.Get());
+    EXPECT_EQ(net_->FlushChanges(nullptr), S_OK);
+    return made;
+  }
+  // The link's polyline kept in a reference of its own, `dx` to the left of the grid.
+  static ComPtr<ISpatialReference> ShiftLinkShape(IMireloElement* link, double dx) {
+    ComPtr<ISpatialReference> shifted = Shifted(u"shifted", dx);
+    ComPtr<IGeometry> own;
+    EXPECT_EQ(ComPtr<IMireloElement>(link).As<IMireloElementImpl>()->get_Geometry(nullptr,
+                                                                                own.Put()),
+              S_OK);
+    EXPECT_EQ(own->putref_SpatialReference(shifted.Get()), S_OK);
+    return shifted;
+  }
+
   // A new element made with attributes, as a load makes it (its result in `result`).
   ComPtr<IMireloElement> MakeWith(SchematicElementClass* elementClass, std::u16string_view name,
                                   IEnumSchematicAttribute* attributes, HRESULT* result = nullptr) {

@@ -155,26 +155,14 @@ std::pair<std::pair<double, double>, bool> OwnShapeOf(IMireloElement* node,
 
 TEST_F(LinkTest, ItsEndsAreItsNodesPointsInItsOwnReferenceAndDrawingThemLeavesTheNodesAsTheyWere) {
   using Points = std::vector<std::pair<double, double>>;
-  // A read-only diagram places its elements in its own reference.
-  ComPtr<ISpatialReference> grid = Shifted(u"grid", 0);
-  storedD1_->readOnly = VARIANT_TRUE;
-  storedD1_->spatialReference = grid;
-  ASSERT_EQ(net_->Load(3), S_OK);
-  ComPtr<IMireloElement> from = Node(u"From");
-  ComPtr<IMireloElement> to = Node(u"To");
-  MoveTo(from.Get(), 0, 0);
-  MoveTo(to.Get(), 100, 0);
-  ComPtr<IMireloElement> link = Link(u"L1");
-  Connect(link.Get(), from.Get(), to.Get());
-  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
-  EXPECT_EQ(PointsOf(link.Get()), (Points{{0, 0}, {100, 0}}));
-  // The link's polyline kept in a reference of its own, 100 to the left of the grid.
-  ComPtr<IGeometry> own;
-  ASSERT_EQ(link.As<IMireloElementImpl>()->get_Geometry(nullptr, own.Put()), S_OK);
-  ASSERT_EQ(own->putref_SpatialReference(Shifted(u"shifted", 100).Get()), S_OK);
-  EXPECT_EQ(PointsOf(link.Get()), (Points{{-100, 0}, {0, 0}}));
-  EXPECT_EQ(OwnShapeOf(from.Get(), grid.Get()), std::make_pair(std::make_pair(0.0, 0.0), true));
-  EXPECT_EQ(OwnShapeOf(to.Get(), grid.Get()), std::make_pair(std::make_pair(100.0, 0.0), true));
+  const GridLink made = LinkInGrid(u"L1");
+  EXPECT_EQ(PointsOf(made.link.Get()), (Points{{0, 0}, {100, 0}}));
+  ShiftLinkShape(made.link.Get(), 100);
+  EXPECT_EQ(PointsOf(made.link.Get()), (Points{{-100, 0}, {0, 0}}));
+  EXPECT_EQ(OwnShapeOf(made.from.Get(), made.grid.Get()),
+            std::make_pair(std::make_pair(0.0, 0.0), true));
+  EXPECT_EQ(OwnShapeOf(made.to.Get(), made.grid.Get()),
+            std::make_pair(std::make_pair(100.0, 0.0), true));
 }
 
 TEST_F(LinkTest, ALinkWithoutVerticesReadsNoVertexAndWithoutEndNodesItsFirstVertex) {

@@ -241,23 +241,9 @@ TEST_F(NodeOnLinkTest, ThePointFollowsTheLinkAndTheLinksOwnGeometryStaysUntouche
 }
 
 TEST_F(NodeOnLinkTest, ThePointIsFoundInTheNodesReferenceAndTheLinkKeepsItsOwn) {
-  // A read-only diagram places its elements in its own reference.
-  ComPtr<ISpatialReference> grid = Shifted(u"grid", 0);
-  storedD1_->readOnly = VARIANT_TRUE;
-  storedD1_->spatialReference = grid;
-  ASSERT_EQ(net_->Load(3), S_OK);
-  ComPtr<IMireloElement> from = Node(u"From");
-  ComPtr<IMireloElement> to = Node(u"To");
-  MoveTo(from.Get(), 0, 0);
-  MoveTo(to.Get(), 100, 0);
-  ComPtr<IMireloElement> link = Link(u"Shifted");
-  Connect(link.Get(), from.Get(), to.Get());
-  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
-  // The link's polyline kept in a reference of its own, 100 to the left of the grid.
-  ComPtr<ISpatialReference> shifted = Shifted(u"shifted", 100);
+  const ComPtr<IMireloElement> link = LinkInGrid(u"Shifted").link;
+  ComPtr<ISpatialReference> shifted = ShiftLinkShape(link.Get(), 100);
   ComPtr<IGeometry> own;
-  ASSERT_EQ(link.As<IMireloElementImpl>()->get_Geometry(nullptr, own.Put()), S_OK);
-  ASSERT_EQ(own->putref_SpatialReference(shifted.Get()), S_OK);
 
   ComPtr<IMireloElement> node = OnLink(u"P", link.Get(), 0.25);
   EXPECT_EQ(PointOf(node.Get()), std::make_pair(25.0, 0.0));
