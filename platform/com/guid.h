@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "com/types.h"
 
@@ -22,7 +24,16 @@ struct GUID {
   uint8_t Data4[8];
 
   friend constexpr bool operator==(const GUID& a, const GUID& b) {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+    // Most comparisons (interface queries along a list) fail on the first field.
+    if (a.Data1 != b.Data1) return false;
+    if (!std::is_constant_evaluated()) {
+      // The other twelve bytes at once (a GUID has no padding).
+      const auto* left = reinterpret_cast<const unsigned char*>(&a);
+      const auto* right = reinterpret_cast<const unsigned char*>(&b);
+      return std::memcmp(left + sizeof(a.Data1), right + sizeof(b.Data1),
+                         sizeof(GUID) - sizeof(a.Data1)) == 0;
+    }
+    if (a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
     for (int i = 0; i < 8; ++i) {
       if (a.Data4[i] != b.Data4[i]) return false;
     }
@@ -39,6 +50,7 @@ struct GUID {
     return false;
   }
 };
+static_assert(sizeof(GUID) == 16, "a GUID is compared and hashed as its sixteen bytes");
 
 using IID = GUID;
 using CLSID = GUID;
@@ -118,9 +130,8 @@ bool GuidFromString(std::u16string_view text, GUID& out);
 struct GuidHash {
   size_t operator()(const GUID& g) const noexcept {
     uint64_t lo = 0, hi = 0;
-    lo = (static_cast<uint64_t>(g.Data1) << 32) | (static_cast<uint64_t>(g.Data2) << 16) | g.Data3;
-    for (int i = 0; i < 8; ++i)
-      hi = (hi << 8) | g.Data4[i];
+    std::memcpy(&lo, &g, sizeof lo);
+    std::memcpy(&hi, reinterpret_cast<const unsigned char*>(&g) + sizeof lo, sizeof hi);
     return std::hash<uint64_t>()(lo ^ (hi * 0x9E3779B97F4A7C15ull));
   }
 };

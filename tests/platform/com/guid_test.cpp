@@ -67,6 +67,22 @@ TEST(GuidText, RefusesMalformedTextAndLeavesTheOutput) {
   }
 }
 
+// Equality looks at every one of the sixteen bytes, at run time as at compile
+// time: a GUID that differs from the sample in any single byte is another one.
+TEST(GuidEquality, EveryByteCounts) {
+  static_assert(kSample == "{0002e005-0000-0000-c000-000000000046}"_guid);
+  static_assert(!(kSample == "{0002E005-0000-0000-C000-000000000047}"_guid));
+  const GUID same = kSample;
+  EXPECT_TRUE(same == kSample);
+  for (size_t byte = 0; byte < sizeof(GUID); ++byte) {
+    SCOPED_TRACE(byte);
+    GUID other = kSample;
+    reinterpret_cast<unsigned char*>(&other)[byte] ^= 0x10;
+    EXPECT_FALSE(other == kSample);
+    EXPECT_FALSE(kSample == other);
+  }
+}
+
 TEST(GuidOrder, IsFieldWiseAndHashesEqualGuidsAlike) {
   constexpr GUID a = "{00000001-0000-0000-0000-000000000000}"_guid;
   constexpr GUID b = "{00000000-0001-0000-0000-000000000000}"_guid;
