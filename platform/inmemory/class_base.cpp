@@ -139,7 +139,8 @@ HRESULT InMemoryClassBase::AdoptLayout(std::vector<FieldDefinition> fields, int 
   layout->version = layouts_.size() + 1;
   HRESULT hr = host::geodatabase::MakeFields(layout->fields, &layout->field_set);
   layout->defaults.resize(layout->fields.size());
-  for (const FieldDefinition& field : layout->fields) layout->number_forms.push_back(NumberForm(field));
+  for (const FieldDefinition& field : layout->fields)
+    layout->number_forms.push_back(NumberForm(field));
   for (size_t i = 0; SUCCEEDED(hr) && i < layout->fields.size(); ++i) {
     if (static_cast<int>(i) == oidIndex || static_cast<int>(i) == bindingIndex) {
       layout->defaults[i].Put()->vt = VT_NULL;

@@ -311,11 +311,25 @@ class InMemoryClassBase : public IGeoDataset,
   // order with its row made, as a search of every row gives them (records
   // linked meanwhile come too): `visit(Record&)`. A record whose row cannot be
   // made ends the walk with that failure. The walk holds each record while it
-  // is visited, so a visit may delete it.
-  template <class Visit>
-  HRESULT ForEachRecord(Visit&& visit) {
+  // is visited, so a visit may delete it. `prepare(const Record&)` sees each
+  // record a few places before its visit (records the walk skips or has not
+  // reached yet aside), so that what the visit will touch can be fetched
+  // ahead: the records of a large class are far apart in memory.
+  template <class Visit, class Prepare>
+  HRESULT ForEachRecord(Visit&& visit, Prepare&& prepare) {
+    // The record itself is fetched twice as far ahead, for `prepare` to read.
+    constexpr int kRecordsAhead = 8;
     RecordList::Walk walk(records_);
+    RecordList::Walk ahead(records_);
+    RecordList::Lookahead farAhead(records_);
+    for (int i = 0; i < 2 * kRecordsAhead; ++i) {
+      if (const Record* next = farAhead.Next()) __builtin_prefetch(next);
+      if (i < kRecordsAhead) continue;
+      if (const Record* next = ahead.Next()) prepare(*next);
+    }
     while (Record* record = walk.Next()) {
+      if (const Record* next = farAhead.Next()) __builtin_prefetch(next);
+      if (const Record* next = ahead.Next()) prepare(*next);
       const HRESULT hr = EnsureRow(*record);
       if (FAILED(hr)) return hr;
       const ComPtr<Record> held(record);

@@ -66,6 +66,27 @@ class RecordList {
     const orvo::SkipListNode* node_;
   };
 
+  // Steps through the records linked, deleted ones too, without reading
+  // them: a look ahead of a walk, to fetch records before the walk reads
+  // them. Only while a walk is open, which keeps the list from compaction.
+  class Lookahead {
+   public:
+    explicit Lookahead(const RecordList& list) : list_(*list.list_), node_(list_.Header()) {}
+
+    // The next record, or null at the end.
+    const Record* Next() {
+      if (!node_ || (node_ = list_.Next(node_)) == list_.Header()) {
+        node_ = nullptr;
+        return nullptr;
+      }
+      return static_cast<const Record*>(orvo::SkipList::Record(node_));
+    }
+
+   private:
+    const orvo::SkipList& list_;
+    const orvo::SkipListNode* node_;
+  };
+
  private:
   static int CompareOids(const void* record, const void* other, orvo::SkipListCompareContext*);
   static std::unique_ptr<orvo::SkipList> NewList();

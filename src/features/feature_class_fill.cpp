@@ -16,6 +16,7 @@
 #include "features/mirelo_feature_class.h"
 #include "features/record_binding.h"
 #include "features/record_writer.h"
+#include "frame/prefetch.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
 #include "helpers/schema.h"
@@ -98,15 +99,22 @@ HRESULT MireloFeatureClass::ForEachBoundRecord(Visit visit) {
   if (!IsCreated() || IsDeleted()) return E_FAIL;
   // A record whose row cannot be made ends the walk, as it ends a search of
   // every row; the records visited before keep what the visit gave them.
-  ForEachRecord([&](inmemory::Record& record) {
-    ComPtr<IMireloElementImpl> element;
-    ComPtr<IMireloFeature> feature;
-    if (!record.Binding() || FAILED(QueryInterfaceAs(ElementOfBinding(record.Binding()), &element)) ||
-        !element || FAILED(QueryInterfaceAs(record.RowObject(), &feature)) || !feature) {
-      return;
-    }
-    visit(element.Get(), feature.Get());
-  });
+  ForEachRecord(
+      [&](inmemory::Record& record) {
+        ComPtr<IMireloElementImpl> element;
+        ComPtr<IMireloFeature> feature;
+        if (!record.Binding() ||
+            FAILED(QueryInterfaceAs(ElementOfBinding(record.Binding()), &element)) || !element ||
+            FAILED(QueryInterfaceAs(record.RowObject(), &feature)) || !feature) {
+          return;
+        }
+        visit(element.Get(), feature.Get());
+      },
+      [](const inmemory::Record& ahead) {
+        // The elements are in the order of their names' hashes, far apart.
+        PrefetchAround(ElementOfBinding(ahead.Binding()));
+        PrefetchAround(ahead.RowObject());
+      });
   return S_OK;
 }
 

@@ -3,6 +3,7 @@
 // hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 
@@ -472,7 +473,8 @@ TEST_F(RowTest, RecordsOfScatteredObjectIdsAreFoundAndListedInOrder) {
     again->SetOid(id);
     EXPECT_EQ(Class().LinkRecord(*again), GDB_E_CONSTRAINT);
   }
-  for (LONG id : ids) EXPECT_TRUE(Row(id)) << id;
+  for (LONG id : ids)
+    EXPECT_TRUE(Row(id)) << id;
   for (LONG missing : {4, 4'999, 8'999'999, INT32_MAX}) {
     ComPtr<IRow> row;
     EXPECT_EQ(table_->GetRow(missing, row.Put()), GDB_E_ROW_NOT_FOUND) << missing;
@@ -484,6 +486,45 @@ TEST_F(RowTest, RecordsOfScatteredObjectIdsAreFoundAndListedInOrder) {
   EXPECT_EQ(table_->GetRow(2, gone.Put()), GDB_E_ROW_NOT_FOUND);
   EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1, 3, 5'000, 70'000, INT32_MAX - 1}));
   EXPECT_EQ(Insert(u"last", 1), INT32_MAX);
+}
+
+// A walk of every record goes as a search of all rows does, however far its
+// look ahead runs: object-ID order, each row made, a record deleted on the
+// way left out, one linked on the way taken in, the record visited held.
+TEST_F(RowTest, AWalkOfTheRecordsGoesAsASearchOfAllRows) {
+  for (int i = 0; i < 40; ++i)
+    Insert(u"row", i);
+  for (LONG oid : {5, 6, 30})
+    ASSERT_EQ(Row(oid)->Delete(), S_OK);
+  ComPtr<inmemory::Record> rowless;
+  ASSERT_EQ(Class().CreateRecord(&rowless), S_OK);
+  rowless->SetOid(45);
+  ASSERT_EQ(Class().LinkRecord(*rowless), S_OK);
+  ASSERT_EQ(rowless->RowObject(), nullptr);
+
+  std::vector<LONG> visited;
+  std::vector<LONG> prepared;
+  ASSERT_EQ(Class().ForEachRecord(
+                [&](inmemory::Record& record) {
+                  visited.push_back(record.Oid());
+                  EXPECT_TRUE(record.Row()) << record.Oid();
+                  if (record.Oid() == 3) {
+                    EXPECT_EQ(Row(20)->Delete(), S_OK);
+                    EXPECT_EQ(Row(3)->Delete(), S_OK);
+                    EXPECT_EQ(Insert(u"late", 1), 46);
+                  }
+                },
+                [&](const inmemory::Record& record) { prepared.push_back(record.Oid()); }),
+            S_OK);
+
+  std::vector<LONG> expected;
+  for (LONG oid = 1; oid <= 46; ++oid) {
+    if (oid == 5 || oid == 6 || oid == 20 || oid == 30 || (oid > 40 && oid < 45)) continue;
+    expected.push_back(oid);
+  }
+  EXPECT_EQ(visited, expected);
+  EXPECT_TRUE(std::is_sorted(prepared.begin(), prepared.end()));
+  EXPECT_EQ(Searched(nullptr).size(), expected.size() - 1) << "3 is gone";
 }
 
 TEST_F(RowTest, RecordsAddedDirectlyTakeTheirObjectIdFromTheValues) {

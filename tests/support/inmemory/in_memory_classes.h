@@ -46,6 +46,7 @@ class TestClass final : public com::Object<TestClass, IFeatureClassExtension>,
   using InMemoryClassBase::CreateFieldValues;
   using InMemoryClassBase::CreateOwnRowBuffer;
   using InMemoryClassBase::CreateRecord;
+  using InMemoryClassBase::ForEachRecord;
   using InMemoryClassBase::GetRecordBinding;
   using InMemoryClassBase::HighestOid;
   using InMemoryClassBase::InsertOwnRecord;
