@@ -55,6 +55,7 @@ HRESULT MireloElement::InternalQueryInterface(REFIID riid, void** out) {
 
 void MireloElement::PrefetchRecordParts(int step) const {
   if (step == 0) return PrefetchBytes(this, sizeof(MireloElement));
+  if (step != 1) return;
   if (name_.Get()) PrefetchAround(name_.Get());
   PrefetchAround(geometry_.Get());
 }

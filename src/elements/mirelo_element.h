@@ -120,7 +120,8 @@ class MireloElement : public Unknown,
   virtual MireloNode* AsPointNode() { return nullptr; }
   // Asks memory for what the fill of the element's record reads, some
   // elements before its turn: step 0 the element's own bytes, step 1 what
-  // they point to (read once step 0 has brought them). Reads nothing else.
+  // they point to (read once step 0 has brought them), step 2 what those
+  // point to in turn. Reads nothing else.
   virtual void PrefetchRecordParts(int step) const;
   // The name as the element holds it, lent to the fill and to links' rows
   // (whose puts copy it); null for a removed element, whose get_Name fails.

@@ -437,9 +437,15 @@ HRESULT MireloLinkBase::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOO
 
 void MireloLinkBase::PrefetchRecordParts(int step) const {
   MireloElement::PrefetchRecordParts(step);
-  if (step == 0) return;
-  PrefetchAround(origin_.node.Get());
-  PrefetchAround(extremity_.node.Get());
+  if (step == 1) {
+    PrefetchAround(origin_.node.Get());
+    PrefetchAround(extremity_.node.Get());
+  } else if (step == 2) {
+    // The end nodes' points and names, which the shape and the end columns read.
+    for (const End* end : {&origin_, &extremity_}) {
+      if (const MireloNode* node = LibraryNodeOf(end->node.Get())) node->PrefetchRecordParts(1);
+    }
+  }
 }
 
 HRESULT MireloLinkBase::FillFeatureRow(IMireloFeatureImpl* record) {

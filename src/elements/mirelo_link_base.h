@@ -63,7 +63,7 @@ class MireloLinkBase : public MireloElement,
   // IMireloElementImpl: the end columns, then the element's.
   HRESULT StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL valuesOnly) override;
   HRESULT FillFeatureRow(IMireloFeatureImpl* record) override;
-  // Step 1 also asks for the end nodes.
+  // Step 1 also asks for the end nodes, step 2 for their points and names.
   void PrefetchRecordParts(int step) const override;
   // The end nodes' names into the initial properties ("From", "To"; empty
   // for an end without a node); change bit 0x20.

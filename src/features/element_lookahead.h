@@ -30,12 +30,10 @@ class ElementLookahead {
     front.own = nullptr;
     head_ = (head_ + 1) % kAhead;
     --count_;
-    // The element now halfway along has its own bytes at hand: what they point to is next.
-    if (count_ >= kAhead / 2) {
-      if (const MireloElement* half = ring_[(head_ + kAhead / 2 - 1) % kAhead].own) {
-        half->PrefetchRecordParts(1);
-      }
-    }
+    // The element now halfway along has its own bytes at hand, so what they
+    // point to is next; a quarter along, what that points to.
+    PrefetchAt(kAhead / 2, 1);
+    PrefetchAt(kAhead / 4, 2);
     return true;
   }
 
@@ -45,6 +43,14 @@ class ElementLookahead {
     ComPtr<IMireloElement> element;
     const MireloElement* own = nullptr;
   };
+
+  // Step `step` of the element `distance` turns ahead, if there is one.
+  void PrefetchAt(size_t distance, int step) const {
+    if (count_ < distance) return;
+    if (const MireloElement* ahead = ring_[(head_ + distance - 1) % kAhead].own) {
+      ahead->PrefetchRecordParts(step);
+    }
+  }
 
   void Fetch() {
     ComPtr<IMireloElement> next;
