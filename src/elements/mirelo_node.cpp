@@ -180,6 +180,7 @@ HRESULT MireloNode::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL va
 
 void MireloNode::PrefetchRecordParts(int step) const {
   if (step == 0) return PrefetchBytes(this, sizeof(MireloNode));
+  // The initial point is kept in the node's own bytes, which step 0 asks for.
   MireloNodeBase::PrefetchRecordParts(step);
 }
 

@@ -16,6 +16,7 @@
 #include "features/mirelo_feature_class.h"
 #include "features/record_binding.h"
 #include "features/record_writer.h"
+#include "frame/prefetch.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
 #include "helpers/schema.h"
@@ -111,8 +112,8 @@ HRESULT MireloFeatureClass::ForEachBoundRecord(Visit visit) {
       },
       [](const inmemory::Record& ahead) {
         // The elements are in the order of their names' hashes, far apart.
-        __builtin_prefetch(ElementOfBinding(ahead.Binding()));
-        __builtin_prefetch(ahead.RowObject());
+        PrefetchAround(ElementOfBinding(ahead.Binding()));
+        PrefetchAround(ahead.RowObject());
       });
   return S_OK;
 }
