@@ -488,6 +488,31 @@ TEST_F(RowTest, RecordsOfScatteredObjectIdsAreFoundAndListedInOrder) {
   EXPECT_EQ(Insert(u"last", 1), INT32_MAX);
 }
 
+// A record linked with an object ID far past the others is kept aside; once
+// records of nearer IDs have reached past it, it is still found there, still
+// refuses a twin and is still deleted, and its ID is free again afterwards.
+TEST_F(RowTest, ARecordKeptAsideIsFoundOnceTheNearerIdsReachPastIt) {
+  const auto linked = [&](LONG id) {
+    ComPtr<inmemory::Record> record;
+    EXPECT_EQ(Class().CreateRecord(&record), S_OK);
+    record->SetOid(id);
+    return Class().LinkRecord(*record);
+  };
+  // 6'000 comes first, far from any; the others each lie within reach.
+  for (LONG id : {6'000, 1, 4'097, 6'001})
+    ASSERT_EQ(linked(id), S_OK) << id;
+  EXPECT_TRUE(Row(6'000));
+  EXPECT_EQ(linked(6'000), GDB_E_CONSTRAINT);
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1, 4'097, 6'000, 6'001}));
+  ASSERT_EQ(Row(6'000)->Delete(), S_OK);
+  ComPtr<IRow> gone;
+  EXPECT_EQ(table_->GetRow(6'000, gone.Put()), GDB_E_ROW_NOT_FOUND);
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1, 4'097, 6'001}));
+  ASSERT_EQ(linked(6'000), S_OK);
+  EXPECT_TRUE(Row(6'000));
+  EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1, 4'097, 6'000, 6'001}));
+}
+
 // A walk of every record goes as a search of all rows does, however far its
 // look ahead runs: object-ID order, each row made, a record deleted on the
 // way left out, one linked on the way taken in, the record visited held.
