@@ -36,6 +36,42 @@ TEST_F(SchemaTest, AnAddedFieldComesToEveryRecordWithItsDefault) {
   EXPECT_EQ(ValueOf(Row(later).Get(), 6).Get().lVal, 3);
 }
 
+// A new row starts from the class's defaults, whether they are all numbers
+// or one of them is a text: each field without one is null, up to the last.
+TEST_F(SchemaTest, ANewRowHoldsEachFieldsDefaultOrNull) {
+  struct Case {
+    const char* what;
+    const char16_t* name;
+    FieldType type;
+    Variant fallback;
+  };
+  const Case kCases[] = {
+      {"a number", u"Numbers", kFieldInteger, Variant(LONG{3})},
+      {"a text", u"Texts", kFieldString, Variant(u"none")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    table_ = MakeClass(c.name);
+    ASSERT_EQ(table_->AddField(FieldNamed(u"NOTE", kFieldString).Get()), S_OK);
+    ASSERT_EQ(table_->AddField(FieldNamed(u"LEVEL", c.type, c.fallback).Get()), S_OK);
+    ASSERT_EQ(table_->AddField(FieldNamed(u"LAST", kFieldDouble).Get()), S_OK);
+    for (int made = 0; made < 2; ++made) {
+      ComPtr<IRow> row;
+      ASSERT_EQ(table_->CreateRow(row.Put()), S_OK);
+      for (LONG index :
+           {LONG{kName}, LONG{kCount}, LONG{kFlag}, LONG{kBlob}, LONG{kShape}, LONG{6}, LONG{8}})
+        EXPECT_EQ(ValueOf(row.Get(), index).Type(), VT_NULL) << index;
+      const Variant level = ValueOf(row.Get(), 7);
+      ASSERT_EQ(level.Type(), c.fallback.Type());
+      if (c.type == kFieldString) {
+        EXPECT_EQ(level.Get().bstrVal, std::u16string_view(u"none"));
+      } else {
+        EXPECT_EQ(level.Get().lVal, 3);
+      }
+    }
+  }
+}
+
 TEST_F(SchemaTest, ADeletedFieldLeavesEveryRecordAndTheFieldsAfterItMove) {
   const LONG oid = Insert(u"a", 5, 1, 1);
   ComPtr<IRow> row = Row(oid);

@@ -141,9 +141,9 @@ TEST_F(OuterRowTest, ARowClassThatCannotBeMadeOrTakesNoRecordFailsTheRowOperatio
     EXPECT_EQ(cursor->NextRow(row.Put()), c.expected);
     // A walk of the records ends at the record whose row cannot be made.
     int visits = 0;
-    EXPECT_EQ(Class().ForEachRecord([&](inmemory::Record&) { ++visits; },
-                                    [](const inmemory::Record&) {}),
-              c.expected);
+    EXPECT_EQ(
+        Class().ForEachRecord([&](inmemory::Record&) { ++visits; }, [](const inmemory::Record&) {}),
+        c.expected);
     EXPECT_EQ(visits, 0);
     ASSERT_EQ(As<IDataset>(table_.Get())->Delete(), S_OK);
   }
