@@ -102,4 +102,23 @@ TEST(CaseRule, ComparesWithoutCase) {
   }
 }
 
+TEST(SameText, AsksForEveryCharacterAndTheLength) {
+  struct Case {
+    std::u16string_view a;
+    std::u16string_view b;
+    bool same;
+  };
+  const Case cases[] = {
+      {u"X", u"X", true},          {u"", u"", true},
+      {u"Name", u"name", false},   {u"Origin", u"OriginNode", false},
+      {u"OriginNode", u"Origin", false}, {u"", u"X", false},
+      {u"ExtremityNode", u"ExtremityNodf", false},
+      {std::u16string_view(u"a\0b", 3), std::u16string_view(u"a\0c", 3), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(com::SameText(c.a, c.b), c.same)
+        << com::Utf16ToUtf8(c.a) << " / " << com::Utf16ToUtf8(c.b);
+  }
+}
+
 }  // namespace
