@@ -88,6 +88,29 @@ TEST_F(NodeTest, ItsRecordTakesTheInitialPositionSetLast) {
                                                       "16=R8 1.5", "3=BSTR N1"}));
 }
 
+// The commit of a position writes the initial point into the node's record
+// and lets go of it; a node without a record keeps it for the record it gets.
+TEST_F(NodeTest, ThePositionCommitMovesTheInitialPointIntoTheRecordOrKeepsItWithoutOne) {
+  ComPtr<IMireloElement> node = Node(u"N1");
+  ASSERT_EQ(node.As<IMireloFeatureNodeGeometry>()->SetPoint(NewPoint(7, 8).Get()), S_OK);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  Held<RecordingFeature> filled = MakeRecordingFeature();
+  ASSERT_EQ(node.As<IMireloElementImpl>()->FillFeatureRow(filled.Get()), S_OK);
+  EXPECT_EQ(filled->journal, (std::vector<std::string>{"shape", "17=R8 0", "15=R8 7",
+                                                       "16=R8 8", "3=BSTR N1"}));
+
+  Held<RecordingFeature> record = MakeRecordingFeature();
+  ASSERT_EQ(node.As<IMireloElementImpl>()->putref_Feature(record.Get()), S_OK);
+  ASSERT_EQ(node.As<IMireloFeatureNodeGeometry>()->SetPoint(NewPoint(-1, 2).Get()), S_OK);
+  record->journal.clear();
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  EXPECT_EQ(record->journal, (std::vector<std::string>{"15=R8 -1", "16=R8 2", "store"}));
+  Held<RecordingFeature> after = MakeRecordingFeature();
+  ASSERT_EQ(node.As<IMireloElementImpl>()->FillFeatureRow(after.Get()), S_OK);
+  EXPECT_EQ(after->journal, (std::vector<std::string>{"shape", "17=R8 0", "15=R8 0",
+                                                      "16=R8 0", "3=BSTR N1"}));
+}
+
 TEST_F(NodeTest, FlagsAreSetOnlyByExactlyVariantTrueAndAnnouncedThroughTheFeatureSide) {
   ComPtr<IMireloElement> node = Node(u"N1");
   ComPtr<IMireloNodeImpl> quiet = node.As<IMireloNodeImpl>();
