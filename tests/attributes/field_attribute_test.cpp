@@ -155,6 +155,41 @@ class FeatureDouble final : public Unknown,
   RowScript* script_;
 };
 
+// A feature of a diagram's feature class: a feature that also answers as the
+// in-memory object behind it.
+class DiagramFeatureDouble final : public Unknown,
+                                   public StubOf<DiagramFeatureDouble, IMireloFeature>,
+                                   public StubOf<DiagramFeatureDouble, IMireloObject>,
+                                   public StubOf<DiagramFeatureDouble, ISchematicObject> {
+ public:
+  DiagramFeatureDouble(ComPtr<ISchematicElementClass> elementClass, RowScript* script)
+      : elementClass_(std::move(elementClass)), script_(script) {}
+  const OLECHAR* GetClassName() override { return u"DiagramFeatureDouble"; }
+  HRESULT get_Fields(IFields** fields) override { return RowFields().CopyTo(fields); }
+  HRESULT get_Value(LONG index, VARIANT* value) override {
+    return ReadByIndex(script_, index, value);
+  }
+  HRESULT get_Name(BSTR* name) override { return BString(u"F1").CopyTo(name); }
+  HRESULT get_ElementClass(ISchematicElementClass** elementClass) override {
+    return elementClass_.CopyTo(elementClass);
+  }
+  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
+    return elementClass_.As<ISchematicObjectClass>().CopyTo(objectClass);
+  }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IMireloFeature, IMireloObject, ISchematicObject>(this, riid, out)) {
+      return S_OK;
+    }
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+
+ private:
+  ComPtr<ISchematicElementClass> elementClass_;
+  RowScript* script_;
+};
+
 class StoredRowDouble final : public Unknown,
                               public StubOf<StoredRowDouble, IStoredDiagram>,
                               public StubOf<StoredRowDouble, ISchematicObject> {
@@ -361,6 +396,20 @@ TEST_F(FieldAttributeTest, InMemoryObjectRefusals) {
   QvCreateInstance(CLSID_PropertySet, &other, CLSCTX_INPROC_SERVER);
   EXPECT_EQ(ValueOf(other.Get(), &value), S_OK);
   EXPECT_EQ(value.Type(), VT_EMPTY);
+}
+
+// An object that answers both as an in-memory object and as a feature, as a
+// diagram's features do, is read as the in-memory object: through its class,
+// not from the feature's row or the attribute's stored value.
+TEST_F(FieldAttributeTest, AFeatureThatIsAlsoAnInMemoryObjectIsReadAsTheObject) {
+  SetNames({u"A"});
+  SetModes(1, 1);
+  ComPtr<IMireloFeature> feature = Make<DiagramFeatureDouble, IMireloFeature>(
+      NewRowClass<ISchematicElementClass>(1, &script_), &script_);
+  Variant value;
+  EXPECT_EQ(ValueOf(feature.Get(), &value), S_OK);
+  EXPECT_EQ(Described(value), "I4 12");
+  EXPECT_EQ(script_.reads, std::vector<std::string>{"field A"});
 }
 
 TEST_F(FieldAttributeTest, FeatureReadsItsRowOrTheAttributesStoredValue) {
