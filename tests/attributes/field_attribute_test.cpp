@@ -128,11 +128,15 @@ class StoredElementDouble final : public Unknown,
 
 class FeatureDouble final : public Unknown,
                             public StubOf<FeatureDouble, IMireloFeature>,
+                            public StubOf<FeatureDouble, IMireloObject>,
                             public StubOf<FeatureDouble, ISchematicObject> {
  public:
   FeatureDouble(ComPtr<ISchematicElementClass> elementClass, RowScript* script)
       : elementClass_(std::move(elementClass)), script_(script) {}
   ComPtr<IStoredElement> stored;
+  // Whether it also answers as the in-memory object behind it, as a feature
+  // of a diagram's feature class does.
+  bool inMemory = false;
   const OLECHAR* GetClassName() override { return u"FeatureDouble"; }
   HRESULT get_Fields(IFields** fields) override { return RowFields().CopyTo(fields); }
   HRESULT get_Value(LONG index, VARIANT* value) override {
@@ -143,45 +147,14 @@ class FeatureDouble final : public Unknown,
     return elementClass_.CopyTo(elementClass);
   }
   HRESULT get_SchematicElement(IStoredElement** element) override { return stored.CopyTo(element); }
-
- protected:
-  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
-    if (FindInterface<IMireloFeature, ISchematicObject>(this, riid, out)) return S_OK;
-    return Unknown::InternalQueryInterface(riid, out);
-  }
-
- private:
-  ComPtr<ISchematicElementClass> elementClass_;
-  RowScript* script_;
-};
-
-// A feature of a diagram's feature class: a feature that also answers as the
-// in-memory object behind it.
-class DiagramFeatureDouble final : public Unknown,
-                                   public StubOf<DiagramFeatureDouble, IMireloFeature>,
-                                   public StubOf<DiagramFeatureDouble, IMireloObject>,
-                                   public StubOf<DiagramFeatureDouble, ISchematicObject> {
- public:
-  DiagramFeatureDouble(ComPtr<ISchematicElementClass> elementClass, RowScript* script)
-      : elementClass_(std::move(elementClass)), script_(script) {}
-  const OLECHAR* GetClassName() override { return u"DiagramFeatureDouble"; }
-  HRESULT get_Fields(IFields** fields) override { return RowFields().CopyTo(fields); }
-  HRESULT get_Value(LONG index, VARIANT* value) override {
-    return ReadByIndex(script_, index, value);
-  }
-  HRESULT get_Name(BSTR* name) override { return BString(u"F1").CopyTo(name); }
-  HRESULT get_ElementClass(ISchematicElementClass** elementClass) override {
-    return elementClass_.CopyTo(elementClass);
-  }
   HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
     return elementClass_.As<ISchematicObjectClass>().CopyTo(objectClass);
   }
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override {
-    if (FindInterface<IMireloFeature, IMireloObject, ISchematicObject>(this, riid, out)) {
-      return S_OK;
-    }
+    if (FindInterface<IMireloFeature, ISchematicObject>(this, riid, out)) return S_OK;
+    if (inMemory && FindInterface<IMireloObject>(this, riid, out)) return S_OK;
     return Unknown::InternalQueryInterface(riid, out);
   }
 
@@ -404,8 +377,10 @@ TEST_F(FieldAttributeTest, InMemoryObjectRefusals) {
 TEST_F(FieldAttributeTest, AFeatureThatIsAlsoAnInMemoryObjectIsReadAsTheObject) {
   SetNames({u"A"});
   SetModes(1, 1);
-  ComPtr<IMireloFeature> feature = Make<DiagramFeatureDouble, IMireloFeature>(
-      NewRowClass<ISchematicElementClass>(1, &script_), &script_);
+  auto* both = new FeatureDouble(NewRowClass<ISchematicElementClass>(1, &script_), &script_);
+  both->inMemory = true;
+  ComPtr<IMireloFeature> feature;
+  feature.Attach(static_cast<IMireloFeature*>(both));
   Variant value;
   EXPECT_EQ(ValueOf(feature.Get(), &value), S_OK);
   EXPECT_EQ(Described(value), "I4 12");
