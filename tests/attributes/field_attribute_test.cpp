@@ -128,11 +128,15 @@ class StoredElementDouble final : public Unknown,
 
 class FeatureDouble final : public Unknown,
                             public StubOf<FeatureDouble, IMireloFeature>,
+                            public StubOf<FeatureDouble, IMireloObject>,
                             public StubOf<FeatureDouble, ISchematicObject> {
  public:
   FeatureDouble(ComPtr<ISchematicElementClass> elementClass, RowScript* script)
       : elementClass_(std::move(elementClass)), script_(script) {}
   ComPtr<IStoredElement> stored;
+  // Whether it also answers as the in-memory object behind it, as a feature
+  // of a diagram's feature class does.
+  bool inMemory = false;
   const OLECHAR* GetClassName() override { return u"FeatureDouble"; }
   HRESULT get_Fields(IFields** fields) override { return RowFields().CopyTo(fields); }
   HRESULT get_Value(LONG index, VARIANT* value) override {
@@ -143,10 +147,14 @@ class FeatureDouble final : public Unknown,
     return elementClass_.CopyTo(elementClass);
   }
   HRESULT get_SchematicElement(IStoredElement** element) override { return stored.CopyTo(element); }
+  HRESULT get_ObjectClass(ISchematicObjectClass** objectClass) override {
+    return elementClass_.As<ISchematicObjectClass>().CopyTo(objectClass);
+  }
 
  protected:
   HRESULT InternalQueryInterface(REFIID riid, void** out) override {
     if (FindInterface<IMireloFeature, ISchematicObject>(this, riid, out)) return S_OK;
+    if (inMemory && FindInterface<IMireloObject>(this, riid, out)) return S_OK;
     return Unknown::InternalQueryInterface(riid, out);
   }
 
@@ -361,6 +369,22 @@ TEST_F(FieldAttributeTest, InMemoryObjectRefusals) {
   QvCreateInstance(CLSID_PropertySet, &other, CLSCTX_INPROC_SERVER);
   EXPECT_EQ(ValueOf(other.Get(), &value), S_OK);
   EXPECT_EQ(value.Type(), VT_EMPTY);
+}
+
+// An object that answers both as an in-memory object and as a feature, as a
+// diagram's features do, is read as the in-memory object: through its class,
+// not from the feature's row or the attribute's stored value.
+TEST_F(FieldAttributeTest, AFeatureThatIsAlsoAnInMemoryObjectIsReadAsTheObject) {
+  SetNames({u"A"});
+  SetModes(1, 1);
+  auto* both = new FeatureDouble(NewRowClass<ISchematicElementClass>(1, &script_), &script_);
+  both->inMemory = true;
+  ComPtr<IMireloFeature> feature;
+  feature.Attach(static_cast<IMireloFeature*>(both));
+  Variant value;
+  EXPECT_EQ(ValueOf(feature.Get(), &value), S_OK);
+  EXPECT_EQ(Described(value), "I4 12");
+  EXPECT_EQ(script_.reads, std::vector<std::string>{"field A"});
 }
 
 TEST_F(FieldAttributeTest, FeatureReadsItsRowOrTheAttributesStoredValue) {

@@ -88,6 +88,46 @@ TEST_F(NodeTest, ItsRecordTakesTheInitialPositionSetLast) {
                                                       "16=R8 1.5", "3=BSTR N1"}));
 }
 
+// A point set in another reference is the initial position in the node's own;
+// the caller's point is copied, never moved.
+TEST_F(NodeTest, ASetPointIsTakenInTheNodesReferenceAndTheCallersPointStays) {
+  storedD1_->readOnly = VARIANT_TRUE;
+  storedD1_->spatialReference = Shifted(u"grid", 0);
+  ASSERT_EQ(net_->Load(3), S_OK);
+  ComPtr<IMireloElement> node = Node(u"N1");
+  ComPtr<IPoint> point = NewPoint(7, 8);
+  ASSERT_EQ(point.As<IGeometry>()->putref_SpatialReference(Shifted(u"east", 5).Get()), S_OK);
+  ASSERT_EQ(node.As<IMireloFeatureNodeGeometry>()->SetPoint(point.Get()), S_OK);
+  EXPECT_EQ(CoordsOf(point.Get()), std::make_pair(7.0, 8.0));
+  Held<RecordingFeature> feature = MakeRecordingFeature();
+  ASSERT_EQ(node.As<IMireloElementImpl>()->FillFeatureRow(feature.Get()), S_OK);
+  EXPECT_EQ(feature->journal, (std::vector<std::string>{"shape", "17=R8 0", "15=R8 12",
+                                                        "16=R8 8", "3=BSTR N1"}));
+}
+
+// The commit of a position writes the initial point into the node's record
+// and lets go of it; a node without a record keeps it for the record it gets.
+TEST_F(NodeTest, ThePositionCommitMovesTheInitialPointIntoTheRecordOrKeepsItWithoutOne) {
+  ComPtr<IMireloElement> node = Node(u"N1");
+  ASSERT_EQ(node.As<IMireloFeatureNodeGeometry>()->SetPoint(NewPoint(7, 8).Get()), S_OK);
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  Held<RecordingFeature> filled = MakeRecordingFeature();
+  ASSERT_EQ(node.As<IMireloElementImpl>()->FillFeatureRow(filled.Get()), S_OK);
+  EXPECT_EQ(filled->journal, (std::vector<std::string>{"shape", "17=R8 0", "15=R8 7",
+                                                       "16=R8 8", "3=BSTR N1"}));
+
+  Held<RecordingFeature> record = MakeRecordingFeature();
+  ASSERT_EQ(node.As<IMireloElementImpl>()->putref_Feature(record.Get()), S_OK);
+  ASSERT_EQ(node.As<IMireloFeatureNodeGeometry>()->SetPoint(NewPoint(-1, 2).Get()), S_OK);
+  record->journal.clear();
+  ASSERT_EQ(net_->FlushChanges(nullptr), S_OK);
+  EXPECT_EQ(record->journal, (std::vector<std::string>{"15=R8 -1", "16=R8 2", "store"}));
+  Held<RecordingFeature> after = MakeRecordingFeature();
+  ASSERT_EQ(node.As<IMireloElementImpl>()->FillFeatureRow(after.Get()), S_OK);
+  EXPECT_EQ(after->journal, (std::vector<std::string>{"shape", "17=R8 0", "15=R8 0",
+                                                      "16=R8 0", "3=BSTR N1"}));
+}
+
 TEST_F(NodeTest, FlagsAreSetOnlyByExactlyVariantTrueAndAnnouncedThroughTheFeatureSide) {
   ComPtr<IMireloElement> node = Node(u"N1");
   ComPtr<IMireloNodeImpl> quiet = node.As<IMireloNodeImpl>();

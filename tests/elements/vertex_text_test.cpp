@@ -11,6 +11,7 @@
 #include "com/text.h"
 #include "elements/vertex_text.h"
 #include "framework/bstring.h"
+#include "framework/create_instance.h"
 #include "helpers/link_points.h"
 #include "support/comma_locale.h"
 
@@ -124,6 +125,20 @@ TEST(LinkPolylineTest, EndsCopyTheFirstAndLastVertexAndWithoutVerticesStandAtThe
   }
   EXPECT_EQ(BuildLinkPolyline(u"-4;1;2;", nullptr, polyline.Put()), E_FAIL);
   EXPECT_FALSE(polyline);
+}
+
+// The polyline stands in the reference it is given, a link without vertices
+// as well as one with them.
+TEST(LinkPolylineTest, StandsInTheGivenReferenceWithOrWithoutVertices) {
+  ComPtr<ISpatialReference> reference;
+  ASSERT_EQ(QvCreateInstance(CLSID_AffineCoordinateSystem, &reference), S_OK);
+  for (const char16_t* text : {u"2;1;2;3;4;", u"0;", u""}) {
+    ComPtr<IGeometry> polyline;
+    ASSERT_EQ(BuildLinkPolyline(text, reference.Get(), polyline.Put()), S_OK);
+    ComPtr<ISpatialReference> own;
+    polyline->get_SpatialReference(own.Put());
+    EXPECT_EQ(own.Get(), reference.Get()) << com::Utf16ToUtf8(text);
+  }
 }
 
 class LinkPointsRoundTripTest : public ::testing::TestWithParam<std::vector<double>> {};
