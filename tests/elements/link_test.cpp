@@ -77,6 +77,17 @@ TEST_F(LinkGeometryTest, EndPointsFollowTheNodesAndVerticesStayWhereTheyAre) {
   EXPECT_EQ(count, 2);
 }
 
+TEST_F(LinkGeometryTest, AnEndAtARemovedNodeStaysWhereTheLinkLastDrewIt) {
+  using Points = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(PointsOf(link_.Get()), (Points{{0, 0}, {3, 1}, {6, 2}, {10, 0}}));
+  // The node moves, then goes without taking its link along: its point is no
+  // longer one the link may end on.
+  MoveTo(from_.Get(), 5, 5);
+  ASSERT_EQ(from_.As<IMireloElementImpl>()->RemoveQuiet(), S_OK);
+  MoveTo(to_.Get(), 20, 5);
+  EXPECT_EQ(PointsOf(link_.Get()), (Points{{0, 0}, {3, 1}, {6, 2}, {20, 5}}));
+}
+
 TEST_F(LinkGeometryTest, EditorsRefuseIndexesThatReachTheEndPointsBeforeAnnouncingAnything) {
   const struct {
     const char* edit;
