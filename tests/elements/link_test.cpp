@@ -238,6 +238,18 @@ TEST_F(LinkTest, EndsAndPortsGoToTheRowsWithTheirRules) {
   EXPECT_EQ(ends->ConnectOrigin(nullptr, 0), S_OK);
 }
 
+TEST_F(LinkTest, AnEndAtANodeRemovedWithoutItsLinkGoesToTheRowWithoutAName) {
+  ComPtr<IMireloElement> a = Node(u"A");
+  ComPtr<IMireloElement> b = Node(u"B");
+  ComPtr<IMireloElement> link = Link(u"L1");
+  Connect(link.Get(), a.Get(), b.Get());
+  ASSERT_EQ(a.As<IMireloElementImpl>()->RemoveQuiet(), S_OK);
+  Held<RecordingFeature> row = MakeRecordingFeature();
+  EXPECT_EQ(link.As<IMireloElementImpl>()->FillFeatureRow(row.Get()), S_OK);
+  EXPECT_EQ(row->journal, (std::vector<std::string>{"shape", "15=BSTR ", "17=I4 0", "16=BSTR B",
+                                                    "18=I4 0", "19=I4 0", "3=BSTR L1"}));
+}
+
 TEST_F(LinkTest, TheEndNamesKeyJoinsTheSavedEndNamesAndWithoutThemTheKeptOnes) {
   ComPtr<IMireloElement> a = Node(u"N1");
   ComPtr<IMireloElement> b = Node(u"N2");
