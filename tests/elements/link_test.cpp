@@ -77,6 +77,17 @@ TEST_F(LinkGeometryTest, EndPointsFollowTheNodesAndVerticesStayWhereTheyAre) {
   EXPECT_EQ(count, 2);
 }
 
+TEST_F(LinkGeometryTest, AnEndAtARemovedNodeStaysWhereTheLinkLastDrewIt) {
+  using Points = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(PointsOf(link_.Get()), (Points{{0, 0}, {3, 1}, {6, 2}, {10, 0}}));
+  // The node moves, then goes without taking its link along: its point is no
+  // longer one the link may end on.
+  MoveTo(from_.Get(), 5, 5);
+  ASSERT_EQ(from_.As<IMireloElementImpl>()->RemoveQuiet(), S_OK);
+  MoveTo(to_.Get(), 20, 5);
+  EXPECT_EQ(PointsOf(link_.Get()), (Points{{0, 0}, {3, 1}, {6, 2}, {20, 5}}));
+}
+
 TEST_F(LinkGeometryTest, EditorsRefuseIndexesThatReachTheEndPointsBeforeAnnouncingAnything) {
   const struct {
     const char* edit;
@@ -225,6 +236,18 @@ TEST_F(LinkTest, EndsAndPortsGoToTheRowsWithTheirRules) {
   EXPECT_EQ(port, 0);
   // A link ends only at nodes of its own kind: a null end is let go of.
   EXPECT_EQ(ends->ConnectOrigin(nullptr, 0), S_OK);
+}
+
+TEST_F(LinkTest, AnEndAtANodeRemovedWithoutItsLinkGoesToTheRowWithoutAName) {
+  ComPtr<IMireloElement> a = Node(u"A");
+  ComPtr<IMireloElement> b = Node(u"B");
+  ComPtr<IMireloElement> link = Link(u"L1");
+  Connect(link.Get(), a.Get(), b.Get());
+  ASSERT_EQ(a.As<IMireloElementImpl>()->RemoveQuiet(), S_OK);
+  Held<RecordingFeature> row = MakeRecordingFeature();
+  EXPECT_EQ(link.As<IMireloElementImpl>()->FillFeatureRow(row.Get()), S_OK);
+  EXPECT_EQ(row->journal, (std::vector<std::string>{"shape", "15=BSTR ", "17=I4 0", "16=BSTR B",
+                                                    "18=I4 0", "19=I4 0", "3=BSTR L1"}));
 }
 
 TEST_F(LinkTest, TheEndNamesKeyJoinsTheSavedEndNamesAndWithoutThemTheKeptOnes) {
