@@ -132,6 +132,26 @@ TEST_F(ClassTable, RevokingAShadowedRegistrationKeepsTheLatest) {
   EXPECT_EQ(CreatedTag(kTestClsid), -1);
 }
 
+// The factory a creation went through stays with the registration that
+// answered it: once that one is revoked, the one it shadowed creates again with
+// its own factory, whether or not a creation went through it before.
+TEST_F(ClassTable, RevokingTheLatestRestoresTheFactoryBelowIt) {
+  for (const bool createdThroughFirst : {false, true}) {
+    SCOPED_TRACE(createdThroughFirst);
+    const DWORD first = RegisterTagged(kTestClsid, 1);
+    if (createdThroughFirst) {
+      EXPECT_EQ(CreatedTag(kTestClsid), 1);
+    }
+    const DWORD second = RegisterTagged(kTestClsid, 2);
+    EXPECT_EQ(CreatedTag(kTestClsid), 2);
+    EXPECT_EQ(CreatedTag(kTestClsid), 2);
+    EXPECT_EQ(CoRevokeClassObject(second), S_OK);
+    EXPECT_EQ(CreatedTag(kTestClsid), 1);
+    EXPECT_EQ(CoRevokeClassObject(first), S_OK);
+    EXPECT_EQ(CreatedTag(kTestClsid), -1);
+  }
+}
+
 // Creation keeps the class factory it asked a registration for; the revocation
 // still lets go of every reference the table took, and a class object that is
 // no factory is asked again, and refuses again, at every creation.

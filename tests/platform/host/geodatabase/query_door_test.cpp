@@ -106,6 +106,36 @@ TEST_F(QueryDoorTest, TextsOfATextFieldKeepTheirForms) {
   }
 }
 
+// A text that SQL stored in a field of another type is no text of a text field:
+// it goes to the field's form where it converts (a date's text into a date),
+// and is handed over as stored where it does not.
+TEST_F(QueryDoorTest, ATextInAFieldOfAnotherTypeTakesTheFieldsFormWhereItConverts) {
+  ComPtr<ITable> mixed = MakeTable(workspace_.Get(), u"M",
+                                   MakeFields({{u"ID", kFieldOID, false},
+                                               {u"D", kFieldDate, true},
+                                               {u"V", kFieldDouble, true},
+                                               {u"I", kFieldInteger, true}}));
+  ASSERT_EQ(workspace_->ExecuteSQL(
+                Text(u"INSERT INTO M (D, V, I) VALUES ('2020-01-02', 'many', 'seven')").Get()),
+            S_OK)
+      << com::Utf16ToUtf8(LastErrorDescription());
+  ASSERT_EQ(Read(u"SELECT D, V, I FROM M"), S_OK) << com::Utf16ToUtf8(LastErrorDescription());
+  ASSERT_EQ(sink_->rows.size(), 1u);
+  struct Expected {
+    VARTYPE type;
+    std::u16string text;  // of a BSTR
+  };
+  const Expected columns[] = {{VT_DATE, u""}, {VT_BSTR, u"many"}, {VT_BSTR, u"seven"}};
+  for (size_t column = 0; column < 3; ++column) {
+    SCOPED_TRACE(column);
+    const VARIANT& value = sink_->rows[0][column].Get();
+    ASSERT_EQ(value.vt, columns[column].type);
+    if (value.vt == VT_BSTR) {
+      EXPECT_EQ(ToText(value.bstrVal), columns[column].text);
+    }
+  }
+}
+
 TEST_F(QueryDoorTest, ASinkThatFailsEndsTheReadAndLeavesNoStatementOpen) {
   sink_->failAt = 1;
   EXPECT_EQ(Read(u"SELECT NAME FROM T ORDER BY ID"), E_ABORT);
