@@ -48,7 +48,8 @@ HRESULT MireloDiagram::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloDiagram, IMireloDiagramImpl, IMireloDiagramSymbologyImpl, IGeoDataset,
                     ISchematicObject, IMireloObject, IMireloObjectImpl, IMireloDiagramEdit,
                     IMireloNet, IMireloNetImpl, IMireloNetFeatureEdit,
-                    IMireloFeatureClassContainer, IMireloFlagManager, IMireloDiagramWeakSource>(
+                    IMireloFeatureClassContainer, IMireloFlagManager, IMireloDiagramWeakSource,
+                    IMireloElementTables>(
           this, riid, out)) {
     return S_OK;
   }
