@@ -234,6 +234,7 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
   if (readOnly != VARIANT_TRUE) ReadStoredRowMap(storedRows);
 
   HRESULT walk = S_OK;
+  const RowFactoryHold rowFactory(*this);
   elements->Reset();
   ElementLookahead walked(elements.Get());
   ComPtr<IMireloElement> element;

@@ -83,6 +83,14 @@ TEST(PlainFeatureTest, AggregatedItAnswersForItsOuterObjectAndKeepsItsOwnUnknown
   // Through any of its interfaces the plain feature answers as the outer object.
   EXPECT_TRUE(As<IOuterRow>(writer.Get()));
   EXPECT_TRUE(IsSameObject(writer.Get(), static_cast<IOuterRow*>(outer.Get())));
+  for (size_t i = 0; i < std::size(kPassedOn); ++i) {
+    SCOPED_TRACE(i);
+    ComPtr<IUnknown> passed;
+    ASSERT_EQ(static_cast<IOuterRow*>(outer.Get())->QueryInterface(kPassedOn[i], passed.PutVoid()),
+              S_OK);
+    EXPECT_TRUE(As<IOuterRow>(passed.Get()));
+    EXPECT_TRUE(IsSameObject(passed.Get(), static_cast<IOuterRow*>(outer.Get())));
+  }
   // The binding read is not passed on.
   EXPECT_FALSE(As<IRowBinding>(writer.Get()));
   EXPECT_TRUE(As<IRowBinding>(outer->InnerObject()));
