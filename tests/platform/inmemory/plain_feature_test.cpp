@@ -2,7 +2,10 @@
 // rows of an in-memory class made by another row class.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "class_fixture.h"
+#include "host/geodatabase/plain_feature.h"
 #include "support/components/scoped_class.h"
 
 namespace inmemory_test {
@@ -120,6 +123,29 @@ TEST_F(OuterRowTest, TheRowsOfAClassAreObjectsOfItsRowClass) {
   EXPECT_EQ(ValueOf(row.Get(), kCount).Get().lVal, 4);
 }
 
+// A fill holds the row class's factory: its rows are of the class registered
+// when the hold was made, and rows made once it ends see a registration made
+// meanwhile, as CoCreateInstance does.
+TEST_F(OuterRowTest, RowsMadeUnderAFactoryHoldAreOfTheRowClassRegisteredWhenItWasMade) {
+  table_ = MakeClass(u"Outer", kOuterRowClsid);
+  const auto makesOuterRows = [&] {
+    ComPtr<IRowBuffer> buffer;
+    ComPtr<inmemory::Record> record;
+    EXPECT_EQ(Class().CreateOwnRowBuffer(buffer.Put(), &record), S_OK);
+    return buffer && As<IOuterRow>(buffer.Get());
+  };
+  std::optional<TestClass::RowFactoryHold> hold;
+  hold.emplace(Class());
+  EXPECT_TRUE(makesOuterRows());
+  {
+    orvo::testing::ScopedClass<host::geodatabase::PlainFeature> plain(kOuterRowClsid);
+    EXPECT_TRUE(makesOuterRows()) << "the held factory";
+    hold.reset();
+    EXPECT_FALSE(makesOuterRows()) << "the class registered since";
+  }
+  EXPECT_TRUE(makesOuterRows());
+}
+
 TEST_F(OuterRowTest, ARowClassThatCannotBeMadeOrTakesNoRecordFailsTheRowOperations) {
   struct Case {
     const char* what;
@@ -138,6 +164,12 @@ TEST_F(OuterRowTest, ARowClassThatCannotBeMadeOrTakesNoRecordFailsTheRowOperatio
     EXPECT_FALSE(row);
     ComPtr<IRowBuffer> buffer;
     EXPECT_EQ(table_->CreateRowBuffer(buffer.Put()), c.expected);
+    {
+      // A fill's hold changes no answer.
+      const TestClass::RowFactoryHold hold(Class());
+      ComPtr<inmemory::Record> own;
+      EXPECT_EQ(Class().CreateOwnRowBuffer(buffer.Put(), &own), c.expected);
+    }
     // A record added directly has no row until one is asked for.
     ComPtr<inmemory::Record> record;
     ASSERT_EQ(Class().CreateRecord(&record), S_OK);
