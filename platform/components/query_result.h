@@ -23,7 +23,8 @@
 
 namespace components {
 
-class QueryResult final : public com::Object<QueryResult, IQueryResult, IQueryResultClose> {
+class QueryResult final
+    : public com::Object<QueryResult, IQueryResult, IQueryResultClose, IQueryResultLookahead> {
  public:
   // A result over `rows` whose object-name column is `nameField` (empty: the
   // first column); SCHCMP_E_FIELD_NOT_FOUND when the rows have no such column.
@@ -48,6 +49,10 @@ class QueryResult final : public com::Object<QueryResult, IQueryResult, IQueryRe
 
   // IQueryResultClose
   HRESULT Close() override;
+
+  // IQueryResultLookahead
+  HRESULT PeekText(ULONG ahead, const OLECHAR** text, ULONG* length) override;
+  HRESULT get_RowCount(ULONG* count) override;
 
  private:
   // S_OK while the rows are held; SCHCMP_E_RESULT_CLOSED after Close.

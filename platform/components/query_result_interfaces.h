@@ -41,3 +41,16 @@ struct IQueryResultClose : IUnknown {
   // Releases the rows; the result answers SCHCMP_E_RESULT_CLOSED from then on.
   virtual HRESULT Close() = 0;
 };
+
+// The rows ahead of a walk's current row, for a walker that asks memory for
+// what a coming row will need before its turn. Nothing moves.
+struct IQueryResultLookahead : IUnknown {
+  static constexpr IID iid = "{5B0E7C3A-91D4-4E2F-A6B8-3C7D2E9F1A05}"_guid;
+  // The object name of the row `ahead` rows after the current one, borrowed
+  // from the result (valid until the result moves or closes): S_OK with its
+  // units, or S_FALSE and nothing when there is no such row or its name is no
+  // text of the row's own.
+  virtual HRESULT PeekText(ULONG ahead, const OLECHAR** text, ULONG* length) = 0;
+  // How many rows the result holds.
+  virtual HRESULT get_RowCount(ULONG* count) = 0;
+};

@@ -61,6 +61,45 @@ ComPtr<ISchematicAttributeContainer> TemplateAttributesFor(IUnknown* context) {
   return attributes;
 }
 
+// Tells the diagram's table of the class's elements how many rows are coming
+// and, a few rows ahead of each, the name the row's element will be looked up
+// and entered by: a large table's index lies all over the heap, and each
+// lookup would otherwise wait for its memory. Does nothing for a cursor or a
+// diagram that cannot tell or be told.
+class NameLookahead {
+ public:
+  NameLookahead(IQueryResult* cursor, IMireloDiagram* diagram, LONG elementType)
+      : elementType_(elementType) {
+    if (FAILED(QueryInterfaceAs(cursor, &rows_)) || !rows_ ||
+        FAILED(QueryInterfaceAs(diagram, &tables_)) || !tables_) {
+      rows_.Reset();
+      tables_.Reset();
+      return;
+    }
+    ULONG count = 0;
+    if (SUCCEEDED(rows_->get_RowCount(&count)) && count) tables_->ExpectElements(elementType_, count);
+  }
+
+  // The cursor stands on a row about to make its element.
+  void Step() {
+    if (!tables_) return;
+    const OLECHAR* text = nullptr;
+    ULONG length = 0;
+    if (rows_->PeekText(kRowsAhead, &text, &length) == S_OK) {
+      tables_->PrefetchName(elementType_, text, length);
+    }
+  }
+
+ private:
+  // A row's element takes some microseconds to make: two rows ahead is time
+  // enough for the memory to come, and little enough for it to stay.
+  static constexpr ULONG kRowsAhead = 2;
+
+  ComPtr<IQueryResultLookahead> rows_;
+  ComPtr<IMireloNetLookahead> tables_;
+  LONG elementType_;
+};
+
 }  // namespace
 
 bool SchematicElementClass::IsNameTaken(IMireloNet* net, BSTR name) {
@@ -182,6 +221,7 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
   if (FAILED(hr)) return hr;
   ComPtr<IMireloNet> net;
   QueryInterfaceAs(diagram, &net);
+  NameLookahead lookahead(cursor.Get(), diagram, elementType_);
   struct Standing {
     SchematicElementClass& owner;
     ~Standing() { owner.StandOnRow(nullptr, {}); }
@@ -189,6 +229,7 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
   const HRESULT walked = WalkQueryRows(cursor.Get(), [&](BSTR name) {
     // A row without an object name makes no element.
     if (SysStringLen(name) == 0) return S_OK;
+    lookahead.Step();
     StandOnRow(cursor.Get(), TextOf(name));
     const HRESULT made = CreateMireloElementByType(loadMode, name, net.Get(), attributes.Get());
     StandOnRow(nullptr, {});

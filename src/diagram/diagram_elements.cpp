@@ -95,6 +95,19 @@ HRESULT MireloDiagram::UnregisterElement(ElementNameTable& table, IMireloElement
 }
 
 // ---------------------------------------------------------------------------
+// IMireloNetLookahead
+
+void MireloDiagram::ExpectElements(LONG elementType, ULONG count) {
+  if (ElementNameTable* table = MutableTableOf(elementType)) table->Reserve(count);
+}
+
+void MireloDiagram::PrefetchName(LONG elementType, const OLECHAR* text, ULONG length) {
+  if (const ElementNameTable* table = TableOf(elementType)) {
+    table->Prefetch(std::u16string_view(text ? text : u"", length));
+  }
+}
+
+// ---------------------------------------------------------------------------
 // IMireloNet
 
 template <class Take>

@@ -397,6 +397,55 @@ TEST_F(QueryResultTest, TextsThatDoMoreThanReadOrDoNotParseAreRefusedChangingNot
   EXPECT_EQ(Walk(Run(u"SELECT NAME FROM Parcels").Get()).size(), 4u);
 }
 
+// The name `ahead` rows after the current one as the lookahead lends it, or
+// "-" when it lends none.
+std::u16string Peek(IQueryResultLookahead* rows, ULONG ahead) {
+  const OLECHAR* text = nullptr;
+  ULONG length = 99;
+  const HRESULT hr = rows->PeekText(ahead, &text, &length);
+  if (hr != S_OK) {
+    EXPECT_EQ(hr, S_FALSE);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(length, 0u);
+    return u"-";
+  }
+  return std::u16string(text, length);
+}
+
+TEST_F(QueryResultTest, LookaheadLendsTheNamesOfComingRowsWithoutMoving) {
+  ComPtr<IQueryResult> result = Run(u"SELECT NAME, OWNER FROM Parcels ORDER BY OBJECTID", u"OWNER");
+  ComPtr<IQueryResultLookahead> rows = As<IQueryResultLookahead>(result.Get());
+  ASSERT_TRUE(rows);
+  ULONG count = 0;
+  EXPECT_EQ(rows->get_RowCount(&count), S_OK);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(Peek(rows.Get(), 0), u"-");  // before the first row
+
+  ASSERT_EQ(result->MoveFirst(), S_OK);
+  struct Case {
+    ULONG ahead;
+    std::u16string name;
+  };
+  // The last row's owner is NULL: no text of its own to lend.
+  const Case cases[] = {{0, u"Ann"}, {1, u"Bob"}, {2, u"Cid"}, {3, u"-"}, {4, u"-"}, {~0u, u"-"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ahead);
+    EXPECT_EQ(Peek(rows.Get(), c.ahead), c.name);
+  }
+  EXPECT_EQ(NameOf(result.Get()), u"Ann");
+
+  ComPtr<IQueryResultClose> close = As<IQueryResultClose>(result.Get());
+  ASSERT_EQ(close->Close(), S_OK);
+  EXPECT_EQ(Peek(rows.Get(), 1), u"-");
+  EXPECT_EQ(rows->get_RowCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+
+  // Names of another value type have no text to lend.
+  ComPtr<IQueryResult> byNumber = Run(u"SELECT OBJECTID AS ID, NAME FROM Parcels");
+  ASSERT_EQ(byNumber->MoveFirst(), S_OK);
+  EXPECT_EQ(Peek(As<IQueryResultLookahead>(byNumber.Get()).Get(), 1), u"-");
+}
+
 TEST_F(QueryResultTest, RowsAreReadWhenTheQueryRunsAndHoldNoStatementOpen) {
   ComPtr<IQueryResult> result = Run(u"SELECT NAME FROM Parcels ORDER BY OBJECTID");
   Execute(u"INSERT INTO Parcels (NAME, OWNER, AREA) VALUES ('P4', 'Dee', 1)");
