@@ -51,8 +51,9 @@ class QueryResult final
   HRESULT Close() override;
 
   // IQueryResultLookahead
-  HRESULT PeekText(ULONG ahead, const OLECHAR** text, ULONG* length) override;
   HRESULT get_RowCount(ULONG* count) override;
+  HRESULT FindColumn(BSTR field, ULONG* column) override;
+  HRESULT PeekText(ULONG ahead, ULONG column, const OLECHAR** text, ULONG* length) override;
 
  private:
   // S_OK while the rows are held; SCHCMP_E_RESULT_CLOSED after Close.

@@ -397,12 +397,12 @@ TEST_F(QueryResultTest, TextsThatDoMoreThanReadOrDoNotParseAreRefusedChangingNot
   EXPECT_EQ(Walk(Run(u"SELECT NAME FROM Parcels").Get()).size(), 4u);
 }
 
-// The name `ahead` rows after the current one as the lookahead lends it, or
-// "-" when it lends none.
-std::u16string Peek(IQueryResultLookahead* rows, ULONG ahead) {
+// The text in `column` of the row `ahead` rows on, as the lookahead lends it,
+// or "-" when it lends none.
+std::u16string Peek(IQueryResultLookahead* rows, ULONG ahead, ULONG column) {
   const OLECHAR* text = nullptr;
   ULONG length = 99;
-  const HRESULT hr = rows->PeekText(ahead, &text, &length);
+  const HRESULT hr = rows->PeekText(ahead, column, &text, &length);
   if (hr != S_OK) {
     EXPECT_EQ(hr, S_FALSE);
     EXPECT_EQ(text, nullptr);
@@ -412,38 +412,47 @@ std::u16string Peek(IQueryResultLookahead* rows, ULONG ahead) {
   return std::u16string(text, length);
 }
 
-TEST_F(QueryResultTest, LookaheadLendsTheNamesOfComingRowsWithoutMoving) {
-  ComPtr<IQueryResult> result = Run(u"SELECT NAME, OWNER FROM Parcels ORDER BY OBJECTID", u"OWNER");
+TEST_F(QueryResultTest, LookaheadLendsTheTextsOfComingRowsWithoutMoving) {
+  ComPtr<IQueryResult> result =
+      Run(u"SELECT NAME, OWNER, AREA FROM Parcels ORDER BY OBJECTID", u"OWNER");
   ComPtr<IQueryResultLookahead> rows = As<IQueryResultLookahead>(result.Get());
   ASSERT_TRUE(rows);
   ULONG count = 0;
   EXPECT_EQ(rows->get_RowCount(&count), S_OK);
   EXPECT_EQ(count, 4u);
-  EXPECT_EQ(Peek(rows.Get(), 0), u"-");  // before the first row
+  // Columns as ReadValue finds them; null asks for the object-name column.
+  ULONG owner = 9, name = 9, area = 9, none = 9;
+  EXPECT_EQ(rows->FindColumn(nullptr, &owner), S_OK);
+  EXPECT_EQ(rows->FindColumn(Text(u"name").Get(), &name), S_OK);
+  EXPECT_EQ(rows->FindColumn(Text(u"AREA").Get(), &area), S_OK);
+  EXPECT_EQ(rows->FindColumn(Text(u"LABEL").Get(), &none), S_FALSE);
+  EXPECT_EQ(owner, 1u);
+  EXPECT_EQ(name, 0u);
+  EXPECT_EQ(area, 2u);
+  EXPECT_EQ(Peek(rows.Get(), 0, owner), u"-");  // before the first row
 
   ASSERT_EQ(result->MoveFirst(), S_OK);
   struct Case {
     ULONG ahead;
-    std::u16string name;
+    ULONG column;
+    std::u16string text;
   };
-  // The last row's owner is NULL: no text of its own to lend.
-  const Case cases[] = {{0, u"Ann"}, {1, u"Bob"}, {2, u"Cid"}, {3, u"-"}, {4, u"-"}, {~0u, u"-"}};
+  // The last row's owner is NULL, and an area is a number: no text to lend.
+  const Case cases[] = {{0, owner, u"Ann"}, {1, owner, u"Bob"}, {2, name, u"P1"},
+                        {3, owner, u"-"},   {3, name, u"P3"},   {1, area, u"-"},
+                        {4, owner, u"-"},   {~0u, name, u"-"},  {1, 3, u"-"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ahead);
-    EXPECT_EQ(Peek(rows.Get(), c.ahead), c.name);
+    SCOPED_TRACE(std::to_string(c.ahead) + " " + std::to_string(c.column));
+    EXPECT_EQ(Peek(rows.Get(), c.ahead, c.column), c.text);
   }
   EXPECT_EQ(NameOf(result.Get()), u"Ann");
 
   ComPtr<IQueryResultClose> close = As<IQueryResultClose>(result.Get());
   ASSERT_EQ(close->Close(), S_OK);
-  EXPECT_EQ(Peek(rows.Get(), 1), u"-");
+  EXPECT_EQ(Peek(rows.Get(), 1, owner), u"-");
   EXPECT_EQ(rows->get_RowCount(&count), S_OK);
   EXPECT_EQ(count, 0u);
-
-  // Names of another value type have no text to lend.
-  ComPtr<IQueryResult> byNumber = Run(u"SELECT OBJECTID AS ID, NAME FROM Parcels");
-  ASSERT_EQ(byNumber->MoveFirst(), S_OK);
-  EXPECT_EQ(Peek(As<IQueryResultLookahead>(byNumber.Get()).Get(), 1), u"-");
+  EXPECT_EQ(rows->FindColumn(nullptr, &owner), S_FALSE);
 }
 
 TEST_F(QueryResultTest, RowsAreReadWhenTheQueryRunsAndHoldNoStatementOpen) {
