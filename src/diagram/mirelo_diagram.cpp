@@ -47,7 +47,7 @@ HRESULT MireloDiagram::GetClassID(CLSID* clsid) {
 HRESULT MireloDiagram::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloDiagram, IMireloDiagramImpl, IMireloDiagramSymbologyImpl, IGeoDataset,
                     ISchematicObject, IMireloObject, IMireloObjectImpl, IMireloDiagramEdit,
-                    IMireloNet, IMireloNetImpl, IMireloNetFeatureEdit,
+                    IMireloNet, IMireloNetImpl, IMireloNetLookahead, IMireloNetFeatureEdit,
                     IMireloFeatureClassContainer, IMireloFlagManager, IMireloDiagramWeakSource>(
           this, riid, out)) {
     return S_OK;

@@ -75,6 +75,7 @@ class MireloDiagram final : public Unknown,
                             public Delegating<MireloDiagram, IMireloDiagramImpl>,
                             public Delegating<MireloDiagram, IMireloNet>,
                             public Delegating<MireloDiagram, IMireloNetImpl>,
+                            public Delegating<MireloDiagram, IMireloNetLookahead>,
                             public Delegating<MireloDiagram, IMireloNetFeatureEdit>,
                             public Delegating<MireloDiagram, IMireloFlagManager>,
                             public Delegating<MireloDiagram, IMireloFeatureClassContainer>,
@@ -219,6 +220,10 @@ class MireloDiagram final : public Unknown,
                                   IMireloFeature** feature) override;
   HRESULT BuildLookupTables() override;
   HRESULT ClearLookupTables() override;
+
+  // IMireloNetLookahead
+  void ExpectElements(LONG elementType, ULONG count) override;
+  void PrefetchName(LONG elementType, const OLECHAR* text, ULONG length) override;
 
   // IMireloNetFeatureEdit (the creating operations: element_creation.cpp)
   HRESULT MoveFeatures(IUnknown* context, IEnumMireloFeature* features,
