@@ -41,6 +41,7 @@
 #include "diagram/symbology_cache.h"
 #include "diagram/undo_records.h"
 #include "elements/held_elements.h"
+#include "elements/net_lookup.h"
 #include "frame/hash_map.h"
 #include "frame/unknown.h"
 #include "framework/bstring.h"
@@ -76,11 +77,13 @@ class MireloDiagram final : public Unknown,
                             public Delegating<MireloDiagram, IMireloDiagramImpl>,
                             public Delegating<MireloDiagram, IMireloNet>,
                             public Delegating<MireloDiagram, IMireloNetImpl>,
+                            public Delegating<MireloDiagram, IMireloNetLookahead>,
                             public Delegating<MireloDiagram, IMireloNetFeatureEdit>,
                             public Delegating<MireloDiagram, IMireloFlagManager>,
                             public Delegating<MireloDiagram, IMireloFeatureClassContainer>,
                             public Delegating<MireloDiagram, IMireloDiagramSymbologyImpl>,
                             public Delegating<MireloDiagram, IMireloDiagramWeakSource>,
+                            public Delegating<MireloDiagram, IMireloNetLookup>,
                             public Delegating<MireloDiagram, IMireloElementTables> {
  public:
   explicit MireloDiagram(IUnknown* outer = nullptr);
@@ -176,6 +179,8 @@ class MireloDiagram final : public Unknown,
   // IMireloNet
   HRESULT get_Elements(IEnumMireloElement** elements) override;
   HRESULT GetElementByName(LONG elementType, BSTR name, IMireloElement** element) override;
+  // IMireloNetLookup
+  HRESULT LendElementByName(LONG elementType, BSTR name, IMireloElement** element) override;
   HRESULT GetElementsByType(LONG elementType, IEnumMireloElement** elements) override;
   HRESULT GetElementsByClass(ISchematicElementClass* elementClass,
                              IEnumMireloElement** elements) override;
@@ -225,6 +230,10 @@ class MireloDiagram final : public Unknown,
                                   IMireloFeature** feature) override;
   HRESULT BuildLookupTables() override;
   HRESULT ClearLookupTables() override;
+
+  // IMireloNetLookahead
+  void ExpectElements(LONG elementType, ULONG count) override;
+  void PrefetchName(LONG elementType, const OLECHAR* text, ULONG length) override;
 
   // IMireloNetFeatureEdit (the creating operations: element_creation.cpp)
   HRESULT MoveFeatures(IUnknown* context, IEnumMireloFeature* features,

@@ -372,6 +372,12 @@ class MireloElement : public Unknown,
   HRESULT PutInitialProperty(const OLECHAR* name, const VARIANT& value);
   // The element of `name` and `elementType` in the diagram; null when none.
   ComPtr<IMireloElement> ElementNamed(LONG elementType, BSTR name) const;
+  // As ElementNamed, uncounted: alive while the library's diagram lists it,
+  // or held in `held` when another diagram answered.
+  IMireloElement* FindElementNamed(LONG elementType, BSTR name,
+                                   ComPtr<IMireloElement>* held) const;
+  // The feature of an end node found by name, as its get_Feature answers.
+  static ComPtr<IMireloFeature> FeatureOfFound(IMireloElement* found);
   // The pending bits of the kinds' own change protocols.
   void SetPending(ULONG bit) { pendingBits_ |= bit; }
   void ClearPending(ULONG bit) { pendingBits_ &= ~bit; }

@@ -253,6 +253,7 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
   if (readOnly != VARIANT_TRUE) ReadStoredRowMap(storedRows);
 
   HRESULT walk = S_OK;
+  const RowFactoryHold rowFactory(*this);
   ElementLookahead walked(held, testClass ? elementClass_.Get() : nullptr);
   ComPtr<IMireloElement> element;
   const MireloElement* library = nullptr;
