@@ -48,10 +48,13 @@ class HeldElements {
     elements_.push_back(element);
     element->AddRef();
   }
-  // Adds `element`, taking over the caller's reference.
-  void Adopt(IMireloElement* element) { elements_.push_back(element); }
+  // Adds `element`, taking over the caller's reference (let go of when the
+  // list cannot grow).
+  void Adopt(ComPtr<IMireloElement> element) {
+    elements_.push_back(element.Get());
+    static_cast<void>(element.Detach());
+  }
 
-  size_t Size() const { return elements_.size(); }
   // Whether every element was taken.
   bool Done() const { return next_ == elements_.size(); }
   // The element `distance` places after the next one to take, not held for

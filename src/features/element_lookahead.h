@@ -22,13 +22,8 @@ namespace orvo {
 // or a null element), taking over the enumerator's references.
 inline HRESULT HoldEnumerated(IEnumMireloElement* elements, HeldElements* held) {
   return com::Guarded([&] {
-    IMireloElement* next = nullptr;
-    while (elements->Next(&next) == S_OK && next) {
-      held->Reserve(1);
-      held->Adopt(next);
-      next = nullptr;
-    }
-    if (next) next->Release();
+    ComPtr<IMireloElement> next;
+    while (elements->Next(next.Put()) == S_OK && next) held->Adopt(std::move(next));
     return S_OK;
   });
 }

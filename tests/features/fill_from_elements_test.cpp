@@ -29,6 +29,20 @@ class FillFromElementsTest : public FillTest {
     return value.Get().lVal;
   }
   static ULONG ChangeBitsOf(IMireloElement* element) { return Base(element)->ChangeBits(); }
+  // The names of the class's elements in the order the diagram's walk by
+  // class gives them.
+  std::vector<std::u16string> WalkedNames(IMireloDiagram* diagram, SchematicElementClass* klass) {
+    ComPtr<IEnumMireloElement> elements;
+    EXPECT_EQ(ComPtr<IMireloDiagram>(diagram).As<IMireloNet>()->GetElementsByClass(
+                  As<ISchematicElementClass>(klass).Get(), elements.Put()),
+              S_OK);
+    std::vector<std::u16string> walked;
+    ComPtr<IMireloElement> element;
+    while (elements && elements->Next(element.Put()) == S_OK && element) {
+      walked.push_back(ElementName(element.As<IMireloElementImpl>().Get()));
+    }
+    return walked;
+  }
 };
 
 struct AlternationCase {
@@ -149,15 +163,7 @@ TEST_F(FillFromElementsTest, ManyElementsFillTheirRecordsInTheWalksOrderEachGive
   for (int i = 0; i < 40; ++i) {
     Make(diagram_.Get(), stations_, std::u16string{u'N', static_cast<char16_t>(u'A' + i)});
   }
-  ComPtr<IEnumMireloElement> elements;
-  ASSERT_EQ(diagram_.As<IMireloNet>()->GetElementsByClass(As<ISchematicElementClass>(stations_).Get(),
-                                                         elements.Put()),
-            S_OK);
-  std::vector<std::u16string> walked;
-  ComPtr<IMireloElement> element;
-  while (elements->Next(element.Put()) == S_OK && element) {
-    walked.push_back(ElementName(element.As<IMireloElementImpl>().Get()));
-  }
+  const std::vector<std::u16string> walked = WalkedNames(diagram_.Get(), stations_);
   ComPtr<IMireloFeatureClassImpl> loaded =
       Loaded(diagram_.Get(), stations_, VARIANT_TRUE, VARIANT_TRUE);
   const std::vector<Record> records = Records(loaded.Get());
@@ -188,15 +194,7 @@ TEST_F(FillFromElementsTest, ElementsOfAnotherClassOfTheSameTypeGetNoRecords) {
       Make(diagram_.Get(), stations_, name);
     }
   }
-  ComPtr<IEnumMireloElement> elements;
-  ASSERT_EQ(diagram_.As<IMireloNet>()->GetElementsByClass(As<ISchematicElementClass>(stations_).Get(),
-                                                         elements.Put()),
-            S_OK);
-  std::vector<std::u16string> walked;
-  ComPtr<IMireloElement> element;
-  while (elements->Next(element.Put()) == S_OK && element) {
-    walked.push_back(ElementName(element.As<IMireloElementImpl>().Get()));
-  }
+  const std::vector<std::u16string> walked = WalkedNames(diagram_.Get(), stations_);
   ASSERT_EQ(walked.size(), 40u - others.size());
   ComPtr<IMireloFeatureClassImpl> loaded =
       Loaded(diagram_.Get(), stations_, VARIANT_TRUE, VARIANT_TRUE);
