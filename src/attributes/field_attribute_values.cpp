@@ -1,7 +1,7 @@
 // The field attribute's value: the listed fields of the row behind an
 // in-memory object, a feature or a stored diagram.
 #include "attributes/field_attribute.h"
-#include "classes/element_class_lend.h"
+#include "classes/element_lend.h"
 #include "classes/schematic_object_class.h"
 #include "dataset/dataset_helpers.h"
 #include "framework/bstring.h"
@@ -89,7 +89,8 @@ HRESULT SchematicAttributeField::ComputeValue(IUnknown* object, VARIANT* value) 
 
 HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown* object,
                                               VARIANT* value) {
-  ISchematicObjectClass* objectClass = LentOwnClassOf(object);
+  const LentParts lent = LentPartsOf(object);
+  ISchematicObjectClass* objectClass = lent.objectClass;
   ComPtr<ISchematicObjectClass> answered;
   if (!objectClass) {
     inMemory->get_ObjectClass(answered.Put());
@@ -107,13 +108,15 @@ HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown
   const bool throughEvents = queryEvaluation == 1 &&
                              (evaluation == AttributeEvaluationOnEvents ||
                               evaluation == AttributeEvaluationOnAllEvents);
-  const ComPtr<ISchematicObject> schematic = SchematicObjectOf(object);
+  const ComPtr<ISchematicObject> queried =
+      lent.schematic ? ComPtr<ISchematicObject>() : SchematicObjectOf(object);
+  ISchematicObject* schematic = lent.schematic ? lent.schematic : queried.Get();
   return ReadListed(
       fieldKeys_,
       [&](BSTR name, VARIANT* read) {
         const HRESULT hr = throughEvents
-                               ? classImpl->GetFieldValue(schematic.Get(), name, read)
-                               : classImpl->GetQueryFieldValue(schematic.Get(), name, read);
+                               ? classImpl->GetFieldValue(schematic, name, read)
+                               : classImpl->GetQueryFieldValue(schematic, name, read);
         if (SUCCEEDED(hr)) return hr;
         VariantClear(read);
         return EvaluatePredefinedName(object, name, read);
@@ -121,13 +124,14 @@ HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown
       value);
 }
 
-ISchematicObjectClass* SchematicAttributeField::LentOwnClassOf(IUnknown* object) const {
+SchematicAttributeField::LentParts SchematicAttributeField::LentPartsOf(IUnknown* object) const {
   SchematicObjectClass* owner = Owner();
-  ComPtr<IElementClassLend> lend;
-  if (!owner || FAILED(QueryInterfaceAs(object, &lend)) || !lend) return nullptr;
+  ComPtr<IElementLend> lend;
+  if (!owner || FAILED(QueryInterfaceAs(object, &lend)) || !lend) return {};
   ISchematicObjectClass* own = owner->AsObjectClass();
-  ISchematicElementClass* lent = lend->LendElementClass();
-  return lent && static_cast<ISchematicObjectClass*>(lent) == own ? own : nullptr;
+  ISchematicElementClass* lentClass = lend->LendElementClass();
+  if (!lentClass || static_cast<ISchematicObjectClass*>(lentClass) != own) return {};
+  return {own, lend->LendSchematicObject()};
 }
 
 ISchematicObjectClassImpl* SchematicAttributeField::OwnImplOf(ISchematicObjectClass* objectClass) const {
