@@ -113,6 +113,7 @@ class MireloElement : public Unknown,
 
   // MireloElementObject: Initialize and InitializeWithAttributes are the kinds'.
   IMireloElement* AsElement() override { return this; }
+  ISchematicObject* AsStandingObject() override { return this; }
 
   // IMireloElementInternal
   MireloElement* Self() override { return this; }
