@@ -47,6 +47,9 @@ class SchematicAttributeField final
   // The class side of `objectClass` when it is the class this attribute
   // belongs to, which every element of the class reads through; else null.
   ISchematicObjectClassImpl* OwnImplOf(ISchematicObjectClass* objectClass) const;
+  // The class this attribute belongs to when `object` lends it as its own
+  // class (as each element a load makes does); else null.
+  ISchematicObjectClass* LentOwnClassOf(IUnknown* object) const;
   HRESULT FeatureValue(IUnknown* object, VARIANT* value);
   HRESULT StoredDiagramValue(IUnknown* row, VARIANT* value);
   // The attribute's own stored value on a feature of a class filled from its

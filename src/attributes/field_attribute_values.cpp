@@ -1,6 +1,7 @@
 // The field attribute's value: the listed fields of the row behind an
 // in-memory object, a feature or a stored diagram.
 #include "attributes/field_attribute.h"
+#include "classes/element_class_lend.h"
 #include "classes/schematic_object_class.h"
 #include "dataset/dataset_helpers.h"
 #include "framework/bstring.h"
@@ -88,11 +89,15 @@ HRESULT SchematicAttributeField::ComputeValue(IUnknown* object, VARIANT* value) 
 
 HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown* object,
                                               VARIANT* value) {
-  ComPtr<ISchematicObjectClass> objectClass;
-  inMemory->get_ObjectClass(objectClass.Put());
-  ISchematicObjectClassImpl* classImpl = OwnImplOf(objectClass.Get());
+  ISchematicObjectClass* objectClass = LentOwnClassOf(object);
+  ComPtr<ISchematicObjectClass> answered;
+  if (!objectClass) {
+    inMemory->get_ObjectClass(answered.Put());
+    objectClass = answered.Get();
+  }
+  ISchematicObjectClassImpl* classImpl = OwnImplOf(objectClass);
   ComPtr<ISchematicObjectClassImpl> asked;
-  if (!classImpl && SUCCEEDED(QueryInterfaceAs(objectClass.Get(), &asked))) classImpl = asked.Get();
+  if (!classImpl && SUCCEEDED(QueryInterfaceAs(objectClass, &asked))) classImpl = asked.Get();
   if (!classImpl) return E_FAIL;
   const LONG evaluation = EvaluationMode();
   LONG queryEvaluation = 0;
@@ -114,6 +119,15 @@ HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown
         return EvaluatePredefinedName(object, name, read);
       },
       value);
+}
+
+ISchematicObjectClass* SchematicAttributeField::LentOwnClassOf(IUnknown* object) const {
+  SchematicObjectClass* owner = Owner();
+  ComPtr<IElementClassLend> lend;
+  if (!owner || FAILED(QueryInterfaceAs(object, &lend)) || !lend) return nullptr;
+  ISchematicObjectClass* own = owner->AsObjectClass();
+  ISchematicElementClass* lent = lend->LendElementClass();
+  return lent && static_cast<ISchematicObjectClass*>(lent) == own ? own : nullptr;
 }
 
 ISchematicObjectClassImpl* SchematicAttributeField::OwnImplOf(ISchematicObjectClass* objectClass) const {

@@ -67,15 +67,23 @@ HRESULT SchematicElementClass::get_SpatialReference(ISpatialReference** referenc
   if (!reference) return E_POINTER;
   *reference = nullptr;
   if (!spatialReference_) {
-    ComPtr<IStoredElementClass> stored;
-    ComPtr<IGeoDataset> shapes;
-    get_StoredElementClass(stored.Put());
-    if (stored && SUCCEEDED(QueryInterfaceAs(stored.Get(), &shapes)) && shapes &&
-        FAILED(shapes->get_SpatialReference(spatialReference_.Put()))) {
+    IGeoDataset* shapes = StoredGeography();
+    if (shapes && FAILED(shapes->get_SpatialReference(spatialReference_.Put()))) {
       spatialReference_.Reset();
     }
   }
   return spatialReference_.CopyTo(reference);
+}
+
+IGeoDataset* SchematicElementClass::StoredGeography() {
+  if (!storedElementClass_) {
+    ComPtr<IStoredElementClass> stored;
+    get_StoredElementClass(stored.Put());  // keeps what it finds
+  }
+  // Without a dataset the class reaches no stored class, kept or not.
+  if (!Dataset() || !storedElementClass_) return nullptr;
+  if (!storedGeography_) QueryInterfaceAs(storedElementClass_.Get(), &storedGeography_);
+  return storedGeography_.Get();
 }
 
 }  // namespace orvo

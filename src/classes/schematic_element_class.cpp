@@ -142,7 +142,10 @@ HRESULT SchematicElementClass::put_ID(LONG id) {
   LONG present = -2;
   get_ID(&present);
   // A stored element class fetched under another ID is another class's.
-  if (id != present) storedElementClass_.Reset();
+  if (id != present) {
+    storedElementClass_.Reset();
+    storedGeography_.Reset();
+  }
   return SchematicObjectClass::put_ID(id);
 }
 

@@ -164,6 +164,8 @@ class SchematicElementClass final
   // The stored element class's spatial reference, fetched once it has one;
   // also IGeoDataset's.
   HRESULT get_SpatialReference(ISpatialReference** reference) override;
+  // The stored class's geography; null without a stored class or when it has none.
+  IGeoDataset* StoredGeography();
   // Fetched from the storage by the class's ID once it gives one.
   HRESULT get_StoredElementClass(IStoredElementClass** storedClass);
   HRESULT SetAssociatedObjectClass(LONG dataSourceId, LONG objectClassId);
@@ -224,6 +226,10 @@ class SchematicElementClass final
   LONG associatedObjectClassId_ = -2;
   LONG associatedDataSourceId_ = -2;
   ComPtr<IStoredElementClass> storedElementClass_;
+  // The geography of storedElementClass_, asked for once per stored class:
+  // every element a load makes asks for the spatial reference while the
+  // class has none. Goes with storedElementClass_.
+  ComPtr<IGeoDataset> storedGeography_;
   // A data source not stored yet, held without a count on the dataset: the
   // class would otherwise keep its own dataset alive.
   ChildHold pendingAssociatedDataSource_;

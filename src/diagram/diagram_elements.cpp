@@ -150,6 +150,12 @@ HRESULT MireloDiagram::get_Elements(IEnumMireloElement** elements) {
 }
 
 HRESULT MireloDiagram::GetElementByName(LONG elementType, BSTR name, IMireloElement** element) {
+  const HRESULT hr = LendElementByName(elementType, name, element);
+  if (hr == S_OK && *element) (*element)->AddRef();
+  return hr;
+}
+
+HRESULT MireloDiagram::LendElementByName(LONG elementType, BSTR name, IMireloElement** element) {
   if (!IsAttached()) return ReportDetached();
   if (!element) return E_POINTER;
   *element = nullptr;
@@ -158,7 +164,6 @@ HRESULT MireloDiagram::GetElementByName(LONG elementType, BSTR name, IMireloElem
   if (!table) return S_OK;
   IMireloElement* found = table->Find(name);
   if (!found) return S_FALSE;
-  found->AddRef();
   *element = found;
   return S_OK;
 }

@@ -45,7 +45,8 @@ HRESULT MireloDiagram::GetClassID(CLSID* clsid) {
 }
 
 HRESULT MireloDiagram::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<IMireloDiagram, IMireloDiagramImpl, IMireloDiagramSymbologyImpl, IGeoDataset,
+  // The lookup its own elements ask for once per end node a load reads comes first.
+  if (FindInterface<IMireloNetLookup, IMireloDiagram, IMireloDiagramImpl, IMireloDiagramSymbologyImpl, IGeoDataset,
                     ISchematicObject, IMireloObject, IMireloObjectImpl, IMireloDiagramEdit,
                     IMireloNet, IMireloNetImpl, IMireloNetLookahead, IMireloNetFeatureEdit,
                     IMireloFeatureClassContainer, IMireloFlagManager, IMireloDiagramWeakSource>(

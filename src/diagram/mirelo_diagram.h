@@ -40,6 +40,7 @@
 #include "diagram/feature_class_cache.h"
 #include "diagram/symbology_cache.h"
 #include "diagram/undo_records.h"
+#include "elements/net_lookup.h"
 #include "frame/hash_map.h"
 #include "frame/unknown.h"
 #include "framework/bstring.h"
@@ -80,7 +81,8 @@ class MireloDiagram final : public Unknown,
                             public Delegating<MireloDiagram, IMireloFlagManager>,
                             public Delegating<MireloDiagram, IMireloFeatureClassContainer>,
                             public Delegating<MireloDiagram, IMireloDiagramSymbologyImpl>,
-                            public Delegating<MireloDiagram, IMireloDiagramWeakSource> {
+                            public Delegating<MireloDiagram, IMireloDiagramWeakSource>,
+                            public Delegating<MireloDiagram, IMireloNetLookup> {
  public:
   explicit MireloDiagram(IUnknown* outer = nullptr);
   ~MireloDiagram() override;
@@ -175,6 +177,8 @@ class MireloDiagram final : public Unknown,
   // IMireloNet
   HRESULT get_Elements(IEnumMireloElement** elements) override;
   HRESULT GetElementByName(LONG elementType, BSTR name, IMireloElement** element) override;
+  // IMireloNetLookup
+  HRESULT LendElementByName(LONG elementType, BSTR name, IMireloElement** element) override;
   HRESULT GetElementsByType(LONG elementType, IEnumMireloElement** elements) override;
   HRESULT GetElementsByClass(ISchematicElementClass* elementClass,
                              IEnumMireloElement** elements) override;

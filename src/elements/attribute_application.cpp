@@ -7,6 +7,7 @@
 #include "dataset/dataset_helpers.h"
 #include "elements/element_columns.h"
 #include "elements/mirelo_element.h"
+#include "elements/net_lookup.h"
 #include "framework/create_instance.h"
 #include "framework/variant.h"
 #include "host/geometry/interfaces.h"
@@ -201,13 +202,28 @@ HRESULT MireloElement::GetAttributeValueAsString(ISchematicAttribute* attribute,
 // ---------------------------------------------------------------------------
 // The nodes and links attributes name
 
-ComPtr<IMireloElement> MireloElement::ElementNamed(LONG elementType, BSTR name) const {
-  ComPtr<IMireloNet> net;
-  ComPtr<IMireloElement> element;
-  if (net_ && SUCCEEDED(QueryInterfaceAs(net_, &net)) && net) {
-    net->GetElementByName(elementType, name, element.Put());
+IMireloElement* MireloElement::FindElementNamed(LONG elementType, BSTR name,
+                                               ComPtr<IMireloElement>* held) const {
+  if (!net_) return nullptr;
+  // The library's diagram lends what its table holds; any other is asked as a
+  // client would ask it, and the answer held.
+  ComPtr<IMireloNetLookup> lookup;
+  if (SUCCEEDED(QueryInterfaceAs(net_, &lookup)) && lookup) {
+    IMireloElement* lent = nullptr;
+    lookup->LendElementByName(elementType, name, &lent);
+    return lent;
   }
-  return element;
+  ComPtr<IMireloNet> net;
+  if (SUCCEEDED(QueryInterfaceAs(net_, &net)) && net) {
+    net->GetElementByName(elementType, name, held->Put());
+  }
+  return held->Get();
+}
+
+ComPtr<IMireloElement> MireloElement::ElementNamed(LONG elementType, BSTR name) const {
+  ComPtr<IMireloElement> held;
+  IMireloElement* found = FindElementNamed(elementType, name, &held);
+  return held ? held : ComPtr<IMireloElement>(found);
 }
 
 namespace {
@@ -221,6 +237,18 @@ ComPtr<IMireloFeature> FeatureOf(IUnknown* element) {
 }
 
 }  // namespace
+
+ComPtr<IMireloFeature> MireloElement::FeatureOfFound(IMireloElement* found) {
+  ComPtr<IMireloElementInternal> internal;
+  if (FAILED(QueryInterfaceAs(found, &internal)) || !internal) return FeatureOf(found);
+  MireloElement* own = internal->Self();
+  // What the link reads of its end node next (its feature, its lists of
+  // links) lies in lines of their own, which a load meets out of memory
+  // order: they are asked for together rather than waited for one by one.
+  own->PrefetchRecordParts(0);
+  if (own->deleted_) return FeatureOf(found);  // which reports it
+  return own->feature_;
+}
 
 HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
                                            IMireloElement** node) {
@@ -245,13 +273,15 @@ HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
     if (FAILED(hr)) return hr;
   }
   const BSTR nodeName = IsNullOrEmpty(name) ? ownEndName.Get() : name;
-  if (ComPtr<IMireloElement> found = ElementNamed(1, nodeName)) {
+  ComPtr<IMireloElement> held;
+  if (IMireloElement* found = FindElementNamed(1, nodeName, &held)) {
     // A node met before its feature exists (while a load makes the elements)
     // is taken as it is.
-    if (ComPtr<IMireloFeature> feature = FeatureOf(found.Get())) {
+    if (ComPtr<IMireloFeature> feature = FeatureOfFound(found)) {
       feature->put_IsDisplayed(VARIANT_TRUE);
     }
-    *node = found.Detach();
+    found->AddRef();
+    *node = found;
     return S_OK;
   }
   // The modes only tell how a missing node is made.

@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "classes/element_class_lend.h"
 #include "classes/element_factory.h"
 #include "elements/cached_values.h"
 #include "com/com_ptr.h"
@@ -54,7 +55,9 @@ class MireloNode;
 // Reaches the library's own element behind any of its interfaces, inside the
 // library: the fill of the feature classes asks for an element's parts before
 // its turn, and a link reads its end nodes' points and names without copies.
-struct IMireloElementInternal : IUnknown {
+// It lends the element's class too, through the same interface pointer: an
+// interface of its own would add a pointer to every element.
+struct IMireloElementInternal : IElementClassLend {
   static constexpr IID iid = "{603A68F0-5EA7-4FD9-ACFE-533CAAC34215}"_guid;
   virtual MireloElement* Self() = 0;
 };
@@ -117,6 +120,10 @@ class MireloElement : public Unknown,
 
   // IMireloElementInternal
   MireloElement* Self() override { return this; }
+  // IElementClassLend
+  ISchematicElementClass* LendElementClass() override {
+    return deleted_ ? nullptr : elementClass_.Get();
+  }
   // The element as a point node of the library's own; null for other kinds.
   virtual MireloNode* AsPointNode() { return nullptr; }
   // Asks memory for what the fill of the element's record reads, some
@@ -368,6 +375,12 @@ class MireloElement : public Unknown,
   HRESULT PutInitialProperty(const OLECHAR* name, const VARIANT& value);
   // The element of `name` and `elementType` in the diagram; null when none.
   ComPtr<IMireloElement> ElementNamed(LONG elementType, BSTR name) const;
+  // As ElementNamed, uncounted: alive while the library's diagram lists it,
+  // or held in `held` when another diagram answered.
+  IMireloElement* FindElementNamed(LONG elementType, BSTR name,
+                                   ComPtr<IMireloElement>* held) const;
+  // The feature of an end node found by name, as its get_Feature answers.
+  static ComPtr<IMireloFeature> FeatureOfFound(IMireloElement* found);
   // The pending bits of the kinds' own change protocols.
   void SetPending(ULONG bit) { pendingBits_ |= bit; }
   void ClearPending(ULONG bit) { pendingBits_ &= ~bit; }

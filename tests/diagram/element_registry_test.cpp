@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diagram_fixture.h"
+#include "elements/net_lookup.h"
 #include "frame/hash_map.h"
 #include "interfaces/error_codes.h"
 
@@ -47,6 +48,48 @@ TEST_F(ElementRegistryTest, NamesUnderTheLimitInUtf16UnitsAreTaken) {
   ComPtr<IMireloElement> found;
   EXPECT_EQ(diagram_.As<IMireloNet>()->GetElementByName(1, nullptr, found.Put()), S_FALSE);
   EXPECT_FALSE(found);
+}
+
+// The library's own elements look names up through the lending lookup: it
+// answers as the public lookup does, without a reference of its own.
+TEST_F(ElementRegistryTest, TheLendingLookupAnswersAsTheLookupWithoutAReference) {
+  ComPtr<IMireloElement> node = Add(1, u"N1");
+  ComPtr<IMireloNetLookup> lookup = diagram_.As<IMireloNetLookup>();
+  ASSERT_TRUE(lookup);
+  struct Case {
+    const char* label;
+    LONG elementType;
+    const char16_t* name;  // null: a null name
+  };
+  const Case cases[] = {
+      {"listed", 1, u"N1"},
+      {"not listed", 1, u"N2"},
+      {"listed under another kind", 2, u"N1"},
+      {"a kind with no table", 9, u"N1"},
+      {"a null name", 1, nullptr},
+  };
+  const auto countOf = [](IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+  };
+  const ULONG held = countOf(node.Get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    BString name = c.name ? BString(c.name) : BString();
+    ComPtr<IMireloElement> counted;
+    const HRESULT asked = diagram_.As<IMireloNet>()->GetElementByName(c.elementType, name.Get(),
+                                                                     counted.Put());
+    IMireloElement* lent = reinterpret_cast<IMireloElement*>(1);
+    EXPECT_EQ(lookup->LendElementByName(c.elementType, name.Get(), &lent), asked);
+    EXPECT_EQ(lent, counted.Get());
+    counted.Reset();
+    EXPECT_EQ(countOf(node.Get()), held);
+  }
+  EXPECT_EQ(lookup->LendElementByName(1, BString(u"N1").Get(), nullptr), E_POINTER);
+  diagram_.As<IMireloDiagramImpl>()->Detach();
+  IMireloElement* lent = nullptr;
+  EXPECT_EQ(lookup->LendElementByName(1, BString(u"N1").Get(), &lent), SCH_E_OBJECT_DELETED);
+  EXPECT_EQ(lent, nullptr);
 }
 
 TEST_F(ElementRegistryTest, ANameHeldByAnotherElementIsRefusedAndTheSameElementIsWelcome) {
