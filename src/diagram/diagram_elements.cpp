@@ -184,13 +184,28 @@ HRESULT MireloDiagram::GetElementsByClass(ISchematicElementClass* elementClass,
   elementClass->get_ElementType(&elementType);
   return EnumerateElements(
       {elementType},
-      [elementClass](IMireloElement* element) {
-        ComPtr<ISchematicElementClass> own;
-        if (FAILED(element->get_ElementClass(own.Put())) || !own) return false;
-        // One interface pointer is one object; others are asked for their identity.
-        return own.Get() == elementClass || IsSameObject(own.Get(), elementClass);
-      },
+      [elementClass](IMireloElement* element) { return IsElementOfClass(element, elementClass); },
       elements);
+}
+
+HRESULT MireloDiagram::HoldElementsOfClassType(ISchematicElementClass* elementClass,
+                                               HeldElements* held) {
+  if (!IsAttached()) return ReportDetached();
+  if (!held) return E_POINTER;
+  if (!elementClass) return E_INVALIDARG;
+  LONG elementType = 0;
+  elementClass->get_ElementType(&elementType);
+  const ElementNameTable* table = TableOf(elementType);
+  if (!table) return S_OK;
+  HRESULT hr = Guarded([&] {
+    held->Reserve(table->Count());
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  table->ForEach([&](IMireloElement* element) {
+    if (element) held->Add(element);
+  });
+  return S_OK;
 }
 
 HRESULT MireloDiagram::get_Features(IEnumMireloFeature** features) {

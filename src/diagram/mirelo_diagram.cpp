@@ -49,7 +49,8 @@ HRESULT MireloDiagram::InternalQueryInterface(REFIID riid, void** out) {
   if (FindInterface<IMireloNetLookup, IMireloDiagram, IMireloDiagramImpl, IMireloDiagramSymbologyImpl, IGeoDataset,
                     ISchematicObject, IMireloObject, IMireloObjectImpl, IMireloDiagramEdit,
                     IMireloNet, IMireloNetImpl, IMireloNetLookahead, IMireloNetFeatureEdit,
-                    IMireloFeatureClassContainer, IMireloFlagManager, IMireloDiagramWeakSource>(
+                    IMireloFeatureClassContainer, IMireloFlagManager, IMireloDiagramWeakSource,
+                    IMireloElementTables>(
           this, riid, out)) {
     return S_OK;
   }

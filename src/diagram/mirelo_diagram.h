@@ -40,6 +40,7 @@
 #include "diagram/feature_class_cache.h"
 #include "diagram/symbology_cache.h"
 #include "diagram/undo_records.h"
+#include "elements/held_elements.h"
 #include "elements/net_lookup.h"
 #include "frame/hash_map.h"
 #include "frame/unknown.h"
@@ -82,7 +83,8 @@ class MireloDiagram final : public Unknown,
                             public Delegating<MireloDiagram, IMireloFeatureClassContainer>,
                             public Delegating<MireloDiagram, IMireloDiagramSymbologyImpl>,
                             public Delegating<MireloDiagram, IMireloDiagramWeakSource>,
-                            public Delegating<MireloDiagram, IMireloNetLookup> {
+                            public Delegating<MireloDiagram, IMireloNetLookup>,
+                            public Delegating<MireloDiagram, IMireloElementTables> {
  public:
   explicit MireloDiagram(IUnknown* outer = nullptr);
   ~MireloDiagram() override;
@@ -182,6 +184,10 @@ class MireloDiagram final : public Unknown,
   HRESULT GetElementsByType(LONG elementType, IEnumMireloElement** elements) override;
   HRESULT GetElementsByClass(ISchematicElementClass* elementClass,
                              IEnumMireloElement** elements) override;
+
+  // IMireloElementTables
+  HRESULT HoldElementsOfClassType(ISchematicElementClass* elementClass,
+                                  HeldElements* held) override;
 
   // IMireloNetImpl: the registry
   HRESULT AddNode(IUnknown* element) override { return Add(1, element); }
