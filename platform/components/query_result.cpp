@@ -17,6 +17,13 @@ HRESULT ReportNoRow() {
   return ReportError(SCHCMP_E_NO_CURRENT_ROW, u"The query result stands on no row");
 }
 
+// A text as kept, up to its first zero, as the text of a BSTR reads
+// where it is named.
+std::u16string_view TextUpToZero(const QueryRows::Cell& cell) {
+  const std::u16string_view text = cell.Text();
+  return text.substr(0, text.find(u'\0'));
+}
+
 }  // namespace
 
 HRESULT QueryResult::Make(ComPtr<QueryRows> rows, std::u16string_view nameField,
@@ -60,9 +67,7 @@ HRESULT QueryResult::ReadName(size_t row, Take take) const {
     return S_OK;
   }
   if (cell.IsText()) {
-    // Up to its first zero, as the text of a BSTR reads where it is named.
-    const std::u16string_view text = cell.Text();
-    take(text.substr(0, text.find(u'\0')));
+    take(TextUpToZero(cell));
     return S_OK;
   }
   Variant value, text;
@@ -186,6 +191,41 @@ HRESULT QueryResult::Close() {
   NameIndex().swap(rowByName_);
   indexed_ = false;
   position_ = -1;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// IQueryResultLookahead
+
+HRESULT QueryResult::get_RowCount(ULONG* count) {
+  if (!count) return E_POINTER;
+  *count = rows_ ? static_cast<ULONG>(rows_->RowCount()) : 0;
+  return S_OK;
+}
+
+HRESULT QueryResult::FindColumn(BSTR field, ULONG* column) {
+  if (!column) return E_POINTER;
+  *column = 0;
+  if (!rows_) return S_FALSE;
+  const size_t found = field ? rows_->ColumnOf(com::View(field)) : nameColumn_;
+  if (found == QueryRows::kNoColumn) return S_FALSE;
+  *column = static_cast<ULONG>(found);
+  return S_OK;
+}
+
+HRESULT QueryResult::PeekText(ULONG ahead, ULONG column, const OLECHAR** text, ULONG* length) {
+  if (!text || !length) return E_POINTER;
+  *text = nullptr;
+  *length = 0;
+  if (!rows_ || !OnRow() || column >= rows_->Columns().size()) return S_FALSE;
+  const size_t row = static_cast<size_t>(position_) + ahead;
+  if (row >= rows_->RowCount()) return S_FALSE;
+  // Only a text kept as it is: anything else would have to be converted.
+  const QueryRows::Cell& cell = rows_->CellAt(row, column);
+  if (!cell.IsText()) return S_FALSE;
+  const std::u16string_view name = TextUpToZero(cell);
+  *text = name.data();
+  *length = static_cast<ULONG>(name.size());
   return S_OK;
 }
 

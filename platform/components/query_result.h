@@ -23,7 +23,8 @@
 
 namespace components {
 
-class QueryResult final : public com::Object<QueryResult, IQueryResult, IQueryResultClose> {
+class QueryResult final
+    : public com::Object<QueryResult, IQueryResult, IQueryResultClose, IQueryResultLookahead> {
  public:
   // A result over `rows` whose object-name column is `nameField` (empty: the
   // first column); SCHCMP_E_FIELD_NOT_FOUND when the rows have no such column.
@@ -48,6 +49,11 @@ class QueryResult final : public com::Object<QueryResult, IQueryResult, IQueryRe
 
   // IQueryResultClose
   HRESULT Close() override;
+
+  // IQueryResultLookahead
+  HRESULT get_RowCount(ULONG* count) override;
+  HRESULT FindColumn(BSTR field, ULONG* column) override;
+  HRESULT PeekText(ULONG ahead, ULONG column, const OLECHAR** text, ULONG* length) override;
 
  private:
   // S_OK while the rows are held; SCHCMP_E_RESULT_CLOSED after Close.

@@ -41,3 +41,19 @@ struct IQueryResultClose : IUnknown {
   // Releases the rows; the result answers SCHCMP_E_RESULT_CLOSED from then on.
   virtual HRESULT Close() = 0;
 };
+
+// The rows ahead of a walk's current row, for a walker that asks memory for
+// what a coming row will need before its turn. Nothing moves.
+struct IQueryResultLookahead : IUnknown {
+  static constexpr IID iid = "{5B0E7C3A-91D4-4E2F-A6B8-3C7D2E9F1A05}"_guid;
+  // How many rows the result holds (0 once closed).
+  virtual HRESULT get_RowCount(ULONG* count) = 0;
+  // The column ReadValue reads for `field`, or the object-name column for a
+  // null field: S_OK, or S_FALSE when there is none.
+  virtual HRESULT FindColumn(BSTR field, ULONG* column) = 0;
+  // The text in `column` of the row `ahead` rows after the current one,
+  // borrowed from the result (valid until it closes): S_OK with its units up
+  // to a first zero, or S_FALSE and nothing when there is no such row or
+  // column, or the value is no text of the row's own.
+  virtual HRESULT PeekText(ULONG ahead, ULONG column, const OLECHAR** text, ULONG* length) = 0;
+};

@@ -306,6 +306,21 @@ class InMemoryClassBase : public IGeoDataset,
   // each such buffer once and writes nothing more through it.
   HRESULT CreateOwnRowBuffer(IRowBuffer** buffer, ComPtr<Record>* record);
   HRESULT InsertOwnRecord(Record& record, LONG* oid);
+  // Keeps the row class's factory at hand while a fill makes its rows, so
+  // that each row is made without a lookup in the class table. The factory is
+  // the one CoCreateInstance would use when the hold is made; a class whose
+  // rows cannot be made that way makes them as before, failing as before.
+  class RowFactoryHold {
+   public:
+    explicit RowFactoryHold(InMemoryClassBase& owner);
+    ~RowFactoryHold();
+    RowFactoryHold(const RowFactoryHold&) = delete;
+    RowFactoryHold& operator=(const RowFactoryHold&) = delete;
+
+   private:
+    InMemoryClassBase& owner_;
+    ComPtr<IClassFactory> outer_;  // the hold this one is within, if any
+  };
 
   // Visits every record of a class that is made and not deleted, in object-ID
   // order with its row made, as a search of every row gives them (records
@@ -409,6 +424,7 @@ class InMemoryClassBase : public IGeoDataset,
   std::vector<std::unique_ptr<RecordLayout>> layouts_;  // every layout made, the current last
   const RecordLayout* layout_ = nullptr;
   CLSID row_clsid_ = CLSID_NULL;
+  ComPtr<IClassFactory> row_factory_;  // while a RowFactoryHold lasts
   LONG feature_type_ = kFeatureSimple;
   LONG highest_oid_ = 0;
   WKSEnvelope extent_;

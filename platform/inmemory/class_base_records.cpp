@@ -261,10 +261,25 @@ HRESULT InMemoryClassBase::EnsureRow(Record& record) {
   return record.RowObject() ? S_OK : MakeRowFor(record, nullptr);
 }
 
+InMemoryClassBase::RowFactoryHold::RowFactoryHold(InMemoryClassBase& owner)
+    : owner_(owner), outer_(owner.row_factory_) {
+  ComPtr<IClassFactory> factory;
+  if (owner_.IsCreated() &&
+      SUCCEEDED(CoGetClassObject(owner_.row_clsid_, CLSCTX_INPROC_SERVER, nullptr,
+                                 IClassFactory::iid, factory.PutVoid()))) {
+    owner_.row_factory_ = std::move(factory);
+  }
+}
+
+InMemoryClassBase::RowFactoryHold::~RowFactoryHold() {
+  owner_.row_factory_ = std::move(outer_);
+}
+
 HRESULT InMemoryClassBase::MakeRowFor(Record& record, ComPtr<IUnknown>* made) {
   ComPtr<IUnknown> row;
-  HRESULT hr =
-      CoCreateInstance(row_clsid_, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, row.PutVoid());
+  HRESULT hr = row_factory_ ? row_factory_->CreateInstance(nullptr, IUnknown::iid, row.PutVoid())
+                            : CoCreateInstance(row_clsid_, nullptr, CLSCTX_INPROC_SERVER,
+                                               IUnknown::iid, row.PutVoid());
   if (FAILED(hr)) return ReportError(hr, u"The rows of the class cannot be made");
   ComPtr<IRowRecordAttach> attach;
   if (FAILED(QueryInterfaceAs(row.Get(), &attach))) {

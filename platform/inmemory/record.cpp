@@ -113,9 +113,16 @@ HRESULT Record::put_Value(LONG index, VARIANT value) {
                        u"This field holds the record's binding, which only its class sets");
   }
   const auto at = static_cast<size_t>(index);
-  // A number in the field's own type is kept as it is: its copy cannot fail.
+  // A number in the field's own type is kept as it is: its copy cannot fail,
+  // and over a null or a number, which own nothing, it is the value's bits.
   const VARTYPE number = layout_->number_forms[at];
-  if (number != VT_EMPTY && value.vt == number) return values_[at].Copy(&value);
+  if (number != VT_EMPTY && value.vt == number) {
+    Variant& stored = values_[at];
+    const VARTYPE held = stored.Type();
+    if (held != VT_NULL && held != VT_EMPTY && held != number) return stored.Copy(&value);
+    *stored.GetAddress() = value;
+    return S_OK;
+  }
   return PutStoredForm(layout_->fields[at], value, &values_[at]);
 }
 

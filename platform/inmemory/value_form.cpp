@@ -75,6 +75,20 @@ VARTYPE NumberForm(const FieldDefinition& field) {
 }
 
 HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored) {
+  // A text put into a text field, as a fill puts names, is kept as a copy
+  // made before the old value goes.
+  if (value.vt == VT_BSTR && ScalarType(field.type) == VT_BSTR) {
+    VARIANT copy;
+    VariantInit(&copy);
+    if (value.bstrVal) {
+      copy.bstrVal = SysAllocStringByteLen(reinterpret_cast<const char*>(value.bstrVal),
+                                           SysStringByteLen(value.bstrVal));
+      if (!copy.bstrVal) return E_OUTOFMEMORY;
+    }
+    copy.vt = VT_BSTR;
+    stored->Attach(&copy);
+    return S_OK;
+  }
   Variant staged;
   const HRESULT hr = StoredForm(field, value, &staged);
   if (SUCCEEDED(hr)) *stored = std::move(staged);

@@ -365,6 +365,11 @@ HRESULT SchematicObjectClass::RunQuery(IUnknown* object, IQueryResult** cursor) 
 
 HRESULT SchematicObjectClass::PositionQueryCursor(IUnknown* object) {
   if (!object) return E_UNEXPECTED;
+  // The reads of an element's attributes come one after another for the same
+  // object, whose row the kept cursor already stands on.
+  if (queryCursor_ && positionedObject_ && IsSameObject(positionedObject_.Get(), object)) {
+    return S_OK;
+  }
   ComPtr<IQueryResult> cursor;
   HRESULT hr = GetQueryCursor(object, cursor.Put());
   if (FAILED(hr)) return hr;
@@ -423,9 +428,6 @@ HRESULT SchematicObjectClass::GetQueryFieldValue(ISchematicObject* object, BSTR 
   if (!value) return E_POINTER;
   VariantInit(value);
   if (!queryCursor_) return ReadFeatureRow(object, field, value);
-  ComPtr<IQueryResult> cursor;
-  const HRESULT hr = GetQueryCursor(object, cursor.Put());
-  if (FAILED(hr)) return hr;
   if (FAILED(PositionQueryCursor(object))) return S_FALSE;
   return queryCursor_->ReadValue(field, value);
 }

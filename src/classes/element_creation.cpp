@@ -3,6 +3,7 @@
 // check that the name is free in the diagram's table of the class's element
 // type before the element is made, and the new element registers itself in
 // that table.
+#include <iterator>
 #include <utility>
 
 #include "classes/element_factory.h"
@@ -12,7 +13,9 @@
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "dataset/schematic_dataset.h"
+#include "framework/string_array.h"
 #include "framework/variant.h"
+#include "helpers/conversions.h"
 #include "interfaces/error_codes.h"
 
 namespace orvo {
@@ -60,6 +63,88 @@ ComPtr<ISchematicAttributeContainer> TemplateAttributesFor(IUnknown* context) {
   QueryInterfaceAs(diagramClass.Get(), &attributes);
   return attributes;
 }
+
+// Tells the diagram's name tables what a walk of the class query's rows is
+// about to look up: how many elements of the class are coming and, a few rows
+// ahead of each, the row's own name and, for links, the names of the end
+// nodes their field attributes read. A large table's index lies all over the
+// heap, and each lookup would otherwise wait for its memory. Only a hint: a
+// name that is not looked up after all costs a hash. Does nothing for a
+// cursor or a diagram that cannot tell or be told.
+class NameLookahead {
+ public:
+  NameLookahead(IQueryResult* cursor, IMireloDiagram* diagram, LONG elementType,
+                IEnumSchematicAttribute* attributes) {
+    if (FAILED(QueryInterfaceAs(cursor, &rows_)) || !rows_ ||
+        FAILED(QueryInterfaceAs(diagram, &tables_)) || !tables_) {
+      tables_.Reset();
+      return;
+    }
+    ULONG count = 0;
+    if (SUCCEEDED(rows_->get_RowCount(&count)) && count) tables_->ExpectElements(elementType, count);
+    Watch(elementType, nullptr);
+    if (elementType == kLinkType) WatchEndNodeFields(attributes);
+  }
+
+  // The cursor stands on a row about to make its element.
+  void Step() {
+    for (size_t i = 0; i < watched_; ++i) {
+      const OLECHAR* text = nullptr;
+      ULONG length = 0;
+      if (rows_->PeekText(kRowsAhead, columns_[i].column, &text, &length) == S_OK) {
+        tables_->PrefetchName(columns_[i].elementType, text, length);
+      }
+    }
+  }
+
+ private:
+  static constexpr LONG kNodeType = 1;
+  static constexpr LONG kLinkType = 2;
+  // A row's element takes some microseconds to make: two rows ahead is time
+  // enough for the memory to come, and little enough for it to stay.
+  static constexpr ULONG kRowsAhead = 2;
+
+  struct Watched {
+    LONG elementType;  // the table the text is looked up in
+    ULONG column;
+  };
+
+  // Watches the column of `field` (null: the object name) for the table.
+  void Watch(LONG elementType, BSTR field) {
+    ULONG column = 0;
+    if (watched_ < std::size(columns_) && rows_->FindColumn(field, &column) == S_OK) {
+      columns_[watched_++] = {elementType, column};
+    }
+  }
+
+  // A link's "OriginNode" and "ExtremityNode" that read one field of the row
+  // name the nodes the link looks up.
+  void WatchEndNodeFields(IEnumSchematicAttribute* attributes) {
+    if (!attributes || FAILED(attributes->Reset())) return;
+    ComPtr<ISchematicAttribute> attribute;
+    while (attributes->Next(attribute.Put()) == S_OK && attribute) {
+      BString name;
+      attribute->get_Name(name.Put());
+      if (!com::SameText(name.View(), u"OriginNode") &&
+          !com::SameText(name.View(), u"ExtremityNode")) {
+        continue;
+      }
+      ComPtr<ISchematicAttributeField> field = attribute.As<ISchematicAttributeField>();
+      Variant names;
+      if (!field || FAILED(field->get_FieldNames(names.Put()))) continue;
+      StringArray texts;
+      if (SUCCEEDED(VariantToStringArray(names.Get(), &texts)) && texts.GetCount() == 1) {
+        Watch(kNodeType, BString(texts[0].View()).Get());
+      }
+    }
+    attributes->Reset();
+  }
+
+  ComPtr<IQueryResultLookahead> rows_;
+  ComPtr<IMireloNetLookahead> tables_;
+  Watched columns_[3] = {};
+  size_t watched_ = 0;
+};
 
 }  // namespace
 
@@ -112,6 +197,7 @@ HRESULT SchematicElementClass::CreateMireloElement(BSTR name, IUnknown* diagram,
 }
 
 HRESULT SchematicElementClass::CreateMireloElementByType(LONG loadMode, BSTR name, IMireloNet* net,
+                                                         IMireloNetImpl* registry,
                                                          IEnumSchematicAttribute* attributes) {
   if (!net || IsNameTaken(net, name)) {
     return Guarded([&] {
@@ -124,13 +210,11 @@ HRESULT SchematicElementClass::CreateMireloElementByType(LONG loadMode, BSTR nam
   HRESULT hr = NewElement(made.Put());
   if (FAILED(hr)) return hr;
   // Its attributes read their values as this object (ISchematicObject).
-  ComPtr<ISchematicObject> standing;
-  if (SUCCEEDED(QueryInterfaceAs(made->AsElement(), &standing)) && standing) {
-    MadeStandingObject(standing.Get());
-  }
-  ComPtr<IMireloNetImpl> registry;
-  QueryInterfaceAs(net, &registry);
-  hr = made->InitializeWithAttributes(name, registry.Get(), this, attributes);
+  ISchematicObject* standing = made->AsStandingObject();
+  ComPtr<ISchematicObject> asked;
+  if (!standing && SUCCEEDED(QueryInterfaceAs(made->AsElement(), &asked))) standing = asked.Get();
+  if (standing) MadeStandingObject(standing);
+  hr = made->InitializeWithAttributes(name, registry, this, attributes);
   // Only a load that reads the shapes from the stored rows leaves them as they are.
   if (loadMode != 1) made->MarkShapeChanged();
   return hr;  // the element lives on in the diagram's table, unless it failed to register
@@ -182,6 +266,9 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
   if (FAILED(hr)) return hr;
   ComPtr<IMireloNet> net;
   QueryInterfaceAs(diagram, &net);
+  ComPtr<IMireloNetImpl> registry;
+  QueryInterfaceAs(diagram, &registry);
+  NameLookahead lookahead(cursor.Get(), diagram, elementType_, attributes.Get());
   struct Standing {
     SchematicElementClass& owner;
     ~Standing() { owner.StandOnRow(nullptr, {}); }
@@ -189,8 +276,9 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
   const HRESULT walked = WalkQueryRows(cursor.Get(), [&](BSTR name) {
     // A row without an object name makes no element.
     if (SysStringLen(name) == 0) return S_OK;
+    lookahead.Step();
     StandOnRow(cursor.Get(), TextOf(name));
-    const HRESULT made = CreateMireloElementByType(loadMode, name, net.Get(), attributes.Get());
+    const HRESULT made = CreateMireloElementByType(loadMode, name, net.Get(), registry.Get(), attributes.Get());
     StandOnRow(nullptr, {});
     return made;
   });

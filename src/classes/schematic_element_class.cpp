@@ -41,6 +41,11 @@ HRESULT SchematicElementClass::GetClassID(CLSID* clsid) {
 }
 
 HRESULT SchematicElementClass::InternalQueryInterface(REFIID riid, void** out) {
+  // What the elements ask their class for, on every read of an attribute, is
+  // answered before the two dozen interfaces of the class's other roles.
+  if (FindInterface<ISchematicElementClass>(this, riid, out) || privateSide_.Answer(riid, out)) {
+    return S_OK;
+  }
   // The host's table interfaces only once the class is stored.
   LONG id = -2;
   get_ID(&id);
@@ -48,8 +53,7 @@ HRESULT SchematicElementClass::InternalQueryInterface(REFIID riid, void** out) {
                    FindInterface(this, ClassTableFacade::Interfaces{}, riid, out))) {
     return S_OK;
   }
-  if (privateSide_.Answer(riid, out) ||
-      FindInterface<ISchematicElementAssociationContainer, ISchematicElementClassContainer,
+  if (FindInterface<ISchematicElementAssociationContainer, ISchematicElementClassContainer,
                     IClassHelper>(this, riid, out)) {
     return S_OK;
   }

@@ -7,6 +7,7 @@
 #include "dataset/error_report.h"
 #include "diagram/element_features.h"
 #include "diagram/mirelo_diagram.h"
+#include "elements/mirelo_element.h"
 #include "frame/enumerators.h"
 #include "interfaces/error_codes.h"
 
@@ -38,6 +39,21 @@ HRESULT FeatureInClass(IUnknown* link, IMireloFeatureClass* featureClass,
   return S_OK;
 }
 
+// The name `element` is registered by: lent by an element of the library's
+// own that is not removed, else its get_Name's copy kept in `copy`.
+HRESULT RegisteredName(IMireloElement* element, BString* copy, BSTR* name) {
+  ComPtr<IMireloElementInternal> internal;
+  if (SUCCEEDED(QueryInterfaceAs(element, &internal)) && internal) {
+    if (const BString* lent = internal->Self()->LendName()) {
+      *name = lent->Get();
+      return S_OK;
+    }
+  }
+  const HRESULT hr = element->get_Name(copy->Put());
+  *name = copy->Get();
+  return hr;
+}
+
 }  // namespace
 
 const ElementNameTable* MireloDiagram::TableOf(LONG elementType) const {
@@ -67,18 +83,19 @@ HRESULT MireloDiagram::Remove(LONG elementType, IUnknown* element) {
 
 HRESULT MireloDiagram::RegisterElement(ElementNameTable& table, IMireloElement* element) {
   if (!element) return E_UNEXPECTED;
-  BString name;
-  HRESULT hr = element->get_Name(name.Put());
+  BString copy;
+  BSTR name = nullptr;
+  HRESULT hr = RegisteredName(element, &copy, &name);
   if (FAILED(hr)) return hr;
-  if (name.Length() >= kElementNameLimit) {
-    return ReportError(SCH_E_NAME_TOO_LONG, IMireloDiagram::iid, name.IsNull() ? u"" : name.Get());
+  if (SysStringLen(name) >= kElementNameLimit) {
+    return ReportError(SCH_E_NAME_TOO_LONG, IMireloDiagram::iid, name ? name : u"");
   }
   IMireloElement* held = nullptr;
-  hr = table.InsertIfAbsent(name.Get(), element, &held);
+  hr = table.InsertIfAbsent(name, element, &held);
   if (hr != S_FALSE) return hr;
   // The table never gives a name to a second element.
   if (IsSameObject(held, element)) return S_OK;
-  return ReportError(SCH_E_ELEMENT_EXISTS, IMireloDiagram::iid, name.IsNull() ? u"" : name.Get());
+  return ReportError(SCH_E_ELEMENT_EXISTS, IMireloDiagram::iid, name ? name : u"");
 }
 
 HRESULT MireloDiagram::UnregisterElement(ElementNameTable& table, IMireloElement* element) {
@@ -92,6 +109,19 @@ HRESULT MireloDiagram::UnregisterElement(ElementNameTable& table, IMireloElement
   table.Remove(name.Get());
   held->Release();
   return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// IMireloNetLookahead
+
+void MireloDiagram::ExpectElements(LONG elementType, ULONG count) {
+  if (ElementNameTable* table = MutableTableOf(elementType)) table->Reserve(count);
+}
+
+void MireloDiagram::PrefetchName(LONG elementType, const OLECHAR* text, ULONG length) {
+  if (const ElementNameTable* table = TableOf(elementType)) {
+    table->Prefetch(std::u16string_view(text ? text : u"", length));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -154,13 +184,28 @@ HRESULT MireloDiagram::GetElementsByClass(ISchematicElementClass* elementClass,
   elementClass->get_ElementType(&elementType);
   return EnumerateElements(
       {elementType},
-      [elementClass](IMireloElement* element) {
-        ComPtr<ISchematicElementClass> own;
-        if (FAILED(element->get_ElementClass(own.Put())) || !own) return false;
-        // One interface pointer is one object; others are asked for their identity.
-        return own.Get() == elementClass || IsSameObject(own.Get(), elementClass);
-      },
+      [elementClass](IMireloElement* element) { return IsElementOfClass(element, elementClass); },
       elements);
+}
+
+HRESULT MireloDiagram::HoldElementsOfClassType(ISchematicElementClass* elementClass,
+                                               HeldElements* held) {
+  if (!IsAttached()) return ReportDetached();
+  if (!held) return E_POINTER;
+  if (!elementClass) return E_INVALIDARG;
+  LONG elementType = 0;
+  elementClass->get_ElementType(&elementType);
+  const ElementNameTable* table = TableOf(elementType);
+  if (!table) return S_OK;
+  HRESULT hr = Guarded([&] {
+    held->Reserve(table->Count());
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  table->ForEach([&](IMireloElement* element) {
+    if (element) held->Add(element);
+  });
+  return S_OK;
 }
 
 HRESULT MireloDiagram::get_Features(IEnumMireloFeature** features) {

@@ -1,5 +1,7 @@
 #include "diagram/element_name_table.h"
 
+#include <new>
+
 #include "com/com_ptr.h"
 #include "dataset/dataset_helpers.h"
 
@@ -25,6 +27,14 @@ HRESULT ElementNameTable::InsertIfAbsent(BSTR name, IMireloElement* element,
 IMireloElement* ElementNameTable::Find(BSTR name) const {
   IMireloElement* element = nullptr;
   return map_.Lookup(NameKey(name), &element) ? element : nullptr;
+}
+
+void ElementNameTable::Reserve(uint32_t count) noexcept {
+  try {
+    map_.Reserve(count);
+  } catch (const std::bad_alloc&) {
+    // Nothing reserved: the table grows by itself as elements enter it.
+  }
 }
 
 int ElementNameTable::Remove(BSTR name) {

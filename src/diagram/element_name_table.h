@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "com/unknown.h"
 #include "frame/hash_map.h"
@@ -46,6 +47,12 @@ class ElementNameTable {
   void ReleaseAll(IMireloNetImpl* net) noexcept;
   // Every element that keeps symbology cells forgets its cell of `key`.
   HRESULT RemoveSymbolFromAll(ULONGLONG key) const;
+
+  // Makes room for `count` more elements, when the memory can be had: a hint,
+  // as the insertions grow the table anyway.
+  void Reserve(uint32_t count) noexcept;
+  // Asks memory for where a lookup of the name starts.
+  void Prefetch(std::u16string_view name) const { map_.Prefetch(NullableText(name)); }
 
   uint32_t Count() const { return map_.Count(); }
 

@@ -48,8 +48,9 @@ HRESULT MireloDiagram::InternalQueryInterface(REFIID riid, void** out) {
   // The lookup its own elements ask for once per end node a load reads comes first.
   if (FindInterface<IMireloNetLookup, IMireloDiagram, IMireloDiagramImpl, IMireloDiagramSymbologyImpl, IGeoDataset,
                     ISchematicObject, IMireloObject, IMireloObjectImpl, IMireloDiagramEdit,
-                    IMireloNet, IMireloNetImpl, IMireloNetFeatureEdit,
-                    IMireloFeatureClassContainer, IMireloFlagManager, IMireloDiagramWeakSource>(
+                    IMireloNet, IMireloNetImpl, IMireloNetLookahead, IMireloNetFeatureEdit,
+                    IMireloFeatureClassContainer, IMireloFlagManager, IMireloDiagramWeakSource,
+                    IMireloElementTables>(
           this, riid, out)) {
     return S_OK;
   }

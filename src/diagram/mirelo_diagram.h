@@ -40,6 +40,7 @@
 #include "diagram/feature_class_cache.h"
 #include "diagram/symbology_cache.h"
 #include "diagram/undo_records.h"
+#include "elements/held_elements.h"
 #include "elements/net_lookup.h"
 #include "frame/hash_map.h"
 #include "frame/unknown.h"
@@ -76,12 +77,14 @@ class MireloDiagram final : public Unknown,
                             public Delegating<MireloDiagram, IMireloDiagramImpl>,
                             public Delegating<MireloDiagram, IMireloNet>,
                             public Delegating<MireloDiagram, IMireloNetImpl>,
+                            public Delegating<MireloDiagram, IMireloNetLookahead>,
                             public Delegating<MireloDiagram, IMireloNetFeatureEdit>,
                             public Delegating<MireloDiagram, IMireloFlagManager>,
                             public Delegating<MireloDiagram, IMireloFeatureClassContainer>,
                             public Delegating<MireloDiagram, IMireloDiagramSymbologyImpl>,
                             public Delegating<MireloDiagram, IMireloDiagramWeakSource>,
-                            public Delegating<MireloDiagram, IMireloNetLookup> {
+                            public Delegating<MireloDiagram, IMireloNetLookup>,
+                            public Delegating<MireloDiagram, IMireloElementTables> {
  public:
   explicit MireloDiagram(IUnknown* outer = nullptr);
   ~MireloDiagram() override;
@@ -182,6 +185,10 @@ class MireloDiagram final : public Unknown,
   HRESULT GetElementsByClass(ISchematicElementClass* elementClass,
                              IEnumMireloElement** elements) override;
 
+  // IMireloElementTables
+  HRESULT HoldElementsOfClassType(ISchematicElementClass* elementClass,
+                                  HeldElements* held) override;
+
   // IMireloNetImpl: the registry
   HRESULT AddNode(IUnknown* element) override { return Add(1, element); }
   HRESULT AddLink(IUnknown* element) override { return Add(2, element); }
@@ -223,6 +230,10 @@ class MireloDiagram final : public Unknown,
                                   IMireloFeature** feature) override;
   HRESULT BuildLookupTables() override;
   HRESULT ClearLookupTables() override;
+
+  // IMireloNetLookahead
+  void ExpectElements(LONG elementType, ULONG count) override;
+  void PrefetchName(LONG elementType, const OLECHAR* text, ULONG length) override;
 
   // IMireloNetFeatureEdit (the creating operations: element_creation.cpp)
   HRESULT MoveFeatures(IUnknown* context, IEnumMireloFeature* features,

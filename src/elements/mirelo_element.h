@@ -116,6 +116,7 @@ class MireloElement : public Unknown,
 
   // MireloElementObject: Initialize and InitializeWithAttributes are the kinds'.
   IMireloElement* AsElement() override { return this; }
+  ISchematicObject* AsStandingObject() override { return this; }
 
   // IMireloElementInternal
   MireloElement* Self() override { return this; }
@@ -134,6 +135,11 @@ class MireloElement : public Unknown,
   // The name as the element holds it, lent to the fill and to links' rows
   // (whose puts copy it); null for a removed element, whose get_Name fails.
   const BString* LendName() const { return deleted_ ? nullptr : &name_; }
+  // Whether get_ElementClass would answer `elementClass` itself: the element
+  // is not removed and keeps its class as that interface pointer.
+  bool HoldsClassAs(ISchematicElementClass* elementClass) const {
+    return !deleted_ && elementClass_.Get() == elementClass;
+  }
 
   // The kinds with a rotation store it; the others answer E_FAIL.
   virtual HRESULT StoreRotationField() { return E_FAIL; }

@@ -438,8 +438,8 @@ HRESULT MireloLinkBase::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOO
 void MireloLinkBase::PrefetchRecordParts(int step) const {
   MireloElement::PrefetchRecordParts(step);
   if (step == 1) {
-    PrefetchAround(origin_.node.Get());
-    PrefetchAround(extremity_.node.Get());
+    MireloNode::PrefetchObjectOf(origin_.node.Get());
+    MireloNode::PrefetchObjectOf(extremity_.node.Get());
   } else if (step == 2) {
     // The end nodes' points and names, which the shape and the end columns read.
     for (const End* end : {&origin_, &extremity_}) {

@@ -1,5 +1,9 @@
 #include "elements/mirelo_node.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
 #include "classes/schematic_element_class.h"
 #include "com/text.h"
 #include "dataset/dataset_helpers.h"
@@ -176,6 +180,25 @@ HRESULT MireloNode::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL va
                                    [this](IPoint** initial) { return get_InitialPoint(initial); });
   }
   return MireloNodeBase::StoreToRow(context, row, valuesOnly);
+}
+
+namespace {
+// How far a point node's IMireloNode lies from the node's start: one figure
+// for every node of the final class, taken from each node made.
+std::atomic<std::ptrdiff_t> nodeInterfaceOffset{0};
+}  // namespace
+
+MireloNode::MireloNode(IUnknown* outer) : MireloNodeBase(outer) {
+  const auto start = reinterpret_cast<std::uintptr_t>(this);
+  const auto face = reinterpret_cast<std::uintptr_t>(static_cast<IMireloNode*>(this));
+  nodeInterfaceOffset.store(static_cast<std::ptrdiff_t>(face - start), std::memory_order_relaxed);
+}
+
+void MireloNode::PrefetchObjectOf(const IMireloNode* node) {
+  if (!node) return;
+  const auto face = reinterpret_cast<std::uintptr_t>(node);
+  const auto offset = static_cast<std::uintptr_t>(nodeInterfaceOffset.load(std::memory_order_relaxed));
+  PrefetchBytes(reinterpret_cast<const void*>(face - offset), sizeof(MireloNode));
 }
 
 void MireloNode::PrefetchRecordParts(int step) const {

@@ -65,7 +65,7 @@ class MireloNode final : public MireloNodeBase,
  public:
   static constexpr const CLSID& kClassId = CLSID_MireloNode;
 
-  explicit MireloNode(IUnknown* outer = nullptr) : MireloNodeBase(outer) {}
+  explicit MireloNode(IUnknown* outer = nullptr);
 
   const OLECHAR* GetClassName() override { return u"MireloNode"; }
   HRESULT GetClassID(CLSID* clsid) override { return CopyClassId(kClassId, clsid); }
@@ -122,6 +122,11 @@ class MireloNode final : public MireloNodeBase,
   // MireloElement
   MireloNode* AsPointNode() override { return this; }
   void PrefetchRecordParts(int step) const override;
+  // Asks memory for every line of the point node whose IMireloNode is `node`,
+  // reading nothing: what a question to the node reads first (its object's
+  // start) lies lines away from that interface. For another kind of node it
+  // only asks for lines near it in vain.
+  static void PrefetchObjectOf(const IMireloNode* node);
 
   // The point a link ends on at `port` in `context`, in `reference`, as
   // GetPortPoint's copy projected into `reference` would be, when the node

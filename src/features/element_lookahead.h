@@ -7,34 +7,60 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "com/com_ptr.h"
+#include "com/guarded.h"
+#include "elements/held_elements.h"
 #include "elements/mirelo_element.h"
+#include "frame/prefetch.h"
 #include "interfaces/enumerators.h"
 
 namespace orvo {
 
+// Adds to `held` what a walk of Next gives, up to its end (S_FALSE, a failure
+// or a null element), taking over the enumerator's references.
+inline HRESULT HoldEnumerated(IEnumMireloElement* elements, HeldElements* held) {
+  return com::Guarded([&] {
+    IMireloElement* next = nullptr;
+    while (elements->Next(&next) == S_OK && next) {
+      held->Reserve(1);
+      held->Adopt(next);
+      next = nullptr;
+    }
+    if (next) next->Release();
+    return S_OK;
+  });
+}
+
 class ElementLookahead {
  public:
-  explicit ElementLookahead(IEnumMireloElement* elements) : elements_(elements) {}
+  // Walks `held` in its order, skipping the elements not of `elementClass`
+  // when one is given (IsElementOfClass).
+  explicit ElementLookahead(HeldElements& held, ISchematicElementClass* elementClass = nullptr)
+      : held_(held), elementClass_(elementClass) {}
 
-  // The next element as the enumerator gives it, with the library's element
-  // behind it (null for another): false at the enumerator's end (S_FALSE, a
-  // failure or a null element), as a walk of Next would stop there.
+  // The next element, with the library's element behind it (null for
+  // another): false when every element was walked.
   bool Next(ComPtr<IMireloElement>* element, const MireloElement** own) {
-    while (!ended_ && count_ < kAhead) Fetch();
-    if (count_ == 0) return false;
-    Slot& front = ring_[head_];
-    *element = std::move(front.element);
-    *own = front.own;
-    front.own = nullptr;
-    head_ = (head_ + 1) % kAhead;
-    --count_;
-    // The element now halfway along has its own bytes at hand, so what they
-    // point to is next; a quarter along, what that points to.
-    PrefetchAt(kAhead / 2, 1);
-    PrefetchAt(kAhead / 4, 2);
-    return true;
+    for (;;) {
+      while (!held_.Done() && count_ < kAhead) Fetch();
+      if (count_ == 0) return false;
+      Slot& front = ring_[head_];
+      ComPtr<IMireloElement> taken = std::move(front.element);
+      const MireloElement* library = std::exchange(front.own, nullptr);
+      head_ = (head_ + 1) % kAhead;
+      --count_;
+      // The element now halfway along has its own bytes at hand, so what they
+      // point to is next; a quarter along, what that points to.
+      PrefetchAt(kAhead / 2, 1);
+      PrefetchAt(kAhead / 4, 2);
+      // Its class is tested at its turn, when its bytes are at hand.
+      if (elementClass_ && !IsOfClass(taken.Get(), library)) continue;
+      *element = std::move(taken);
+      *own = library;
+      return true;
+    }
   }
 
  private:
@@ -52,26 +78,32 @@ class ElementLookahead {
     }
   }
 
+  // Takes the next held element into the ring. The one as far again ahead
+  // has the lines around its interface asked for, so that the question of
+  // what it is finds them at hand.
   void Fetch() {
-    ComPtr<IMireloElement> next;
-    if (elements_->Next(next.Put()) != S_OK || !next) {
-      ended_ = true;
-      return;
-    }
+    PrefetchAround(held_.Ahead(kAhead));
     Slot& slot = ring_[(head_ + count_) % kAhead];
-    if (ComPtr<IMireloElementInternal> own = next.As<IMireloElementInternal>()) {
-      slot.own = own->Self();
+    slot.element = held_.Take();
+    if (ComPtr<IMireloElementInternal> internal = slot.element.As<IMireloElementInternal>()) {
+      slot.own = internal->Self();
       slot.own->PrefetchRecordParts(0);
     }
-    slot.element = std::move(next);
     ++count_;
   }
 
-  IEnumMireloElement* elements_;  // not counted: the caller holds it for the walk
+  // The library's element keeps its class as the interface it answers, so
+  // the counted question is asked only when that is not the class walked.
+  bool IsOfClass(IMireloElement* element, const MireloElement* own) const {
+    if (own && own->HoldsClassAs(elementClass_)) return true;
+    return IsElementOfClass(element, elementClass_);
+  }
+
+  HeldElements& held_;
+  ISchematicElementClass* elementClass_;  // not counted: the caller holds it for the walk
   std::array<Slot, kAhead> ring_{};
   size_t head_ = 0;
   size_t count_ = 0;
-  bool ended_ = false;
 };
 
 }  // namespace orvo

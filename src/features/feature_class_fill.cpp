@@ -87,6 +87,25 @@ void WriteNewRecordValues(const RecordWriter& buffer, LONG templateId, LONG diag
     buffer.Put(index, Variant(value).Get());
 }
 
+// Holds the elements a fill walks: those of the class's type from the
+// library's own diagram, whose class the walk tests (`testClass`), or what
+// another diagram's enumeration by class gives.
+HRESULT HoldClassElements(IMireloNet* net, ISchematicElementClass* elementClass,
+                          HeldElements* held, bool* testClass) {
+  ComPtr<IMireloElementTables> tables;
+  if (SUCCEEDED(QueryInterfaceAs(net, &tables)) && tables) {
+    *testClass = true;
+    return tables->HoldElementsOfClassType(elementClass, held);
+  }
+  *testClass = false;
+  ComPtr<IEnumMireloElement> elements;
+  const HRESULT hr = net->GetElementsByClass(elementClass, elements.Put());
+  if (FAILED(hr)) return hr;
+  if (!elements) return E_UNEXPECTED;
+  elements->Reset();
+  return HoldEnumerated(elements.Get(), held);
+}
+
 }  // namespace
 
 HRESULT MireloFeatureClass::LoadRecords(VARIANT_BOOL fromDiagram, VARIANT_BOOL readOnly) {
@@ -221,10 +240,10 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
   LONG templateId = 0;
   LONG diagramId = 0;
   StoredDiagramIds(&templateId, &diagramId);
-  ComPtr<IEnumMireloElement> elements;
-  HRESULT hr = net->GetElementsByClass(elementClass_.Get(), elements.Put());
+  HeldElements held;
+  bool testClass = false;
+  HRESULT hr = HoldClassElements(net.Get(), elementClass_.Get(), &held, &testClass);
   if (FAILED(hr)) return hr;
-  if (!elements) return E_UNEXPECTED;
   FieldList fields;
   if (FAILED(hr = ReadFields(AsTable(), &fields))) return hr;
   ComPtr<ICursor> inserts;
@@ -234,8 +253,8 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
   if (readOnly != VARIANT_TRUE) ReadStoredRowMap(storedRows);
 
   HRESULT walk = S_OK;
-  elements->Reset();
-  ElementLookahead walked(elements.Get());
+  const RowFactoryHold rowFactory(*this);
+  ElementLookahead walked(held, testClass ? elementClass_.Get() : nullptr);
   ComPtr<IMireloElement> element;
   const MireloElement* library = nullptr;
   while (SUCCEEDED(walk) && walked.Next(&element, &library)) {

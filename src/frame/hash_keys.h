@@ -100,7 +100,7 @@ struct NodeTextKeyTraits {
   static uint32_t Hash(View key) { return BStringKeyTraits::Hash(key); }
   static bool Equal(const NodeText& stored, View key) {
     if (stored.IsNull() || key.IsNull()) return stored.IsNull() && key.IsNull();
-    return stored.View() == key.View();
+    return com::SameText(stored.View(), key.View());
   }
   static size_t TrailingUnits(View key) { return key.View().size(); }
   static NodeText MakeIn(View key, char16_t* room) {

@@ -132,6 +132,18 @@ class HashMap {
     }
   }
 
+  // Makes room for `count` more keys, so that as many insertions allocate
+  // nothing for the index or the walk order. Raises std::bad_alloc; the map is
+  // then unchanged.
+  void Reserve(size_t count) {
+    keys_.Reserve(count_ + count);
+    order_.reserve(order_.size() + count);
+  }
+
+  // Asks memory for where a lookup or an insertion of the key starts, some
+  // time before it: a large map's index lies all over the heap.
+  void Prefetch(View key) const { keys_.Prefetch(Traits::Hash(key)); }
+
   // 1 and the value when the key is present; else 0 and `value` untouched.
   int Lookup(View key, Value* value) const {
     const Node* found = keys_.Find(key, Traits::Hash(key));

@@ -34,6 +34,16 @@ class KeyIndex {
     }
   }
 
+  // Asks memory for the slots a lookup of the hash probes first: its home's
+  // line and the next, where a run of occupied slots goes on.
+  void Prefetch(uint32_t hash) const {
+    if (slots_.empty()) return;
+    constexpr size_t kSlotsPerLine = 64 / sizeof(Slot);
+    const size_t home = Home(hash);
+    __builtin_prefetch(&slots_[home]);
+    __builtin_prefetch(&slots_[(home + kSlotsPerLine) & mask_]);
+  }
+
   // Calls visit(node) for every node of the hash. Nodes of one hash share a
   // home, so they all lie before the first empty slot from there.
   template <class Visit>

@@ -168,6 +168,19 @@ struct IMireloNetImpl : IUnknown {
   ORVO_SLOTS_END();
 };
 
+// Library-internal: what a load that makes elements row by row tells the
+// diagram's name tables ahead of the rows, so that the lookups of the names
+// find their memory at hand. Neither changes what a table holds or answers.
+struct IMireloNetLookahead : IUnknown {
+  static constexpr IID iid = "{0D7C5E91-3A2B-4C86-9F14-B6E2A8D370C9}"_guid;
+  // The table of `elementType` is about to take `count` more elements: it
+  // makes room for them when it can (else it grows as they come).
+  virtual void ExpectElements(LONG elementType, ULONG count) = 0;
+  // The table of `elementType` is about to be asked for the name: it asks
+  // memory for where the lookup starts.
+  virtual void PrefetchName(LONG elementType, const OLECHAR* text, ULONG length) = 0;
+};
+
 // The edit session of a diagram: while an outside recorder is attached, the
 // changes of its elements wait in the diagram's change journal and each one
 // also gives the recorder an undo record; stopping the session applies them.

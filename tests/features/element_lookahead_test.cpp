@@ -63,7 +63,9 @@ std::vector<ComPtr<IMireloElement>> MixedElements(size_t count) {
 
 std::vector<IMireloElement*> Walk(IEnumMireloElement* elements) {
   std::vector<IMireloElement*> walked;
-  ElementLookahead lookahead(elements);
+  HeldElements held;
+  EXPECT_EQ(HoldEnumerated(elements, &held), S_OK);
+  ElementLookahead lookahead(held);
   ComPtr<IMireloElement> element;
   const MireloElement* own = nullptr;
   while (lookahead.Next(&element, &own)) {
@@ -106,7 +108,9 @@ TEST(ElementLookaheadTest, LetsGoOfTheElementsItAskedAheadForWhenTheWalkEndsEarl
   std::vector<ULONG> before;
   for (const ComPtr<IMireloElement>& item : items) before.push_back(References(item.Get()));
   {
-    ElementLookahead lookahead(elements.Get());
+    HeldElements held;
+    ASSERT_EQ(HoldEnumerated(elements.Get(), &held), S_OK);
+    ElementLookahead lookahead(held);
     ComPtr<IMireloElement> element;
     const MireloElement* own = nullptr;
     ASSERT_TRUE(lookahead.Next(&element, &own));

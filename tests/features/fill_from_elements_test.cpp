@@ -174,6 +174,40 @@ TEST_F(FillFromElementsTest, ManyElementsFillTheirRecordsInTheWalksOrderEachGive
   }
 }
 
+TEST_F(FillFromElementsTest, ElementsOfAnotherClassOfTheSameTypeGetNoRecords) {
+  // The diagram keeps the elements of both classes in one table: the fill
+  // takes those of its class only, in the walk's order, and leaves the others
+  // as they were.
+  SchematicElementClass* depots = NewElementClass(u"Depots", 1);
+  std::vector<ComPtr<IMireloElement>> others;
+  for (int i = 0; i < 40; ++i) {
+    const std::u16string name{u'N', static_cast<char16_t>(u'A' + i)};
+    if (i % 3 == 1) {
+      others.push_back(Make(diagram_.Get(), depots, name));
+    } else {
+      Make(diagram_.Get(), stations_, name);
+    }
+  }
+  ComPtr<IEnumMireloElement> elements;
+  ASSERT_EQ(diagram_.As<IMireloNet>()->GetElementsByClass(As<ISchematicElementClass>(stations_).Get(),
+                                                         elements.Put()),
+            S_OK);
+  std::vector<std::u16string> walked;
+  ComPtr<IMireloElement> element;
+  while (elements->Next(element.Put()) == S_OK && element) {
+    walked.push_back(ElementName(element.As<IMireloElementImpl>().Get()));
+  }
+  ASSERT_EQ(walked.size(), 40u - others.size());
+  ComPtr<IMireloFeatureClassImpl> loaded =
+      Loaded(diagram_.Get(), stations_, VARIANT_TRUE, VARIANT_TRUE);
+  EXPECT_EQ(NamesOf(Records(loaded.Get())), walked);
+  for (const ComPtr<IMireloElement>& other : others) {
+    ComPtr<IMireloFeature> feature;
+    other.As<IMireloElementImpl>()->get_Feature(feature.Put());
+    EXPECT_FALSE(feature);
+  }
+}
+
 TEST_F(FillFromElementsTest, TheLaterOfTwoStoredRowsOfANameIsTheOneUsed) {
   WriteStoredRow(storedStations_.Get(), {.name = u"A", .x = 1});
   const LONG later = WriteStoredRow(storedStations_.Get(), {.name = u"A", .x = 2});

@@ -110,6 +110,35 @@ TEST(HashMapTest, KeepsTheLinkingOrderAtEverySize) {
   }
 }
 
+// Room made ahead, on an empty map or one in use, for fewer keys than come or
+// for more, changes neither the walk nor the lookups.
+TEST(HashMapTest, RoomMadeAheadKeepsTheLinkingOrder) {
+  for (const size_t room : {size_t{0}, size_t{10}, size_t{700}, size_t{5000}}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    std::mt19937 random(5);
+    SharedHashMap map;
+    ChainModel model;
+    map.Reserve(room);
+    for (int step = 0; step < 3000; ++step) {
+      if (step == 1500) map.Reserve(room);
+      const auto key = static_cast<uint32_t>(random() % 2000u);
+      map.Prefetch(key);
+      if (random() % 4 == 0) {
+        ASSERT_EQ(map.Remove(key), model.Remove(key)) << "key " << key;
+      } else {
+        ASSERT_EQ(map.Insert(key, step), model.Insert(key, step)) << "key " << key;
+      }
+    }
+    const auto expected = model.Walk();
+    ASSERT_EQ(Walk(map), expected);
+    for (const auto& [key, value] : expected) {
+      int found = -1;
+      ASSERT_EQ(map.Lookup(key, &found), 1);
+      EXPECT_EQ(found, value);
+    }
+  }
+}
+
 // Thousands of keys linked between two walks, over the whole range of hashes
 // and with runs of equal hashes among them, take the places the linking rule
 // gives them, on a first walk and on one that merges them with keys in order.

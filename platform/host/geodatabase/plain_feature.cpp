@@ -10,6 +10,13 @@ namespace {
 
 const com::ClassRegistration<PlainFeature> kRegistration(CLSID_PlainFeature);
 
+constexpr const IID* kFacets[] = {
+    &facets::k956A4E53, &facets::k8C387320, &facets::k7D3E2831, &facets::k22B0069A,
+    &facets::k710D797E, &facets::k022F7462, &facets::k648165E0, &facets::kD3F18540,
+    &facets::k192ADA11, &facets::k80E4FF2C, &facets::k022F7463, &facets::k1E777465,
+    &facets::k46097234, &facets::k33848E00, &facets::k10E6443F, &facets::kE5EEBC87,
+};
+
 template <class I>
 HRESULT Cleared(I** out) {
   if (!out) return E_POINTER;
@@ -18,6 +25,27 @@ HRESULT Cleared(I** out) {
 }
 
 }  // namespace
+
+HRESULT PlainFeatureFacets::QueryInterface(REFIID riid, void** object) {
+  return static_cast<PlainFeature*>(this)->Controlling()->QueryInterface(riid, object);
+}
+ULONG PlainFeatureFacets::AddRef() {
+  return static_cast<PlainFeature*>(this)->Controlling()->AddRef();
+}
+ULONG PlainFeatureFacets::Release() {
+  return static_cast<PlainFeature*>(this)->Controlling()->Release();
+}
+
+HRESULT PlainFeature::QueryOther(REFIID riid, void** object) {
+  for (const IID* facet : kFacets) {
+    if (riid == *facet) {
+      *object = static_cast<PlainFeatureFacets*>(this);
+      Controlling()->AddRef();
+      return S_OK;
+    }
+  }
+  return E_NOINTERFACE;
+}
 
 HRESULT PlainFeature::Record(IRowRecord** record) {
   *record = record_.Get();

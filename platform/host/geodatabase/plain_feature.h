@@ -13,18 +13,21 @@
 
 namespace host::geodatabase {
 
+// The further interfaces a plain feature answers (IPlainFeatureFacet) have
+// IUnknown's operations alone, so one part of the object stands for all of
+// them: a row object is made for every record, and a part per facet would make
+// each one fifteen pointers larger. Its IUnknown is the feature's.
+struct PlainFeatureFacets : IUnknown {
+  HRESULT QueryInterface(REFIID riid, void** object) final;
+  ULONG AddRef() final;
+  ULONG Release() final;
+};
+
 class PlainFeature final
-    : public com::Object<
-          PlainFeature, IFeature, IFeatureBuffer, IRowRecordAttach, IRowValuesExport,
-          IRowValueWrite, IRowShapeWrite, IRowBinding, IFeatureDraw,
-          IPlainFeatureFacet<facets::k956A4E53>, IPlainFeatureFacet<facets::k8C387320>,
-          IPlainFeatureFacet<facets::k7D3E2831>, IPlainFeatureFacet<facets::k22B0069A>,
-          IPlainFeatureFacet<facets::k710D797E>, IPlainFeatureFacet<facets::k022F7462>,
-          IPlainFeatureFacet<facets::k648165E0>, IPlainFeatureFacet<facets::kD3F18540>,
-          IPlainFeatureFacet<facets::k192ADA11>, IPlainFeatureFacet<facets::k80E4FF2C>,
-          IPlainFeatureFacet<facets::k022F7463>, IPlainFeatureFacet<facets::k1E777465>,
-          IPlainFeatureFacet<facets::k46097234>, IPlainFeatureFacet<facets::k33848E00>,
-          IPlainFeatureFacet<facets::k10E6443F>, IPlainFeatureFacet<facets::kE5EEBC87>> {
+    : public com::Object<PlainFeature, IFeature, IFeatureBuffer, IRowRecordAttach,
+                         IRowValuesExport, IRowValueWrite, IRowShapeWrite, IRowBinding,
+                         IFeatureDraw>,
+      public PlainFeatureFacets {
  public:
   // IRowBuffer
   HRESULT get_Value(LONG index, VARIANT* value) override;
@@ -65,6 +68,8 @@ class PlainFeature final
  private:
   // The record, or E_FAIL (reported) when the feature has none.
   HRESULT Record(IRowRecord** record);
+  // The facets, after the interfaces listed.
+  HRESULT QueryOther(REFIID riid, void** object) override;
   HRESULT Shape(ComPtr<IGeometry>* shape);
 
   ComPtr<IRowRecord> record_;

@@ -397,6 +397,64 @@ TEST_F(QueryResultTest, TextsThatDoMoreThanReadOrDoNotParseAreRefusedChangingNot
   EXPECT_EQ(Walk(Run(u"SELECT NAME FROM Parcels").Get()).size(), 4u);
 }
 
+// The text in `column` of the row `ahead` rows on, as the lookahead lends it,
+// or "-" when it lends none.
+std::u16string Peek(IQueryResultLookahead* rows, ULONG ahead, ULONG column) {
+  const OLECHAR* text = nullptr;
+  ULONG length = 99;
+  const HRESULT hr = rows->PeekText(ahead, column, &text, &length);
+  if (hr != S_OK) {
+    EXPECT_EQ(hr, S_FALSE);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(length, 0u);
+    return u"-";
+  }
+  return std::u16string(text, length);
+}
+
+TEST_F(QueryResultTest, LookaheadLendsTheTextsOfComingRowsWithoutMoving) {
+  ComPtr<IQueryResult> result =
+      Run(u"SELECT NAME, OWNER, AREA FROM Parcels ORDER BY OBJECTID", u"OWNER");
+  ComPtr<IQueryResultLookahead> rows = As<IQueryResultLookahead>(result.Get());
+  ASSERT_TRUE(rows);
+  ULONG count = 0;
+  EXPECT_EQ(rows->get_RowCount(&count), S_OK);
+  EXPECT_EQ(count, 4u);
+  // Columns as ReadValue finds them; null asks for the object-name column.
+  ULONG owner = 9, name = 9, area = 9, none = 9;
+  EXPECT_EQ(rows->FindColumn(nullptr, &owner), S_OK);
+  EXPECT_EQ(rows->FindColumn(Text(u"name").Get(), &name), S_OK);
+  EXPECT_EQ(rows->FindColumn(Text(u"AREA").Get(), &area), S_OK);
+  EXPECT_EQ(rows->FindColumn(Text(u"LABEL").Get(), &none), S_FALSE);
+  EXPECT_EQ(owner, 1u);
+  EXPECT_EQ(name, 0u);
+  EXPECT_EQ(area, 2u);
+  EXPECT_EQ(Peek(rows.Get(), 0, owner), u"-");  // before the first row
+
+  ASSERT_EQ(result->MoveFirst(), S_OK);
+  struct Case {
+    ULONG ahead;
+    ULONG column;
+    std::u16string text;
+  };
+  // The last row's owner is NULL, and an area is a number: no text to lend.
+  const Case cases[] = {{0, owner, u"Ann"}, {1, owner, u"Bob"}, {2, name, u"P1"},
+                        {3, owner, u"-"},   {3, name, u"P3"},   {1, area, u"-"},
+                        {4, owner, u"-"},   {~0u, name, u"-"},  {1, 3, u"-"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ahead) + " " + std::to_string(c.column));
+    EXPECT_EQ(Peek(rows.Get(), c.ahead, c.column), c.text);
+  }
+  EXPECT_EQ(NameOf(result.Get()), u"Ann");
+
+  ComPtr<IQueryResultClose> close = As<IQueryResultClose>(result.Get());
+  ASSERT_EQ(close->Close(), S_OK);
+  EXPECT_EQ(Peek(rows.Get(), 1, owner), u"-");
+  EXPECT_EQ(rows->get_RowCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(rows->FindColumn(nullptr, &owner), S_FALSE);
+}
+
 TEST_F(QueryResultTest, RowsAreReadWhenTheQueryRunsAndHoldNoStatementOpen) {
   ComPtr<IQueryResult> result = Run(u"SELECT NAME FROM Parcels ORDER BY OBJECTID");
   Execute(u"INSERT INTO Parcels (NAME, OWNER, AREA) VALUES ('P4', 'Dee', 1)");

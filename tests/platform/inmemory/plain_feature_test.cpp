@@ -2,7 +2,10 @@
 // rows of an in-memory class made by another row class.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "class_fixture.h"
+#include "host/geodatabase/plain_feature.h"
 #include "support/components/scoped_class.h"
 
 namespace inmemory_test {
@@ -83,6 +86,14 @@ TEST(PlainFeatureTest, AggregatedItAnswersForItsOuterObjectAndKeepsItsOwnUnknown
   // Through any of its interfaces the plain feature answers as the outer object.
   EXPECT_TRUE(As<IOuterRow>(writer.Get()));
   EXPECT_TRUE(IsSameObject(writer.Get(), static_cast<IOuterRow*>(outer.Get())));
+  for (size_t i = 0; i < std::size(kPassedOn); ++i) {
+    SCOPED_TRACE(i);
+    ComPtr<IUnknown> passed;
+    ASSERT_EQ(static_cast<IOuterRow*>(outer.Get())->QueryInterface(kPassedOn[i], passed.PutVoid()),
+              S_OK);
+    EXPECT_TRUE(As<IOuterRow>(passed.Get()));
+    EXPECT_TRUE(IsSameObject(passed.Get(), static_cast<IOuterRow*>(outer.Get())));
+  }
   // The binding read is not passed on.
   EXPECT_FALSE(As<IRowBinding>(writer.Get()));
   EXPECT_TRUE(As<IRowBinding>(outer->InnerObject()));
@@ -112,6 +123,29 @@ TEST_F(OuterRowTest, TheRowsOfAClassAreObjectsOfItsRowClass) {
   EXPECT_EQ(ValueOf(row.Get(), kCount).Get().lVal, 4);
 }
 
+// A fill holds the row class's factory: its rows are of the class registered
+// when the hold was made, and rows made once it ends see a registration made
+// meanwhile, as CoCreateInstance does.
+TEST_F(OuterRowTest, RowsMadeUnderAFactoryHoldAreOfTheRowClassRegisteredWhenItWasMade) {
+  table_ = MakeClass(u"Outer", kOuterRowClsid);
+  const auto makesOuterRows = [&] {
+    ComPtr<IRowBuffer> buffer;
+    ComPtr<inmemory::Record> record;
+    EXPECT_EQ(Class().CreateOwnRowBuffer(buffer.Put(), &record), S_OK);
+    return buffer && As<IOuterRow>(buffer.Get());
+  };
+  std::optional<TestClass::RowFactoryHold> hold;
+  hold.emplace(Class());
+  EXPECT_TRUE(makesOuterRows());
+  {
+    orvo::testing::ScopedClass<host::geodatabase::PlainFeature> plain(kOuterRowClsid);
+    EXPECT_TRUE(makesOuterRows()) << "the held factory";
+    hold.reset();
+    EXPECT_FALSE(makesOuterRows()) << "the class registered since";
+  }
+  EXPECT_TRUE(makesOuterRows());
+}
+
 TEST_F(OuterRowTest, ARowClassThatCannotBeMadeOrTakesNoRecordFailsTheRowOperations) {
   struct Case {
     const char* what;
@@ -130,6 +164,12 @@ TEST_F(OuterRowTest, ARowClassThatCannotBeMadeOrTakesNoRecordFailsTheRowOperatio
     EXPECT_FALSE(row);
     ComPtr<IRowBuffer> buffer;
     EXPECT_EQ(table_->CreateRowBuffer(buffer.Put()), c.expected);
+    {
+      // A fill's hold changes no answer.
+      const TestClass::RowFactoryHold hold(Class());
+      ComPtr<inmemory::Record> own;
+      EXPECT_EQ(Class().CreateOwnRowBuffer(buffer.Put(), &own), c.expected);
+    }
     // A record added directly has no row until one is asked for.
     ComPtr<inmemory::Record> record;
     ASSERT_EQ(Class().CreateRecord(&record), S_OK);

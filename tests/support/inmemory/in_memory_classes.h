@@ -55,6 +55,7 @@ class TestClass final : public com::Object<TestClass, IFeatureClassExtension>,
   using InMemoryClassBase::PutSpatialReference;
   using InMemoryClassBase::QueryWKSEnvelope;
   using InMemoryClassBase::Records;
+  using InMemoryClassBase::RowFactoryHold;
   using InMemoryClassBase::SetRecordBinding;
   using InMemoryClassBase::SpatialReference;
   using InMemoryClassBase::UseBindingField;
