@@ -406,8 +406,9 @@ class InMemoryClassBase : public IGeoDataset,
   HRESULT NewRow(bool reserveOid, REFIID riid, void** row, ComPtr<Record>* record = nullptr);
   // An inserted record's end: the next object ID, the link and the extent.
   HRESULT LinkInserted(Record& record, LONG* oid);
-  // Makes the record's row object and attaches it; `made` (may be null) takes it.
-  HRESULT MakeRowFor(Record& record, ComPtr<IUnknown>* made);
+  // Makes the record's row object and attaches it; `made` (may be null) takes
+  // it as `riid`.
+  HRESULT MakeRowFor(Record& record, REFIID riid, void** made);
   // The record's row (made when it has none) as `riid`; GDB_E_ROW_NOT_FOUND for null.
   HRESULT RowOf(Record* record, REFIID riid, void** row);
   // The values a row buffer holds, as a holder of this library gives them.
