@@ -325,8 +325,8 @@ class InMemoryClassBase : public IGeoDataset,
   // Visits every record of a class that is made and not deleted, in object-ID
   // order with its row made, as a search of every row gives them (records
   // linked meanwhile come too): `visit(Record&)`. A record whose row cannot be
-  // made ends the walk with that failure. The walk holds each record while it
-  // is visited, so a visit may delete it. `prepare(const Record&)` sees each
+  // made ends the walk with that failure. A visit may delete the record it
+  // is given. `prepare(const Record&)` sees each
   // record a few places before its visit (records the walk skips or has not
   // reached yet aside), so that what the visit will touch can be fetched
   // ahead: the records of a large class are far apart in memory.
@@ -347,7 +347,8 @@ class InMemoryClassBase : public IGeoDataset,
       if (const Record* next = ahead.Next()) prepare(*next);
       const HRESULT hr = EnsureRow(*record);
       if (FAILED(hr)) return hr;
-      const ComPtr<Record> held(record);
+      // The list keeps its reference to a record deleted while a walk is
+      // open, so the record outlives a visit that deletes it.
       visit(*record);
     }
     return S_OK;
@@ -406,8 +407,9 @@ class InMemoryClassBase : public IGeoDataset,
   HRESULT NewRow(bool reserveOid, REFIID riid, void** row, ComPtr<Record>* record = nullptr);
   // An inserted record's end: the next object ID, the link and the extent.
   HRESULT LinkInserted(Record& record, LONG* oid);
-  // Makes the record's row object and attaches it; `made` (may be null) takes it.
-  HRESULT MakeRowFor(Record& record, ComPtr<IUnknown>* made);
+  // Makes the record's row object and attaches it; `made` (may be null) takes
+  // it as `riid`.
+  HRESULT MakeRowFor(Record& record, REFIID riid, void** made);
   // The record's row (made when it has none) as `riid`; GDB_E_ROW_NOT_FOUND for null.
   HRESULT RowOf(Record* record, REFIID riid, void** row);
   // The values a row buffer holds, as a holder of this library gives them.

@@ -258,7 +258,7 @@ HRESULT InMemoryClassBase::DeleteRecord(Record& record) {
 }
 
 HRESULT InMemoryClassBase::EnsureRow(Record& record) {
-  return record.RowObject() ? S_OK : MakeRowFor(record, nullptr);
+  return record.RowObject() ? S_OK : MakeRowFor(record, IUnknown::iid, nullptr);
 }
 
 InMemoryClassBase::RowFactoryHold::RowFactoryHold(InMemoryClassBase& owner)
@@ -275,18 +275,20 @@ InMemoryClassBase::RowFactoryHold::~RowFactoryHold() {
   owner_.row_factory_ = std::move(outer_);
 }
 
-HRESULT InMemoryClassBase::MakeRowFor(Record& record, ComPtr<IUnknown>* made) {
-  ComPtr<IUnknown> row;
-  HRESULT hr = row_factory_ ? row_factory_->CreateInstance(nullptr, IUnknown::iid, row.PutVoid())
-                            : CoCreateInstance(row_clsid_, nullptr, CLSCTX_INPROC_SERVER,
-                                               IUnknown::iid, row.PutVoid());
-  if (FAILED(hr)) return ReportError(hr, u"The rows of the class cannot be made");
+HRESULT InMemoryClassBase::MakeRowFor(Record& record, REFIID riid, void** made) {
+  // The row is asked for the attach interface as it is made: a class whose
+  // objects do not answer it makes no rows of this class.
   ComPtr<IRowRecordAttach> attach;
-  if (FAILED(QueryInterfaceAs(row.Get(), &attach))) {
+  HRESULT hr = row_factory_
+                   ? row_factory_->CreateInstance(nullptr, IRowRecordAttach::iid, attach.PutVoid())
+                   : CoCreateInstance(row_clsid_, nullptr, CLSCTX_INPROC_SERVER,
+                                      IRowRecordAttach::iid, attach.PutVoid());
+  if (hr == E_NOINTERFACE || (SUCCEEDED(hr) && !attach)) {
     return ReportError(E_NOINTERFACE, u"The rows of the class take no record");
   }
+  if (FAILED(hr)) return ReportError(hr, u"The rows of the class cannot be made");
   hr = attach->AttachRecord(&record);
-  if (SUCCEEDED(hr) && made) *made = std::move(row);
+  if (SUCCEEDED(hr) && made) hr = attach->QueryInterface(riid, made);
   return hr;
 }
 
@@ -301,9 +303,7 @@ HRESULT InMemoryClassBase::NewRow(bool reserveOid, REFIID riid, void** row,
     hr = NextOid(&oid);
     record->SetOid(oid);
   }
-  ComPtr<IUnknown> made;
-  if (SUCCEEDED(hr)) hr = MakeRowFor(*record, &made);
-  if (SUCCEEDED(hr)) hr = made->QueryInterface(riid, row);
+  if (SUCCEEDED(hr)) hr = MakeRowFor(*record, riid, row);
   if (SUCCEEDED(hr) && madeRecord) *madeRecord = std::move(record);
   return hr;
 }

@@ -47,6 +47,14 @@ class SchematicAttributeField final
   // The class side of `objectClass` when it is the class this attribute
   // belongs to, which every element of the class reads through; else null.
   ISchematicObjectClassImpl* OwnImplOf(ISchematicObjectClass* objectClass) const;
+  // What an element of the class this attribute belongs to lends its reads
+  // (as each element a load makes does): that class and the element as a
+  // schematic object. Both null for any other object.
+  struct LentParts {
+    ISchematicObjectClass* objectClass = nullptr;
+    ISchematicObject* schematic = nullptr;
+  };
+  LentParts LentPartsOf(IUnknown* object) const;
   HRESULT FeatureValue(IUnknown* object, VARIANT* value);
   HRESULT StoredDiagramValue(IUnknown* row, VARIANT* value);
   // The attribute's own stored value on a feature of a class filled from its

@@ -1,6 +1,7 @@
 // The field attribute's value: the listed fields of the row behind an
 // in-memory object, a feature or a stored diagram.
 #include "attributes/field_attribute.h"
+#include "classes/element_lend.h"
 #include "classes/schematic_object_class.h"
 #include "dataset/dataset_helpers.h"
 #include "framework/bstring.h"
@@ -88,11 +89,16 @@ HRESULT SchematicAttributeField::ComputeValue(IUnknown* object, VARIANT* value) 
 
 HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown* object,
                                               VARIANT* value) {
-  ComPtr<ISchematicObjectClass> objectClass;
-  inMemory->get_ObjectClass(objectClass.Put());
-  ISchematicObjectClassImpl* classImpl = OwnImplOf(objectClass.Get());
+  const LentParts lent = LentPartsOf(object);
+  ISchematicObjectClass* objectClass = lent.objectClass;
+  ComPtr<ISchematicObjectClass> answered;
+  if (!objectClass) {
+    inMemory->get_ObjectClass(answered.Put());
+    objectClass = answered.Get();
+  }
+  ISchematicObjectClassImpl* classImpl = OwnImplOf(objectClass);
   ComPtr<ISchematicObjectClassImpl> asked;
-  if (!classImpl && SUCCEEDED(QueryInterfaceAs(objectClass.Get(), &asked))) classImpl = asked.Get();
+  if (!classImpl && SUCCEEDED(QueryInterfaceAs(objectClass, &asked))) classImpl = asked.Get();
   if (!classImpl) return E_FAIL;
   const LONG evaluation = EvaluationMode();
   LONG queryEvaluation = 0;
@@ -102,18 +108,30 @@ HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown
   const bool throughEvents = queryEvaluation == 1 &&
                              (evaluation == AttributeEvaluationOnEvents ||
                               evaluation == AttributeEvaluationOnAllEvents);
-  const ComPtr<ISchematicObject> schematic = SchematicObjectOf(object);
+  const ComPtr<ISchematicObject> queried =
+      lent.schematic ? ComPtr<ISchematicObject>() : SchematicObjectOf(object);
+  ISchematicObject* schematic = lent.schematic ? lent.schematic : queried.Get();
   return ReadListed(
       fieldKeys_,
       [&](BSTR name, VARIANT* read) {
         const HRESULT hr = throughEvents
-                               ? classImpl->GetFieldValue(schematic.Get(), name, read)
-                               : classImpl->GetQueryFieldValue(schematic.Get(), name, read);
+                               ? classImpl->GetFieldValue(schematic, name, read)
+                               : classImpl->GetQueryFieldValue(schematic, name, read);
         if (SUCCEEDED(hr)) return hr;
         VariantClear(read);
         return EvaluatePredefinedName(object, name, read);
       },
       value);
+}
+
+SchematicAttributeField::LentParts SchematicAttributeField::LentPartsOf(IUnknown* object) const {
+  SchematicObjectClass* owner = Owner();
+  ComPtr<IElementLend> lend;
+  if (!owner || FAILED(QueryInterfaceAs(object, &lend)) || !lend) return {};
+  ISchematicObjectClass* own = owner->AsObjectClass();
+  ISchematicElementClass* lentClass = lend->LendElementClass();
+  if (!lentClass || static_cast<ISchematicObjectClass*>(lentClass) != own) return {};
+  return {own, lend->LendSchematicObject()};
 }
 
 ISchematicObjectClassImpl* SchematicAttributeField::OwnImplOf(ISchematicObjectClass* objectClass) const {

@@ -197,6 +197,7 @@ HRESULT SchematicElementClass::CreateMireloElement(BSTR name, IUnknown* diagram,
 }
 
 HRESULT SchematicElementClass::CreateMireloElementByType(LONG loadMode, BSTR name, IMireloNet* net,
+                                                         IMireloNetImpl* registry,
                                                          IEnumSchematicAttribute* attributes) {
   if (!net || IsNameTaken(net, name)) {
     return Guarded([&] {
@@ -209,13 +210,11 @@ HRESULT SchematicElementClass::CreateMireloElementByType(LONG loadMode, BSTR nam
   HRESULT hr = NewElement(made.Put());
   if (FAILED(hr)) return hr;
   // Its attributes read their values as this object (ISchematicObject).
-  ComPtr<ISchematicObject> standing;
-  if (SUCCEEDED(QueryInterfaceAs(made->AsElement(), &standing)) && standing) {
-    MadeStandingObject(standing.Get());
-  }
-  ComPtr<IMireloNetImpl> registry;
-  QueryInterfaceAs(net, &registry);
-  hr = made->InitializeWithAttributes(name, registry.Get(), this, attributes);
+  ISchematicObject* standing = made->AsStandingObject();
+  ComPtr<ISchematicObject> asked;
+  if (!standing && SUCCEEDED(QueryInterfaceAs(made->AsElement(), &asked))) standing = asked.Get();
+  if (standing) MadeStandingObject(standing);
+  hr = made->InitializeWithAttributes(name, registry, this, attributes);
   // Only a load that reads the shapes from the stored rows leaves them as they are.
   if (loadMode != 1) made->MarkShapeChanged();
   return hr;  // the element lives on in the diagram's table, unless it failed to register
@@ -267,6 +266,8 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
   if (FAILED(hr)) return hr;
   ComPtr<IMireloNet> net;
   QueryInterfaceAs(diagram, &net);
+  ComPtr<IMireloNetImpl> registry;
+  QueryInterfaceAs(diagram, &registry);
   NameLookahead lookahead(cursor.Get(), diagram, elementType_, attributes.Get());
   struct Standing {
     SchematicElementClass& owner;
@@ -277,7 +278,7 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
     if (SysStringLen(name) == 0) return S_OK;
     lookahead.Step();
     StandOnRow(cursor.Get(), TextOf(name));
-    const HRESULT made = CreateMireloElementByType(loadMode, name, net.Get(), attributes.Get());
+    const HRESULT made = CreateMireloElementByType(loadMode, name, net.Get(), registry.Get(), attributes.Get());
     StandOnRow(nullptr, {});
     return made;
   });

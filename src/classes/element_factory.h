@@ -13,6 +13,8 @@
 #include "interfaces/diagram.h"
 #include "interfaces/elements.h"
 
+struct ISchematicObject;
+
 namespace orvo {
 
 class SchematicElementClass;
@@ -34,6 +36,10 @@ class MireloElementObject {
                                            IEnumSchematicAttribute* attributes) = 0;
   // Marks the element's shape pending, so that it is written back; S_OK.
   virtual HRESULT MarkShapeChanged() = 0;
+  // The object the element's attributes read their values as, without a
+  // reference of its own; null when the element does not tell (the class
+  // then asks it for ISchematicObject).
+  virtual ISchematicObject* AsStandingObject() { return nullptr; }
 
  protected:
   ~MireloElementObject() = default;

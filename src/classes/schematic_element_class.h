@@ -58,11 +58,12 @@ class SchematicElementClass final
 
   LONG ElementType() const { return elementType_; }
 
-  // Makes one element of the class's kind in `net` from a row of its query:
+  // Makes one element of the class's kind in `net` (whose registry is
+  // `registry`, asked once for a whole walk) from a row of its query:
   // SCH_E_ELEMENT_EXISTS (argument "name (class)") when the net holds the name
   // for the class's element type already.
   HRESULT CreateMireloElementByType(LONG loadMode, BSTR name, IMireloNet* net,
-                                    IEnumSchematicAttribute* attributes);
+                                    IMireloNetImpl* registry, IEnumSchematicAttribute* attributes);
   // The SQL text with its "?" filled for `context`, a diagram or a stored diagram.
   HRESULT BuildQueryText(ISchematicObject* context, BSTR* text);
   // Sets the dataset's "SCH_TypeName" to the class's name; S_OK.

@@ -45,7 +45,7 @@ MireloElement::Extras* MireloElement::OwnExtras() noexcept {
 }
 
 HRESULT MireloElement::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<IMireloElementInternal, ISchematicObject, IMireloObject, IMireloElement,
+  if (FindInterface<IMireloElementInternal, IElementLend, ISchematicObject, IMireloObject, IMireloElement,
                     IMireloObjectImpl, IMireloElementImpl, IMireloElementEditImpl,
                     IMireloElementGeometryImpl, IMireloElementHolding>(this, riid, out)) {
     return S_OK;

@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "classes/element_lend.h"
 #include "classes/element_factory.h"
 #include "elements/cached_values.h"
 #include "com/com_ptr.h"
@@ -54,7 +55,9 @@ class MireloNode;
 // Reaches the library's own element behind any of its interfaces, inside the
 // library: the fill of the feature classes asks for an element's parts before
 // its turn, and a link reads its end nodes' points and names without copies.
-struct IMireloElementInternal : IUnknown {
+// It answers IElementLend too, through the same interface pointer: an
+// interface of its own would add a pointer to every element.
+struct IMireloElementInternal : IElementLend {
   static constexpr IID iid = "{603A68F0-5EA7-4FD9-ACFE-533CAAC34215}"_guid;
   virtual MireloElement* Self() = 0;
 };
@@ -113,9 +116,15 @@ class MireloElement : public Unknown,
 
   // MireloElementObject: Initialize and InitializeWithAttributes are the kinds'.
   IMireloElement* AsElement() override { return this; }
+  ISchematicObject* AsStandingObject() override { return this; }
 
   // IMireloElementInternal
   MireloElement* Self() override { return this; }
+  // IElementLend
+  ISchematicElementClass* LendElementClass() override {
+    return deleted_ ? nullptr : elementClass_.Get();
+  }
+  ISchematicObject* LendSchematicObject() override { return this; }
   // The element as a point node of the library's own; null for other kinds.
   virtual MireloNode* AsPointNode() { return nullptr; }
   // Asks memory for what the fill of the element's record reads, some

@@ -95,15 +95,24 @@ bool ValuesEqual(const VARIANT& a, const VARIANT& b) {
 }
 
 HRESULT CloneValue(const VARIANT& value, Variant* copy) {
-  HRESULT hr = copy->Copy(&value);
-  if (FAILED(hr)) return hr;
-  if (value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) return S_OK;
+  // An object that cannot be cloned is held as it is; a clone is taken over
+  // as it comes, without a reference of the copy to the original on the way.
   ComPtr<IClone> original;
-  if (FAILED(QueryInterfaceAs(value.punkVal, &original))) return S_OK;
+  if ((value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) ||
+      FAILED(QueryInterfaceAs(value.punkVal, &original)) || !original) {
+    return copy->Copy(&value);
+  }
   ComPtr<IClone> clone;
-  hr = original->Clone(clone.Put());
-  if (FAILED(hr)) return hr;
-  *copy = Variant(static_cast<IUnknown*>(clone.Get()));
+  const HRESULT hr = original->Clone(clone.Put());
+  if (FAILED(hr)) {
+    copy->Copy(&value);
+    return hr;
+  }
+  VARIANT made;
+  VariantInit(&made);
+  made.vt = VT_UNKNOWN;
+  made.punkVal = clone.Detach();
+  copy->Attach(&made);
   return S_OK;
 }
 
