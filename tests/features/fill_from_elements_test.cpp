@@ -6,10 +6,41 @@
 
 #include <gtest/gtest.h>
 
+#include "elements/held_elements.h"
+#include "features/element_lookahead.h"
 #include "features/fill_fixture.h"
+#include "frame/enumerators.h"
+#include "support/dataset/interface_stubs.h"
 
 namespace orvo::testing {
 namespace {
+
+// A diagram that is not the library's own: its enumeration by class gives
+// `given`, in that order, whatever the class asked for.
+class ForeignDiagram final : public Unknown,
+                             public StubOf<ForeignDiagram, IMireloDiagram>,
+                             public StubOf<ForeignDiagram, IMireloNet> {
+ public:
+  explicit ForeignDiagram(std::vector<ComPtr<IMireloElement>> given) : given_(std::move(given)) {}
+
+  HRESULT get_Name(BSTR* name) override { return BString(u"Foreign").CopyTo(name); }
+  HRESULT GetElementsByClass(ISchematicElementClass*, IEnumMireloElement** elements) override {
+    return MakeFilledEnumerator<EnumMireloElements>(
+        [&](EnumMireloElements& made) {
+          for (const ComPtr<IMireloElement>& element : given_) made.Add(element.Get());
+        },
+        elements);
+  }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (FindInterface<IMireloDiagram, IMireloNet>(this, riid, out)) return S_OK;
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+
+ private:
+  std::vector<ComPtr<IMireloElement>> given_;
+};
 
 class FillFromElementsTest : public FillTest {
  protected:
@@ -203,6 +234,68 @@ TEST_F(FillFromElementsTest, ElementsOfAnotherClassOfTheSameTypeGetNoRecords) {
     ComPtr<IMireloFeature> feature;
     other.As<IMireloElementImpl>()->get_Feature(feature.Put());
     EXPECT_FALSE(feature);
+  }
+}
+
+TEST_F(FillFromElementsTest, AnotherDiagramsEnumerationByClassIsTheWalkAsItGivesIt) {
+  // Its order, and an element it gives whatever class that element names.
+  SchematicElementClass* depots = NewElementClass(u"Depots", 1);
+  std::vector<ComPtr<IMireloElement>> given;
+  for (const char16_t* name : {u"C", u"A"})
+    given.push_back(Make(diagram_.Get(), stations_, name));
+  given.push_back(Make(diagram_.Get(), depots, u"D"));
+  given.push_back(Make(diagram_.Get(), stations_, u"B"));
+  ComPtr<IMireloDiagram> foreign;
+  foreign.Attach(new ForeignDiagram(given));
+  ComPtr<IMireloFeatureClassImpl> loaded =
+      Loaded(foreign.Get(), stations_, VARIANT_TRUE, VARIANT_TRUE);
+  const std::vector<Record> records = Records(loaded.Get());
+  EXPECT_EQ(NamesOf(records), (std::vector<std::u16string>{u"C", u"A", u"D", u"B"}));
+  for (const Record& record : records) {
+    ASSERT_TRUE(record.element);
+    EXPECT_EQ(ElementName(record.element.Get()), record.name);
+  }
+}
+
+TEST_F(FillFromElementsTest, TheHeldElementsOfAClassTypeAnswerAsTheEnumerationByClass) {
+  // Walked with the class test, the held elements are those the enumeration
+  // gives, in its order; where the enumeration is refused, nothing is held.
+  SchematicElementClass* depots = NewElementClass(u"Depots", 1);
+  for (int i = 0; i < 24; ++i) {
+    Make(diagram_.Get(), i % 3 == 1 ? depots : stations_,
+         std::u16string{u'N', static_cast<char16_t>(u'A' + i)});
+  }
+  LONG goneId = 0;
+  ComPtr<IMireloDiagram> gone = OpenStored(u"Gone", &goneId);
+  Make(gone.Get(), stations_, u"G");
+  ASSERT_EQ(gone.As<IMireloDiagramImpl>()->Detach(), S_OK);
+  struct Case {
+    const char* what;
+    IMireloDiagram* diagram;
+    SchematicElementClass* klass;  // null: a null class
+  };
+  const Case cases[] = {{"attached", diagram_.Get(), stations_},
+                        {"a null class", diagram_.Get(), nullptr},
+                        {"detached", gone.Get(), stations_}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IMireloNet> net = ComPtr<IMireloDiagram>(c.diagram).As<IMireloNet>();
+    ISchematicElementClass* elementClass = c.klass ? Public(c.klass) : nullptr;
+    ComPtr<IEnumMireloElement> enumerated;
+    const HRESULT asked = net->GetElementsByClass(elementClass, enumerated.Put());
+    HeldElements held;
+    EXPECT_EQ(net.As<IMireloElementTables>()->HoldElementsOfClassType(elementClass, &held), asked);
+    EXPECT_EQ(net.As<IMireloElementTables>()->HoldElementsOfClassType(elementClass, nullptr),
+              net->GetElementsByClass(elementClass, nullptr));
+    std::vector<std::u16string> walked;
+    ElementLookahead walk(held, elementClass);
+    ComPtr<IMireloElement> element;
+    const MireloElement* own = nullptr;
+    while (walk.Next(&element, &own)) {
+      walked.push_back(ElementName(element.As<IMireloElementImpl>().Get()));
+    }
+    EXPECT_EQ(walked, Names(enumerated.Get()));
+    EXPECT_EQ(walked.empty(), FAILED(asked));
   }
 }
 
