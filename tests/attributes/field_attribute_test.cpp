@@ -27,6 +27,8 @@ struct RowScript {
   std::set<std::u16string> failing;
   std::set<std::u16string> unfound;
   std::vector<std::string> reads;
+  // The object each read of a class was handed, in order.
+  std::vector<ISchematicObject*> readObjects;
 
   HRESULT Read(const char* how, BSTR name, VARIANT* value) {
     const std::u16string key(TextOf(name));
@@ -52,10 +54,12 @@ class RowClassDouble final : public Unknown,
     *mode = queryEvaluationMode_;
     return S_OK;
   }
-  HRESULT GetFieldValue(ISchematicObject*, BSTR field, VARIANT* value) override {
+  HRESULT GetFieldValue(ISchematicObject* object, BSTR field, VARIANT* value) override {
+    script_->readObjects.push_back(object);
     return script_->Read("field", field, value);
   }
-  HRESULT GetQueryFieldValue(ISchematicObject*, BSTR field, VARIANT* value) override {
+  HRESULT GetQueryFieldValue(ISchematicObject* object, BSTR field, VARIANT* value) override {
+    script_->readObjects.push_back(object);
     return script_->Read("query", field, value);
   }
 
@@ -356,6 +360,33 @@ TEST_F(FieldAttributeTest, InMemoryObjectReadsItsRowThroughItsClass) {
     EXPECT_EQ(ValueOf(object.Get(), &value), c.expected);
     EXPECT_EQ(Described(value), c.value);
     EXPECT_EQ(script_.reads, c.reads);
+  }
+}
+
+// Every read of the class is handed the object read, as the schematic object
+// it answers, whichever way the attribute reads the row.
+TEST_F(FieldAttributeTest, EachReadOfTheClassIsHandedTheObjectRead) {
+  struct Case {
+    const char* label;
+    LONG queryEvaluationMode;
+    LONG evaluationMode;
+  };
+  const Case cases[] = {
+      {"through the attribute's events", 1, 1},
+      {"from the query row", 0, 1},
+  };
+  SetNames({u"A", u"B"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    script_.readObjects.clear();
+    SetModes(1, c.evaluationMode);
+    ComPtr<IMireloObject> object = Make<InMemoryObject, IMireloObject>(
+        NewRowClass<ISchematicElementClass>(c.queryEvaluationMode, &script_)
+            .As<ISchematicObjectClass>());
+    Variant value;
+    EXPECT_EQ(ValueOf(object.Get(), &value), S_OK);
+    const ComPtr<ISchematicObject> read = object.As<ISchematicObject>();
+    EXPECT_EQ(script_.readObjects, (std::vector<ISchematicObject*>{read.Get(), read.Get()}));
   }
 }
 

@@ -494,6 +494,25 @@ TEST_F(ClassTableFacadeTest, ElementClassAsksItsStoredClassForASpatialReferenceU
   EXPECT_EQ(geography->get_SpatialReference(nullptr), E_POINTER);
 }
 
+// A class given another ID asks the stored class of its new ID, not the one
+// it reached before.
+TEST_F(ClassTableFacadeTest, ElementClassOfANewIdAsksTheStoredClassOfThatId) {
+  constexpr LONG kOtherId = kStoredId + 1;
+  ComPtr<TableProbe> other = TableProbe::Make();
+  ComPtr<IGeoDataset> geography;
+  ElementClass()->QueryInterface(IGeoDataset::iid, geography.PutVoid());
+  ASSERT_TRUE(geography);
+  storage_->elementClasses[kOtherId].Attach(
+      static_cast<IStoredElementClass*>(ComPtr<TableProbe>(other).Detach()));
+  ComPtr<ISpatialReference> reference;
+  EXPECT_EQ(geography->get_SpatialReference(reference.Put()), S_OK);
+  ASSERT_EQ(probe_->Calls().size(), 1u);
+  ASSERT_EQ(elementClass_->put_ID(kOtherId), S_OK);
+  EXPECT_EQ(geography->get_SpatialReference(reference.Put()), S_OK);
+  EXPECT_EQ(probe_->Calls().size(), 1u);
+  EXPECT_EQ(other->Calls().size(), 1u);
+}
+
 // The element class's associated object class: none associated is S_OK and
 // null; without a storage object of the dataset E_FAIL.
 TEST_F(ClassTableFacadeTest, ClassHelperWithoutAssociatedClassGivesNone) {

@@ -60,13 +60,16 @@ TEST_F(ElementRegistryTest, TheLendingLookupAnswersAsTheLookupWithoutAReference)
     const char* label;
     LONG elementType;
     const char16_t* name;  // null: a null name
+    HRESULT expected;
+    bool found;
   };
   const Case cases[] = {
-      {"listed", 1, u"N1"},
-      {"not listed", 1, u"N2"},
-      {"listed under another kind", 2, u"N1"},
-      {"a kind with no table", 9, u"N1"},
-      {"a null name", 1, nullptr},
+      {"listed", 1, u"N1", S_OK, true},
+      {"not listed", 1, u"N2", S_FALSE, false},
+      {"listed under another kind", 2, u"N1", S_FALSE, false},
+      {"a kind with no table", 9, u"N1", S_OK, false},
+      {"a null name", 1, nullptr, S_FALSE, false},
+      {"a null name of a kind with no table", 9, nullptr, S_FALSE, false},
   };
   const auto countOf = [](IUnknown* object) {
     object->AddRef();
@@ -80,6 +83,8 @@ TEST_F(ElementRegistryTest, TheLendingLookupAnswersAsTheLookupWithoutAReference)
     const HRESULT asked = diagram_.As<IMireloNet>()->GetElementByName(c.elementType, name.Get(),
                                                                      counted.Put());
     IMireloElement* lent = reinterpret_cast<IMireloElement*>(1);
+    EXPECT_EQ(asked, c.expected);
+    EXPECT_EQ(counted.Get(), c.found ? node.Get() : nullptr);
     EXPECT_EQ(lookup->LendElementByName(c.elementType, name.Get(), &lent), asked);
     EXPECT_EQ(lent, counted.Get());
     counted.Reset();

@@ -348,6 +348,57 @@ TEST_F(LoadModesTest, LinksReachTheirStationsThroughFieldAttributes) {
   Close(diagram.Get());
 }
 
+// A field attribute reads an element through the element's own class, its
+// query and its evaluation mode, whichever class the attribute belongs to; a
+// removed element gives no value. The attributes are made after the load, so
+// that no value of theirs is kept on the elements yet.
+TEST_F(LoadModesTest, AFieldAttributeReadsAnElementThroughTheElementsOwnClass) {
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  ComPtr<IMireloNet> net = diagram.As<IMireloNet>();
+  const auto probeOf = [&](size_t classIndex, const char16_t* name) {
+    AddFieldAttribute(classes_[classIndex].As<ISchematicObjectClass>().Get(), name, u"y");
+    ComPtr<ISchematicAttribute> attribute;
+    EXPECT_EQ(classes_[classIndex].As<ISchematicAttributeContainer>()->GetSchematicAttribute(
+                  BString(name).Get(), VARIANT_FALSE, attribute.Put()),
+              S_OK);
+    return attribute;
+  };
+  const auto stationNamed = [&](const char16_t* name) {
+    ComPtr<IMireloElement> station;
+    EXPECT_EQ(net->GetElementByName(1, BString(name).Get(), station.Put()), S_OK);
+    return station;
+  };
+  struct Case {
+    const char* label;
+    size_t attributeClass;  // in kClasses
+    const char16_t* attribute;
+    const char16_t* station;
+    double y;
+  };
+  const Case cases[] = {
+      {"of the station's own class", 0, u"OwnProbe", u"B", 4},
+      {"of the depots' class", 2, u"DepotProbe", u"C", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Variant value;
+    EXPECT_EQ(probeOf(c.attributeClass, c.attribute)->GetValue(stationNamed(c.station).Get(),
+                                                               value.Put()),
+              S_OK);
+    ASSERT_EQ(value.ChangeType(VT_R8), S_OK);
+    EXPECT_EQ(value.Get().dblVal, c.y);
+  }
+  ComPtr<IMireloElement> removed = stationNamed(u"A");
+  ASSERT_EQ(removed.As<IMireloElementImpl>()->Remove(VARIANT_FALSE), S_OK);
+  BString name;
+  ASSERT_EQ(removed->get_Name(name.Put()), SCH_E_OBJECT_DELETED);
+  Variant value;
+  EXPECT_EQ(probeOf(0, u"RemovedProbe")->GetValue(removed.Get(), value.Put()), E_FAIL);
+  EXPECT_EQ(value.Type(), VT_EMPTY);
+  Close(diagram.Get());
+}
+
 // The load keeps the template's default node class only while it makes its
 // elements: the template's later choice is the diagram's answer, in the next
 // load as well.

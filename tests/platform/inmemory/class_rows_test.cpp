@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 
 #include "class_fixture.h"
@@ -149,6 +150,42 @@ TEST_F(RowTest, AValueTheFieldCannotHoldChangesNothing) {
   EXPECT_EQ(row->put_Value(kOid, Variant(LONG{9}).Get()), E_INVALIDARG);
   EXPECT_EQ(ValueOf(row.Get(), kCount).Get().lVal, 7);
   EXPECT_EQ(ValueOf(row.Get(), kOid).Get().lVal, 1);
+}
+
+// A text put into a text field is kept as a copy of every byte it holds,
+// over an earlier text or not, and the caller's own text stays the caller's.
+TEST_F(RowTest, ATextPutIntoATextFieldIsKeptByteForByte) {
+  const auto bytes = [](const char* text, UINT size) {
+    Variant value;
+    value.GetAddress()->bstrVal = SysAllocStringByteLen(text, size);
+    value.GetAddress()->vt = VT_BSTR;
+    return value;
+  };
+  struct Case {
+    const char* what;
+    Variant put;
+  };
+  const Case kCases[] = {
+      {"a text", Variant(u"name")},
+      {"a null inside", Variant(std::u16string_view(u"a\0b", 3))},
+      {"an odd number of bytes", bytes("abc", 3)},
+      {"an empty text", Variant(u"")},
+  };
+  ComPtr<IRow> row = Row(Insert(u"a", 1));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    {
+      Variant put = c.put;
+      ASSERT_EQ(row->put_Value(kName, put.Get()), S_OK);
+    }
+    const Variant read = ValueOf(row.Get(), kName);
+    ASSERT_EQ(read.Type(), VT_BSTR);
+    const BSTR kept = read.Get().bstrVal;
+    const BSTR given = c.put.Get().bstrVal;
+    ASSERT_EQ(SysStringByteLen(kept), SysStringByteLen(given));
+    EXPECT_EQ(std::memcmp(kept, given, SysStringByteLen(given)), 0);
+    EXPECT_NE(kept, given);
+  }
 }
 
 TEST_F(RowTest, ABlobIsReadAsANewStreamEachTime) {

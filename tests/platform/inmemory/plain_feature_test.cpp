@@ -101,6 +101,14 @@ TEST(PlainFeatureTest, AggregatedItAnswersForItsOuterObjectAndKeepsItsOwnUnknown
 
 class OuterRowTest : public ClassTest {
  protected:
+  // Whether a row buffer made now is an object of the outer row class.
+  bool MakesOuterRows() {
+    ComPtr<IRowBuffer> buffer;
+    ComPtr<inmemory::Record> record;
+    EXPECT_EQ(Class().CreateOwnRowBuffer(buffer.Put(), &record), S_OK);
+    return buffer && As<IOuterRow>(buffer.Get());
+  }
+
   orvo::testing::ScopedClass<OuterRow> rows_{kOuterRowClsid};
 };
 
@@ -128,22 +136,31 @@ TEST_F(OuterRowTest, TheRowsOfAClassAreObjectsOfItsRowClass) {
 // meanwhile, as CoCreateInstance does.
 TEST_F(OuterRowTest, RowsMadeUnderAFactoryHoldAreOfTheRowClassRegisteredWhenItWasMade) {
   table_ = MakeClass(u"Outer", kOuterRowClsid);
-  const auto makesOuterRows = [&] {
-    ComPtr<IRowBuffer> buffer;
-    ComPtr<inmemory::Record> record;
-    EXPECT_EQ(Class().CreateOwnRowBuffer(buffer.Put(), &record), S_OK);
-    return buffer && As<IOuterRow>(buffer.Get());
-  };
   std::optional<TestClass::RowFactoryHold> hold;
   hold.emplace(Class());
-  EXPECT_TRUE(makesOuterRows());
+  EXPECT_TRUE(MakesOuterRows());
   {
     orvo::testing::ScopedClass<host::geodatabase::PlainFeature> plain(kOuterRowClsid);
-    EXPECT_TRUE(makesOuterRows()) << "the held factory";
+    EXPECT_TRUE(MakesOuterRows()) << "the held factory";
     hold.reset();
-    EXPECT_FALSE(makesOuterRows()) << "the class registered since";
+    EXPECT_FALSE(MakesOuterRows()) << "the class registered since";
   }
-  EXPECT_TRUE(makesOuterRows());
+  EXPECT_TRUE(MakesOuterRows());
+}
+
+// A hold made within another gives the outer hold's factory back when it
+// ends: the outer fill's rows stay of the class registered when it began.
+TEST_F(OuterRowTest, AHoldEndedWithinAnotherLeavesTheOuterHoldsFactory) {
+  table_ = MakeClass(u"Outer", kOuterRowClsid);
+  std::optional<TestClass::RowFactoryHold> outer;
+  outer.emplace(Class());
+  { const TestClass::RowFactoryHold inner(Class()); }
+  {
+    orvo::testing::ScopedClass<host::geodatabase::PlainFeature> plain(kOuterRowClsid);
+    EXPECT_TRUE(MakesOuterRows()) << "the outer hold's factory";
+    outer.reset();
+    EXPECT_FALSE(MakesOuterRows()) << "the class registered since";
+  }
 }
 
 TEST_F(OuterRowTest, ARowClassThatCannotBeMadeOrTakesNoRecordFailsTheRowOperations) {
