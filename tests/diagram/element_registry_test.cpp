@@ -196,5 +196,18 @@ TEST_F(ElementRegistryTest, RemovingEveryElementLeavesThemRemovedAndTheTablesEmp
   EXPECT_TRUE(Names(every.Get()).empty());
 }
 
+// A removed element has no name to be registered by: adding it again fails
+// as its get_Name does, and no table takes it.
+TEST_F(ElementRegistryTest, ARemovedElementIsNotRegisteredAgain) {
+  ComPtr<IMireloElement> node = Add(1, u"N1");
+  ComPtr<IMireloElement> link = Add(2, u"L1");
+  ASSERT_EQ(Diagram()->RemoveAllElements(), S_OK);
+  EXPECT_EQ(net_->AddNode(node.Get()), SCH_E_OBJECT_DELETED);
+  EXPECT_EQ(net_->AddLink(link.Get()), SCH_E_OBJECT_DELETED);
+  ComPtr<IEnumMireloElement> every;
+  ASSERT_EQ(diagram_.As<IMireloNet>()->get_Elements(every.Put()), S_OK);
+  EXPECT_TRUE(Names(every.Get()).empty());
+}
+
 }  // namespace
 }  // namespace orvo::testing
