@@ -111,9 +111,11 @@ TEST_F(ElementRegistryTest, ANameHeldByAnotherElementIsRefusedAndTheSameElementI
 }
 
 TEST_F(ElementRegistryTest, EnumerationsFollowTheWalkOrderOfTheMap) {
-  // "LNZY" and "bO5A", "LNZZ" and "bO5B" have equal hashes.
-  const std::u16string names[] = {u"LNZY", u"N7", u"bO5A", u"LNZZ", u"A", u"bO5B",
-                                  u"N12",  u"x",  u"N3",   u"Z9",   u"q"};
+  // "LNZY" and "bO5A", "LNZZ" and "bO5B" have equal hashes, and so have
+  // "Station-CUwI" and "Station-aP0A", alike in more than their first half.
+  const std::u16string names[] = {u"LNZY", u"N7", u"bO5A", u"LNZZ", u"A",
+                                  u"bO5B", u"N12", u"x",   u"N3",   u"Z9",
+                                  u"q",    u"Station-CUwI", u"Station-aP0A"};
   HashMap<BString, int> expected;
   for (const std::u16string& name : names) {
     expected.Insert(BString(name), 0);
