@@ -438,6 +438,9 @@ HRESULT SchematicObjectClass::ReadStoredElement(IStoredElement* element, BSTR fi
   ComPtr<IQueryResult> cursor;
   GetQueryCursorForStoredElement(element, cursor.Put());
   if (cursor) {
+    // The lookup moves the kept cursor off the row of the object positioned
+    // on it.
+    positionedObject_.Reset();
     const HRESULT hr = cursor->Locate(name.Get());
     if (FAILED(hr)) return hr;
     return cursor->ReadValue(field, value);

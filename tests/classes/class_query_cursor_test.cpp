@@ -197,6 +197,22 @@ TEST_F(StoredObjectTest, StoredElementLocatesItsRowAndSetsTheDiagramVariables) {
   EXPECT_EQ(FieldValue(StoredElement(u"S9").Get(), &value), E_FAIL);
 }
 
+// A stored element read on the cursor the class keeps moves it to another
+// row: the element that stood on the cursor's row is located again.
+TEST_F(StoredObjectTest, AStoredElementsReadMovesTheKeptCursorOffThePositionedObject) {
+  ComPtr<ISchematicObject> n1 = Element(u"N1", d1_.Get());
+  ComPtr<IStoredElement> n2 = StoredElement(u"N2");
+  const struct {
+    IUnknown* object;
+    LONG length;
+  } reads[] = {{n1.Get(), 10}, {n2.Get(), 20}, {n1.Get(), 10}};
+  for (const auto& read : reads) {
+    Variant value;
+    EXPECT_EQ(FieldValue(read.object, &value), S_OK);
+    EXPECT_EQ(Number(value), read.length);
+  }
+}
+
 TEST_F(StoredObjectTest, StoredElementWithoutQueryReadsItsOwnRow) {
   nothing_ = true;
   Variant value;

@@ -116,9 +116,11 @@ TEST_F(ElementRegistryTest, ANameHeldByAnotherElementIsRefusedAndTheSameElementI
 }
 
 TEST_F(ElementRegistryTest, EnumerationsFollowTheWalkOrderOfTheMap) {
-  // "LNZY" and "bO5A", "LNZZ" and "bO5B" have equal hashes.
-  const std::u16string names[] = {u"LNZY", u"N7", u"bO5A", u"LNZZ", u"A", u"bO5B",
-                                  u"N12",  u"x",  u"N3",   u"Z9",   u"q"};
+  // "LNZY" and "bO5A", "LNZZ" and "bO5B" have equal hashes, and so have
+  // "Station-CUwI" and "Station-aP0A", alike in more than their first half.
+  const std::u16string names[] = {u"LNZY", u"N7", u"bO5A", u"LNZZ", u"A",
+                                  u"bO5B", u"N12", u"x",   u"N3",   u"Z9",
+                                  u"q",    u"Station-CUwI", u"Station-aP0A"};
   HashMap<BString, int> expected;
   for (const std::u16string& name : names) {
     expected.Insert(BString(name), 0);
@@ -196,6 +198,19 @@ TEST_F(ElementRegistryTest, RemovingEveryElementLeavesThemRemovedAndTheTablesEmp
     EXPECT_TRUE(Base(element)->IsDeleted());
     EXPECT_EQ(Base(element)->ChangeBits() & changed::kNew, changed::kNew);
   }
+  ComPtr<IEnumMireloElement> every;
+  ASSERT_EQ(diagram_.As<IMireloNet>()->get_Elements(every.Put()), S_OK);
+  EXPECT_TRUE(Names(every.Get()).empty());
+}
+
+// A removed element has no name to be registered by: adding it again fails
+// as its get_Name does, and no table takes it.
+TEST_F(ElementRegistryTest, ARemovedElementIsNotRegisteredAgain) {
+  ComPtr<IMireloElement> node = Add(1, u"N1");
+  ComPtr<IMireloElement> link = Add(2, u"L1");
+  ASSERT_EQ(Diagram()->RemoveAllElements(), S_OK);
+  EXPECT_EQ(net_->AddNode(node.Get()), SCH_E_OBJECT_DELETED);
+  EXPECT_EQ(net_->AddLink(link.Get()), SCH_E_OBJECT_DELETED);
   ComPtr<IEnumMireloElement> every;
   ASSERT_EQ(diagram_.As<IMireloNet>()->get_Elements(every.Put()), S_OK);
   EXPECT_TRUE(Names(every.Get()).empty());

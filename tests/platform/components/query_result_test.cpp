@@ -429,7 +429,9 @@ TEST_F(QueryResultTest, LookaheadLendsTheTextsOfComingRowsWithoutMoving) {
   EXPECT_EQ(owner, 1u);
   EXPECT_EQ(name, 0u);
   EXPECT_EQ(area, 2u);
-  EXPECT_EQ(Peek(rows.Get(), 0, owner), u"-");  // before the first row
+  // Before the first row there is no row to count from, however far ahead.
+  EXPECT_EQ(Peek(rows.Get(), 0, owner), u"-");
+  EXPECT_EQ(Peek(rows.Get(), 1, owner), u"-");
 
   ASSERT_EQ(result->MoveFirst(), S_OK);
   struct Case {
@@ -453,6 +455,22 @@ TEST_F(QueryResultTest, LookaheadLendsTheTextsOfComingRowsWithoutMoving) {
   EXPECT_EQ(rows->get_RowCount(&count), S_OK);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(rows->FindColumn(nullptr, &owner), S_FALSE);
+
+  // A text holding a zero is lent up to it, as its object name reads.
+  ComPtr<IQueryResult> zero = Run(u"SELECT 'a' || char(0) || 'b' AS ZERO");
+  ASSERT_EQ(zero->MoveFirst(), S_OK);
+  EXPECT_EQ(Peek(As<IQueryResultLookahead>(zero.Get()).Get(), 0, 0), u"a");
+  EXPECT_EQ(NameOf(zero.Get()), u"a");
+
+  // Past the last row of a result whose cells fill its blocks exactly (4096
+  // of one column) there is nothing to read, not even an empty cell.
+  ComPtr<IQueryResult> full =
+      Run(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4096) "
+          u"SELECT 'r' || i AS NAME FROM n");
+  ASSERT_EQ(full->MoveFirst(), S_OK);
+  ComPtr<IQueryResultLookahead> fullRows = As<IQueryResultLookahead>(full.Get());
+  EXPECT_EQ(Peek(fullRows.Get(), 4095, 0), u"r4096");
+  EXPECT_EQ(Peek(fullRows.Get(), 4096, 0), u"-");
 }
 
 TEST_F(QueryResultTest, RowsAreReadWhenTheQueryRunsAndHoldNoStatementOpen) {
