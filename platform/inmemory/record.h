@@ -31,6 +31,7 @@
 #include "host/geodatabase/row_record_interfaces.h"
 #include "inmemory/record_layout.h"
 #include "inmemory/record_owner.h"
+#include "inmemory/record_values.h"
 
 namespace inmemory {
 
@@ -38,8 +39,12 @@ class Record final : public IRowRecord {
  public:
   enum class State : uint8_t { kUnlinked, kLinked, kDeleted };
 
-  // A new record with the layout's values (the object ID unset); a count of 1.
-  Record(ClassLink* link, const RecordLayout* layout, std::vector<Variant> values);
+  // A new record with the layout's default values (the object ID unset); a
+  // count of 1. Its values are kept after it, in the same heap block. Raises
+  // std::bad_alloc.
+  static Record* Create(ClassLink* link, const RecordLayout* layout);
+  // A record is freed as it was made, whatever room its values took.
+  static void operator delete(void* memory) { ::operator delete(memory); }
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
 
@@ -69,8 +74,8 @@ class Record final : public IRowRecord {
   void SetOid(LONG oid) { oid_ = oid; }
   const RecordLayout* Layout() const { return layout_; }
   void SetLayout(const RecordLayout* layout) { layout_ = layout; }
-  std::vector<Variant>& Values() { return values_; }
-  const std::vector<Variant>& Values() const { return values_; }
+  RecordValues& Values() { return values_; }
+  const RecordValues& Values() const { return values_; }
   uint64_t Binding() const { return binding_; }
   void SetBinding(uint64_t bits) { binding_ = bits; }
   // The row object standing for the record (its controlling unknown, IRow and
@@ -84,19 +89,20 @@ class Record final : public IRowRecord {
   void MarkDeleted();
 
  private:
+  Record(ClassLink* link, const RecordLayout* layout, void* valueStorage);
   ~Record();
 
   // S_OK, or E_FAIL (reported) for a record whose class or place in it is gone.
   HRESULT Usable() const;
 
   std::atomic<ULONG> refs_{1};
+  LONG oid_ = -1;
   State state_ = State::kUnlinked;
   bool holds_row_ = false;
-  LONG oid_ = -1;
   uint64_t binding_ = 0;
   ClassLink* link_;  // counted
   const RecordLayout* layout_;
-  std::vector<Variant> values_;
+  RecordValues values_;
   IUnknown* row_ = nullptr;  // counted while the record holds its row
   IRow* row_as_row_ = nullptr;
   IFeature* row_as_feature_ = nullptr;
