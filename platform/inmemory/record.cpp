@@ -92,7 +92,19 @@ void Record::MarkDeleted() {
   IUnknown* row = std::exchange(row_, nullptr);
   row_as_row_ = nullptr;
   row_as_feature_ = nullptr;
+  feature_asked_ = false;
   if (std::exchange(holds_row_, false)) row->Release();
+}
+
+IFeature* Record::Feature() const {
+  if (!feature_asked_ && row_) {
+    // The pointer stays valid as long as the row object does, as Row's.
+    ComPtr<IFeature> feature;
+    QueryInterfaceAs(row_, &feature);
+    row_as_feature_ = feature.Get();
+    feature_asked_ = true;
+  }
+  return row_as_feature_;
 }
 
 // IRowRecord
@@ -237,13 +249,10 @@ HRESULT Record::AttachRow(IUnknown* row) {
   ComPtr<IRow> asRow;
   hr = QueryInterfaceAs(row, &asRow);
   if (FAILED(hr)) return ReportError(hr, u"The row class makes objects that are no rows");
-  ComPtr<IFeature> asFeature;
-  QueryInterfaceAs(row, &asFeature);
-  // The pointers stay valid as long as the row object does: the record holds
+  // The pointer stays valid as long as the row object does: the record holds
   // it, or it holds the record.
   row_ = row;
   row_as_row_ = asRow.Get();
-  row_as_feature_ = asFeature.Get();
   if (state_ == State::kLinked) {
     row_->AddRef();
     holds_row_ = true;

@@ -79,10 +79,11 @@ class Record final : public IRowRecord {
   uint64_t Binding() const { return binding_; }
   void SetBinding(uint64_t bits) { binding_ = bits; }
   // The row object standing for the record (its controlling unknown, IRow and
-  // IFeature), or null while none was made.
+  // IFeature), or null while none was made. The row is asked for IFeature
+  // when it is first wanted: most rows made in a fill never are.
   IUnknown* RowObject() const { return row_; }
   IRow* Row() const { return row_as_row_; }
-  IFeature* Feature() const { return row_as_feature_; }
+  IFeature* Feature() const;
   // The record is in the class: it holds its row from now on.
   void MarkLinked();
   // The record left the class: it lets go of its row and its values.
@@ -99,13 +100,14 @@ class Record final : public IRowRecord {
   LONG oid_ = -1;
   State state_ = State::kUnlinked;
   bool holds_row_ = false;
+  mutable bool feature_asked_ = false;
   uint64_t binding_ = 0;
   ClassLink* link_;  // counted
   const RecordLayout* layout_;
   RecordValues values_;
   IUnknown* row_ = nullptr;  // counted while the record holds its row
   IRow* row_as_row_ = nullptr;
-  IFeature* row_as_feature_ = nullptr;
+  mutable IFeature* row_as_feature_ = nullptr;
 };
 
 // The binding as a read gives it: a memory blob stream of the eight bytes.
