@@ -48,7 +48,7 @@ HRESULT MireloLink::InitializeWithAttributes(BSTR name, IMireloNetImpl* net,
   HRESULT hr = Attach(name, net, static_cast<ISchematicElementClass*>(klass));
   if (FAILED(hr)) return hr;
   if (!net) return E_UNEXPECTED;
-  BString text(kNoVertices);
+  VertexText text{kNoVertices};
   HRESULT applied = S_OK;
   if (attributes) {
     applied = ApplyAttributeList({.notify = false, .initial = true}, &text, attributes, nullptr);
@@ -144,13 +144,14 @@ HRESULT MireloLink::ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribut
   const Variant& named = value.Type() == VT_BSTR ? value : text;
   const BSTR name = named.Type() == VT_BSTR ? named.Get().bstrVal : nullptr;
   const bool origin = which == Which::kOrigin;
-  ComPtr<IMireloElement> found;
+  ComPtr<IMireloNode> found;
   // A node that can be neither found nor made leaves the end without one.
-  FindOrCreateEndNode(name, origin ? VARIANT_TRUE : VARIANT_FALSE, found.Put());
-  return ApplyEndNodeFound(mode, which, found.As<IMireloNode>(), name ? &name : nullptr);
+  FindOrCreateEndNode(name, origin ? VARIANT_TRUE : VARIANT_FALSE, IMireloNode::iid,
+                      found.PutVoid());
+  return ApplyEndNodeFound(mode, which, std::move(found), name ? &name : nullptr);
 }
 
-HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,
+HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, VertexText* vertexText,
                                        IEnumSchematicAttribute* attributes, IUnknown* context) {
   return WalkAttributes(attributes, true, [&](std::u16string_view text,
                                                ISchematicAttribute* attribute) {
@@ -170,7 +171,7 @@ HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,
       BString read;
       const HRESULT hr = GetAttributeValueAsString(attribute, context, &read);
       if (FAILED(hr) || read.View() == vertexText->View()) return hr;
-      *vertexText = read;
+      vertexText->read = read;
       return PutInitialProperty(kVerticesKey, Variant(read.View()).Get());
     }
     return ApplyPlainAttribute(mode.notify, attribute, context);
@@ -187,10 +188,10 @@ HRESULT MireloLink::ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttri
   EndOf(Which::kExtremity).port = PortInRow(feature, columns::kToPort);
   EndOf(Which::kOrigin).node = EndNodeInRow(feature, columns::kFromName, false);
   EndOf(Which::kExtremity).node = EndNodeInRow(feature, columns::kToName, false);
-  BString text(u"");
+  VertexText text{u""};
   if (!shape) {
     BString kept = InitialVertexText();
-    if (!kept.IsNull()) text = kept;
+    if (!kept.IsNull()) text.read = std::move(kept);
   }
   if (attributes) {
     ApplyAttributeList({.notify = true, .initial = true}, &text, attributes, context);
@@ -218,8 +219,9 @@ HRESULT MireloLink::ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttri
 }
 
 HRESULT MireloLink::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown* context) {
-  BString text = InitialVertexText();
-  if (text.IsNull()) text = BString(kNoVertices);
+  VertexText text{kNoVertices};
+  BString kept = InitialVertexText();
+  if (!kept.IsNull()) text.read = std::move(kept);
   if (attributes) {
     ApplyAttributeList({.notify = true, .initial = false}, &text, attributes, context);
   }

@@ -10,6 +10,9 @@
 // sublinks' ends with its own and removes them before itself.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "elements/counted_list.h"
 #include "elements/mirelo_link_base.h"
 #include "interfaces/class_ids.h"
@@ -114,9 +117,17 @@ class MireloLink final : public MireloLinkBase,
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
 
  private:
+  // The vertex text a walk starts from, lent (a load's walk starts every link
+  // from no vertices), and the text a vertex attribute read, kept.
+  struct VertexText {
+    explicit VertexText(std::u16string_view startText) : start(startText) {}
+    std::u16string_view start;
+    std::optional<BString> read;
+    std::u16string_view View() const { return read ? read->View() : start; }
+  };
   // Applies the end, port and vertex attributes and keeps or evaluates the
   // others; the first failure ends the walk.
-  HRESULT ApplyAttributeList(ApplyMode mode, BString* vertexText,
+  HRESULT ApplyAttributeList(ApplyMode mode, VertexText* vertexText,
                              IEnumSchematicAttribute* attributes, IUnknown* context);
   HRESULT ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribute* attribute,
                        IUnknown* context);

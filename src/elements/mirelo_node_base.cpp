@@ -82,6 +82,15 @@ IncidentLinkList& MireloNodeBase::StartingListOf(IMireloLink* edge) {
   return IsLink(edge) ? startingLinks_ : startingSubLinks_;
 }
 
+HRESULT MireloNodeBase::AddEdge(bool starting, IMireloLink* edge, IUnknown* identity,
+                                bool isLink) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  if (!edge) return E_UNEXPECTED;
+  IncidentLinkList& list = starting ? (isLink ? startingLinks_ : startingSubLinks_)
+                                    : (isLink ? endingLinks_ : endingSubLinks_);
+  return list.Add(edge, identity);
+}
+
 HRESULT MireloNodeBase::AddEndingLink(IMireloLink* edge) {
   if (IsDeleted()) return ReportNodeDeleted();
   if (!edge) return E_UNEXPECTED;

@@ -55,6 +55,11 @@ class MireloNodeBase : public MireloElement,
   HRESULT get_AllIncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) override;
   HRESULT RemoveIncidentLinkVertices(LONG filter) override;
 
+  MireloNodeBase* AsNodeBase() override { return this; }
+  // As AddStartingLink (`starting`) or AddEndingLink, for a library link that
+  // knows its COM identity and whether it is a link or a sublink.
+  HRESULT AddEdge(bool starting, IMireloLink* edge, IUnknown* identity, bool isLink);
+
   // IMireloNodeBaseImpl
   HRESULT AddEndingLink(IMireloLink* edge) override;
   HRESULT AddStartingLink(IMireloLink* edge) override;
