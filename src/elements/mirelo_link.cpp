@@ -78,8 +78,7 @@ HRESULT MireloLink::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) {
   if (Net()) Net()->RemoveLink(static_cast<IMireloLinkImpl*>(this));
   // What stands on the link holds it: letting go of both lists breaks the cycle.
   if (release == VARIANT_TRUE) {
-    subLinks_.Clear();
-    nodesOnLink_.Clear();
+    standing_.Clear();
   }
   return MireloLinkBase::RemoveElement(notify, release);
 }
@@ -87,10 +86,10 @@ HRESULT MireloLink::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) {
 HRESULT MireloLink::Remove() {
   if (IsDeleted()) return S_OK;
   ComPtr<IUnknown> self(NonDelegatingUnknown());
-  for (const CountedList<IMireloElement>* list : {&subLinks_, &nodesOnLink_}) {
+  for (const CountedList<IMireloElement>* list : {&SubLinks(), &NodesOnLink()}) {
     for (const ComPtr<IMireloElement>& element : list->Snapshot()) element->Remove();
   }
-  if (!subLinks_.IsEmpty() || !nodesOnLink_.IsEmpty()) return E_FAIL;
+  if (!standing_.IsEmpty()) return E_FAIL;
   if (IsDeleted()) return S_OK;
   return RemoveElement(VARIANT_TRUE, VARIANT_FALSE);
 }
@@ -98,7 +97,7 @@ HRESULT MireloLink::Remove() {
 HRESULT MireloLink::Remove(VARIANT_BOOL notify) {
   if (IsDeleted()) return S_OK;
   ComPtr<IUnknown> self(NonDelegatingUnknown());
-  for (const CountedList<IMireloElement>* list : {&subLinks_, &nodesOnLink_}) {
+  for (const CountedList<IMireloElement>* list : {&SubLinks(), &NodesOnLink()}) {
     for (const ComPtr<IMireloElement>& element : list->Snapshot()) {
       if (ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>()) impl->Remove(notify);
     }
@@ -242,7 +241,7 @@ HRESULT MireloLink::Reconnect(Which which, IMireloNode* node, LONG port) {
   const ComPtr<IMireloNode> old = EndOf(which).node;
   SetEndQuiet(which, node, port);
   if (!node) return S_OK;
-  for (const ComPtr<IMireloElement>& element : subLinks_.Snapshot()) {
+  for (const ComPtr<IMireloElement>& element : SubLinks().Snapshot()) {
     ComPtr<IMireloLinkBaseImpl> subLink = element.As<IMireloLinkBaseImpl>();
     if (!subLink) continue;
     ComPtr<IMireloNode> subOrigin;
@@ -267,7 +266,7 @@ HRESULT MireloLink::ConnectEnd(Which which, IMireloNode* node, LONG port, REFIID
   if (IsSameNode(node, end.node.Get()) && port == end.port) return S_OK;
   if (!node && end.node) {
     // An end a sublink stands on cannot be let go of.
-    for (const ComPtr<IMireloElement>& element : subLinks_.Snapshot()) {
+    for (const ComPtr<IMireloElement>& element : SubLinks().Snapshot()) {
       ComPtr<IMireloLinkBaseImpl> subLink = element.As<IMireloLinkBaseImpl>();
       ComPtr<IMireloNode> subOrigin;
       ComPtr<IMireloNode> subExtremity;
@@ -310,7 +309,7 @@ HRESULT MireloLink::NotifyShapeChanged(VARIANT_BOOL cascade) {
   if (hr != S_OK) return hr;
   if (cascade == VARIANT_TRUE) {
     // What stands on the link follows its geometry.
-    for (const CountedList<IMireloElement>* list : {&nodesOnLink_, &subLinks_}) {
+    for (const CountedList<IMireloElement>* list : {&NodesOnLink(), &SubLinks()}) {
       for (const ComPtr<IMireloElement>& element : list->Snapshot()) {
         if (ComPtr<IMireloElementEditImpl> edit = element.As<IMireloElementEditImpl>()) {
           edit->NotifyShapeChanged(VARIANT_FALSE);
@@ -363,28 +362,28 @@ HRESULT MireloLink::AddSubLink(IUnknown* element) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkImpl::iid);
   ComPtr<IMireloElement> item;
   if (!element || FAILED(QueryInterfaceAs(element, &item)) || !item) return E_UNEXPECTED;
-  return subLinks_.Add(item.Get());
+  return standing_.Add(kSubLinks, item.Get());
 }
 
 HRESULT MireloLink::AddNodeOnLink(IUnknown* element) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkImpl::iid);
   ComPtr<IMireloElement> item;
   if (!element || FAILED(QueryInterfaceAs(element, &item)) || !item) return E_UNEXPECTED;
-  return nodesOnLink_.Add(item.Get());
+  return standing_.Add(kNodesOnLink, item.Get());
 }
 
 HRESULT MireloLink::RemoveSubLink(IUnknown* element) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkImpl::iid);
   ComPtr<IMireloElement> item;
   if (!element || FAILED(QueryInterfaceAs(element, &item)) || !item) return E_UNEXPECTED;
-  return subLinks_.Remove(item.Get());
+  return standing_.Remove(kSubLinks, item.Get());
 }
 
 HRESULT MireloLink::RemoveNodeOnLink(IUnknown* element) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkImpl::iid);
   ComPtr<IMireloElement> item;
   if (!element || FAILED(QueryInterfaceAs(element, &item)) || !item) return E_UNEXPECTED;
-  return nodesOnLink_.Remove(item.Get());
+  return standing_.Remove(kNodesOnLink, item.Get());
 }
 
 namespace {
@@ -418,22 +417,22 @@ HRESULT Enumerate(const CountedList<IMireloElement>& list, bool throughFeature,
 
 HRESULT MireloLink::get_NodesOnLink(IEnumMireloNodeOnLink** nodes) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloReferenceLink::iid);
-  return Enumerate<NodeOnLinkEnum>(nodesOnLink_, false, nodes);
+  return Enumerate<NodeOnLinkEnum>(NodesOnLink(), false, nodes);
 }
 
 HRESULT MireloLink::get_SubLinks(IEnumMireloSubLink** subLinks) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloReferenceLink::iid);
-  return Enumerate<SubLinkEnum>(subLinks_, false, subLinks);
+  return Enumerate<SubLinkEnum>(SubLinks(), false, subLinks);
 }
 
 HRESULT MireloLink::get_FeatureNodesOnLink(IEnumMireloFeatureNodeOnLink** nodes) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloFeatureReferenceLink::iid);
-  return Enumerate<FeatureNodeOnLinkEnum>(nodesOnLink_, true, nodes);
+  return Enumerate<FeatureNodeOnLinkEnum>(NodesOnLink(), true, nodes);
 }
 
 HRESULT MireloLink::get_FeatureSubLinks(IEnumMireloFeatureSubLink** subLinks) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloFeatureReferenceLink::iid);
-  return Enumerate<FeatureSubLinkEnum>(subLinks_, true, subLinks);
+  return Enumerate<FeatureSubLinkEnum>(SubLinks(), true, subLinks);
 }
 
 }  // namespace orvo

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "elements/counted_list.h"
+#include "elements/list_pair_on_demand.h"
 #include "elements/mirelo_link_base.h"
 #include "interfaces/class_ids.h"
 
@@ -142,8 +143,12 @@ class MireloLink final : public MireloLinkBase,
   // E_FAIL without one.
   template <class Edit>
   HRESULT EditVertices(Edit edit);
-  CountedList<IMireloElement> subLinks_;
-  CountedList<IMireloElement> nodesOnLink_;
+  // The sublinks and the nodes on the link that stand on it: few links have any.
+  static constexpr auto kSubLinks = ListPairOnDemand<IMireloElement>::kFirst;
+  static constexpr auto kNodesOnLink = ListPairOnDemand<IMireloElement>::kSecond;
+  const CountedList<IMireloElement>& SubLinks() const { return standing_[kSubLinks]; }
+  const CountedList<IMireloElement>& NodesOnLink() const { return standing_[kNodesOnLink]; }
+  ListPairOnDemand<IMireloElement> standing_;
 };
 
 }  // namespace orvo
