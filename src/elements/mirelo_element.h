@@ -312,7 +312,9 @@ class MireloElement : public Unknown,
   // Walks the attributes from the start, handing each one and its name to
   // `apply` (an HRESULT of (std::u16string_view, ISchematicAttribute*)). With
   // `stopAtFailure` the first failure ends the walk and is answered; else the
-  // last failure is, or S_OK. A null enumeration: S_OK.
+  // last failure is, or S_OK. A null enumeration: S_OK. The name may be the
+  // attribute's own, lent: `apply` tells the attributes apart by it before it
+  // evaluates one, and keeps no view of it.
   template <class Apply>
   static HRESULT WalkAttributes(IEnumSchematicAttribute* attributes, bool stopAtFailure,
                                 Apply apply);
