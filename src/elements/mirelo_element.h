@@ -62,6 +62,13 @@ struct IMireloElementInternal : IElementLend {
   virtual MireloElement* Self() = 0;
 };
 
+// The library's own element behind `element` (what IMireloElementInternal
+// gives), or null for another; it lives as long as the caller's hold on
+// `element`. The fill asks it for every element in each of its walks: an
+// element that no outer object controls, of a kind already found to answer
+// as itself, is told by its interface alone, without a counted question.
+MireloElement* LibraryElementOf(IMireloElement* element);
+
 // Binds the record of `feature` in `featureClass` to `element` through the
 // class's private binding, which needs the record stored; E_FAIL when the
 // class has none.
@@ -132,6 +139,11 @@ class MireloElement : public Unknown,
   // they point to (read once step 0 has brought them), step 2 what those
   // point to in turn. Reads nothing else.
   virtual void PrefetchRecordParts(int step) const;
+  // Asks memory for the element base's part of the library element whose
+  // IMireloElement is `element`, reading nothing: what the binding of its
+  // record reads and writes (its identity, removal mark, change bits and
+  // feature). For another element it only asks for lines near it in vain.
+  static void PrefetchElementPartOf(const IMireloElement* element);
   // The name as the element holds it, lent to the fill and to links' rows
   // (whose puts copy it); null for a removed element, whose get_Name fails.
   const BString* LendName() const { return deleted_ ? nullptr : &name_; }
