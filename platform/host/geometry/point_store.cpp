@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <stdexcept>
 
 namespace host::geometry {
@@ -52,10 +51,6 @@ PointStore& PointStore::operator=(PointStore&& other) noexcept {
   return *this;
 }
 
-PointStore::~PointStore() {
-  Release();
-}
-
 std::span<XY> PointStore::Reset(size_t count) {
   Reserve(count, 0);
   size_ = static_cast<uint32_t>(count);
@@ -88,11 +83,6 @@ void PointStore::Reserve(size_t count, size_t kept) {
   Release();
   heap_ = grown;
   capacity_ = static_cast<uint32_t>(capacity);
-}
-
-void PointStore::Release() noexcept {
-  if (OnHeap()) ::operator delete(heap_);
-  capacity_ = kInlineCapacity;
 }
 
 }  // namespace host::geometry

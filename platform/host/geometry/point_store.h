@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <span>
 
 #include "host/geometry/core.h"
@@ -18,7 +19,7 @@ class PointStore {
   PointStore(PointStore&& other) noexcept;
   PointStore& operator=(const PointStore& other);
   PointStore& operator=(PointStore&& other) noexcept;
-  ~PointStore();
+  ~PointStore() { Release(); }
 
   std::span<const XY> view() const { return {data(), size_}; }
   std::span<XY> view() { return {data(), size_}; }
@@ -41,7 +42,10 @@ class PointStore {
   // taken than asked for, so that points added one by one are not copied
   // every time. Nothing changes when the allocation fails.
   void Reserve(size_t count, size_t kept);
-  void Release() noexcept;
+  void Release() noexcept {
+    if (OnHeap()) ::operator delete(heap_);
+    capacity_ = kInlineCapacity;
+  }
 
   // Points are copied in and out with memcpy: XY is trivially copyable, and
   // a copy also starts the points' lifetime when the inline ones take over

@@ -25,7 +25,10 @@ Vertices::Vertices(const Vertices& other)
       measures_(other.measures_ ? std::make_unique<MeasureState>(*other.measures_) : nullptr) {}
 
 Vertices& Vertices::operator=(const Vertices& other) {
-  if (this != &other) *this = Vertices(other);
+  if (this == &other) return *this;
+  auto measures = other.measures_ ? std::make_unique<MeasureState>(*other.measures_) : nullptr;
+  points_ = other.points_;  // as they were, should it fail
+  measures_ = std::move(measures);
   return *this;
 }
 
