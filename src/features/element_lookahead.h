@@ -37,13 +37,13 @@ class ElementLookahead {
 
   // The next element, with the library's element behind it (null for
   // another): false when every element was walked.
-  bool Next(ComPtr<IMireloElement>* element, const MireloElement** own) {
+  bool Next(ComPtr<IMireloElement>* element, MireloElement** own) {
     for (;;) {
       while (!held_.Done() && count_ < kAhead) Fetch();
       if (count_ == 0) return false;
       Slot& front = ring_[head_];
       ComPtr<IMireloElement> taken = std::move(front.element);
-      const MireloElement* library = std::exchange(front.own, nullptr);
+      MireloElement* library = std::exchange(front.own, nullptr);
       head_ = (head_ + 1) % kAhead;
       --count_;
       // The element now halfway along has its own bytes at hand, so what they
@@ -62,7 +62,7 @@ class ElementLookahead {
   static constexpr size_t kAhead = 16;
   struct Slot {
     ComPtr<IMireloElement> element;
-    const MireloElement* own = nullptr;
+    MireloElement* own = nullptr;
   };
 
   // Step `step` of the element `distance` turns ahead, if there is one.
@@ -80,10 +80,8 @@ class ElementLookahead {
     PrefetchAround(held_.Ahead(kAhead));
     Slot& slot = ring_[(head_ + count_) % kAhead];
     slot.element = held_.Take();
-    if (ComPtr<IMireloElementInternal> internal = slot.element.As<IMireloElementInternal>()) {
-      slot.own = internal->Self();
-      slot.own->PrefetchRecordParts(0);
-    }
+    slot.own = LibraryElementOf(slot.element.Get());
+    if (slot.own) slot.own->PrefetchRecordParts(0);
     ++count_;
   }
 
