@@ -129,7 +129,7 @@ HRESULT InMemoryClassBase::WriteValues(Record& record, const FieldValues& values
       if (SUCCEEDED(hr)) hr = written.Put(i, std::move(stored));
       if (FAILED(hr)) return hr;
     }
-    if (!unseen) record.Values().swap(staged);
+    if (!unseen) record.Values().Replace(std::move(staged));
     record.SetOid(oid);
     return S_OK;
   });

@@ -107,6 +107,23 @@ void RecordValues::swap(RecordValues& other) noexcept {
   other.in_place_ = inPlace;
 }
 
+void RecordValues::Replace(RecordValues&& other) noexcept {
+  if (this == &other) return;
+  if (other.size_ > capacity_) {
+    RecordValues taken(std::move(other));
+    swap(taken);
+    return;
+  }
+  for (size_t i = 0; i < size_; ++i) Release(i);
+  if (other.size_) {
+    std::memcpy(Payloads(), other.Payloads(), other.size_ * sizeof(uint64_t));
+    std::memcpy(Tags(), other.Tags(), other.size_ * sizeof(Tag));
+  }
+  size_ = other.size_;
+  // What the values owned is this block's now; other's block goes with it.
+  other.size_ = 0;
+}
+
 void* RecordValues::Allocate(size_t capacity) {
   return ::operator new(BytesFor(capacity));
 }

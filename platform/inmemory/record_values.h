@@ -72,6 +72,10 @@ class RecordValues {
   RecordValues& operator=(RecordValues&& other) noexcept;
   ~RecordValues();
   void swap(RecordValues& other) noexcept;
+  // Takes over `other`'s values, which it leaves empty, and lets go of its
+  // own; they move into this block where they fit, so that a record written
+  // anew keeps its values where they were.
+  void Replace(RecordValues&& other) noexcept;
 
   using Tag = uint8_t;
   static size_t BytesFor(size_t count) { return count * (sizeof(uint64_t) + sizeof(Tag)); }

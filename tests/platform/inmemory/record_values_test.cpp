@@ -149,6 +149,31 @@ TEST(RecordValuesTest, ValuesAppendedAndErasedKeepTheOthersInPlace) {
   EXPECT_EQ(values.Type(1), VT_DECIMAL);
 }
 
+TEST(RecordValuesTest, ReplacedValuesAreTakenOverAndTheOldOnesLetGo) {
+  orvo::testing::TrackedUnknown kept;
+  orvo::testing::TrackedUnknown replaced;
+  alignas(uint64_t) unsigned char storage[64];
+  RecordValues defaults(2);
+  RecordValues values(defaults, storage);
+  ASSERT_EQ(values.Put(0, Variant(static_cast<IUnknown*>(&replaced))), S_OK);
+  ASSERT_EQ(values.Put(1, Variant(u"old")), S_OK);
+  for (const size_t count : {size_t{2}, size_t{3}}) {
+    SCOPED_TRACE(count);
+    RecordValues staged(count);
+    ASSERT_EQ(staged.Put(0, Variant(static_cast<IUnknown*>(&kept))), S_OK);
+    ASSERT_EQ(staged.Put(1, Variant(u"new")), S_OK);
+    values.Replace(std::move(staged));
+    EXPECT_EQ(staged.Size(), 0u);
+    EXPECT_EQ(replaced.Refs(), 1u);
+    EXPECT_EQ(kept.Refs(), 2u);
+    ASSERT_EQ(values.Size(), count);
+    EXPECT_EQ(values.Peek(0).punkVal, &kept);
+    EXPECT_EQ(std::u16string(values.Peek(1).bstrVal), u"new");
+  }
+  values = RecordValues();
+  EXPECT_EQ(kept.Refs(), 1u);
+}
+
 TEST(RecordValuesTest, MovedValuesLeaveNothingBehind) {
   orvo::testing::TrackedUnknown object;
   RecordValues values(1);
