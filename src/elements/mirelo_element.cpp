@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
@@ -397,6 +398,12 @@ HRESULT MireloElement::get_Feature(IMireloFeature** feature) {
 HRESULT MireloElement::putref_Feature(IMireloFeature* feature) {
   if (deleted_) return ReportDeleted();
   feature_.Assign(feature);
+  return S_OK;
+}
+
+HRESULT MireloElement::TakeFeature(ComPtr<IMireloFeature> feature) {
+  if (deleted_) return ReportDeleted();
+  feature_ = std::move(feature);
   return S_OK;
 }
 
