@@ -1,6 +1,7 @@
 // The process-wide class table and creation by class identifier.
 #include "com/class_table.h"
 
+#include <array>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -38,6 +39,18 @@ bool Serves(DWORD registered, DWORD asked) {
 }
 
 class ClassTable {
+  // The table's memory comes from the process heap, so that tests can make it fail.
+  template <class K, class V, class Hash = std::hash<K>>
+  using Map =
+      std::unordered_map<K, V, Hash, std::equal_to<K>, com::HeapAllocator<std::pair<const K, V>>>;
+  using Stack = std::vector<Registration, com::HeapAllocator<Registration>>;
+  using ByClass = Map<CLSID, Stack, com::GuidHash>;
+  struct RecentStack {
+    CLSID clsid{};
+    Stack* stack = nullptr;
+  };
+  static constexpr size_t kRecentSlots = 16;
+
  public:
   static ClassTable& Instance() {
     // Never destroyed: libraries revoke their registrations from their own static
@@ -82,7 +95,7 @@ class ClassTable {
           break;
         }
       }
-      if (entries.empty()) byClass_.erase(stack);
+      if (entries.empty()) EraseStack(stack);
       classOf_.erase(found);
     }
     return S_OK;
@@ -127,10 +140,9 @@ class ClassTable {
  private:
   // The registration that serves `context` for `clsid`, or null; the lock is held.
   Registration* Serving(REFCLSID clsid, DWORD context) {
-    const auto found = byClass_.find(clsid);
-    if (found == byClass_.end()) return nullptr;
-    auto& entries = found->second;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    Stack* entries = StackOf(clsid);
+    if (!entries) return nullptr;
+    for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
       if (Serves(it->context, context)) return &*it;
     }
     return nullptr;
@@ -138,13 +150,35 @@ class ClassTable {
 
   // The registration of `cookie` while it lasts, or null; the lock is held.
   Registration* ByCookie(REFCLSID clsid, DWORD cookie) {
-    const auto found = byClass_.find(clsid);
-    if (found == byClass_.end()) return nullptr;
-    for (Registration& entry : found->second) {
+    Stack* entries = StackOf(clsid);
+    if (!entries) return nullptr;
+    for (Registration& entry : *entries) {
       if (entry.cookie == cookie) return &entry;
     }
     return nullptr;
   }
+
+  // The registrations of `clsid`, or null; the lock is held. Creation asks
+  // for a handful of classes over and over: the stack found last for a slot
+  // of the identifier's hash answers again without the map's bucket walk.
+  // The map keeps its values in place when it grows, so only a stack that
+  // goes takes its slot with it.
+  Stack* StackOf(REFCLSID clsid) {
+    RecentStack& recent = recent_[SlotOf(clsid)];
+    if (recent.stack && recent.clsid == clsid) return recent.stack;
+    const auto found = byClass_.find(clsid);
+    if (found == byClass_.end()) return nullptr;
+    recent = {clsid, &found->second};
+    return recent.stack;
+  }
+
+  void EraseStack(ByClass::iterator stack) {
+    RecentStack& recent = recent_[SlotOf(stack->first)];
+    if (recent.stack == &stack->second) recent = {};
+    byClass_.erase(stack);
+  }
+
+  static size_t SlotOf(REFCLSID clsid) { return com::GuidHash()(clsid) % kRecentSlots; }
 
   // Puts a registration on top of its class's stack; a stack made for it goes
   // again when that fails.
@@ -153,7 +187,7 @@ class ClassTable {
     try {
       stack->second.push_back(std::move(registration));
     } catch (...) {
-      if (made) byClass_.erase(stack);
+      if (made) EraseStack(stack);
       throw;
     }
   }
@@ -165,15 +199,10 @@ class ClassTable {
     return lastCookie_;
   }
 
-  // The table's memory comes from the process heap, so that tests can make it fail.
-  template <class K, class V, class Hash = std::hash<K>>
-  using Map =
-      std::unordered_map<K, V, Hash, std::equal_to<K>, com::HeapAllocator<std::pair<const K, V>>>;
-  using Stack = std::vector<Registration, com::HeapAllocator<Registration>>;
-
   std::mutex lock_;
-  Map<CLSID, Stack, com::GuidHash> byClass_;
+  ByClass byClass_;
   Map<DWORD, CLSID> classOf_;
+  std::array<RecentStack, kRecentSlots> recent_{};
   DWORD lastCookie_ = 0;
 };
 

@@ -78,17 +78,28 @@ class Object : public Interfaces... {
       inner_.AddRef();
       return S_OK;
     }
-    Derived* self = static_cast<Derived*>(this);
-    void* found = nullptr;
-    ((found || !AnswersIid<Interfaces>(riid) ? void()
-                                             : void(found = static_cast<Interfaces*>(self))),
-     ...);
-    if (found) {
+    if (void* found = ListedInterface(riid)) {
       *object = found;
       AddRef();
       return S_OK;
     }
     return QueryOther(riid, object);
+  }
+
+  // The object's own unknown or one of the listed interfaces (or their
+  // parents) for `riid`, without a reference taken; null for any other.
+  void* OwnInterface(REFIID riid) {
+    if (riid == IUnknown::iid) return &inner_;
+    return ListedInterface(riid);
+  }
+
+  void* ListedInterface(REFIID riid) {
+    Derived* self = static_cast<Derived*>(this);
+    void* found = nullptr;
+    ((found || !AnswersIid<Interfaces>(riid) ? void()
+                                             : void(found = static_cast<Interfaces*>(self))),
+     ...);
+    return found;
   }
 
   InnerUnknown inner_{this};
@@ -122,6 +133,13 @@ HRESULT CreateComInstance(IUnknown* outer, REFIID riid, void** object, Args&&...
   // The object, not only the answer, decides: nothing is touched unless one was made.
   if (!created) return FAILED(made) ? made : E_UNEXPECTED;
   if (outer) created->outer_ = outer;
+  // The count of 1 the object starts with goes to the caller when the object
+  // answers `riid` itself; only another answer (a tear-off, an inner object)
+  // takes a query and lets the first count go.
+  if (void* own = created->OwnInterface(riid)) {
+    *object = own;
+    return S_OK;
+  }
   const HRESULT hr = created->inner_.QueryInterface(riid, object);
   created->inner_.Release();
   return hr;

@@ -17,7 +17,8 @@ HRESULT LoadGeometry(FormReader& reader, ComPtr<IGeometry>* geometry) {
   ComPtr<Geometry> created;
   HRESULT hr = com::MakeObject(&created);
   if (SUCCEEDED(hr)) hr = created->LoadBody(reader);
-  if (SUCCEEDED(hr)) *geometry = created;
+  // Through IGeometryBounds: an envelope also reaches IGeometry through IEnvelope.
+  if (SUCCEEDED(hr)) *geometry = ComPtr<IGeometry>(static_cast<IGeometryBounds*>(created.Get()));
   return hr;
 }
 

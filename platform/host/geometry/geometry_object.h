@@ -1,7 +1,10 @@
 // What every geometry class shares: its spatial reference, projection, envelope,
 // copy and comparison, and its stream form (host/geometry/stream_form.h).
 //
-//   class Point final : public GeometryObject<Point, PointContent, IGeometry, ...> {...};
+//   class Point final : public GeometryObject<Point, PointContent, IPoint, ...> {...};
+//
+// Every geometry answers IGeometry through IGeometryBounds, which extends it,
+// so the class lists only its other interfaces.
 //
 // The content type holds the coordinates and gives: a constant kType (the
 // geometry type code), IsEmpty(), GetBounds(), Map(transform) for any callable
@@ -31,7 +34,7 @@ inline HRESULT ReadCoords(IPoint* point, XY* xy) {
 }
 
 template <class Derived, class Content, class... Interfaces>
-class GeometryObject : public FormObject<Derived, Interfaces..., IGeometryBounds> {
+class GeometryObject : public FormObject<Derived, IGeometryBounds, Interfaces...> {
  public:
   static constexpr const char (&kFormMagic)[4] = kGeometryMagic;
   static constexpr uint16_t kFormCode = static_cast<uint16_t>(Content::kType);

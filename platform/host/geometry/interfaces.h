@@ -70,9 +70,11 @@ struct IGeometry : IUnknown {
 
 // The bounds of a geometry of this model without an envelope made for them:
 // the coordinates a QueryCoords of its get_Envelope gives (each NaN while the
-// geometry is empty). The in-memory classes widen their extents by it.
-struct IGeometryBounds : IUnknown {
+// geometry is empty). The in-memory classes widen their extents by it. It
+// extends IGeometry so that a geometry answers both through one table.
+struct IGeometryBounds : IGeometry {
   static constexpr IID iid = "{6F3B2C1E-94D7-4A58-B0E2-3C7D5A19F846}"_guid;
+  ORVO_EXTENDS(IGeometryBounds, IGeometry);
   virtual HRESULT QueryBounds(double* xmin, double* ymin, double* xmax, double* ymax) = 0;
 };
 

@@ -23,8 +23,8 @@ struct PointContent {
   }
 };
 
-class Point final : public GeometryObject<Point, PointContent, IGeometry, IPoint, IClone,
-                                          ITransform2D, IPersistStream> {
+class Point final
+    : public GeometryObject<Point, PointContent, IPoint, IClone, ITransform2D, IPersistStream> {
  public:
   static constexpr const CLSID& kClassId = CLSID_Point;
 

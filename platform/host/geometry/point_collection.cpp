@@ -110,10 +110,9 @@ HRESULT SetPoints(Vertices& vertices, LONG count, const double* xy) {
   if (count < 0) return E_INVALIDARG;
   if (count > 0 && !xy) return E_POINTER;
   return Guarded([&] {
-    std::vector<XY> points(static_cast<size_t>(count));
+    const std::span<XY> points = vertices.Reset(static_cast<size_t>(count));
     for (size_t i = 0; i < points.size(); ++i)
       points[i] = {xy[2 * i], xy[2 * i + 1]};
-    vertices.Assign(std::move(points));
     return S_OK;
   });
 }

@@ -47,7 +47,7 @@ HRESULT MakePointList(std::vector<XY> points, ISpatialReference* reference,
   ComPtr<PointList> created;
   const HRESULT hr = com::MakeObject(&created);
   if (FAILED(hr)) return hr;
-  created->vertices_.Assign(std::move(points));
+  created->vertices_.Assign(points);
   created->reference_.Assign(reference);
   *list = created.Detach();
   return S_OK;

@@ -22,8 +22,8 @@ struct RingContent {
   friend bool operator==(const RingContent&, const RingContent&) = default;
 };
 
-class Polygon final : public VertexGeometry<Polygon, RingContent, IGeometry, IPointCollection,
-                                            IArea, IClone, ITransform2D, IPersistStream> {
+class Polygon final : public VertexGeometry<Polygon, RingContent, IPointCollection, IArea, IClone,
+                                            ITransform2D, IPersistStream> {
  public:
   static constexpr const CLSID& kClassId = CLSID_Polygon;
 

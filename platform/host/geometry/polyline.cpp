@@ -54,7 +54,7 @@ HRESULT Polyline::GetSubcurve(double from, double to, VARIANT_BOOL asRatio, ICur
     if (FAILED(hr)) return hr;
     std::vector<XY> points;
     SubPath(path, from, to, &points);
-    created->vertices().Assign(std::move(points));
+    created->vertices().Assign(points);
     created->putref_SpatialReference(reference());
     *piece = static_cast<ICurve*>(created.Detach());
     return S_OK;
@@ -75,8 +75,10 @@ HRESULT Polyline::get_MeasureAware(VARIANT_BOOL* aware) {
 }
 
 HRESULT Polyline::put_MeasureAware(VARIANT_BOOL aware) {
-  vertices().SetMeasureAware(aware == VARIANT_TRUE);
-  return S_OK;
+  return Guarded([&] {
+    vertices().SetMeasureAware(aware == VARIANT_TRUE);
+    return S_OK;
+  });
 }
 
 HRESULT Polyline::GetPointsAtMeasure(double measure, double lateralOffset,

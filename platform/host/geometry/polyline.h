@@ -22,9 +22,9 @@ struct PathContent {
   friend bool operator==(const PathContent&, const PathContent&) = default;
 };
 
-class Polyline final : public VertexGeometry<Polyline, PathContent, IGeometry, IPointCollection,
-                                             ICurve, IMeasureAware, IMeasureSegmentation, IClone,
-                                             ITransform2D, IPersistStream> {
+class Polyline final
+    : public VertexGeometry<Polyline, PathContent, IPointCollection, ICurve, IMeasureAware,
+                            IMeasureSegmentation, IClone, ITransform2D, IPersistStream> {
  public:
   static constexpr const CLSID& kClassId = CLSID_Polyline;
 

@@ -1,8 +1,8 @@
 // What the geometries made of one list of vertices share: IPointCollection over
 // the vertices of their content (`Content::vertices`).
 //
-//   class Polygon final : public VertexGeometry<Polygon, RingContent, IGeometry,
-//                                               IPointCollection, ...> {...};
+//   class Polygon final : public VertexGeometry<Polygon, RingContent, IPointCollection,
+//                                               ...> {...};
 #pragma once
 
 #include "host/geometry/geometry_object.h"

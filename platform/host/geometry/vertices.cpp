@@ -20,53 +20,88 @@ XY DirectionAt(std::span<const XY> points, size_t i) {
 
 }  // namespace
 
+Vertices::Vertices(const Vertices& other)
+    : points_(other.points_),
+      measures_(other.measures_ ? std::make_unique<MeasureState>(*other.measures_) : nullptr) {}
+
+Vertices& Vertices::operator=(const Vertices& other) {
+  if (this == &other) return *this;
+  auto measures = other.measures_ ? std::make_unique<MeasureState>(*other.measures_) : nullptr;
+  points_ = other.points_;  // as they were, should it fail
+  measures_ = std::move(measures);
+  return *this;
+}
+
 void Vertices::Insert(size_t index, std::span<const XY> points) {
   FreezeMeasures();
-  points_.insert(points_.begin() + static_cast<ptrdiff_t>(index), points.begin(), points.end());
-  if (measures_ == Measures::kValues) {
-    values_.insert(values_.begin() + static_cast<ptrdiff_t>(index), points.size(), kNaN);
+  if (measure_kind() == Measures::kValues) {
+    auto& values = measures_->values;
+    values.insert(values.begin() + static_cast<ptrdiff_t>(index), points.size(), kNaN);
+  }
+  try {
+    points_.Insert(index, points);
+  } catch (...) {
+    if (measure_kind() == Measures::kValues) {
+      auto& values = measures_->values;
+      const auto first = values.begin() + static_cast<ptrdiff_t>(index);
+      values.erase(first, first + static_cast<ptrdiff_t>(points.size()));
+    }
+    throw;
   }
 }
 
 void Vertices::Remove(size_t index, size_t count) {
   FreezeMeasures();
-  const auto first = static_cast<ptrdiff_t>(index);
-  const auto last = static_cast<ptrdiff_t>(index + count);
-  points_.erase(points_.begin() + first, points_.begin() + last);
-  if (measures_ == Measures::kValues)
-    values_.erase(values_.begin() + first, values_.begin() + last);
+  points_.Erase(index, count);
+  if (measure_kind() == Measures::kValues) {
+    auto& values = measures_->values;
+    const auto first = values.begin() + static_cast<ptrdiff_t>(index);
+    values.erase(first, first + static_cast<ptrdiff_t>(count));
+  }
 }
 
 void Vertices::Update(size_t index, XY point) {
   FreezeMeasures();
-  points_[index] = point;
+  points_.view()[index] = point;
 }
 
-void Vertices::Assign(std::vector<XY> points) {
-  points_ = std::move(points);
-  measures_ = Measures::kUnset;
-  values_.clear();
+void Vertices::Assign(std::span<const XY> points) {
+  const std::span<XY> reset = Reset(points.size());
+  std::copy(points.begin(), points.end(), reset.begin());
+}
+
+std::span<XY> Vertices::Reset(size_t count) {
+  const std::span<XY> reset = points_.Reset(count);
+  UnsetMeasures();
+  return reset;
 }
 
 void Vertices::Reverse() {
   FreezeMeasures();
-  std::reverse(points_.begin(), points_.end());
-  std::reverse(values_.begin(), values_.end());
+  const std::span<XY> points = points_.view();
+  std::reverse(points.begin(), points.end());
+  if (measures_) std::reverse(measures_->values.begin(), measures_->values.end());
 }
 
 void Vertices::SetMeasureAware(bool aware) {
-  measure_aware_ = aware;
   if (!aware) {
-    measures_ = Measures::kUnset;
-    values_.clear();
+    measures_.reset();
+  } else if (!measures_) {
+    measures_ = std::make_unique<MeasureState>();
   }
 }
 
 bool Vertices::SetMeasuresAsDistance(bool asRatio) {
-  if (!measure_aware_) return false;
-  measures_ = asRatio ? Measures::kRatios : Measures::kDistances;
-  values_.clear();
+  if (!measures_) return false;
+  measures_->kind = asRatio ? Measures::kRatios : Measures::kDistances;
+  measures_->values.clear();
   return true;
+}
+
+void Vertices::UnsetMeasures() {
+  if (!measures_) return;
+  measures_->kind = Measures::kUnset;
+  measures_->values.clear();
 }
 
 std::vector<XY> Vertices::PointsAtMeasure(double measure, double offset) const {
@@ -76,50 +111,54 @@ std::vector<XY> Vertices::PointsAtMeasure(double measure, double offset) const {
     auto same = [&](XY q) { return SamePoint(p, q); };
     if (std::none_of(found.begin(), found.end(), same)) found.push_back(p);
   };
-  switch (measures_) {
+  const std::span<const XY> points = points_.view();
+  switch (measure_kind()) {
     case Measures::kUnset:
       break;
     case Measures::kDistances:
-      if (const auto place = PlaceAtDistance(points_, measure)) add(*place);
+      if (const auto place = PlaceAtDistance(points, measure)) add(*place);
       break;
     case Measures::kRatios: {
       const double ratio = measure > 0 ? std::min(measure, 1.0) : 0;
-      if (const auto place = PlaceAtDistance(points_, ratio * PathLength(points_))) add(*place);
+      if (const auto place = PlaceAtDistance(points, ratio * PathLength(points))) add(*place);
       break;
     }
-    case Measures::kValues:
-      for (size_t i = 0; i < points_.size(); ++i) {
-        if (values_[i] == measure) add({points_[i], DirectionAt(points_, i)});
-        if (i + 1 == points_.size()) break;
-        const double a = values_[i], b = values_[i + 1];
+    case Measures::kValues: {
+      const std::vector<double>& values = measures_->values;
+      for (size_t i = 0; i < points.size(); ++i) {
+        if (values[i] == measure) add({points[i], DirectionAt(points, i)});
+        if (i + 1 == points.size()) break;
+        const double a = values[i], b = values[i + 1];
         if ((a < measure && measure < b) || (b < measure && measure < a)) {
-          add({Lerp(points_[i], points_[i + 1], (measure - a) / (b - a)), DirectionAt(points_, i)});
+          add({Lerp(points[i], points[i + 1], (measure - a) / (b - a)), DirectionAt(points, i)});
         }
       }
       break;
+    }
   }
   return found;
 }
 
 bool operator==(const Vertices& a, const Vertices& b) {
-  return a.measure_aware_ == b.measure_aware_ && SamePoints(a.points_, b.points_) &&
+  return a.measure_aware() == b.measure_aware() && SamePoints(a.points(), b.points()) &&
          SameValues(a.MeasureValues(), b.MeasureValues());
 }
 
 void Vertices::FreezeMeasures() {
-  if (measures_ != Measures::kDistances && measures_ != Measures::kRatios) return;
-  values_ = MeasureValues();
-  measures_ = Measures::kValues;
+  const Measures kind = measure_kind();
+  if (kind != Measures::kDistances && kind != Measures::kRatios) return;
+  measures_->values = MeasureValues();
+  measures_->kind = Measures::kValues;
 }
 
 std::vector<double> Vertices::MeasureValues() const {
-  switch (measures_) {
+  switch (measure_kind()) {
     case Measures::kUnset:
       return std::vector<double>(points_.size(), kNaN);
     case Measures::kDistances:
-      return CumulativeDistances(points_);
+      return CumulativeDistances(points());
     case Measures::kRatios: {
-      std::vector<double> values = CumulativeDistances(points_);
+      std::vector<double> values = CumulativeDistances(points());
       const double length = values.empty() ? 0 : values.back();
       for (double& v : values)
         v = length == 0 ? 0 : v / length;
@@ -128,15 +167,15 @@ std::vector<double> Vertices::MeasureValues() const {
     case Measures::kValues:
       break;
   }
-  return values_;
+  return measures_->values;
 }
 
 void Vertices::WritePath(FormWriter& writer) const {
-  writer.WritePoints(points_);
-  writer.WriteU8(measure_aware_ ? 1 : 0);
-  writer.WriteU8(static_cast<uint8_t>(measures_));
-  if (measures_ == Measures::kValues) {
-    for (double v : values_)
+  writer.WritePoints(points());
+  writer.WriteU8(measure_aware() ? 1 : 0);
+  writer.WriteU8(static_cast<uint8_t>(measure_kind()));
+  if (measure_kind() == Measures::kValues) {
+    for (double v : measures_->values)
       writer.WriteDouble(v);
   }
 }
@@ -147,18 +186,20 @@ bool Vertices::ReadPath(FormReader& reader) {
   if (!read.ReadRing(reader) || !reader.ReadU8(&aware) || !reader.ReadU8(&measures)) return false;
   if (aware > 1 || measures > static_cast<uint8_t>(Measures::kValues)) return false;
   if (aware == 0 && measures != 0) return false;
-  read.measure_aware_ = aware == 1;
-  read.measures_ = static_cast<Measures>(measures);
-  if (read.measures_ == Measures::kValues &&
-      !reader.ReadDoubles(static_cast<uint32_t>(read.points_.size()), &read.values_)) {
-    return false;
+  read.SetMeasureAware(aware == 1);
+  if (read.measures_) {
+    read.measures_->kind = static_cast<Measures>(measures);
+    if (read.measures_->kind == Measures::kValues &&
+        !reader.ReadDoubles(static_cast<uint32_t>(read.size()), &read.measures_->values)) {
+      return false;
+    }
   }
   *this = std::move(read);
   return true;
 }
 
 void Vertices::WriteRing(FormWriter& writer) const {
-  writer.WritePoints(points_);
+  writer.WritePoints(points());
 }
 
 bool Vertices::ReadRing(FormReader& reader) {
@@ -167,8 +208,8 @@ bool Vertices::ReadRing(FormReader& reader) {
   if (!reader.ReadU32(&count) || count > kMaxPoints || !reader.ReadPoints(count, &points)) {
     return false;
   }
-  Assign(std::move(points));
-  measure_aware_ = false;
+  Assign(points);
+  measures_.reset();
   return true;
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "host/geometry/core.h"
+#include "host/geometry/point_store.h"
 
 namespace host::geometry {
 
@@ -19,7 +21,14 @@ class Vertices {
   // stay what they were when set.
   enum class Measures : uint8_t { kUnset = 0, kDistances = 1, kRatios = 2, kValues = 3 };
 
-  std::span<const XY> points() const { return points_; }
+  Vertices() = default;
+  Vertices(const Vertices& other);
+  Vertices(Vertices&&) noexcept = default;
+  Vertices& operator=(const Vertices& other);
+  Vertices& operator=(Vertices&&) noexcept = default;
+  ~Vertices() = default;
+
+  std::span<const XY> points() const { return points_.view(); }
   size_t size() const { return points_.size(); }
   bool empty() const { return points_.empty(); }
 
@@ -28,17 +37,20 @@ class Vertices {
   void Remove(size_t index, size_t count);
   void Update(size_t index, XY point);
   // Replaces every point; the measures become unset.
-  void Assign(std::vector<XY> points);
+  void Assign(std::span<const XY> points);
+  // Replaces every point by `count` points for the caller to fill; the
+  // measures become unset.
+  std::span<XY> Reset(size_t count);
   void Reverse();
   // Maps every point through `transform` (a callable taking and giving XY).
   template <class Transform>
   void Map(const Transform& transform) {
     FreezeMeasures();
-    for (XY& p : points_)
+    for (XY& p : points_.view())
       p = transform(p);
   }
 
-  bool measure_aware() const { return measure_aware_; }
+  bool measure_aware() const { return measures_ != nullptr; }
   // Turning awareness off drops the measures; turning it on leaves them unset.
   void SetMeasureAware(bool aware);
   // Needs a measure-aware path (else false).
@@ -60,14 +72,21 @@ class Vertices {
   bool ReadRing(FormReader& reader);
 
  private:
+  // What a measure-aware path holds besides its points; a path that is not
+  // measure-aware, as nearly all are, carries none.
+  struct MeasureState {
+    Measures kind = Measures::kUnset;
+    std::vector<double> values;  // one per point while kind is kValues
+  };
+
+  Measures measure_kind() const { return measures_ ? measures_->kind : Measures::kUnset; }
   // Turns computed measures into values.
   void FreezeMeasures();
   std::vector<double> MeasureValues() const;
+  void UnsetMeasures();
 
-  std::vector<XY> points_;
-  bool measure_aware_ = false;
-  Measures measures_ = Measures::kUnset;
-  std::vector<double> values_;  // one per point while measures_ is kValues
+  PointStore points_;
+  std::unique_ptr<MeasureState> measures_;  // set while the path is measure-aware
 };
 
 }  // namespace host::geometry

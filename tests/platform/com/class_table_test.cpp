@@ -186,6 +186,32 @@ TEST_F(ClassTable, RevokingLetsGoOfTheClassObjectCreationsWentThrough) {
   EXPECT_EQ(notAFactory.Refs(), 1u);
 }
 
+// Classes whose identifiers share their hash's low bits, registered,
+// created in turn and revoked in a mixed order, each answer their own
+// registration or none.
+TEST_F(ClassTable, ManyClassesCreatedInTurnAnswerEachTheirOwnRegistration) {
+  constexpr uint32_t kClasses = 48;
+  std::vector<DWORD> cookies;
+  for (uint32_t n = 1; n <= kClasses; ++n)
+    cookies.push_back(RegisterTagged(Numbered(n), static_cast<int>(n)));
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t n = 1; n <= kClasses; ++n)
+      EXPECT_EQ(CreatedTag(Numbered(n)), static_cast<int>(n));
+  }
+  for (uint32_t n = 1; n <= kClasses; n += 2)
+    EXPECT_EQ(CoRevokeClassObject(cookies[n - 1]), S_OK);
+  for (uint32_t n = kClasses; n >= 1; --n)
+    EXPECT_EQ(CreatedTag(Numbered(n)), n % 2 ? -1 : static_cast<int>(n)) << n;
+  for (uint32_t n = 1; n <= kClasses; n += 2)
+    cookies[n - 1] = RegisterTagged(Numbered(n), static_cast<int>(n + 100));
+  for (uint32_t n = 1; n <= kClasses; ++n)
+    EXPECT_EQ(CreatedTag(Numbered(n)), static_cast<int>(n % 2 ? n + 100 : n)) << n;
+  for (const DWORD cookie : cookies)
+    EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+  for (uint32_t n = 1; n <= kClasses; ++n)
+    EXPECT_EQ(CreatedTag(Numbered(n)), -1) << n;
+}
+
 TEST_F(ClassTable, EveryContextIsServedInProcess) {
   const DWORD cookie = RegisterTagged(kTestClsid, 7);
   for (DWORD context : {CLSCTX_INPROC_SERVER, CLSCTX_ALL, DWORD{0x17}, CLSCTX_LOCAL_SERVER,

@@ -147,6 +147,17 @@ TEST_F(ComObject, CountsReferencesAndDiesWithTheLast) {
   label.Reset();
   EXPECT_EQ(liveObjects, 0);
 
+  // Whatever the object answers with, the caller holds its one reference: the
+  // object's own unknown, a parent's identifier and a tear-off alike.
+  for (const IID& iid : {IUnknown::iid, IShape::iid, IPolygon::iid, IExtra::iid}) {
+    ComPtr<IUnknown> made;
+    ASSERT_EQ(com::CreateComInstance<Square>(nullptr, iid, made.PutVoid()), S_OK);
+    EXPECT_EQ(made->AddRef(), 2u);
+    EXPECT_EQ(made->Release(), 1u);
+    made.Reset();
+    EXPECT_EQ(liveObjects, 0);
+  }
+
   // An identifier the class lacks destroys the object it made.
   ComPtr<IClassFactory> none;
   EXPECT_EQ(com::CreateComInstance<Square>(nullptr, IClassFactory::iid, none.PutVoid()),

@@ -354,3 +354,86 @@ TEST(PolylinePoints, HandOutPointsThatCarryTheSpatialReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// Paths of every length around the point at which a path no longer fits in
+// the room kept inside the geometry.
+std::vector<Pt> Diagonal(size_t count) {
+  std::vector<Pt> points;
+  for (size_t i = 0; i < count; ++i)
+    points.push_back({static_cast<double>(i), static_cast<double>(i) * 2});
+  return points;
+}
+
+ComPtr<IPointCollection> CloneOf(IUnknown* original) {
+  ComPtr<IClone> copy;
+  EXPECT_EQ(As<IClone>(original)->Clone(copy.Put()), S_OK);
+  return copy.As<IPointCollection>();
+}
+
+}  // namespace
+
+TEST(PolylinePoints, KeepTheirOrderAsThePathGrowsAndShrinksPointByPoint) {
+  auto path = MakePath({});
+  std::vector<Pt> expected;
+  for (int i = 0; i < 7; ++i) {
+    const Pt added{static_cast<double>(i), static_cast<double>(-i)};
+    const LONG before = i % 2 ? 0 : kPointCollectionEnd;  // the front and the end in turn
+    ASSERT_EQ(path->AddPoint(MakePoint(added.x, added.y).Get(), before), S_OK);
+    expected.insert(before == 0 ? expected.begin() : expected.end(), added);
+    EXPECT_TRUE(SamePoints(PointsOf(path.Get()), expected)) << i + 1 << " points";
+  }
+  while (expected.size() > 1) {
+    ASSERT_EQ(path->RemovePoints(1, 1), S_OK);
+    expected.erase(expected.begin() + 1);
+    EXPECT_TRUE(SamePoints(PointsOf(path.Get()), expected)) << expected.size() << " points";
+  }
+  ASSERT_EQ(path->InsertPointCollection(0, MakePath(Diagonal(3)).Get()), S_OK);
+  expected.insert(expected.begin(), {{0, 0}, {1, 2}, {2, 4}});
+  EXPECT_TRUE(SamePoints(PointsOf(path.Get()), expected));
+}
+
+TEST(PolylineClone, IsACopyOfItsOwnOfPathsOfEveryLength) {
+  for (size_t count = 0; count <= 4; ++count) {
+    auto original = MakePath(Diagonal(count));
+    auto copy = CloneOf(original.Get());
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(SamePoints(PointsOf(copy.Get()), Diagonal(count))) << count << " points";
+    // The copy changes alone, and so does the original.
+    ASSERT_EQ(copy->AddPoint(MakePoint(9, 9).Get(), 0), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(original.Get()), Diagonal(count))) << count << " points";
+    if (count > 0) {
+      ASSERT_EQ(original->UpdatePoint(0, MakePoint(-1, -1).Get()), S_OK);
+      EXPECT_TRUE(Near(PointsOf(copy.Get())[0], {9, 9})) << count << " points";
+    }
+    // A copy taken over another path's points replaces them all.
+    ASSERT_EQ(copy->SetPoints(0, nullptr), S_OK);
+    ASSERT_EQ(copy->AddPointCollection(original.Get()), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(copy.Get()), PointsOf(original.Get()))) << count;
+  }
+}
+
+TEST(PolylineClone, CarriesMeasuresOfItsOwn) {
+  auto original = MakePath({{0, 0}, {10, 0}, {20, 0}});
+  As<IMeasureAware>(original.Get())->put_MeasureAware(VARIANT_TRUE);
+  As<IMeasureSegmentation>(original.Get())->SetMeasuresAsDistance(VARIANT_FALSE);
+  ASSERT_EQ(original->UpdatePoint(2, MakePoint(10, 10).Get()), S_OK);  // measures 0, 10, 20
+
+  auto copy = CloneOf(original.Get());
+  VARIANT_BOOL aware = VARIANT_FALSE;
+  ASSERT_EQ(As<IMeasureAware>(copy.Get())->get_MeasureAware(&aware), S_OK);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+  // The original's measures go as ratios: the copy keeps its values.
+  As<IMeasureSegmentation>(original.Get())->SetMeasuresAsDistance(VARIANT_TRUE);
+  ComPtr<IPointCollection> found;
+  ASSERT_EQ(As<IMeasureSegmentation>(copy.Get())->GetPointsAtMeasure(15, 0, found.Put()), S_OK);
+  EXPECT_TRUE(SamePoints(PointsOf(found.Get()), {{10, 5}}));
+  // Turning awareness off on the copy leaves the original aware.
+  As<IMeasureAware>(copy.Get())->put_MeasureAware(VARIANT_FALSE);
+  ASSERT_EQ(As<IMeasureAware>(original.Get())->get_MeasureAware(&aware), S_OK);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+  VARIANT_BOOL equal = VARIANT_TRUE;
+  ASSERT_EQ(As<IClone>(original.Get())->IsEqual(As<IClone>(copy.Get()).Get(), &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_FALSE);
+}
