@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "com/class_table.h"
-#include "com/variant_ownership.h"
 #include "host/geodatabase/arguments.h"
 #include "host/geodatabase/class_definition.h"
 #include "host/geodatabase/error_report.h"
@@ -149,9 +148,11 @@ HRESULT InMemoryClassBase::AdoptLayout(std::vector<FieldDefinition> fields, int 
     hr = DefaultStoredForm(layout->fields[i], &layout->defaults[i]);
   }
   if (FAILED(hr)) return hr;
-  layout->defaults_own_nothing =
-      std::all_of(layout->defaults.begin(), layout->defaults.end(),
-                  [](const Variant& value) { return com::OwnsNothing(value.Type()); });
+  layout->default_values = RecordValues(layout->defaults.size());
+  for (size_t i = 0; i < layout->defaults.size(); ++i) {
+    hr = layout->default_values.Put(i, Variant(layout->defaults[i]));
+    if (FAILED(hr)) return hr;
+  }
   layouts_.push_back(std::move(layout));
   layout_ = layouts_.back().get();
   return S_OK;
@@ -226,13 +227,17 @@ HRESULT InMemoryClassBase::AddField(IField* field) {
     // Room first, so that no record can be left without the field.
     RecordList::Walk reserving(records_);
     while (Record* record = reserving.Next())
-      record->Values().reserve(layout_->fields.size());
+      record->Values().Reserve(layout_->fields.size());
     const Variant& fill = layout_->defaults.back();
     RecordList::Walk adding(records_);
     while (Record* record = adding.Next()) {
-      record->Values().emplace_back();
+      Variant value;
+      if (FAILED(value.Copy(&fill.Get()))) hr = E_OUTOFMEMORY;
+      if (FAILED(record->Values().Append(std::move(value)))) {
+        hr = E_OUTOFMEMORY;
+        record->Values().Append(Variant());
+      }
       record->SetLayout(layout_);
-      if (FAILED(record->Values().back().Copy(&fill.Get()))) hr = E_OUTOFMEMORY;
     }
     return hr;
   });
@@ -263,7 +268,7 @@ HRESULT InMemoryClassBase::DeleteField(IField* field) {
     if (FAILED(hr)) return hr;
     RecordList::Walk walk(records_);
     while (Record* record = walk.Next()) {
-      record->Values().erase(record->Values().begin() + index);
+      record->Values().Erase(static_cast<size_t>(index));
       record->SetLayout(layout_);
     }
     return S_OK;

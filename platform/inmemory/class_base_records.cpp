@@ -42,7 +42,7 @@ bool KeepsBinding(const Record& record, const Variant& value) {
   if (value.Type() == VT_NULL) return bits == 0;
   std::vector<BYTE> bytes;
   if (value.Type() == (VT_ARRAY | VT_UI1)) {
-    const auto [first, size] = StoredBytes(value);
+    const auto [first, size] = StoredBytes(value.Get());
     bytes.assign(first, first + size);
   } else if (value.Type() != VT_UNKNOWN || !value.Get().punkVal ||
              FAILED(host::geodatabase::ReadAllBytes(value.Get().punkVal, &bytes))) {
@@ -54,9 +54,9 @@ bool KeepsBinding(const Record& record, const Variant& value) {
 
 // Whether the object a value holds has no other reference than the value's:
 // both counts a reference adds and takes away must say so.
-bool HeldByValueAlone(const Variant& value) {
-  if (value.Type() != VT_UNKNOWN && value.Type() != VT_DISPATCH) return false;
-  IUnknown* object = value.Get().punkVal;
+bool HeldByValueAlone(const VARIANT& value) {
+  if (value.vt != VT_UNKNOWN && value.vt != VT_DISPATCH) return false;
+  IUnknown* object = value.punkVal;
   if (!object) return false;
   const ULONG added = object->AddRef();
   return object->Release() == 1 && added == 2;
@@ -74,7 +74,7 @@ HRESULT InMemoryClassBase::CreateRecord(ComPtr<Record>* record) {
   HRESULT hr = Usable();
   if (FAILED(hr)) return hr;
   return Guarded([&] {
-    record->Attach(new Record(link_, layout_, layout_->NewValues()));
+    record->Attach(Record::Create(link_, layout_));
     return S_OK;
   });
 }
@@ -93,9 +93,9 @@ HRESULT InMemoryClassBase::WriteValues(Record& record, const FieldValues& values
     // changes nothing. A record just made, which no row shows yet, is written
     // in place: a refusal drops it whole.
     const bool unseen = record.GetState() == Record::State::kUnlinked && !record.RowObject();
-    std::vector<Variant> staged;
+    RecordValues staged;
     if (!unseen) staged = record.Values();
-    std::vector<Variant>& written = unseen ? record.Values() : staged;
+    RecordValues& written = unseen ? record.Values() : staged;
     LONG oid = record.Oid();
     const size_t count = std::min(values.values.size(), layout_->fields.size());
     for (size_t i = 0; i < count; ++i) {
@@ -123,8 +123,10 @@ HRESULT InMemoryClassBase::WriteValues(Record& record, const FieldValues& values
       const bool shape = layout_->fields[i].type == kFieldGeometry;
       Variant copy;
       HRESULT hr = shape ? host::geodatabase::CloneValue(value.Get(), &copy) : S_OK;
+      Variant stored;
       if (SUCCEEDED(hr))
-        hr = StoredForm(layout_->fields[i], shape ? copy.Get() : value.Get(), &written[i]);
+        hr = StoredForm(layout_->fields[i], shape ? copy.Get() : value.Get(), &stored);
+      if (SUCCEEDED(hr)) hr = written.Put(i, std::move(stored));
       if (FAILED(hr)) return hr;
     }
     if (!unseen) record.Values().swap(staged);
@@ -180,7 +182,7 @@ HRESULT InMemoryClassBase::UseBindingField(LONG index) {
     if (FAILED(hr)) return hr;
     RecordList::Walk walk(records_);
     while (Record* record = walk.Next()) {
-      if (index >= 0) record->Values()[static_cast<size_t>(index)].Put()->vt = VT_NULL;
+      if (index >= 0) record->Values().PutNull(static_cast<size_t>(index));
       if (index < 0) record->SetBinding(0);
       record->SetLayout(layout_);
     }
@@ -389,12 +391,13 @@ HRESULT InMemoryClassBase::InsertOwnRecord(Record& record, LONG* oid) {
   if (layout_->shape_index >= 0) {
     // As an insert copies the shape: whoever put it goes on with their own.
     // A shape the record alone holds has nobody to move it, and is kept.
-    Variant& shape = record.Values()[static_cast<size_t>(layout_->shape_index)];
+    const auto at = static_cast<size_t>(layout_->shape_index);
+    const VARIANT shape = record.Values().Peek(at);
     if (HeldByValueAlone(shape)) return LinkInserted(record, oid);
     Variant copy;
-    hr = host::geodatabase::CloneValue(shape.Get(), &copy);
+    hr = host::geodatabase::CloneValue(shape, &copy);
+    if (SUCCEEDED(hr)) hr = record.Values().Put(at, std::move(copy));
     if (FAILED(hr)) return hr;
-    shape = std::move(copy);
   }
   return LinkInserted(record, oid);
 }

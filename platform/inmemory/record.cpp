@@ -1,6 +1,7 @@
 #include "inmemory/record.h"
 
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "host/geodatabase/error_report.h"
@@ -36,8 +37,19 @@ HRESULT BindingValue(uint64_t bits, VARIANT* value) {
   return S_OK;
 }
 
-Record::Record(ClassLink* link, const RecordLayout* layout, std::vector<Variant> values)
-    : link_(link), layout_(layout), values_(std::move(values)) {
+Record* Record::Create(ClassLink* link, const RecordLayout* layout) {
+  const size_t bytes = sizeof(Record) + RecordValues::BytesFor(layout->default_values.Size());
+  void* memory = ::operator new(bytes);
+  try {
+    return new (memory) Record(link, layout, static_cast<Record*>(memory) + 1);
+  } catch (...) {
+    ::operator delete(memory);
+    throw;
+  }
+}
+
+Record::Record(ClassLink* link, const RecordLayout* layout, void* valueStorage)
+    : link_(link), layout_(layout), values_(layout->default_values, valueStorage) {
   link_->AddRef();
 }
 
@@ -76,11 +88,23 @@ void Record::MarkLinked() {
 
 void Record::MarkDeleted() {
   state_ = State::kDeleted;
-  std::vector<Variant>().swap(values_);
+  RecordValues().swap(values_);
   IUnknown* row = std::exchange(row_, nullptr);
   row_as_row_ = nullptr;
   row_as_feature_ = nullptr;
+  feature_asked_ = false;
   if (std::exchange(holds_row_, false)) row->Release();
+}
+
+IFeature* Record::Feature() const {
+  if (!feature_asked_ && row_) {
+    // The pointer stays valid as long as the row object does, as Row's.
+    ComPtr<IFeature> feature;
+    QueryInterfaceAs(row_, &feature);
+    row_as_feature_ = feature.Get();
+    feature_asked_ = true;
+  }
+  return row_as_feature_;
 }
 
 // IRowRecord
@@ -98,7 +122,7 @@ HRESULT Record::get_Value(LONG index, VARIANT* value) {
   }
   if (index == layout_->binding_index) return BindingValue(binding_, value);
   const auto at = static_cast<size_t>(index);
-  return PublicForm(layout_->fields[at], values_[at], value);
+  return PublicForm(layout_->fields[at], values_, at, value);
 }
 
 HRESULT Record::put_Value(LONG index, VARIANT value) {
@@ -113,17 +137,14 @@ HRESULT Record::put_Value(LONG index, VARIANT value) {
                        u"This field holds the record's binding, which only its class sets");
   }
   const auto at = static_cast<size_t>(index);
-  // A number in the field's own type is kept as it is: its copy cannot fail,
-  // and over a null or a number, which own nothing, it is the value's bits.
+  // A number in the field's own type is kept as its bits: it owns nothing,
+  // so its copy cannot fail.
   const VARTYPE number = layout_->number_forms[at];
   if (number != VT_EMPTY && value.vt == number) {
-    Variant& stored = values_[at];
-    const VARTYPE held = stored.Type();
-    if (held != VT_NULL && held != VT_EMPTY && held != number) return stored.Copy(&value);
-    *stored.GetAddress() = value;
+    values_.PutBits(at, value);
     return S_OK;
   }
-  return PutStoredForm(layout_->fields[at], value, &values_[at]);
+  return PutStoredForm(layout_->fields[at], value, &values_, at);
 }
 
 HRESULT Record::get_Fields(IFields** fields) {
@@ -200,7 +221,12 @@ HRESULT Record::HandValuesTo(IFieldValueHolder* holder) {
     // As the record keeps them, with the object ID in its field and without
     // the binding, which no copy takes.
     return host::geodatabase::Guarded([&] {
-      values->values = values_;
+      values->values.clear();
+      values->values.resize(values_.Size());
+      for (size_t i = 0; i < values_.Size(); ++i) {
+        const HRESULT hr = values_.CopyTo(i, values->values[i].GetAddress());
+        if (FAILED(hr)) return hr;
+      }
       values->source_layout = layout_;
       if (layout_->oid_index >= 0) values->values[layout_->oid_index] = Variant(oid_);
       if (layout_->binding_index >= 0) values->values[layout_->binding_index].Clear();
@@ -223,13 +249,10 @@ HRESULT Record::AttachRow(IUnknown* row) {
   ComPtr<IRow> asRow;
   hr = QueryInterfaceAs(row, &asRow);
   if (FAILED(hr)) return ReportError(hr, u"The row class makes objects that are no rows");
-  ComPtr<IFeature> asFeature;
-  QueryInterfaceAs(row, &asFeature);
-  // The pointers stay valid as long as the row object does: the record holds
+  // The pointer stays valid as long as the row object does: the record holds
   // it, or it holds the record.
   row_ = row;
   row_as_row_ = asRow.Get();
-  row_as_feature_ = asFeature.Get();
   if (state_ == State::kLinked) {
     row_->AddRef();
     holds_row_ = true;

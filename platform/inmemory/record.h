@@ -31,6 +31,7 @@
 #include "host/geodatabase/row_record_interfaces.h"
 #include "inmemory/record_layout.h"
 #include "inmemory/record_owner.h"
+#include "inmemory/record_values.h"
 
 namespace inmemory {
 
@@ -38,8 +39,12 @@ class Record final : public IRowRecord {
  public:
   enum class State : uint8_t { kUnlinked, kLinked, kDeleted };
 
-  // A new record with the layout's values (the object ID unset); a count of 1.
-  Record(ClassLink* link, const RecordLayout* layout, std::vector<Variant> values);
+  // A new record with the layout's default values (the object ID unset); a
+  // count of 1. Its values are kept after it, in the same heap block. Raises
+  // std::bad_alloc.
+  static Record* Create(ClassLink* link, const RecordLayout* layout);
+  // A record is freed as it was made, whatever room its values took.
+  static void operator delete(void* memory) { ::operator delete(memory); }
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
 
@@ -69,37 +74,40 @@ class Record final : public IRowRecord {
   void SetOid(LONG oid) { oid_ = oid; }
   const RecordLayout* Layout() const { return layout_; }
   void SetLayout(const RecordLayout* layout) { layout_ = layout; }
-  std::vector<Variant>& Values() { return values_; }
-  const std::vector<Variant>& Values() const { return values_; }
+  RecordValues& Values() { return values_; }
+  const RecordValues& Values() const { return values_; }
   uint64_t Binding() const { return binding_; }
   void SetBinding(uint64_t bits) { binding_ = bits; }
   // The row object standing for the record (its controlling unknown, IRow and
-  // IFeature), or null while none was made.
+  // IFeature), or null while none was made. The row is asked for IFeature
+  // when it is first wanted: most rows made in a fill never are.
   IUnknown* RowObject() const { return row_; }
   IRow* Row() const { return row_as_row_; }
-  IFeature* Feature() const { return row_as_feature_; }
+  IFeature* Feature() const;
   // The record is in the class: it holds its row from now on.
   void MarkLinked();
   // The record left the class: it lets go of its row and its values.
   void MarkDeleted();
 
  private:
+  Record(ClassLink* link, const RecordLayout* layout, void* valueStorage);
   ~Record();
 
   // S_OK, or E_FAIL (reported) for a record whose class or place in it is gone.
   HRESULT Usable() const;
 
   std::atomic<ULONG> refs_{1};
+  LONG oid_ = -1;
   State state_ = State::kUnlinked;
   bool holds_row_ = false;
-  LONG oid_ = -1;
+  mutable bool feature_asked_ = false;
   uint64_t binding_ = 0;
   ClassLink* link_;  // counted
   const RecordLayout* layout_;
-  std::vector<Variant> values_;
+  RecordValues values_;
   IUnknown* row_ = nullptr;  // counted while the record holds its row
   IRow* row_as_row_ = nullptr;
-  IFeature* row_as_feature_ = nullptr;
+  mutable IFeature* row_as_feature_ = nullptr;
 };
 
 // The binding as a read gives it: a memory blob stream of the eight bytes.

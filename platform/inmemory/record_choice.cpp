@@ -9,7 +9,7 @@ HRESULT ShapeEnvelope(const Record& record, WKSEnvelope* envelope) {
   *envelope = {kNoCoordinate, kNoCoordinate, kNoCoordinate, kNoCoordinate};
   const int index = record.Layout()->shape_index;
   if (index < 0) return S_OK;
-  const VARIANT& value = record.Values()[static_cast<size_t>(index)].Get();
+  const VARIANT value = record.Values().Peek(static_cast<size_t>(index));
   if (value.vt != VT_UNKNOWN || !value.punkVal) return S_OK;
   // The model's own geometries give their bounds without an envelope object.
   ComPtr<IGeometryBounds> bounds;

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "com/com_ptr.h"
 #include "framework/variant.h"
 #include "host/geodatabase/field_definition.h"
+#include "inmemory/record_values.h"
 
 namespace inmemory {
 
@@ -20,9 +20,9 @@ struct RecordLayout {
   ComPtr<IFields> field_set;  // field objects of the definitions, handed out
   // The values of a new record: each field's default, in its stored form, else VT_NULL.
   std::vector<Variant> defaults;
-  // No default owns anything (a string, an object, bytes): a new record's
-  // values copy as their bits.
-  bool defaults_own_nothing = false;
+  // The same, as a new record's values are copied from (values that own
+  // nothing as their bits).
+  RecordValues default_values;
   // Each field's NumberForm: a value put in that type is kept as it is.
   std::vector<VARTYPE> number_forms;
   int oid_index = -1;
@@ -32,16 +32,6 @@ struct RecordLayout {
   // the binding are kept apart.
   int binding_index = -1;
   uint64_t version = 0;
-
-  // The values of a new record.
-  std::vector<Variant> NewValues() const {
-    if (!defaults_own_nothing) return defaults;
-    static_assert(sizeof(Variant) == sizeof(VARIANT));
-    std::vector<Variant> values(defaults.size());
-    std::memcpy(static_cast<void*>(values.data()), static_cast<const void*>(defaults.data()),
-                defaults.size() * sizeof(Variant));
-    return values;
-  }
 
   bool HasIndex(LONG index) const {
     return index >= 0 && static_cast<size_t>(index) < fields.size();

@@ -164,7 +164,7 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
       sqlite3_result_null(context);
     }
   } else {
-    SqlResult(context, record.Values()[static_cast<size_t>(column)]);
+    SqlResult(context, record.Values().Peek(static_cast<size_t>(column)));
   }
   return SQLITE_OK;
 }

@@ -74,29 +74,29 @@ VARTYPE NumberForm(const FieldDefinition& field) {
   return scalar == VT_BSTR ? static_cast<VARTYPE>(VT_EMPTY) : scalar;
 }
 
-HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored) {
+HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, RecordValues* stored,
+                      size_t index) {
+  Variant staged;
   // A text put into a text field, as a fill puts names, is kept as a copy
   // made before the old value goes.
   if (value.vt == VT_BSTR && ScalarType(field.type) == VT_BSTR) {
-    VARIANT copy;
-    VariantInit(&copy);
+    VARIANT* copy = staged.GetAddress();
     if (value.bstrVal) {
-      copy.bstrVal = SysAllocStringByteLen(reinterpret_cast<const char*>(value.bstrVal),
-                                           SysStringByteLen(value.bstrVal));
-      if (!copy.bstrVal) return E_OUTOFMEMORY;
+      copy->bstrVal = SysAllocStringByteLen(reinterpret_cast<const char*>(value.bstrVal),
+                                            SysStringByteLen(value.bstrVal));
+      if (!copy->bstrVal) return E_OUTOFMEMORY;
+    } else {
+      copy->bstrVal = nullptr;
     }
-    copy.vt = VT_BSTR;
-    stored->Attach(&copy);
-    return S_OK;
+    copy->vt = VT_BSTR;
+    return stored->Put(index, std::move(staged));
   }
-  Variant staged;
   const HRESULT hr = StoredForm(field, value, &staged);
-  if (SUCCEEDED(hr)) *stored = std::move(staged);
-  return hr;
+  return SUCCEEDED(hr) ? stored->Put(index, std::move(staged)) : hr;
 }
 
-std::pair<const BYTE*, ULONG> StoredBytes(const Variant& stored) {
-  const SAFEARRAY* array = stored.Get().parray;
+std::pair<const BYTE*, ULONG> StoredBytes(const VARIANT& stored) {
+  const SAFEARRAY* array = stored.parray;
   return {static_cast<const BYTE*>(array->pvData), array->rgsabound[0].cElements};
 }
 
@@ -108,10 +108,11 @@ HRESULT DefaultStoredForm(const FieldDefinition& field, Variant* stored) {
   return StoredForm(field, field.default_value.Get(), stored);
 }
 
-HRESULT PublicForm(const FieldDefinition&, const Variant& stored, VARIANT* value) {
-  if (stored.Type() != (VT_ARRAY | VT_UI1)) return stored.CopyTo(value);
+HRESULT PublicForm(const FieldDefinition&, const RecordValues& stored, size_t index,
+                   VARIANT* value) {
+  if (stored.Type(index) != (VT_ARRAY | VT_UI1)) return stored.CopyTo(index, value);
   VariantInit(value);
-  const auto [bytes, size] = StoredBytes(stored);
+  const auto [bytes, size] = StoredBytes(stored.Peek(index));
   ComPtr<IMemoryBlobStream> blob;
   const HRESULT hr = MemoryBlobStream::Create(bytes, size, &blob);
   if (FAILED(hr)) return hr;
@@ -133,8 +134,7 @@ HRESULT ShapeBytes(IUnknown* shape, std::vector<BYTE>* bytes) {
   });
 }
 
-void SqlResult(sqlite3_context* context, const Variant& stored) {
-  const VARIANT& value = stored.Get();
+void SqlResult(sqlite3_context* context, const VARIANT& value) {
   switch (value.vt) {
     case VT_I2:
       sqlite3_result_int(context, value.iVal);
@@ -154,7 +154,7 @@ void SqlResult(sqlite3_context* context, const Variant& stored) {
                             static_cast<int>(SysStringByteLen(value.bstrVal)), SQLITE_TRANSIENT);
       return;
     case VT_ARRAY | VT_UI1: {
-      const auto [bytes, size] = StoredBytes(stored);
+      const auto [bytes, size] = StoredBytes(value);
       sqlite3_result_blob(context, bytes, static_cast<int>(size), SQLITE_TRANSIENT);
       return;
     }

@@ -1,7 +1,7 @@
 // The forms in which an in-memory record keeps its values.
 //
-// A record keeps one VARIANT per field, already in the form of the field's
-// type, so that reading a value is a copy: VT_NULL for no value; VT_I2, VT_I4,
+// A record keeps one value per field (record_values.h), already in the form of
+// the field's type, so that reading a value is a copy: VT_NULL for no value; VT_I2, VT_I4,
 // VT_R4, VT_R8, VT_DATE or VT_BSTR for the scalar types (a GUID as its braced
 // upper-case text); the geometry object itself (VT_UNKNOWN) for a shape; the
 // bytes (VT_ARRAY | VT_UI1) for a blob. Values put into a record are converted
@@ -17,6 +17,7 @@
 
 #include "framework/variant.h"
 #include "host/geodatabase/field_definition.h"
+#include "inmemory/record_values.h"
 
 namespace inmemory {
 
@@ -28,18 +29,21 @@ HRESULT StoredForm(const FieldDefinition& field, const VARIANT& value, Variant* 
 // The type in which the field keeps numbers, which a value of that type is
 // stored as: VT_EMPTY for a field of text, shapes, bytes or GUIDs.
 VARTYPE NumberForm(const FieldDefinition& field);
-// Puts the stored form of a value into `stored`, which stays as it was when
-// the value is refused (as StoredForm refuses it).
-HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, Variant* stored);
+// Puts the stored form of a value at `index` of `stored`, which stays as it
+// was when the value is refused (as StoredForm refuses it).
+HRESULT PutStoredForm(const FieldDefinition& field, const VARIANT& value, RecordValues* stored,
+                      size_t index);
 // The field's default value in its stored form (VT_NULL without one).
 HRESULT DefaultStoredForm(const FieldDefinition& field, Variant* stored);
 // The bytes of a stored blob (VT_ARRAY | VT_UI1), valid while the value is.
-std::pair<const BYTE*, ULONG> StoredBytes(const Variant& stored);
-// The value handed out for a stored value.
-HRESULT PublicForm(const FieldDefinition& field, const Variant& stored, VARIANT* value);
+std::pair<const BYTE*, ULONG> StoredBytes(const VARIANT& stored);
+// The value handed out for the stored value at `index`; `value` holds nothing
+// on entry.
+HRESULT PublicForm(const FieldDefinition& field, const RecordValues& stored, size_t index,
+                   VARIANT* value);
 // The bytes of a geometry's stream form.
 HRESULT ShapeBytes(IUnknown* shape, std::vector<BYTE>* bytes);
 // A stored value as the result of an SQL function or column.
-void SqlResult(sqlite3_context* context, const Variant& stored);
+void SqlResult(sqlite3_context* context, const VARIANT& stored);
 
 }  // namespace inmemory

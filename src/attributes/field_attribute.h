@@ -42,8 +42,6 @@ class SchematicAttributeField final
   HRESULT NewStorageField(IField** field) override { return NewStringStorageField(field); }
 
  private:
-  // The three forms of the row behind the object.
-  HRESULT InMemoryValue(IMireloObject* inMemory, IUnknown* object, VARIANT* value);
   // The class side of `objectClass` when it is the class this attribute
   // belongs to, which every element of the class reads through; else null.
   ISchematicObjectClassImpl* OwnImplOf(ISchematicObjectClass* objectClass) const;
@@ -55,6 +53,10 @@ class SchematicAttributeField final
     ISchematicObject* schematic = nullptr;
   };
   LentParts LentPartsOf(IUnknown* object) const;
+  // The three forms of the row behind the object. An in-memory object either
+  // lends its class (`lent`) or answers it through `inMemory`.
+  HRESULT InMemoryValue(const LentParts& lent, IMireloObject* inMemory, IUnknown* object,
+                        VARIANT* value);
   HRESULT FeatureValue(IUnknown* object, VARIANT* value);
   HRESULT StoredDiagramValue(IUnknown* row, VARIANT* value);
   // The attribute's own stored value on a feature of a class filled from its

@@ -76,20 +76,23 @@ HRESULT RowFieldOrPredefined(IUnknown* object, Row* row, IFields* fields, BSTR n
 HRESULT SchematicAttributeField::ComputeValue(IUnknown* object, VARIANT* value) {
   VariantInit(value);
   if (!object) return E_INVALIDARG;
-  // Asked of every element a load makes: the object is queried in place,
-  // without a reference of its own around the reads.
+  // Asked of every element a load makes: an element of the attribute's own
+  // class (always an in-memory object) lends what the read needs; any other
+  // object is queried in place, without a reference of its own around the
+  // reads.
+  const LentParts lent = LentPartsOf(object);
+  if (lent.objectClass) return InMemoryValue(lent, nullptr, object, value);
   ComPtr<IMireloObject> inMemory;
   if (SUCCEEDED(QueryInterfaceAs(object, &inMemory)) && inMemory) {
-    return InMemoryValue(inMemory.Get(), object, value);
+    return InMemoryValue(lent, inMemory.Get(), object, value);
   }
   if (Answers<ISchematicFeature>(object)) return FeatureValue(object, value);
   if (Answers<IStoredDiagram>(object)) return StoredDiagramValue(object, value);
   return S_OK;
 }
 
-HRESULT SchematicAttributeField::InMemoryValue(IMireloObject* inMemory, IUnknown* object,
-                                              VARIANT* value) {
-  const LentParts lent = LentPartsOf(object);
+HRESULT SchematicAttributeField::InMemoryValue(const LentParts& lent, IMireloObject* inMemory,
+                                              IUnknown* object, VARIANT* value) {
   ISchematicObjectClass* objectClass = lent.objectClass;
   ComPtr<ISchematicObjectClass> answered;
   if (!objectClass) {

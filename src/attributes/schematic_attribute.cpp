@@ -89,9 +89,9 @@ HRESULT SchematicAttribute::GetClassID(CLSID*) {
 }
 
 HRESULT SchematicAttribute::InternalQueryInterface(REFIID riid, void** out) {
-  if (FindInterface<ISchematicAttribute, ISchematicAttributeImpl, ISchematicAttributeV9xImpl,
-                    ISchematicAttributeManagement, ISchematicAttributeManagementImpl>(this, riid,
-                                                                                      out)) {
+  if (FindInterface<IAttributeLend, ISchematicAttribute, ISchematicAttributeImpl,
+                    ISchematicAttributeV9xImpl, ISchematicAttributeManagement,
+                    ISchematicAttributeManagementImpl>(this, riid, out)) {
     return S_OK;
   }
   return SchematicChildReference::InternalQueryInterface(riid, out);
@@ -150,6 +150,12 @@ HRESULT SchematicAttribute::SetName(std::u16string_view text) {
 
 // ---------------------------------------------------------------------------
 // ISchematicAttribute
+
+bool SchematicAttribute::LendName(std::u16string_view* name) {
+  if (deleted_) return false;
+  *name = name_.View();
+  return true;
+}
 
 HRESULT SchematicAttribute::get_Name(BSTR* name) {
   if (deleted_) return ReportDeleted();

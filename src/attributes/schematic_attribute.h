@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "attributes/attribute_lend.h"
 #include "com/com_ptr.h"
 #include "dataset/child_reference.h"
 #include "framework/bstring.h"
@@ -49,7 +50,8 @@ class SchematicAttribute
       public Delegating<SchematicAttribute, ISchematicAttributeImpl>,
       public Delegating<SchematicAttribute, ISchematicAttributeV9xImpl>,
       public Delegating<SchematicAttribute, ISchematicAttributeManagement>,
-      public Delegating<SchematicAttribute, ISchematicAttributeManagementImpl> {
+      public Delegating<SchematicAttribute, ISchematicAttributeManagementImpl>,
+      public Delegating<SchematicAttribute, IAttributeLend> {
  public:
   const OLECHAR* GetClassName() override { return u"SchematicAttribute"; }
   // The kinds answer their class identifier; the base answers S_OK, nothing written.
@@ -106,6 +108,9 @@ class SchematicAttribute
   bool IsDeleted() const { return deleted_; }
   const String& InitString() const { return initString_; }
   void SetInitString(String text) { initString_ = std::move(text); }
+
+  // IAttributeLend
+  bool LendName(std::u16string_view* name) override;
 
   // ISchematicAttribute
   HRESULT get_Name(BSTR* name) override;

@@ -13,6 +13,7 @@
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
 #include "dataset/schematic_dataset.h"
+#include "elements/net_lookup.h"
 #include "framework/string_array.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
@@ -148,8 +149,12 @@ class NameLookahead {
 
 }  // namespace
 
-bool SchematicElementClass::IsNameTaken(IMireloNet* net, BSTR name) {
+bool SchematicElementClass::IsNameTaken(IMireloNet* net, IMireloNetLookup* lookup, BSTR name) {
   // Taken means an element holds it: a type without a table holds none.
+  if (lookup) {
+    IMireloElement* lent = nullptr;
+    return lookup->LendElementByName(elementType_, name, &lent) == S_OK && lent;
+  }
   ComPtr<IMireloElement> holder;
   return net->GetElementByName(elementType_, name, holder.Put()) == S_OK && holder;
 }
@@ -184,7 +189,7 @@ HRESULT SchematicElementClass::CreateMireloElement(BSTR name, IUnknown* diagram,
       FAILED(QueryInterfaceAs(diagram, &registry)) || !registry || !name) {
     return E_UNEXPECTED;
   }
-  if (IsNameTaken(net.Get(), name)) {
+  if (IsNameTaken(net.Get(), nullptr, name)) {
     return ReportError(SCH_E_ELEMENT_EXISTS, ISchematicElementClass::iid, name);
   }
   MadeElement made;
@@ -196,10 +201,10 @@ HRESULT SchematicElementClass::CreateMireloElement(BSTR name, IUnknown* diagram,
   return S_OK;
 }
 
-HRESULT SchematicElementClass::CreateMireloElementByType(LONG loadMode, BSTR name, IMireloNet* net,
-                                                         IMireloNetImpl* registry,
+HRESULT SchematicElementClass::CreateMireloElementByType(LONG loadMode, BSTR name,
+                                                         const ElementWalkNet& target,
                                                          IEnumSchematicAttribute* attributes) {
-  if (!net || IsNameTaken(net, name)) {
+  if (!target.net || IsNameTaken(target.net, target.lookup, name)) {
     return Guarded([&] {
       const std::u16string argument =
           std::u16string(TextOf(name)) + u" (" + std::u16string(Name()) + u")";
@@ -214,7 +219,7 @@ HRESULT SchematicElementClass::CreateMireloElementByType(LONG loadMode, BSTR nam
   ComPtr<ISchematicObject> asked;
   if (!standing && SUCCEEDED(QueryInterfaceAs(made->AsElement(), &asked))) standing = asked.Get();
   if (standing) MadeStandingObject(standing);
-  hr = made->InitializeWithAttributes(name, registry, this, attributes);
+  hr = made->InitializeWithAttributes(name, target.registry, this, attributes);
   // Only a load that reads the shapes from the stored rows leaves them as they are.
   if (loadMode != 1) made->MarkShapeChanged();
   return hr;  // the element lives on in the diagram's table, unless it failed to register
@@ -268,6 +273,9 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
   QueryInterfaceAs(diagram, &net);
   ComPtr<IMireloNetImpl> registry;
   QueryInterfaceAs(diagram, &registry);
+  ComPtr<IMireloNetLookup> lookup;
+  QueryInterfaceAs(diagram, &lookup);
+  const ElementWalkNet target{net.Get(), registry.Get(), lookup.Get()};
   NameLookahead lookahead(cursor.Get(), diagram, elementType_, attributes.Get());
   struct Standing {
     SchematicElementClass& owner;
@@ -278,7 +286,7 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
     if (SysStringLen(name) == 0) return S_OK;
     lookahead.Step();
     StandOnRow(cursor.Get(), TextOf(name));
-    const HRESULT made = CreateMireloElementByType(loadMode, name, net.Get(), registry.Get(), attributes.Get());
+    const HRESULT made = CreateMireloElementByType(loadMode, name, target, attributes.Get());
     StandOnRow(nullptr, {});
     return made;
   });

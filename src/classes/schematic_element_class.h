@@ -32,6 +32,7 @@
 namespace orvo {
 
 class MireloElementObject;
+struct IMireloNetLookup;
 
 class SchematicElementClass final
     : public ObjectClassOf<SchematicElementClass, ISchematicElementClass>,
@@ -58,12 +59,19 @@ class SchematicElementClass final
 
   LONG ElementType() const { return elementType_; }
 
-  // Makes one element of the class's kind in `net` (whose registry is
-  // `registry`, asked once for a whole walk) from a row of its query:
-  // SCH_E_ELEMENT_EXISTS (argument "name (class)") when the net holds the name
-  // for the class's element type already.
-  HRESULT CreateMireloElementByType(LONG loadMode, BSTR name, IMireloNet* net,
-                                    IMireloNetImpl* registry, IEnumSchematicAttribute* attributes);
+  // The diagram a walk of the class query makes its elements in, as the
+  // interfaces it is asked for once for the whole walk: `lookup` (null for a
+  // diagram not of the library) lends its elements without a reference.
+  struct ElementWalkNet {
+    IMireloNet* net = nullptr;
+    IMireloNetImpl* registry = nullptr;
+    IMireloNetLookup* lookup = nullptr;
+  };
+  // Makes one element of the class's kind in the walk's net from a row of its
+  // query: SCH_E_ELEMENT_EXISTS (argument "name (class)") when the net holds
+  // the name for the class's element type already.
+  HRESULT CreateMireloElementByType(LONG loadMode, BSTR name, const ElementWalkNet& target,
+                                    IEnumSchematicAttribute* attributes);
   // The SQL text with its "?" filled for `context`, a diagram or a stored diagram.
   HRESULT BuildQueryText(ISchematicObject* context, BSTR* text);
   // Sets the dataset's "SCH_TypeName" to the class's name; S_OK.
@@ -197,8 +205,10 @@ class SchematicElementClass final
   // list `parentList` gives the parent class, each under a name not taken yet.
   template <class Takes, class ParentList>
   HRESULT MergeAttributes(Takes takes, ParentList parentList, IEnumSchematicAttribute** attributes);
-  // Whether `net` holds an element of `name` in the table of the class's type.
-  bool IsNameTaken(IMireloNet* net, BSTR name);
+  // Whether `net` holds an element of `name` in the table of the class's
+  // type; asked through `lookup` when there is one, which lends the element
+  // rather than handing a reference to let go of again.
+  bool IsNameTaken(IMireloNet* net, IMireloNetLookup* lookup, BSTR name);
   // A new element of the class's kind, holding its construction reference.
   HRESULT NewElement(MireloElementObject** made);
   // The selection code of the attributes of elements made for `diagram`.

@@ -314,6 +314,13 @@ HRESULT MireloDiagram::get_DefaultNodeClass(ISchematicElementClass** elementClas
   return FAILED(hr) ? hr : loadNodeClass_.answer;
 }
 
+bool MireloDiagram::LendLoadNodeClass(ISchematicElementClass** nodeClass, HRESULT* answer) {
+  if (!IsAttached() || !loadNodeClass_.held) return false;
+  *nodeClass = loadNodeClass_.nodeClass.Get();
+  *answer = loadNodeClass_.answer;
+  return true;
+}
+
 HRESULT MireloDiagram::get_UpdateFlag(USHORT* flag) {
   if (!flag) return E_POINTER;
   *flag = updateFlag_;

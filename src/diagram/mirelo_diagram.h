@@ -181,6 +181,7 @@ class MireloDiagram final : public Unknown,
   HRESULT GetElementByName(LONG elementType, BSTR name, IMireloElement** element) override;
   // IMireloNetLookup
   HRESULT LendElementByName(LONG elementType, BSTR name, IMireloElement** element) override;
+  bool LendLoadNodeClass(ISchematicElementClass** nodeClass, HRESULT* answer) override;
   HRESULT GetElementsByType(LONG elementType, IEnumMireloElement** elements) override;
   HRESULT GetElementsByClass(ISchematicElementClass* elementClass,
                              IEnumMireloElement** elements) override;

@@ -238,28 +238,58 @@ ComPtr<IMireloFeature> FeatureOf(IUnknown* element) {
 
 }  // namespace
 
-ComPtr<IMireloFeature> MireloElement::FeatureOfFound(IMireloElement* found) {
+void MireloElement::ShowFoundNode(IMireloElement* found) {
   ComPtr<IMireloElementInternal> internal;
-  if (FAILED(QueryInterfaceAs(found, &internal)) || !internal) return FeatureOf(found);
+  if (FAILED(QueryInterfaceAs(found, &internal)) || !internal) {
+    if (ComPtr<IMireloFeature> feature = FeatureOf(found)) feature->put_IsDisplayed(VARIANT_TRUE);
+    return;
+  }
   MireloElement* own = internal->Self();
   // What the link reads of its end node next (its feature, its lists of
   // links) lies in lines of their own, which a load meets out of memory
   // order: they are asked for together rather than waited for one by one.
   own->PrefetchRecordParts(0);
-  if (own->deleted_) return FeatureOf(found);  // which reports it
-  return own->feature_;
+  if (own->deleted_) {
+    if (ComPtr<IMireloFeature> feature = FeatureOf(found)) feature->put_IsDisplayed(VARIANT_TRUE);
+  } else if (own->feature_) {
+    own->feature_->put_IsDisplayed(VARIANT_TRUE);
+  }
+}
+
+ComPtr<ISchematicElementClass> MireloElement::DefaultNodeClass(IMireloNetLookup* lookup,
+                                                              ISchematicElementClass** lent) const {
+  *lent = nullptr;
+  HRESULT answer = S_OK;
+  if (lookup && lookup->LendLoadNodeClass(lent, &answer)) {
+    if (FAILED(answer)) *lent = nullptr;
+    return nullptr;
+  }
+  ComPtr<IMireloDiagramImpl> diagram;
+  ComPtr<ISchematicElementClass> nodeClass;
+  if (SUCCEEDED(QueryInterfaceAs(net_, &diagram)) && diagram &&
+      SUCCEEDED(diagram->get_DefaultNodeClass(nodeClass.Put()))) {
+    *lent = nodeClass.Get();
+  }
+  return nodeClass;
 }
 
 HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
                                            IMireloElement** node) {
+  return FindOrCreateEndNode(name, origin, IMireloElement::iid, reinterpret_cast<void**>(node));
+}
+
+HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin, REFIID iid,
+                                           void** node) {
   if (!node) return E_POINTER;
   *node = nullptr;
-  ComPtr<IMireloDiagramImpl> diagram;
-  ComPtr<ISchematicElementClass> nodeClass;
-  if (!net_ || FAILED(QueryInterfaceAs(net_, &diagram)) || !diagram ||
-      FAILED(diagram->get_DefaultNodeClass(nodeClass.Put())) || !nodeClass) {
-    return E_FAIL;
-  }
+  if (!net_) return E_FAIL;
+  // The library's diagram lends its default node class and its nodes while a
+  // load makes the links of every row: no counted reference per end.
+  ComPtr<IMireloNetLookup> lookup;
+  QueryInterfaceAs(net_, &lookup);
+  ISchematicElementClass* lentClass = nullptr;
+  const ComPtr<ISchematicElementClass> heldClass = DefaultNodeClass(lookup.Get(), &lentClass);
+  if (!lentClass) return E_FAIL;
   // A null or empty name asks for the link's own end node; a given name is
   // used as it stands.
   BString ownEndName;
@@ -274,16 +304,23 @@ HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
   }
   const BSTR nodeName = IsNullOrEmpty(name) ? ownEndName.Get() : name;
   ComPtr<IMireloElement> held;
-  if (IMireloElement* found = FindElementNamed(1, nodeName, &held)) {
+  IMireloElement* found = nullptr;
+  if (lookup) {
+    lookup->LendElementByName(1, nodeName, &found);
+  } else {
+    found = FindElementNamed(1, nodeName, &held);
+  }
+  if (found) {
     // A node met before its feature exists (while a load makes the elements)
     // is taken as it is.
-    if (ComPtr<IMireloFeature> feature = FeatureOfFound(found)) {
-      feature->put_IsDisplayed(VARIANT_TRUE);
-    }
+    ShowFoundNode(found);
+    if (iid != IMireloElement::iid) return found->QueryInterface(iid, node);
     found->AddRef();
     *node = found;
     return S_OK;
   }
+  // Making a node may outlast the load's hold on the class: it is held here.
+  const ComPtr<ISchematicElementClass> nodeClass(lentClass);
   // The modes only tell how a missing node is made.
   ULONG loadMode = 0;
   net_->get_LoadMode(&loadMode);
@@ -328,7 +365,7 @@ HRESULT MireloElement::FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin,
     }
   }
   if (!result) return E_FAIL;
-  return QueryInterfaceInto(result.Get(), node);
+  return result->QueryInterface(iid, node);
 }
 
 HRESULT MireloElement::ResolveEndNodeAttribute(ISchematicAttribute* attribute, IUnknown* row,

@@ -7,20 +7,38 @@
 
 namespace orvo {
 
-ptrdiff_t CachedValues::Find(std::u16string_view name) const {
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (com::EqualsNoCase(entries_[i].name.View(), name)) return static_cast<ptrdiff_t>(i);
+const CachedValues::Entry* CachedValues::Find(std::u16string_view name) const {
+  for (size_t i = 0; i < inlineCount_; ++i) {
+    if (com::EqualsNoCase(inline_[i].name.View(), name)) return &inline_[i];
   }
-  return -1;
+  if (more_) {
+    for (const Entry& entry : *more_) {
+      if (com::EqualsNoCase(entry.name.View(), name)) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+CachedValues::Entry* CachedValues::Find(std::u16string_view name) {
+  return const_cast<Entry*>(std::as_const(*this).Find(name));
+}
+
+void CachedValues::Append(Entry entry) {
+  if (inlineCount_ < kInline) {
+    inline_[inlineCount_++] = std::move(entry);
+    return;
+  }
+  if (!more_) more_ = std::make_unique<std::vector<Entry>>();
+  more_->push_back(std::move(entry));
 }
 
 HRESULT CachedValues::Get(std::u16string_view name, VARIANT* value) const {
   if (!value) return E_POINTER;
   VariantInit(value);
   if (!used_) return S_FALSE;
-  const ptrdiff_t at = Find(name);
-  if (at < 0) return E_FAIL;
-  return entries_[static_cast<size_t>(at)].value.CopyTo(value);
+  const Entry* entry = Find(name);
+  if (!entry) return E_FAIL;
+  return entry->value.CopyTo(value);
 }
 
 HRESULT CachedValues::Set(std::u16string_view name, const VARIANT& value) {
@@ -31,14 +49,10 @@ HRESULT CachedValues::Set(std::u16string_view name, const VARIANT& value) {
     Variant copy;
     const HRESULT hr = VariantCopyInd(copy.Put(), const_cast<VARIANT*>(&value));
     if (FAILED(hr)) return hr;
-    const ptrdiff_t at = Find(name);
-    if (at >= 0) {
-      entries_[static_cast<size_t>(at)].value = std::move(copy);
+    if (Entry* entry = Find(name)) {
+      entry->value = std::move(copy);
     } else {
-      // An element keeps a value per attribute of its class, seldom one alone:
-      // room for two at the first spares a second allocation.
-      if (entries_.empty()) entries_.reserve(2);
-      entries_.push_back({SharedName::Of(name), std::move(copy)});
+      Append({SharedName::Of(name), std::move(copy)});
     }
     return S_OK;
   });
@@ -46,10 +60,30 @@ HRESULT CachedValues::Set(std::u16string_view name, const VARIANT& value) {
 
 HRESULT CachedValues::Remove(std::u16string_view name) {
   if (!used_) return S_OK;
-  const ptrdiff_t at = Find(name);
-  if (at < 0) return S_FALSE;
-  entries_.erase(entries_.begin() + at);
+  Entry* entry = Find(name);
+  if (!entry) return S_FALSE;
+  if (more_ && entry >= more_->data() && entry < more_->data() + more_->size()) {
+    more_->erase(more_->begin() + (entry - more_->data()));
+    return S_OK;
+  }
+  // An inline entry: the later ones move up, the first of the vector's into
+  // the last inline place.
+  for (Entry* next = entry + 1; next < inline_ + inlineCount_; ++entry, ++next) {
+    *entry = std::move(*next);
+  }
+  if (more_ && !more_->empty()) {
+    inline_[inlineCount_ - 1] = std::move(more_->front());
+    more_->erase(more_->begin());
+  } else {
+    inline_[--inlineCount_] = Entry{};
+  }
   return S_OK;
+}
+
+void CachedValues::Clear() {
+  for (size_t i = 0; i < inlineCount_; ++i) inline_[i] = Entry{};
+  inlineCount_ = 0;
+  more_.reset();
 }
 
 }  // namespace orvo

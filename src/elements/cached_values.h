@@ -5,12 +5,16 @@
 // most: a short list walked by name, letter case aside, as the library's other
 // named values compare, with a value copied in (references read through) and
 // copied out; the names are shared with the other elements that keep a value
-// under them (SharedName). It answers as a property set made on the first value kept
-// would: S_FALSE for every name until a value is first kept (whether or not
-// its copy succeeds), E_FAIL afterwards for a name not kept.
+// under them (SharedName). The first two values lie in the element itself (a
+// load keeps two on most elements it makes), any further ones in a vector. It
+// answers as a property set made on the first value kept would: S_FALSE for
+// every name until a value is first kept (whether or not its copy succeeds),
+// E_FAIL afterwards for a name not kept.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -29,17 +33,24 @@ class CachedValues {
   // S_OK when the value of `name` went, S_FALSE when none was kept.
   HRESULT Remove(std::u16string_view name);
   // Lets go of every value, as the element goes.
-  void Clear() { entries_.clear(); }
+  void Clear();
 
  private:
   struct Entry {
     SharedName name;
     Variant value;
   };
-  // The position of the entry of `name`, or -1.
-  ptrdiff_t Find(std::u16string_view name) const;
+  static constexpr size_t kInline = 2;
 
-  std::vector<Entry> entries_;
+  // The entry of `name`, or null.
+  Entry* Find(std::u16string_view name);
+  const Entry* Find(std::u16string_view name) const;
+  // Keeps a new entry after the others; raises std::bad_alloc.
+  void Append(Entry entry);
+
+  Entry inline_[kInline];
+  std::unique_ptr<std::vector<Entry>> more_;  // the entries past the inline ones
+  uint8_t inlineCount_ = 0;
   bool used_ = false;
 };
 

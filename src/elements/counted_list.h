@@ -1,13 +1,17 @@
-// The element lists of the kinds: singly linked, newest first, each item at
-// most once (same pointer or same COM identity), each held counted. A node
-// keeps the edges that touch it this way, a link the nodes on links and the
-// sublinks that stand on it.
+// The element lists of the kinds: newest first, each item at most once (same
+// pointer or same COM identity), each held counted. A node keeps the edges
+// that touch it this way, a link the nodes on links and the sublinks that
+// stand on it.
 //
-// Each cell keeps its item's identity, so comparing costs no QueryInterface;
-// past kIndexedFrom items the identities are also indexed, so a hub node's
-// thousands of links are not walked for each one added.
+// The items lie in one block of the process heap, oldest first, that doubles
+// when full: a node of a few links keeps them in one small block rather than
+// a cell each. Each slot keeps its item's identity, so comparing costs no
+// QueryInterface; past kIndexedFrom items the identities are also indexed, so
+// a hub node's thousands of links are not walked for each one added.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -15,6 +19,7 @@
 
 #include "com/com_ptr.h"
 #include "com/system.h"
+#include "frame/process_heap.h"
 #include "frame/unknown.h"
 
 namespace orvo {
@@ -22,11 +27,6 @@ namespace orvo {
 template <class Item>
 class CountedList {
  public:
-  struct Cell : HeapObject {
-    Cell* next = nullptr;
-    ComPtr<Item> item;
-    IUnknown* identity = nullptr;  // the item's IUnknown, alive as long as the item
-  };
   static constexpr size_t kIndexedFrom = 32;
 
   CountedList() = default;
@@ -35,22 +35,20 @@ class CountedList {
   ~CountedList() { Clear(); }
 
   // S_FALSE when the item is listed already; E_OUTOFMEMORY, the list as it
-  // was, when no cell can be had.
-  HRESULT Add(Item* item) noexcept {
+  // was, when no room can be had.
+  HRESULT Add(Item* item) noexcept { return Add(item, IdentityOf(item).Get()); }
+  // As Add, for a caller that knows the item's COM identity (null for none).
+  HRESULT Add(Item* item, IUnknown* identity) noexcept {
     try {
-      ComPtr<IUnknown> identity = IdentityOf(item);
-      if (Contains(identity.Get())) return S_FALSE;
-      auto cell = std::make_unique<Cell>();
-      cell->item.Assign(item);
-      cell->identity = identity.Get();
+      if (Contains(identity)) return S_FALSE;
+      if (count_ == capacity_ && !Grow()) return E_OUTOFMEMORY;
       if (index_) {
-        index_->insert(cell->identity);
+        index_->insert(identity);
       } else if (count_ + 1 >= kIndexedFrom) {
-        BuildIndex(cell->identity);
+        BuildIndex(identity);
       }
-      cell->next = head_;
-      head_ = cell.release();
-      ++count_;
+      if (item) item->AddRef();
+      slots_[count_++] = {item, identity};
       return S_OK;
     } catch (...) {
       _fpreset();
@@ -61,64 +59,86 @@ class CountedList {
   HRESULT Remove(Item* item) noexcept {
     if (!item) return S_OK;
     IUnknown* identity = IdentityOf(item).Get();  // alive while listed
-    if (!head_ || (index_ && !index_->count(identity))) return S_FALSE;
-    for (Cell** link = &head_; *link; link = &(*link)->next) {
-      Cell* cell = *link;
-      if (cell->identity != identity) continue;
-      *link = cell->next;
+    if (count_ == 0 || (index_ && !index_->count(identity))) return S_FALSE;
+    for (uint32_t at = count_; at-- > 0;) {
+      if (slots_[at].identity != identity) continue;
+      Item* removed = slots_[at].item;
+      std::memmove(slots_ + at, slots_ + at + 1, (count_ - at - 1) * sizeof(Slot));
       --count_;
       if (index_) index_->erase(identity);
-      delete cell;  // releases the item, unlinked already
+      if (removed) removed->Release();  // unlinked already
       return S_OK;
     }
     return S_FALSE;
   }
-  // Releases every item and frees every cell; the list is empty before the
-  // first release, so an item released here may reach it again.
+  // Releases every item, newest first, and frees the block; the list is empty
+  // before the first release, so an item released here may reach it again.
   void Clear() noexcept {
-    Cell* cell = head_;
-    head_ = nullptr;
+    Slot* slots = slots_;
+    uint32_t count = count_;
+    slots_ = nullptr;
     count_ = 0;
+    capacity_ = 0;
     index_.reset();
-    while (cell) {
-      Cell* next = cell->next;
-      delete cell;
-      cell = next;
+    while (count > 0) {
+      if (Item* item = slots[--count].item) item->Release();
     }
+    if (slots) FreeHeapBlock(slots);
   }
-  bool IsEmpty() const { return head_ == nullptr; }
+  bool IsEmpty() const { return count_ == 0; }
   bool Contains(IUnknown* identity) const {
     if (index_) return index_->count(identity) != 0;
-    for (const Cell* cell = head_; cell; cell = cell->next) {
-      if (cell->identity == identity) return true;
+    for (uint32_t at = 0; at < count_; ++at) {
+      if (slots_[at].identity == identity) return true;
     }
     return false;
   }
-  // The items, head first, each held: what callers walk while the list may
+  // The items, newest first, each held: what callers walk while the list may
   // change under them.
   std::vector<ComPtr<Item>> Snapshot() const {
     std::vector<ComPtr<Item>> items;
-    for (const Cell* cell = head_; cell; cell = cell->next) items.push_back(cell->item);
+    items.reserve(count_);
+    for (uint32_t at = count_; at-- > 0;) items.emplace_back(slots_[at].item);
     return items;
   }
 
- private:
   // The COM identity of an item (null for none).
   static ComPtr<IUnknown> IdentityOf(IUnknown* item) {
     ComPtr<IUnknown> identity;
     if (item) item->QueryInterface(IUnknown::iid, identity.PutVoid());
     return identity;
   }
+
+ private:
+  struct Slot {
+    Item* item;          // counted
+    IUnknown* identity;  // the item's IUnknown, alive as long as the item
+  };
+  static constexpr uint32_t kFirstCapacity = 2;
+
+  // Doubles the block (or makes the first); false, the list as it was, when
+  // the heap refuses.
+  bool Grow() noexcept {
+    const uint32_t capacity = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
+    auto* slots = static_cast<Slot*>(HeapBlock(capacity * sizeof(Slot)));
+    if (!slots) return false;
+    if (count_ > 0) std::memcpy(slots, slots_, count_ * sizeof(Slot));
+    if (slots_) FreeHeapBlock(slots_);
+    slots_ = slots;
+    capacity_ = capacity;
+    return true;
+  }
   void BuildIndex(IUnknown* added) {
     auto index = std::make_unique<std::unordered_set<IUnknown*>>();
     index->reserve(2 * kIndexedFrom);
-    for (const Cell* cell = head_; cell; cell = cell->next) index->insert(cell->identity);
+    for (uint32_t at = 0; at < count_; ++at) index->insert(slots_[at].identity);
     index->insert(added);
     index_ = std::move(index);
   }
 
-  Cell* head_ = nullptr;
-  size_t count_ = 0;
+  Slot* slots_ = nullptr;
+  uint32_t count_ = 0;
+  uint32_t capacity_ = 0;
   std::unique_ptr<std::unordered_set<IUnknown*>> index_;
 };
 

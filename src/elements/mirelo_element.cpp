@@ -2,7 +2,12 @@
 // class and diagram, its removal and its feature.
 #include "elements/mirelo_element.h"
 
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <new>
+#include <utility>
 
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
@@ -14,7 +19,79 @@
 
 namespace orvo {
 
-MireloElement::MireloElement(IUnknown* outer) : Unknown(outer) {}
+namespace {
+
+// The function tables of the IMireloElement of the kinds found to answer
+// IMireloElementInternal as themselves. A kind answers it in
+// MireloElement::InternalQueryInterface, whatever the element's state, so
+// every element whose interface has one of these tables answers alike.
+class OwnKindTables {
+ public:
+  static const void* Of(const IMireloElement* element) {
+    return *reinterpret_cast<const void* const*>(element);
+  }
+  bool Holds(const void* table) const {
+    for (const auto& kind : tables_) {
+      const void* held = kind.load(std::memory_order_relaxed);
+      if (held == table) return true;
+      if (!held) return false;
+    }
+    return false;
+  }
+  // A kind past the room kept is asked each time.
+  void Add(const void* table) {
+    for (auto& kind : tables_) {
+      const void* held = nullptr;
+      if (kind.compare_exchange_strong(held, table, std::memory_order_relaxed) || held == table) {
+        return;
+      }
+    }
+  }
+
+ private:
+  std::array<std::atomic<const void*>, 8> tables_{};
+};
+
+OwnKindTables ownKinds;
+
+}  // namespace
+
+MireloElement* LibraryElementOf(IMireloElement* element) {
+  if (!element) return nullptr;
+  const void* table = OwnKindTables::Of(element);
+  if (ownKinds.Holds(table)) {
+    auto* own = static_cast<MireloElement*>(element);
+    if (!own->IsAggregated()) return own;
+  }
+  ComPtr<IMireloElementInternal> internal;
+  if (FAILED(QueryInterfaceAs(element, &internal)) || !internal) return nullptr;
+  MireloElement* own = internal->Self();
+  if (own && own->AsElement() == element && !own->IsAggregated()) ownKinds.Add(table);
+  return own;
+}
+
+namespace {
+// How far an element's IMireloElement lies from its start: one figure for
+// every kind, the interface being the element base's, taken from each
+// element made.
+std::atomic<std::ptrdiff_t> elementInterfaceOffset{0};
+}  // namespace
+
+MireloElement::MireloElement(IUnknown* outer) : Unknown(outer) {
+  const IMireloElement* face = this;
+  const auto start = reinterpret_cast<std::uintptr_t>(this);
+  elementInterfaceOffset.store(
+      static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(face) - start),
+      std::memory_order_relaxed);
+}
+
+void MireloElement::PrefetchElementPartOf(const IMireloElement* element) {
+  if (!element) return;
+  const auto face = reinterpret_cast<std::uintptr_t>(element);
+  const auto offset =
+      static_cast<std::uintptr_t>(elementInterfaceOffset.load(std::memory_order_relaxed));
+  PrefetchBytes(reinterpret_cast<const void*>(face - offset), sizeof(MireloElement));
+}
 
 MireloElement::~MireloElement() {
   // The record must not name the element once it is gone.
@@ -317,6 +394,12 @@ HRESULT MireloElement::get_Feature(IMireloFeature** feature) {
 HRESULT MireloElement::putref_Feature(IMireloFeature* feature) {
   if (deleted_) return ReportDeleted();
   feature_.Assign(feature);
+  return S_OK;
+}
+
+HRESULT MireloElement::TakeFeature(ComPtr<IMireloFeature> feature) {
+  if (deleted_) return ReportDeleted();
+  feature_ = std::move(feature);
   return S_OK;
 }
 

@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "attributes/attribute_lend.h"
 #include "classes/element_lend.h"
 #include "classes/element_factory.h"
 #include "elements/cached_values.h"
@@ -42,6 +43,8 @@
 
 namespace orvo {
 
+struct IMireloNetLookup;
+
 // The symbology cells an element keeps: a list of {key, value}, newest first.
 struct SymbolCell : HeapObject {
   SymbolCell* next;
@@ -51,6 +54,7 @@ struct SymbolCell : HeapObject {
 
 class MireloElement;
 class MireloNode;
+class MireloNodeBase;
 
 // Reaches the library's own element behind any of its interfaces, inside the
 // library: the fill of the feature classes asks for an element's parts before
@@ -61,6 +65,13 @@ struct IMireloElementInternal : IElementLend {
   static constexpr IID iid = "{603A68F0-5EA7-4FD9-ACFE-533CAAC34215}"_guid;
   virtual MireloElement* Self() = 0;
 };
+
+// The library's own element behind `element` (what IMireloElementInternal
+// gives), or null for another; it lives as long as the caller's hold on
+// `element`. The fill asks it for every element in each of its walks: an
+// element that no outer object controls, of a kind already found to answer
+// as itself, is told by its interface alone, without a counted question.
+MireloElement* LibraryElementOf(IMireloElement* element);
 
 // Binds the record of `feature` in `featureClass` to `element` through the
 // class's private binding, which needs the record stored; E_FAIL when the
@@ -127,14 +138,24 @@ class MireloElement : public Unknown,
   ISchematicObject* LendSchematicObject() override { return this; }
   // The element as a point node of the library's own; null for other kinds.
   virtual MireloNode* AsPointNode() { return nullptr; }
+  // The element as a node of the library's own of any kind; null for others.
+  virtual MireloNodeBase* AsNodeBase() { return nullptr; }
   // Asks memory for what the fill of the element's record reads, some
   // elements before its turn: step 0 the element's own bytes, step 1 what
   // they point to (read once step 0 has brought them), step 2 what those
   // point to in turn. Reads nothing else.
   virtual void PrefetchRecordParts(int step) const;
+  // Asks memory for the element base's part of the library element whose
+  // IMireloElement is `element`, reading nothing: what the binding of its
+  // record reads and writes (its identity, removal mark, change bits and
+  // feature). For another element it only asks for lines near it in vain.
+  static void PrefetchElementPartOf(const IMireloElement* element);
   // The name as the element holds it, lent to the fill and to links' rows
   // (whose puts copy it); null for a removed element, whose get_Name fails.
   const BString* LendName() const { return deleted_ ? nullptr : &name_; }
+  // putref_Feature taking over the caller's reference: the fill binds every
+  // element once, without a count of its own on the way.
+  HRESULT TakeFeature(ComPtr<IMireloFeature> feature);
   // Whether get_ElementClass would answer `elementClass` itself: the element
   // is not removed and keeps its class as that interface pointer.
   bool HoldsClassAs(ISchematicElementClass* elementClass) const {
@@ -306,7 +327,9 @@ class MireloElement : public Unknown,
   // Walks the attributes from the start, handing each one and its name to
   // `apply` (an HRESULT of (std::u16string_view, ISchematicAttribute*)). With
   // `stopAtFailure` the first failure ends the walk and is answered; else the
-  // last failure is, or S_OK. A null enumeration: S_OK.
+  // last failure is, or S_OK. A null enumeration: S_OK. The name may be the
+  // attribute's own, lent: `apply` tells the attributes apart by it before it
+  // evaluates one, and keeps no view of it.
   template <class Apply>
   static HRESULT WalkAttributes(IEnumSchematicAttribute* attributes, bool stopAtFailure,
                                 Apply apply);
@@ -328,6 +351,8 @@ class MireloElement : public Unknown,
   // load mode and the default node class allow. E_FAIL without a default node
   // class or when no node results.
   HRESULT FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin, IMireloElement** node);
+  // As above, the node answered as `iid` (a link's end asks for IMireloNode).
+  HRESULT FindOrCreateEndNode(BSTR name, VARIANT_BOOL origin, REFIID iid, void** node);
   // The node an "OriginNode" or "ExtremityNode" attribute names, found or made;
   // `nodeName` takes the attribute's text, or the node's name when it had none.
   HRESULT ResolveEndNodeAttribute(ISchematicAttribute* attribute, IUnknown* row,
@@ -385,8 +410,14 @@ class MireloElement : public Unknown,
   // or held in `held` when another diagram answered.
   IMireloElement* FindElementNamed(LONG elementType, BSTR name,
                                    ComPtr<IMireloElement>* held) const;
-  // The feature of an end node found by name, as its get_Feature answers.
-  static ComPtr<IMireloFeature> FeatureOfFound(IMireloElement* found);
+  // Shows the feature of an end node found by name, as its get_Feature
+  // answers it; a node without one yet is left as it is.
+  static void ShowFoundNode(IMireloElement* found);
+  // The diagram's default node class: lent by the library's diagram while a
+  // load holds it (null returned), else asked and held in the answer; `lent`
+  // is null when there is none or the diagram refused.
+  ComPtr<ISchematicElementClass> DefaultNodeClass(IMireloNetLookup* lookup,
+                                                  ISchematicElementClass** lent) const;
   // The pending bits of the kinds' own change protocols.
   void SetPending(ULONG bit) { pendingBits_ |= bit; }
   void ClearPending(ULONG bit) { pendingBits_ &= ~bit; }
@@ -498,9 +529,15 @@ HRESULT MireloElement::WalkAttributes(IEnumSchematicAttribute* attributes, bool 
   attributes->Reset();
   ComPtr<ISchematicAttribute> attribute;
   while (attributes->Next(attribute.Put()) == S_OK && attribute) {
+    // The library's attributes lend their names; any other answers a copy.
+    std::u16string_view lent;
     BString name;
-    attribute->get_Name(name.Put());
-    const HRESULT hr = apply(name.View(), attribute.Get());
+    ComPtr<IAttributeLend> lend;
+    if (FAILED(QueryInterfaceAs(attribute.Get(), &lend)) || !lend || !lend->LendName(&lent)) {
+      attribute->get_Name(name.Put());
+      lent = name.View();
+    }
+    const HRESULT hr = apply(lent, attribute.Get());
     if (FAILED(hr)) {
       result = hr;
       if (stopAtFailure) break;

@@ -48,7 +48,7 @@ HRESULT MireloLink::InitializeWithAttributes(BSTR name, IMireloNetImpl* net,
   HRESULT hr = Attach(name, net, static_cast<ISchematicElementClass*>(klass));
   if (FAILED(hr)) return hr;
   if (!net) return E_UNEXPECTED;
-  BString text(kNoVertices);
+  VertexText text{kNoVertices};
   HRESULT applied = S_OK;
   if (attributes) {
     applied = ApplyAttributeList({.notify = false, .initial = true}, &text, attributes, nullptr);
@@ -78,8 +78,7 @@ HRESULT MireloLink::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) {
   if (Net()) Net()->RemoveLink(static_cast<IMireloLinkImpl*>(this));
   // What stands on the link holds it: letting go of both lists breaks the cycle.
   if (release == VARIANT_TRUE) {
-    subLinks_.Clear();
-    nodesOnLink_.Clear();
+    standing_.Clear();
   }
   return MireloLinkBase::RemoveElement(notify, release);
 }
@@ -87,10 +86,10 @@ HRESULT MireloLink::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL release) {
 HRESULT MireloLink::Remove() {
   if (IsDeleted()) return S_OK;
   ComPtr<IUnknown> self(NonDelegatingUnknown());
-  for (const CountedList<IMireloElement>* list : {&subLinks_, &nodesOnLink_}) {
+  for (const CountedList<IMireloElement>* list : {&SubLinks(), &NodesOnLink()}) {
     for (const ComPtr<IMireloElement>& element : list->Snapshot()) element->Remove();
   }
-  if (!subLinks_.IsEmpty() || !nodesOnLink_.IsEmpty()) return E_FAIL;
+  if (!standing_.IsEmpty()) return E_FAIL;
   if (IsDeleted()) return S_OK;
   return RemoveElement(VARIANT_TRUE, VARIANT_FALSE);
 }
@@ -98,7 +97,7 @@ HRESULT MireloLink::Remove() {
 HRESULT MireloLink::Remove(VARIANT_BOOL notify) {
   if (IsDeleted()) return S_OK;
   ComPtr<IUnknown> self(NonDelegatingUnknown());
-  for (const CountedList<IMireloElement>* list : {&subLinks_, &nodesOnLink_}) {
+  for (const CountedList<IMireloElement>* list : {&SubLinks(), &NodesOnLink()}) {
     for (const ComPtr<IMireloElement>& element : list->Snapshot()) {
       if (ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>()) impl->Remove(notify);
     }
@@ -144,13 +143,14 @@ HRESULT MireloLink::ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribut
   const Variant& named = value.Type() == VT_BSTR ? value : text;
   const BSTR name = named.Type() == VT_BSTR ? named.Get().bstrVal : nullptr;
   const bool origin = which == Which::kOrigin;
-  ComPtr<IMireloElement> found;
+  ComPtr<IMireloNode> found;
   // A node that can be neither found nor made leaves the end without one.
-  FindOrCreateEndNode(name, origin ? VARIANT_TRUE : VARIANT_FALSE, found.Put());
-  return ApplyEndNodeFound(mode, which, found.As<IMireloNode>(), name ? &name : nullptr);
+  FindOrCreateEndNode(name, origin ? VARIANT_TRUE : VARIANT_FALSE, IMireloNode::iid,
+                      found.PutVoid());
+  return ApplyEndNodeFound(mode, which, std::move(found), name ? &name : nullptr);
 }
 
-HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,
+HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, VertexText* vertexText,
                                        IEnumSchematicAttribute* attributes, IUnknown* context) {
   return WalkAttributes(attributes, true, [&](std::u16string_view text,
                                                ISchematicAttribute* attribute) {
@@ -170,7 +170,7 @@ HRESULT MireloLink::ApplyAttributeList(ApplyMode mode, BString* vertexText,
       BString read;
       const HRESULT hr = GetAttributeValueAsString(attribute, context, &read);
       if (FAILED(hr) || read.View() == vertexText->View()) return hr;
-      *vertexText = read;
+      vertexText->read = read;
       return PutInitialProperty(kVerticesKey, Variant(read.View()).Get());
     }
     return ApplyPlainAttribute(mode.notify, attribute, context);
@@ -187,10 +187,10 @@ HRESULT MireloLink::ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttri
   EndOf(Which::kExtremity).port = PortInRow(feature, columns::kToPort);
   EndOf(Which::kOrigin).node = EndNodeInRow(feature, columns::kFromName, false);
   EndOf(Which::kExtremity).node = EndNodeInRow(feature, columns::kToName, false);
-  BString text(u"");
+  VertexText text{u""};
   if (!shape) {
     BString kept = InitialVertexText();
-    if (!kept.IsNull()) text = kept;
+    if (!kept.IsNull()) text.read = std::move(kept);
   }
   if (attributes) {
     ApplyAttributeList({.notify = true, .initial = true}, &text, attributes, context);
@@ -218,8 +218,9 @@ HRESULT MireloLink::ApplyAttributes(IMireloFeature* feature, IEnumSchematicAttri
 }
 
 HRESULT MireloLink::ApplyAttribute(IEnumSchematicAttribute* attributes, IUnknown* context) {
-  BString text = InitialVertexText();
-  if (text.IsNull()) text = BString(kNoVertices);
+  VertexText text{kNoVertices};
+  BString kept = InitialVertexText();
+  if (!kept.IsNull()) text.read = std::move(kept);
   if (attributes) {
     ApplyAttributeList({.notify = true, .initial = false}, &text, attributes, context);
   }
@@ -240,7 +241,7 @@ HRESULT MireloLink::Reconnect(Which which, IMireloNode* node, LONG port) {
   const ComPtr<IMireloNode> old = EndOf(which).node;
   SetEndQuiet(which, node, port);
   if (!node) return S_OK;
-  for (const ComPtr<IMireloElement>& element : subLinks_.Snapshot()) {
+  for (const ComPtr<IMireloElement>& element : SubLinks().Snapshot()) {
     ComPtr<IMireloLinkBaseImpl> subLink = element.As<IMireloLinkBaseImpl>();
     if (!subLink) continue;
     ComPtr<IMireloNode> subOrigin;
@@ -265,7 +266,7 @@ HRESULT MireloLink::ConnectEnd(Which which, IMireloNode* node, LONG port, REFIID
   if (IsSameNode(node, end.node.Get()) && port == end.port) return S_OK;
   if (!node && end.node) {
     // An end a sublink stands on cannot be let go of.
-    for (const ComPtr<IMireloElement>& element : subLinks_.Snapshot()) {
+    for (const ComPtr<IMireloElement>& element : SubLinks().Snapshot()) {
       ComPtr<IMireloLinkBaseImpl> subLink = element.As<IMireloLinkBaseImpl>();
       ComPtr<IMireloNode> subOrigin;
       ComPtr<IMireloNode> subExtremity;
@@ -308,7 +309,7 @@ HRESULT MireloLink::NotifyShapeChanged(VARIANT_BOOL cascade) {
   if (hr != S_OK) return hr;
   if (cascade == VARIANT_TRUE) {
     // What stands on the link follows its geometry.
-    for (const CountedList<IMireloElement>* list : {&nodesOnLink_, &subLinks_}) {
+    for (const CountedList<IMireloElement>* list : {&NodesOnLink(), &SubLinks()}) {
       for (const ComPtr<IMireloElement>& element : list->Snapshot()) {
         if (ComPtr<IMireloElementEditImpl> edit = element.As<IMireloElementEditImpl>()) {
           edit->NotifyShapeChanged(VARIANT_FALSE);
@@ -361,28 +362,28 @@ HRESULT MireloLink::AddSubLink(IUnknown* element) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkImpl::iid);
   ComPtr<IMireloElement> item;
   if (!element || FAILED(QueryInterfaceAs(element, &item)) || !item) return E_UNEXPECTED;
-  return subLinks_.Add(item.Get());
+  return standing_.Add(kSubLinks, item.Get());
 }
 
 HRESULT MireloLink::AddNodeOnLink(IUnknown* element) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkImpl::iid);
   ComPtr<IMireloElement> item;
   if (!element || FAILED(QueryInterfaceAs(element, &item)) || !item) return E_UNEXPECTED;
-  return nodesOnLink_.Add(item.Get());
+  return standing_.Add(kNodesOnLink, item.Get());
 }
 
 HRESULT MireloLink::RemoveSubLink(IUnknown* element) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkImpl::iid);
   ComPtr<IMireloElement> item;
   if (!element || FAILED(QueryInterfaceAs(element, &item)) || !item) return E_UNEXPECTED;
-  return subLinks_.Remove(item.Get());
+  return standing_.Remove(kSubLinks, item.Get());
 }
 
 HRESULT MireloLink::RemoveNodeOnLink(IUnknown* element) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloLinkImpl::iid);
   ComPtr<IMireloElement> item;
   if (!element || FAILED(QueryInterfaceAs(element, &item)) || !item) return E_UNEXPECTED;
-  return nodesOnLink_.Remove(item.Get());
+  return standing_.Remove(kNodesOnLink, item.Get());
 }
 
 namespace {
@@ -416,22 +417,22 @@ HRESULT Enumerate(const CountedList<IMireloElement>& list, bool throughFeature,
 
 HRESULT MireloLink::get_NodesOnLink(IEnumMireloNodeOnLink** nodes) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloReferenceLink::iid);
-  return Enumerate<NodeOnLinkEnum>(nodesOnLink_, false, nodes);
+  return Enumerate<NodeOnLinkEnum>(NodesOnLink(), false, nodes);
 }
 
 HRESULT MireloLink::get_SubLinks(IEnumMireloSubLink** subLinks) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloReferenceLink::iid);
-  return Enumerate<SubLinkEnum>(subLinks_, false, subLinks);
+  return Enumerate<SubLinkEnum>(SubLinks(), false, subLinks);
 }
 
 HRESULT MireloLink::get_FeatureNodesOnLink(IEnumMireloFeatureNodeOnLink** nodes) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloFeatureReferenceLink::iid);
-  return Enumerate<FeatureNodeOnLinkEnum>(nodesOnLink_, true, nodes);
+  return Enumerate<FeatureNodeOnLinkEnum>(NodesOnLink(), true, nodes);
 }
 
 HRESULT MireloLink::get_FeatureSubLinks(IEnumMireloFeatureSubLink** subLinks) {
   if (IsDeleted()) return ReportEdgeDeleted(IMireloFeatureReferenceLink::iid);
-  return Enumerate<FeatureSubLinkEnum>(subLinks_, true, subLinks);
+  return Enumerate<FeatureSubLinkEnum>(SubLinks(), true, subLinks);
 }
 
 }  // namespace orvo

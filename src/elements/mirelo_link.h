@@ -10,7 +10,11 @@
 // sublinks' ends with its own and removes them before itself.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "elements/counted_list.h"
+#include "elements/list_pair_on_demand.h"
 #include "elements/mirelo_link_base.h"
 #include "interfaces/class_ids.h"
 
@@ -114,9 +118,17 @@ class MireloLink final : public MireloLinkBase,
   HRESULT InternalQueryInterface(REFIID riid, void** out) override;
 
  private:
+  // The vertex text a walk starts from, lent (a load's walk starts every link
+  // from no vertices), and the text a vertex attribute read, kept.
+  struct VertexText {
+    explicit VertexText(std::u16string_view startText) : start(startText) {}
+    std::u16string_view start;
+    std::optional<BString> read;
+    std::u16string_view View() const { return read ? read->View() : start; }
+  };
   // Applies the end, port and vertex attributes and keeps or evaluates the
   // others; the first failure ends the walk.
-  HRESULT ApplyAttributeList(ApplyMode mode, BString* vertexText,
+  HRESULT ApplyAttributeList(ApplyMode mode, VertexText* vertexText,
                              IEnumSchematicAttribute* attributes, IUnknown* context);
   HRESULT ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribute* attribute,
                        IUnknown* context);
@@ -131,8 +143,12 @@ class MireloLink final : public MireloLinkBase,
   // E_FAIL without one.
   template <class Edit>
   HRESULT EditVertices(Edit edit);
-  CountedList<IMireloElement> subLinks_;
-  CountedList<IMireloElement> nodesOnLink_;
+  // The sublinks and the nodes on the link that stand on it: few links have any.
+  static constexpr auto kSubLinks = ListPairOnDemand<IMireloElement>::kFirst;
+  static constexpr auto kNodesOnLink = ListPairOnDemand<IMireloElement>::kSecond;
+  const CountedList<IMireloElement>& SubLinks() const { return standing_[kSubLinks]; }
+  const CountedList<IMireloElement>& NodesOnLink() const { return standing_[kNodesOnLink]; }
+  ListPairOnDemand<IMireloElement> standing_;
 };
 
 }  // namespace orvo

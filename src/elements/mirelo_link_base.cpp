@@ -37,6 +37,12 @@ HRESULT MireloLinkBase::Enter(Which which, IMireloNode* node, IMireloLink* edge)
   return which == Which::kOrigin ? base->AddStartingLink(edge) : base->AddEndingLink(edge);
 }
 
+MireloNodeBase* MireloLinkBase::LibraryNodeBaseOf(IMireloNode* node) {
+  ComPtr<IMireloElementInternal> own;
+  if (!node || FAILED(QueryInterfaceAs(node, &own)) || !own) return nullptr;
+  return own->Self()->AsNodeBase();
+}
+
 HRESULT MireloLinkBase::Leave(Which which, IMireloNode* node, IMireloLink* edge) {
   ComPtr<IMireloNodeBaseImpl> base;
   if (!node || FAILED(QueryInterfaceAs(node, &base)) || !base) return S_OK;
@@ -44,8 +50,21 @@ HRESULT MireloLinkBase::Leave(Which which, IMireloNode* node, IMireloLink* edge)
 }
 
 HRESULT MireloLinkBase::AttachToEndNodes() {
-  Enter(Which::kOrigin, origin_.node.Get(), AsLink());
-  Enter(Which::kExtremity, extremity_.node.Get(), AsLink());
+  // Every link a load makes enters two nodes of the library's own: the edge's
+  // identity and kind are found once for both, not asked by each node.
+  IMireloLink* edge = AsLink();
+  MireloNodeBase* origin = LibraryNodeBaseOf(origin_.node.Get());
+  MireloNodeBase* extremity = LibraryNodeBaseOf(extremity_.node.Get());
+  if (!origin || !extremity) {
+    Enter(Which::kOrigin, origin_.node.Get(), edge);
+    Enter(Which::kExtremity, extremity_.node.Get(), edge);
+    return S_OK;
+  }
+  const ComPtr<IUnknown> identity = IncidentLinkList::IdentityOf(edge);
+  ComPtr<IMireloLinkImpl> link;
+  const bool isLink = SUCCEEDED(QueryInterfaceAs(edge, &link)) && link;
+  origin->AddEdge(true, edge, identity.Get(), isLink);
+  extremity->AddEdge(false, edge, identity.Get(), isLink);
   return S_OK;
 }
 

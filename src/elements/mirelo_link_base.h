@@ -164,6 +164,8 @@ class MireloLinkBase : public MireloElement,
   // The edge added to or taken from the end node's list of its side.
   static HRESULT Enter(Which which, IMireloNode* node, IMireloLink* edge);
   static HRESULT Leave(Which which, IMireloNode* node, IMireloLink* edge);
+  // The library's own node behind `node`, or null; alive while the end holds it.
+  static MireloNodeBase* LibraryNodeBaseOf(IMireloNode* node);
   // Writes one end into a row through `put` (index, value): the end's node
   // name (else `fallback`), and its port, made 0 in the edge when negative.
   template <class Put>

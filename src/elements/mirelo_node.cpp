@@ -183,22 +183,46 @@ HRESULT MireloNode::StoreToRow(IUnknown* context, IFeature* row, VARIANT_BOOL va
 }
 
 namespace {
-// How far a point node's IMireloNode lies from the node's start: one figure
-// for every node of the final class, taken from each node made.
+// How far a point node's IMireloNode lies from the node's start, and the
+// table of that interface's functions: one of each for every node of the
+// final class, taken from each node made.
 std::atomic<std::ptrdiff_t> nodeInterfaceOffset{0};
+std::atomic<const void*> nodeInterfaceTable{nullptr};
+
+const void* FunctionTableOf(const IMireloNode* face) {
+  return *reinterpret_cast<const void* const*>(face);
+}
 }  // namespace
 
 MireloNode::MireloNode(IUnknown* outer) : MireloNodeBase(outer) {
+  const IMireloNode* face = this;
   const auto start = reinterpret_cast<std::uintptr_t>(this);
-  const auto face = reinterpret_cast<std::uintptr_t>(static_cast<IMireloNode*>(this));
-  nodeInterfaceOffset.store(static_cast<std::ptrdiff_t>(face - start), std::memory_order_relaxed);
+  nodeInterfaceOffset.store(static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(face) - start),
+                            std::memory_order_relaxed);
+  nodeInterfaceTable.store(FunctionTableOf(face), std::memory_order_relaxed);
+}
+
+MireloNode* LibraryNodeOf(IMireloNode* node) {
+  if (!node) return nullptr;
+  // The class is final, so an interface with its table is a point node's; an
+  // aggregated node answers as its outer object does, which is asked.
+  if (FunctionTableOf(node) == nodeInterfaceTable.load(std::memory_order_relaxed)) {
+    auto* own = static_cast<MireloNode*>(node);
+    if (!own->IsAggregated()) return own;
+  }
+  ComPtr<IMireloElementInternal> internal;
+  if (FAILED(QueryInterfaceAs(node, &internal)) || !internal) return nullptr;
+  return internal->Self()->AsPointNode();
 }
 
 void MireloNode::PrefetchObjectOf(const IMireloNode* node) {
   if (!node) return;
   const auto face = reinterpret_cast<std::uintptr_t>(node);
   const auto offset = static_cast<std::uintptr_t>(nodeInterfaceOffset.load(std::memory_order_relaxed));
-  PrefetchBytes(reinterpret_cast<const void*>(face - offset), sizeof(MireloNode));
+  // A link reads the element's part of its end node (its counts, removal
+  // mark, name and shape) and the interface itself; what lies past it, the
+  // lists of links and the symbol cells, is read by other walks.
+  PrefetchBytes(reinterpret_cast<const void*>(face - offset), offset + sizeof(void*));
 }
 
 void MireloNode::PrefetchRecordParts(int step) const {

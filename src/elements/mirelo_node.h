@@ -19,12 +19,10 @@ namespace orvo {
 class MireloNode;
 
 // The library's own point node behind `node`, or null; it lives as long as
-// the caller's hold on `node`.
-inline MireloNode* LibraryNodeOf(IUnknown* node) {
-  ComPtr<IMireloElementInternal> own;
-  if (!node || FAILED(QueryInterfaceAs(node, &own)) || !own) return nullptr;
-  return own->Self()->AsPointNode();
-}
+// the caller's hold on `node`. A link's fill asks it several times for each
+// end: a point node that no outer object controls is told by its interface
+// alone, without a counted question to the node.
+MireloNode* LibraryNodeOf(IMireloNode* node);
 
 // The bits of a node's flags.
 inline constexpr ULONG kRootBit = 0x1;
@@ -122,10 +120,10 @@ class MireloNode final : public MireloNodeBase,
   // MireloElement
   MireloNode* AsPointNode() override { return this; }
   void PrefetchRecordParts(int step) const override;
-  // Asks memory for every line of the point node whose IMireloNode is `node`,
-  // reading nothing: what a question to the node reads first (its object's
-  // start) lies lines away from that interface. For another kind of node it
-  // only asks for lines near it in vain.
+  // Asks memory for the lines of the point node whose IMireloNode is `node`
+  // that a link's fill reads, up to that interface, reading nothing: what a
+  // question to the node reads first (its object's start) lies lines away
+  // from it. For another kind of node it only asks for lines near it in vain.
   static void PrefetchObjectOf(const IMireloNode* node);
 
   // The point a link ends on at `port` in `context`, in `reference`, as

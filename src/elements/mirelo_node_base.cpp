@@ -60,8 +60,7 @@ void MireloNodeBase::EmptyLists() {
   FreeSymbolCells(&symbols_);
   endingLinks_.Clear();
   startingLinks_.Clear();
-  endingSubLinks_.Clear();
-  startingSubLinks_.Clear();
+  subLinks_.Clear();
 }
 
 HRESULT MireloNodeBase::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL releaseClass) {
@@ -74,36 +73,36 @@ HRESULT MireloNodeBase::RemoveElement(VARIANT_BOOL notify, VARIANT_BOOL releaseC
 // ---------------------------------------------------------------------------
 // Incident lists
 
-IncidentLinkList& MireloNodeBase::EndingListOf(IMireloLink* edge) {
-  return IsLink(edge) ? endingLinks_ : endingSubLinks_;
-}
-
-IncidentLinkList& MireloNodeBase::StartingListOf(IMireloLink* edge) {
-  return IsLink(edge) ? startingLinks_ : startingSubLinks_;
+HRESULT MireloNodeBase::AddEdge(bool starting, IMireloLink* edge, IUnknown* identity,
+                                bool isLink) {
+  if (IsDeleted()) return ReportNodeDeleted();
+  if (!edge) return E_UNEXPECTED;
+  if (!isLink) return subLinks_.Add(starting ? kStarting : kEnding, edge);
+  return (starting ? startingLinks_ : endingLinks_).Add(edge, identity);
 }
 
 HRESULT MireloNodeBase::AddEndingLink(IMireloLink* edge) {
   if (IsDeleted()) return ReportNodeDeleted();
   if (!edge) return E_UNEXPECTED;
-  return EndingListOf(edge).Add(edge);
+  return IsLink(edge) ? endingLinks_.Add(edge) : subLinks_.Add(kEnding, edge);
 }
 
 HRESULT MireloNodeBase::AddStartingLink(IMireloLink* edge) {
   if (IsDeleted()) return ReportNodeDeleted();
   if (!edge) return E_UNEXPECTED;
-  return StartingListOf(edge).Add(edge);
+  return IsLink(edge) ? startingLinks_.Add(edge) : subLinks_.Add(kStarting, edge);
 }
 
 HRESULT MireloNodeBase::RemoveEndingLink(IMireloLink* edge) {
   if (IsDeleted()) return ReportNodeDeleted();
   if (!edge) return E_UNEXPECTED;
-  return EndingListOf(edge).Remove(edge);
+  return IsLink(edge) ? endingLinks_.Remove(edge) : subLinks_.Remove(kEnding, edge);
 }
 
 HRESULT MireloNodeBase::RemoveStartingLink(IMireloLink* edge) {
   if (IsDeleted()) return ReportNodeDeleted();
   if (!edge) return E_UNEXPECTED;
-  return StartingListOf(edge).Remove(edge);
+  return IsLink(edge) ? startingLinks_.Remove(edge) : subLinks_.Remove(kStarting, edge);
 }
 
 std::vector<ComPtr<IMireloLink>> MireloNodeBase::Filtered(const IncidentLinkList& ending,
@@ -160,7 +159,7 @@ HRESULT MireloNodeBase::get_IncidentFeatureLinks(LONG filter, IEnumMireloFeature
 
 HRESULT MireloNodeBase::get_IncidentFeatureSubLinks(LONG filter,
                                                     IEnumMireloFeatureLink** links) {
-  return FeatureLinksOf(endingSubLinks_, startingSubLinks_, filter, links);
+  return FeatureLinksOf(EndingSubLinks(), StartingSubLinks(), filter, links);
 }
 
 HRESULT MireloNodeBase::get_AllIncidentFeatureLinks(LONG filter,
@@ -186,7 +185,7 @@ HRESULT MireloNodeBase::get_IncidentLinks(LONG filter, IEnumMireloLink** links) 
 }
 
 HRESULT MireloNodeBase::get_IncidentSubLinks(LONG filter, IEnumMireloLink** links) {
-  return LinksOf(endingSubLinks_, startingSubLinks_, filter, links);
+  return LinksOf(EndingSubLinks(), StartingSubLinks(), filter, links);
 }
 
 HRESULT MireloNodeBase::get_AllIncidentLinks(LONG filter, IEnumMireloLink** links) {

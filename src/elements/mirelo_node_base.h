@@ -14,6 +14,7 @@
 #pragma once
 
 #include "elements/counted_list.h"
+#include "elements/list_pair_on_demand.h"
 #include "elements/mirelo_element.h"
 #include "interfaces/class_ids.h"
 
@@ -54,6 +55,11 @@ class MireloNodeBase : public MireloElement,
   HRESULT get_IncidentFeatureSubLinks(LONG filter, IEnumMireloFeatureLink** links) override;
   HRESULT get_AllIncidentFeatureLinks(LONG filter, IEnumMireloFeatureLink** links) override;
   HRESULT RemoveIncidentLinkVertices(LONG filter) override;
+
+  MireloNodeBase* AsNodeBase() override { return this; }
+  // As AddStartingLink (`starting`) or AddEndingLink, for a library link that
+  // knows its COM identity and whether it is a link or a sublink.
+  HRESULT AddEdge(bool starting, IMireloLink* edge, IUnknown* identity, bool isLink);
 
   // IMireloNodeBaseImpl
   HRESULT AddEndingLink(IMireloLink* edge) override;
@@ -107,13 +113,10 @@ class MireloNodeBase : public MireloElement,
   // the bounds are added to (x, y) as they are.
   HRESULT QueryCellBounds(IUnknown* context, double x, double y, bool hasShape, double* xmin,
                           double* ymin, double* xmax, double* ymax);
-  const IncidentLinkList& EndingSubLinks() const { return endingSubLinks_; }
-  const IncidentLinkList& StartingSubLinks() const { return startingSubLinks_; }
+  const IncidentLinkList& EndingSubLinks() const { return subLinks_[kEnding]; }
+  const IncidentLinkList& StartingSubLinks() const { return subLinks_[kStarting]; }
 
  private:
-  // The ending and the starting list of the edge's kind.
-  IncidentLinkList& EndingListOf(IMireloLink* edge);
-  IncidentLinkList& StartingListOf(IMireloLink* edge);
   // The edges of the pair of lists by `filter`, in the order enumerations list them.
   std::vector<ComPtr<IMireloLink>> Filtered(const IncidentLinkList& ending,
                                             const IncidentLinkList& starting, LONG filter);
@@ -126,8 +129,10 @@ class MireloNodeBase : public MireloElement,
   double rotation_ = 0;
   IncidentLinkList endingLinks_;
   IncidentLinkList startingLinks_;
-  IncidentLinkList endingSubLinks_;
-  IncidentLinkList startingSubLinks_;
+  // The sublinks that end and start at the node: few nodes have any.
+  static constexpr auto kEnding = ListPairOnDemand<IMireloLink>::kFirst;
+  static constexpr auto kStarting = ListPairOnDemand<IMireloLink>::kSecond;
+  ListPairOnDemand<IMireloLink> subLinks_;
   SymbolCell* symbols_ = nullptr;
 };
 

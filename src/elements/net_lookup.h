@@ -4,6 +4,7 @@
 
 #include "com/com_ptr.h"
 #include "interfaces/elements.h"
+#include "interfaces/object_classes.h"
 
 namespace orvo {
 
@@ -15,6 +16,11 @@ struct IMireloNetLookup : IUnknown {
   // As IMireloNet::GetElementByName, with the element found not AddRef'd: it
   // lives as long as the diagram lists it.
   virtual HRESULT LendElementByName(LONG elementType, BSTR name, IMireloElement** element) = 0;
+  // While a load makes its elements, the default node class it holds for the
+  // ends of its links, not AddRef'd, and IMireloDiagramImpl::get_DefaultNodeClass's
+  // answer in `answer`; false, nothing written, at any other time (then the
+  // diagram is asked as a client asks it).
+  virtual bool LendLoadNodeClass(ISchematicElementClass** nodeClass, HRESULT* answer) = 0;
 };
 
 }  // namespace orvo

@@ -17,6 +17,8 @@ class SharedName {
   // The handle on the copy of `text`, made when none is kept; raises
   // std::bad_alloc when it cannot be made.
   static SharedName Of(std::u16string_view text);
+  // No name: an empty view, for a place kept before a name is put in it.
+  SharedName() noexcept : entry_(nullptr) {}
 
   SharedName(const SharedName& other);
   SharedName& operator=(const SharedName& other);
@@ -32,7 +34,7 @@ class SharedName {
   explicit SharedName(Entry* entry) : entry_(entry) {}
   void Release() noexcept;
 
-  Entry* entry_;  // null only once moved from
+  Entry* entry_;  // null for no name, as made or once moved from
 };
 
 }  // namespace orvo

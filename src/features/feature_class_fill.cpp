@@ -33,6 +33,43 @@ namespace {
 // its associations and relation identifiers are written at the next store.
 constexpr ULONG kAssociationsAndRelations = 12;
 
+
+// An element the fill writes or binds, through the interfaces the fill asks
+// of it. The library's own element answers them as itself (LibraryElementOf,
+// kept by the caller), so no counted question is asked of it; another is
+// asked, and held while the sides live.
+class ElementSides {
+ public:
+  ElementSides(IMireloElement* element, MireloElement* library) : library_(library) {
+    if (!library_) QueryInterfaceAs(element, &asked_);
+  }
+
+  // Null for an element that does not answer it.
+  IMireloElementImpl* Impl() const { return library_ ? library_ : asked_.Get(); }
+  // putref_Feature, the caller's reference taken over by the library's element.
+  void GiveFeature(ComPtr<IMireloFeature> feature) const {
+    if (library_) {
+      library_->TakeFeature(std::move(feature));
+    } else {
+      asked_->putref_Feature(feature.Get());
+    }
+  }
+  void AddChangeFlags(ULONG bits) const {
+    if (library_) {
+      static_cast<IMireloElementEditImpl*>(library_)->AddChangeFlags(bits);
+      return;
+    }
+    ComPtr<IMireloElementEditImpl> edits;
+    if (asked_ && SUCCEEDED(QueryInterfaceAs(asked_.Get(), &edits)) && edits) {
+      edits->AddChangeFlags(bits);
+    }
+  }
+
+ private:
+  MireloElement* library_;
+  ComPtr<IMireloElementImpl> asked_;
+};
+
 // What the fill knows of the class's fields.
 struct FieldList {
   ComPtr<IFields> fields;
@@ -120,18 +157,18 @@ HRESULT MireloFeatureClass::ForEachBoundRecord(Visit visit) {
   // every row; the records visited before keep what the visit gave them.
   ForEachRecord(
       [&](inmemory::Record& record) {
-        ComPtr<IMireloElementImpl> element;
+        if (!record.Binding()) return;
+        IMireloElement* bound = ElementOfBinding(record.Binding());
+        const ElementSides element(bound, LibraryElementOf(bound));
         ComPtr<IMireloFeature> feature;
-        if (!record.Binding() ||
-            FAILED(QueryInterfaceAs(ElementOfBinding(record.Binding()), &element)) || !element ||
-            FAILED(QueryInterfaceAs(record.RowObject(), &feature)) || !feature) {
+        if (!element.Impl() || FAILED(QueryInterfaceAs(record.RowObject(), &feature)) || !feature) {
           return;
         }
-        visit(element.Get(), feature.Get());
+        visit(element, std::move(feature));
       },
       [](const inmemory::Record& ahead) {
         // The elements are in the order of their names' hashes, far apart.
-        PrefetchAround(ElementOfBinding(ahead.Binding()));
+        MireloElement::PrefetchElementPartOf(ElementOfBinding(ahead.Binding()));
         PrefetchAround(ahead.RowObject());
       });
   return S_OK;
@@ -174,16 +211,13 @@ HRESULT MireloFeatureClass::LoadStoredRows() {
     classImpl->get_EventAttributes(1, attributes.Put());
     if (attributes && SUCCEEDED(attributes->get_Count(&count)) && count == 0) attributes.Reset();
   }
-  hr = ForEachBoundRecord([&](IMireloElementImpl* element, IMireloFeature* feature) {
+  hr = ForEachBoundRecord([&](const ElementSides& element, ComPtr<IMireloFeature> feature) {
+    // The attributes applied may have the element let go of by its diagram.
+    const ComPtr<IMireloElementImpl> held(element.Impl());
     // Every element holds its feature, whatever its kind makes of the record.
-    element->putref_Feature(feature);
-    element->ApplyAttributes(feature, attributes.Get(), nullptr);
-    if (loadMode != 1) {
-      if (ComPtr<IMireloElementEditImpl> edits =
-              ComPtr<IMireloElementImpl>(element).As<IMireloElementEditImpl>()) {
-        edits->AddChangeFlags(kAssociationsAndRelations);
-      }
-    }
+    element.Impl()->putref_Feature(feature.Get());
+    element.Impl()->ApplyAttributes(feature.Get(), attributes.Get(), nullptr);
+    if (loadMode != 1) element.AddChangeFlags(kAssociationsAndRelations);
   });
   return FAILED(walk) ? walk : hr;
 }
@@ -256,9 +290,10 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
   const RowFactoryHold rowFactory(*this);
   ElementLookahead walked(held, testClass ? elementClass_.Get() : nullptr);
   ComPtr<IMireloElement> element;
-  const MireloElement* library = nullptr;
+  MireloElement* library = nullptr;
   while (SUCCEEDED(walk) && walked.Next(&element, &library)) {
-    ComPtr<IMireloElementImpl> impl = element.As<IMireloElementImpl>();
+    const ElementSides sides(element.Get(), library);
+    IMireloElementImpl* impl = sides.Impl();
     if (!impl) continue;
     // The library's elements lend their names; others give a copy.
     BString copied;
@@ -279,7 +314,7 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
     }
     const RecordWriter writer(buffer.Get());
     if (isStored) {
-      ApplyStoredRow(found, impl.Get(), net.Get());
+      ApplyStoredRow(found, impl, net.Get());
       writer.Put(element_row::kIsDisplayed, Variant(-1).Get());
       if (loadMode != 1) writer.Put(element_row::kUpdateStatus, Variant(0).Get());
     } else {
@@ -297,14 +332,9 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
   fields.editableNames.clear();
 
   // The records made so far go to their elements, whatever ended the walk.
-  hr = ForEachBoundRecord([&](IMireloElementImpl* bound, IMireloFeature* feature) {
-    bound->putref_Feature(feature);
-    if (loadMode != 1) {
-      if (ComPtr<IMireloElementEditImpl> edits =
-              ComPtr<IMireloElementImpl>(bound).As<IMireloElementEditImpl>()) {
-        edits->AddChangeFlags(kAssociationsAndRelations);
-      }
-    }
+  hr = ForEachBoundRecord([&](const ElementSides& bound, ComPtr<IMireloFeature> feature) {
+    bound.GiveFeature(std::move(feature));
+    if (loadMode != 1) bound.AddChangeFlags(kAssociationsAndRelations);
   });
   return FAILED(walk) ? walk : hr;
 }

@@ -36,11 +36,9 @@ struct IORVOInternalUnknown : IUnknown {
   virtual HRESULT GetClassID(CLSID* clsid) = 0;
   // Called by the release that brings the count to 0, just before Destroy.
   virtual void FinalRelease() = 0;
-};
-
-// What an object offers as error information: its error ProgID and help file,
-// both null for a class that offers none.
-struct UnknownErrorBase {
+  // What the object offers as error information: its error ProgID and help
+  // file, both null for a class that offers none. They share the object's
+  // first table, so that no object carries a second one for them.
   virtual const OLECHAR* GetErrorProgID() = 0;
   virtual const OLECHAR* GetErrorHelpFile() = 0;
 };
@@ -53,7 +51,7 @@ inline constexpr const OLECHAR* kErrorHelpFile = u"g_errorHelpFile";
 template <class... Interfaces>
 struct InterfaceList {};
 
-class Unknown : public IORVOInternalUnknown, public UnknownErrorBase, public HeapObject {
+class Unknown : public IORVOInternalUnknown, public HeapObject {
  public:
   Unknown(const Unknown&) = delete;
   Unknown& operator=(const Unknown&) = delete;
@@ -69,7 +67,7 @@ class Unknown : public IORVOInternalUnknown, public UnknownErrorBase, public Hea
   HRESULT GetClassID(CLSID* clsid) override;
   void FinalRelease() override {}
 
-  // UnknownErrorBase: no error information.
+  // No error information.
   const OLECHAR* GetErrorProgID() override { return nullptr; }
   const OLECHAR* GetErrorHelpFile() override { return nullptr; }
 
@@ -77,6 +75,10 @@ class Unknown : public IORVOInternalUnknown, public UnknownErrorBase, public Hea
   IUnknown* NonDelegatingUnknown() { return static_cast<IORVOInternalUnknown*>(this); }
   // Where the IUnknown part of every class interface goes.
   IUnknown* ControllingUnknown() const { return controlling_; }
+  // Whether an outer object controls this one: it then answers for it.
+  bool IsAggregated() const {
+    return controlling_ != static_cast<const IORVOInternalUnknown*>(this);
+  }
   // The current count, as a class factory compares it.
   LONG RefCount() const { return refs_.load(); }
 

@@ -277,6 +277,49 @@ TEST_F(LinkTest, ARemovedLinkRefusesWithTheInterfaceCalled) {
   EXPECT_EQ(link.As<IMireloLinkBaseImpl>()->SetOriginImpl(nullptr, 3), S_OK);
 }
 
+// What stands on a link, and a node's sublinks, are kept only once given:
+// before, a removal answers as from an empty list, and the enumerations are
+// empty; a list's answers do not depend on what the other holds.
+TEST_F(LinkTest, TheListsOfWhatStandsOnALinkAnswerAsListsBeforeTheirFirstItem) {
+  ComPtr<IMireloElement> link = Link(u"L1");
+  ComPtr<IMireloElement> standing = Link(u"L2");
+  ComPtr<IMireloLinkImpl> lists = link.As<IMireloLinkImpl>();
+  const auto countOf = [](auto* enumeration) {
+    LONG count = -1;
+    enumeration->get_Count(&count);
+    return count;
+  };
+  const auto subLinks = [&] {
+    ComPtr<IEnumMireloSubLink> items;
+    EXPECT_EQ(link.As<IMireloReferenceLink>()->get_SubLinks(items.Put()), S_OK);
+    return countOf(items.Get());
+  };
+  const auto nodesOnLink = [&] {
+    ComPtr<IEnumMireloNodeOnLink> items;
+    EXPECT_EQ(link.As<IMireloReferenceLink>()->get_NodesOnLink(items.Put()), S_OK);
+    return countOf(items.Get());
+  };
+  EXPECT_EQ(subLinks(), 0);
+  EXPECT_EQ(nodesOnLink(), 0);
+  struct Step {
+    const char* what;
+    std::function<HRESULT()> call;
+    HRESULT expected;
+  };
+  const Step steps[] = {
+      {"remove a sublink, none kept", [&] { return lists->RemoveSubLink(standing.Get()); }, S_FALSE},
+      {"remove a node on link, none kept", [&] { return lists->RemoveNodeOnLink(standing.Get()); }, S_FALSE},
+      {"add a node on link", [&] { return lists->AddNodeOnLink(standing.Get()); }, S_OK},
+      {"remove a sublink, nodes on link kept", [&] { return lists->RemoveSubLink(standing.Get()); }, S_FALSE},
+      {"add it again", [&] { return lists->AddNodeOnLink(standing.Get()); }, S_FALSE},
+      {"remove the node on link", [&] { return lists->RemoveNodeOnLink(standing.Get()); }, S_OK},
+      {"remove it again", [&] { return lists->RemoveNodeOnLink(standing.Get()); }, S_FALSE},
+  };
+  for (const Step& step : steps) EXPECT_EQ(step.call(), step.expected) << step.what;
+  EXPECT_EQ(subLinks(), 0);
+  EXPECT_EQ(nodesOnLink(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Removal cascades: run under the address sanitizer, they show that nothing
 // is used after it is freed.

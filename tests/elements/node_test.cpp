@@ -439,5 +439,58 @@ TEST_F(NodeTest, ANodeComesBackOnlyWhileItHasItsDiagram) {
   EXPECT_EQ(link.As<IMireloElementImpl>()->CreateFeature(1, nullptr), E_FAIL);
 }
 
+// An outer object over a point node that answers what the node answers, but
+// the library's own way into it.
+class HidingOuter final : public Unknown {
+ public:
+  HidingOuter() : node_(new MireloNode(NonDelegatingUnknown())) {}
+  ~HidingOuter() override { node_->NonDelegatingUnknown()->Release(); }
+  // Not counted: the node lives as long as the outer object.
+  MireloNode* Inner() const { return node_; }
+
+ protected:
+  HRESULT InternalQueryInterface(REFIID riid, void** out) override {
+    if (riid == IMireloElementInternal::iid) return E_NOINTERFACE;
+    if (riid != IUnknown::iid && SUCCEEDED(node_->NonDelegatingUnknown()->QueryInterface(riid, out))) {
+      return S_OK;
+    }
+    return Unknown::InternalQueryInterface(riid, out);
+  }
+
+ private:
+  MireloNode* node_;
+};
+
+TEST_F(NodeTest, TheLibrarysOwnNodeAndElementAreFoundBehindTheirInterfacesAsTheirOuterObjectAnswers) {
+  ComPtr<IMireloElement> plain = Make(stations_, u"N1");
+  ComPtr<IMireloElement> onLink = Make(nodesOnLinks_, u"P1");
+  ComPtr<IMireloElement> line = Make(lines_, u"L1");
+  ASSERT_TRUE(plain && onLink && line);
+  ComPtr<IMireloElementInternal> internal = plain.As<IMireloElementInternal>();
+  MireloNode* own = internal->Self()->AsPointNode();
+  ASSERT_NE(own, nullptr);
+  ComPtr<HidingOuter> outer;
+  outer.Attach(new HidingOuter);
+  ComPtr<IMireloNode> hiddenNode;
+  ComPtr<IMireloElement> hiddenElement;
+  ASSERT_EQ(QueryInterfaceAs(outer->NonDelegatingUnknown(), &hiddenNode), S_OK);
+  ASSERT_EQ(QueryInterfaceAs(outer->NonDelegatingUnknown(), &hiddenElement), S_OK);
+  // Twice each: the first questions teach the kinds, the second are told by them.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(LibraryNodeOf(plain.As<IMireloNode>().Get()), own);
+    EXPECT_EQ(LibraryNodeOf(onLink.As<IMireloNode>().Get()), nullptr);
+    EXPECT_EQ(LibraryNodeOf(nullptr), nullptr);
+    EXPECT_EQ(LibraryElementOf(plain.Get()), internal->Self());
+    EXPECT_EQ(LibraryElementOf(line.Get()), line.As<IMireloElementInternal>()->Self());
+    EXPECT_EQ(LibraryElementOf(nullptr), nullptr);
+    // The node an outer object controls is of the kind taught, and the outer
+    // object refuses the way in.
+    EXPECT_EQ(LibraryNodeOf(hiddenNode.Get()), nullptr);
+    EXPECT_EQ(LibraryElementOf(hiddenElement.Get()), nullptr);
+    EXPECT_EQ(static_cast<IMireloNode*>(outer->Inner()), hiddenNode.Get());
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing

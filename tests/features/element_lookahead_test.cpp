@@ -67,7 +67,7 @@ std::vector<IMireloElement*> Walk(IEnumMireloElement* elements) {
   EXPECT_EQ(HoldEnumerated(elements, &held), S_OK);
   ElementLookahead lookahead(held);
   ComPtr<IMireloElement> element;
-  const MireloElement* own = nullptr;
+  MireloElement* own = nullptr;
   while (lookahead.Next(&element, &own)) {
     walked.push_back(element.Get());
     // The library's own element is the one behind the interface, and only it.
@@ -112,7 +112,7 @@ TEST(ElementLookaheadTest, LetsGoOfTheElementsItAskedAheadForWhenTheWalkEndsEarl
     ASSERT_EQ(HoldEnumerated(elements.Get(), &held), S_OK);
     ElementLookahead lookahead(held);
     ComPtr<IMireloElement> element;
-    const MireloElement* own = nullptr;
+    MireloElement* own = nullptr;
     ASSERT_TRUE(lookahead.Next(&element, &own));
   }
   std::vector<ULONG> after;

@@ -290,7 +290,7 @@ TEST_F(FillFromElementsTest, TheHeldElementsOfAClassTypeAnswerAsTheEnumerationBy
     std::vector<std::u16string> walked;
     ElementLookahead walk(held, elementClass);
     ComPtr<IMireloElement> element;
-    const MireloElement* own = nullptr;
+    MireloElement* own = nullptr;
     while (walk.Next(&element, &own)) {
       walked.push_back(ElementName(element.As<IMireloElementImpl>().Get()));
     }
