@@ -5,6 +5,8 @@
 // in a zero unit.
 #include "com/bstr.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -16,19 +18,35 @@ uint32_t* Header(BSTR bstr) {
   return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(bstr) - kPrefix);
 }
 
-// Room for `bytes` bytes of text, filled from `source` when given, else zeroed.
-BSTR AllocateBytes(const void* source, size_t bytes) {
-  if (bytes > UINT32_MAX - kPrefix - 3) return nullptr;
-  const size_t units = (bytes + 1) / sizeof(OLECHAR) + 1;  // the text's, and the terminator
-  const size_t room = units * sizeof(OLECHAR);
-  char* block = static_cast<char*>(std::malloc(kPrefix + room));
-  if (!block) return nullptr;
+// The room a text of `bytes` bytes takes after the prefix: the text and its
+// terminating zero unit.
+size_t RoomFor(size_t bytes) {
+  return ((bytes + 1) / sizeof(OLECHAR) + 1) * sizeof(OLECHAR);
+}
+
+// Writes the prefix and the text of `bytes` bytes into `block`, whose room
+// after the prefix is RoomFor(bytes): filled from `source` when given (which
+// may lie inside the block), else zeroed.
+BSTR Fill(char* block, const void* source, size_t bytes) {
+  const size_t room = RoomFor(bytes);
   const auto length = static_cast<uint32_t>(bytes);
   std::memcpy(block, &length, kPrefix);
   char* text = block + kPrefix;
-  if (source) std::memcpy(text, source, bytes);
+  if (source) std::memmove(text, source, bytes);
   std::memset(text + (source ? bytes : 0), 0, room - (source ? bytes : 0));
   return reinterpret_cast<BSTR>(text);
+}
+
+bool FitsAPrefix(size_t bytes) {
+  return bytes <= UINT32_MAX - kPrefix - 3;
+}
+
+// Room for `bytes` bytes of text, filled from `source` when given, else zeroed.
+BSTR AllocateBytes(const void* source, size_t bytes) {
+  if (!FitsAPrefix(bytes)) return nullptr;
+  char* block = static_cast<char*>(std::malloc(kPrefix + RoomFor(bytes)));
+  if (!block) return nullptr;
+  return Fill(block, source, bytes);
 }
 
 size_t Length(const OLECHAR* text) {
@@ -61,7 +79,16 @@ INT SysReAllocString(BSTR* bstr, const OLECHAR* text) {
 
 INT SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT length) {
   if (!bstr) return FALSE;
-  // The new text may lie inside the old string: copy before freeing.
+  // A text the old string's block has room for is written over it, so that a
+  // string refilled again and again (a reader's text from row to row) is not
+  // allocated anew each time; the new text may lie inside the old one.
+  const size_t bytes = static_cast<size_t>(length) * sizeof(OLECHAR);
+  if (*bstr && FitsAPrefix(bytes) &&
+      kPrefix + RoomFor(bytes) <= malloc_usable_size(Header(*bstr))) {
+    *bstr = Fill(reinterpret_cast<char*>(Header(*bstr)), text, bytes);
+    return TRUE;
+  }
+  // Else the new text may lie inside the old string: copy before freeing.
   BSTR copy = SysAllocStringLen(text, length);
   if (!copy) return FALSE;
   SysFreeString(*bstr);

@@ -130,18 +130,7 @@ HRESULT QueryResult::get_EOF(VARIANT_BOOL* eof) {
 HRESULT QueryResult::GetText(BSTR* name) {
   if (!name) return E_POINTER;
   *name = nullptr;
-  return Guarded([&] {
-    size_t row = 0;
-    HRESULT hr = CurrentRow(&row);
-    if (SUCCEEDED(hr)) hr = NeedNameColumn();
-    if (FAILED(hr)) return hr;
-    // Straight from the row into the BSTR: the walk of a load reads every name.
-    hr = ReadName(row, [name](std::u16string_view text) {
-      *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    });
-    if (FAILED(hr)) return hr;
-    return *name ? S_OK : E_OUTOFMEMORY;
-  });
+  return RefillText(name);
 }
 
 HRESULT QueryResult::Finish() {
@@ -211,6 +200,30 @@ HRESULT QueryResult::FindColumn(BSTR field, ULONG* column) {
   if (found == QueryRows::kNoColumn) return S_FALSE;
   *column = static_cast<ULONG>(found);
   return S_OK;
+}
+
+HRESULT QueryResult::RefillText(BSTR* name) {
+  if (!name) return E_POINTER;
+  const HRESULT hr = Guarded([&] {
+    size_t row = 0;
+    HRESULT read = CurrentRow(&row);
+    if (SUCCEEDED(read)) read = NeedNameColumn();
+    if (FAILED(read)) return read;
+    // Straight from the row into the BSTR: the walk of a load reads every name.
+    bool filled = false;
+    read = ReadName(row, [name, &filled](std::u16string_view text) {
+      const auto length = static_cast<UINT>(text.size());
+      filled = *name ? SysReAllocStringLen(name, text.data(), length) == TRUE
+                     : (*name = SysAllocStringLen(text.data(), length)) != nullptr;
+    });
+    if (FAILED(read)) return read;
+    return filled ? S_OK : E_OUTOFMEMORY;
+  });
+  if (FAILED(hr)) {
+    SysFreeString(*name);
+    *name = nullptr;
+  }
+  return hr;
 }
 
 HRESULT QueryResult::PeekText(ULONG ahead, ULONG column, const OLECHAR** text, ULONG* length) {

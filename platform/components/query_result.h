@@ -54,6 +54,7 @@ class QueryResult final
   HRESULT get_RowCount(ULONG* count) override;
   HRESULT FindColumn(BSTR field, ULONG* column) override;
   HRESULT PeekText(ULONG ahead, ULONG column, const OLECHAR** text, ULONG* length) override;
+  HRESULT RefillText(BSTR* name) override;
 
  private:
   // S_OK while the rows are held; SCHCMP_E_RESULT_CLOSED after Close.

@@ -56,4 +56,9 @@ struct IQueryResultLookahead : IUnknown {
   // to a first zero, or S_FALSE and nothing when there is no such row or
   // column, or the value is no text of the row's own.
   virtual HRESULT PeekText(ULONG ahead, ULONG column, const OLECHAR** text, ULONG* length) = 0;
+  // As IQueryResult::GetText, the text written over *name (a string of the
+  // caller's, or null) where its room allows, so that a walk that reads every
+  // row's name keeps one string for them all. A failure frees *name and
+  // leaves it null.
+  virtual HRESULT RefillText(BSTR* name) = 0;
 };

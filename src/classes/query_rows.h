@@ -2,6 +2,7 @@
 // their diagrams and element classes make their elements.
 #pragma once
 
+#include "com/com_ptr.h"
 #include "components/query_result_interfaces.h"
 #include "framework/bstring.h"
 
@@ -18,11 +19,20 @@ template <class EachRow>
 HRESULT WalkQueryRows(IQueryResult* cursor, EachRow&& row) {
   HRESULT hr = cursor->MoveFirst();
   if (FAILED(hr)) return hr;
+  // A result of the library's own writes each row's name over the one before.
+  ComPtr<IQueryResultLookahead> refill;
+  QueryInterfaceAs(cursor, &refill);
   VARIANT_BOOL end = VARIANT_TRUE;
   hr = cursor->get_EOF(&end);
+  BString name;
   while (SUCCEEDED(hr) && end == VARIANT_FALSE) {
-    BString name;
-    cursor->GetText(name.Put());
+    if (refill) {
+      BSTR kept = name.Detach();
+      refill->RefillText(&kept);
+      name.Attach(kept);
+    } else {
+      cursor->GetText(name.Put());
+    }
     hr = row(name.Get());
     const HRESULT moved = cursor->MoveNext();
     if (FAILED(moved)) hr = moved;

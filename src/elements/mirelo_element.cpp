@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "dataset/dataset_helpers.h"
 #include "dataset/error_report.h"
@@ -53,10 +54,6 @@ class OwnKindTables {
 
 OwnKindTables ownKinds;
 
-bool IsSelfControlled(MireloElement* element) {
-  return element->ControllingUnknown() == element->NonDelegatingUnknown();
-}
-
 }  // namespace
 
 MireloElement* LibraryElementOf(IMireloElement* element) {
@@ -64,12 +61,12 @@ MireloElement* LibraryElementOf(IMireloElement* element) {
   const void* table = OwnKindTables::Of(element);
   if (ownKinds.Holds(table)) {
     auto* own = static_cast<MireloElement*>(element);
-    if (IsSelfControlled(own)) return own;
+    if (!own->IsAggregated()) return own;
   }
   ComPtr<IMireloElementInternal> internal;
   if (FAILED(QueryInterfaceAs(element, &internal)) || !internal) return nullptr;
   MireloElement* own = internal->Self();
-  if (own && own->AsElement() == element && IsSelfControlled(own)) ownKinds.Add(table);
+  if (own && own->AsElement() == element && !own->IsAggregated()) ownKinds.Add(table);
   return own;
 }
 
@@ -397,6 +394,12 @@ HRESULT MireloElement::get_Feature(IMireloFeature** feature) {
 HRESULT MireloElement::putref_Feature(IMireloFeature* feature) {
   if (deleted_) return ReportDeleted();
   feature_.Assign(feature);
+  return S_OK;
+}
+
+HRESULT MireloElement::TakeFeature(ComPtr<IMireloFeature> feature) {
+  if (deleted_) return ReportDeleted();
+  feature_ = std::move(feature);
   return S_OK;
 }
 

@@ -153,6 +153,9 @@ class MireloElement : public Unknown,
   // The name as the element holds it, lent to the fill and to links' rows
   // (whose puts copy it); null for a removed element, whose get_Name fails.
   const BString* LendName() const { return deleted_ ? nullptr : &name_; }
+  // putref_Feature taking over the caller's reference: the fill binds every
+  // element once, without a count of its own on the way.
+  HRESULT TakeFeature(ComPtr<IMireloFeature> feature);
   // Whether get_ElementClass would answer `elementClass` itself: the element
   // is not removed and keeps its class as that interface pointer.
   bool HoldsClassAs(ISchematicElementClass* elementClass) const {

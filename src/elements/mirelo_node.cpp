@@ -208,7 +208,7 @@ MireloNode* LibraryNodeOf(IMireloNode* node) {
   // aggregated node answers as its outer object does, which is asked.
   if (FunctionTableOf(node) == nodeInterfaceTable.load(std::memory_order_relaxed)) {
     auto* own = static_cast<MireloNode*>(node);
-    if (own->ControllingUnknown() == own->NonDelegatingUnknown()) return own;
+    if (!own->IsAggregated()) return own;
   }
   ComPtr<IMireloElementInternal> internal;
   if (FAILED(QueryInterfaceAs(node, &internal)) || !internal) return nullptr;

@@ -39,17 +39,13 @@ class ElementLookahead {
   // another): false when every element was walked.
   bool Next(ComPtr<IMireloElement>* element, MireloElement** own) {
     for (;;) {
-      while (!held_.Done() && count_ < kAhead) Fetch();
+      if (count_ + kBatch <= kAhead) Refill();
       if (count_ == 0) return false;
       Slot& front = ring_[head_];
       ComPtr<IMireloElement> taken = std::move(front.element);
       MireloElement* library = std::exchange(front.own, nullptr);
       head_ = (head_ + 1) % kAhead;
       --count_;
-      // The element now halfway along has its own bytes at hand, so what they
-      // point to is next; a quarter along, what that points to.
-      PrefetchAt(kAhead / 2, 1);
-      PrefetchAt(kAhead / 4, 2);
       // Its class is tested at its turn, when its bytes are at hand.
       if (elementClass_ && !IsOfClass(taken.Get(), library)) continue;
       *element = std::move(taken);
@@ -60,6 +56,7 @@ class ElementLookahead {
 
  private:
   static constexpr size_t kAhead = 16;
+  static constexpr size_t kBatch = 4;
   struct Slot {
     ComPtr<IMireloElement> element;
     MireloElement* own = nullptr;
@@ -73,11 +70,24 @@ class ElementLookahead {
     }
   }
 
-  // Takes the next held element into the ring. The one as far again ahead
-  // has the lines around its interface asked for, so that the question of
-  // what it is finds them at hand.
+  // Tops the ring up every few turns and asks memory, all at once, for what
+  // the elements along it will read: the first question to a far element's
+  // memory waits for its page to be found, and questions asked together wait
+  // together. Asked are the lines around the interface of the elements as
+  // far again ahead (what they are is asked when they are taken in), the
+  // bytes of those taken in, what the elements a group along point to (their
+  // bytes are at hand by then) and, a group further, what that points to.
+  void Refill() {
+    for (size_t taken = count_; taken < kAhead; ++taken) {
+      PrefetchAround(held_.Ahead(kAhead + taken - count_));
+    }
+    while (!held_.Done() && count_ < kAhead) Fetch();
+    for (size_t place = 1; place <= kBatch; ++place) PrefetchAt(kAhead - 2 * kBatch + place, 1);
+    for (size_t place = 1; place <= kBatch; ++place) PrefetchAt(kAhead - 3 * kBatch + place, 2);
+  }
+
+  // Takes the next held element into the ring.
   void Fetch() {
-    PrefetchAround(held_.Ahead(kAhead));
     Slot& slot = ring_[(head_ + count_) % kAhead];
     slot.element = held_.Take();
     slot.own = LibraryElementOf(slot.element.Get());

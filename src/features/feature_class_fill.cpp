@@ -46,6 +46,14 @@ class ElementSides {
 
   // Null for an element that does not answer it.
   IMireloElementImpl* Impl() const { return library_ ? library_ : asked_.Get(); }
+  // putref_Feature, the caller's reference taken over by the library's element.
+  void GiveFeature(ComPtr<IMireloFeature> feature) const {
+    if (library_) {
+      library_->TakeFeature(std::move(feature));
+    } else {
+      asked_->putref_Feature(feature.Get());
+    }
+  }
   void AddChangeFlags(ULONG bits) const {
     if (library_) {
       static_cast<IMireloElementEditImpl*>(library_)->AddChangeFlags(bits);
@@ -156,7 +164,7 @@ HRESULT MireloFeatureClass::ForEachBoundRecord(Visit visit) {
         if (!element.Impl() || FAILED(QueryInterfaceAs(record.RowObject(), &feature)) || !feature) {
           return;
         }
-        visit(element, feature.Get());
+        visit(element, std::move(feature));
       },
       [](const inmemory::Record& ahead) {
         // The elements are in the order of their names' hashes, far apart.
@@ -203,12 +211,12 @@ HRESULT MireloFeatureClass::LoadStoredRows() {
     classImpl->get_EventAttributes(1, attributes.Put());
     if (attributes && SUCCEEDED(attributes->get_Count(&count)) && count == 0) attributes.Reset();
   }
-  hr = ForEachBoundRecord([&](const ElementSides& element, IMireloFeature* feature) {
+  hr = ForEachBoundRecord([&](const ElementSides& element, ComPtr<IMireloFeature> feature) {
     // The attributes applied may have the element let go of by its diagram.
     const ComPtr<IMireloElementImpl> held(element.Impl());
     // Every element holds its feature, whatever its kind makes of the record.
-    element.Impl()->putref_Feature(feature);
-    element.Impl()->ApplyAttributes(feature, attributes.Get(), nullptr);
+    element.Impl()->putref_Feature(feature.Get());
+    element.Impl()->ApplyAttributes(feature.Get(), attributes.Get(), nullptr);
     if (loadMode != 1) element.AddChangeFlags(kAssociationsAndRelations);
   });
   return FAILED(walk) ? walk : hr;
@@ -324,8 +332,8 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
   fields.editableNames.clear();
 
   // The records made so far go to their elements, whatever ended the walk.
-  hr = ForEachBoundRecord([&](const ElementSides& bound, IMireloFeature* feature) {
-    bound.Impl()->putref_Feature(feature);
+  hr = ForEachBoundRecord([&](const ElementSides& bound, ComPtr<IMireloFeature> feature) {
+    bound.GiveFeature(std::move(feature));
     if (loadMode != 1) bound.AddChangeFlags(kAssociationsAndRelations);
   });
   return FAILED(walk) ? walk : hr;

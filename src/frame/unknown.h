@@ -75,6 +75,10 @@ class Unknown : public IORVOInternalUnknown, public HeapObject {
   IUnknown* NonDelegatingUnknown() { return static_cast<IORVOInternalUnknown*>(this); }
   // Where the IUnknown part of every class interface goes.
   IUnknown* ControllingUnknown() const { return controlling_; }
+  // Whether an outer object controls this one: it then answers for it.
+  bool IsAggregated() const {
+    return controlling_ != static_cast<const IORVOInternalUnknown*>(this);
+  }
   // The current count, as a class factory compares it.
   LONG RefCount() const { return refs_.load(); }
 

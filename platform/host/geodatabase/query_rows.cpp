@@ -12,8 +12,10 @@ namespace {
 
 // The value of a text stored in a field of text, taken straight from the
 // statement: the BSTR that ReadCell and CellToVariant make of it, without the
-// cell's copy between them. False for any other column, which goes through a
-// cell.
+// cell's copy between them. A text the sink left in `value` from the row
+// before is written over where its room allows, so that a read of many rows
+// does not allocate a string per text. False for any other column, which
+// goes through a cell.
 bool ReadStoredText(const Statement& statement, int column, const FieldDefinition& field,
                     VARIANT* value, HRESULT* hr) {
   if (field.any_value || (field.type != kFieldString && field.type != kFieldGUID) ||
@@ -21,8 +23,14 @@ bool ReadStoredText(const Statement& statement, int column, const FieldDefinitio
     return false;
   }
   const std::u16string_view text = statement.ColumnText(column);
-  value->vt = VT_EMPTY;
-  value->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  const auto length = static_cast<UINT>(text.size());
+  if (value->vt == VT_BSTR && value->bstrVal &&
+      SysReAllocStringLen(&value->bstrVal, text.data(), length)) {
+    *hr = S_OK;
+    return true;
+  }
+  if (value->vt != VT_EMPTY) VariantClear(value);
+  value->bstrVal = SysAllocStringLen(text.data(), length);
   if (value->bstrVal) value->vt = VT_BSTR;
   *hr = value->bstrVal ? S_OK : E_OUTOFMEMORY;
   return true;
@@ -37,9 +45,11 @@ HRESULT ReadRows(Statement& statement, const RowLayout& layout,
   std::vector<VARIANT> values(columns);
   for (VARIANT& value : values)
     VariantInit(&value);
-  auto clear = [&] {
+  // What the sink leaves is cleared after each row, except the texts, which
+  // the next row's texts of their columns are written over.
+  auto clear = [&](bool keepTexts) {
     for (VARIANT& value : values) {
-      if (value.vt != VT_EMPTY) VariantClear(&value);
+      if (value.vt != VT_EMPTY && !(keepTexts && value.vt == VT_BSTR)) VariantClear(&value);
     }
   };
   Cell cell;
@@ -50,14 +60,15 @@ HRESULT ReadRows(Statement& statement, const RowLayout& layout,
     for (size_t i = 0; SUCCEEDED(hr) && i < columns; ++i) {
       const auto column = static_cast<int>(i);
       if (ReadStoredText(statement, column, layout.fields[i], &values[i], &hr)) continue;
+      if (values[i].vt != VT_EMPTY) VariantClear(&values[i]);
       ReadCell(statement, column, &cell);
       hr = CellToVariant(layout.fields[i], cell, &values[i]);
     }
     if (SUCCEEDED(hr)) hr = take(values.data());
-    clear();
     if (FAILED(hr)) break;
+    clear(true);
   }
-  clear();
+  clear(false);
   return hr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -90,6 +91,26 @@ TEST(Bstr, ReallocatesFromInsideItself) {
   ASSERT_TRUE(SysReAllocString(&b.text, nullptr));
   EXPECT_EQ(SysStringLen(b.text), 0u);
   EXPECT_FALSE(SysReAllocString(nullptr, u"x"));
+}
+
+// A string refilled with texts of every length keeps each one whole, with its
+// length and its terminating zero, whether or not the old block had room.
+TEST(Bstr, ReallocationKeepsEachTextWholeOverLongerAndShorterOnes) {
+  Owned b{SysAllocString(u"a text of middling length")};
+  const std::u16string texts[] = {u"short", u"", u"a text longer than the first one was, by far",
+                                  u"abc", std::u16string(1000, u'z'), u"q"};
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(text.size());
+    ASSERT_TRUE(SysReAllocStringLen(&b.text, text.data(), static_cast<UINT>(text.size())));
+    EXPECT_EQ(SysStringLen(b.text), text.size());
+    EXPECT_EQ(Contents(b.text), text);
+    EXPECT_EQ(b.text[text.size()], u'\0');
+  }
+  // No text: a zeroed string of the length asked for.
+  ASSERT_TRUE(SysReAllocStringLen(&b.text, nullptr, 2));
+  EXPECT_EQ(SysStringLen(b.text), 2u);
+  EXPECT_EQ(b.text[0], u'\0');
+  EXPECT_EQ(b.text[1], u'\0');
 }
 
 TEST(Bstr, RefusesLengthsBeyondItsPrefix) {

@@ -473,6 +473,34 @@ TEST_F(QueryResultTest, LookaheadLendsTheTextsOfComingRowsWithoutMoving) {
   EXPECT_EQ(Peek(fullRows.Get(), 4096, 0), u"-");
 }
 
+// A refill answers each row's name as GetText does, over whatever string it is
+// given (longer, shorter or none); where GetText fails, it frees the string.
+TEST_F(QueryResultTest, ARefilledNameIsEachRowsOwnAsGetTextGivesIt) {
+  ComPtr<IQueryResult> result = Run(
+      u"SELECT OWNER || OWNER || OWNER AS NAME FROM Parcels WHERE OWNER IS NOT NULL "
+      u"UNION ALL SELECT 'x' UNION ALL SELECT NULL UNION ALL SELECT 'a much longer name than any'");
+  ComPtr<IQueryResultLookahead> rows = As<IQueryResultLookahead>(result.Get());
+  ASSERT_TRUE(rows);
+  BSTR kept = SysAllocString(u"a string of the caller's");
+  EXPECT_EQ(rows->RefillText(&kept), SCHCMP_E_NO_CURRENT_ROW) << "before the first row";
+  EXPECT_EQ(kept, nullptr);
+  ASSERT_EQ(result->MoveFirst(), S_OK);
+  VARIANT_BOOL end = VARIANT_FALSE;
+  size_t read = 0;
+  for (; result->get_EOF(&end) == S_OK && end == VARIANT_FALSE; result->MoveNext(), ++read) {
+    SCOPED_TRACE(read);
+    const std::u16string expected = NameOf(result.Get());
+    ASSERT_EQ(rows->RefillText(&kept), S_OK);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::u16string(kept, SysStringLen(kept)), expected);
+    EXPECT_EQ(kept[SysStringLen(kept)], u'\0');
+  }
+  EXPECT_EQ(read, 6u);
+  EXPECT_EQ(rows->RefillText(nullptr), E_POINTER);
+  EXPECT_EQ(rows->RefillText(&kept), SCHCMP_E_NO_CURRENT_ROW) << "past the last row";
+  EXPECT_EQ(kept, nullptr);
+}
+
 TEST_F(QueryResultTest, RowsAreReadWhenTheQueryRunsAndHoldNoStatementOpen) {
   ComPtr<IQueryResult> result = Run(u"SELECT NAME FROM Parcels ORDER BY OBJECTID");
   Execute(u"INSERT INTO Parcels (NAME, OWNER, AREA) VALUES ('P4', 'Dee', 1)");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,35 @@ TEST_F(QueryDoorTest, TextsOfATextFieldKeepTheirForms) {
     const VARIANT& own = sink_->rows[row][1].Get();
     ASSERT_EQ(own.vt, VT_BSTR);
     EXPECT_EQ(ToText(own.bstrVal), u"x");
+  }
+}
+
+// Row after row, a text column the sink leaves in place hands each row its own
+// text, whatever the lengths before it: shorter, longer, empty or NULL.
+TEST_F(QueryDoorTest, EachRowOfATextColumnHandsOverItsOwnText) {
+  ComPtr<ITable> notes = MakeTable(workspace_.Get(), u"N",
+                                   MakeFields({{u"ID", kFieldOID, false},
+                                               {u"NOTE", kFieldString, true}}));
+  const std::u16string texts[] = {u"a first text of some length", u"short", u"", u"",
+                                  u"a text longer than any text before it in the column",
+                                  u"x", u"x\u00e9\u4e2d"};
+  const bool isNull[] = {false, false, false, true, false, false, false};
+  for (size_t i = 0; i < std::size(texts); ++i)
+    Insert(notes.Get(), {{1, isNull[i] ? Variant() : Variant(texts[i].c_str())}});
+  ASSERT_EQ(Read(u"SELECT ID, NOTE FROM N ORDER BY ID"), S_OK)
+      << com::Utf16ToUtf8(LastErrorDescription());
+  ASSERT_EQ(sink_->rows.size(), std::size(texts));
+  for (size_t row = 0; row < std::size(texts); ++row) {
+    SCOPED_TRACE(row);
+    const VARIANT& note = sink_->rows[row][1].Get();
+    if (isNull[row]) {
+      EXPECT_EQ(note.vt, VT_NULL);
+      continue;
+    }
+    ASSERT_EQ(note.vt, VT_BSTR);
+    ASSERT_NE(note.bstrVal, nullptr);
+    EXPECT_EQ(SysStringLen(note.bstrVal), texts[row].size());
+    EXPECT_EQ(ToText(note.bstrVal), texts[row]);
   }
 }
 
