@@ -113,6 +113,24 @@ TEST(Bstr, ReallocationKeepsEachTextWholeOverLongerAndShorterOnes) {
   EXPECT_EQ(b.text[1], u'\0');
 }
 
+// A text a few units longer than the string it is written over needs the
+// old block's room for the length prefix too: from every starting length,
+// each longer text is written whole (the address sanitizer sees a write past
+// the block).
+TEST(Bstr, ReallocationToASlightlyLongerTextStaysInsideItsBlock) {
+  for (size_t from = 0; from < 6; ++from) {
+    for (size_t longer = 1; longer <= 3; ++longer) {
+      SCOPED_TRACE(std::to_string(from) + " + " + std::to_string(longer));
+      const std::u16string before(from, u'a');
+      const std::u16string after(from + longer, u'b');
+      Owned b{SysAllocStringLen(before.data(), static_cast<UINT>(before.size()))};
+      ASSERT_TRUE(SysReAllocStringLen(&b.text, after.data(), static_cast<UINT>(after.size())));
+      EXPECT_EQ(Contents(b.text), after);
+      EXPECT_EQ(b.text[after.size()], u'\0');
+    }
+  }
+}
+
 TEST(Bstr, RefusesLengthsBeyondItsPrefix) {
   EXPECT_EQ(SysAllocStringLen(nullptr, 0x80000000u), nullptr);
   EXPECT_EQ(SysAllocStringByteLen(nullptr, 0xFFFFFFFFu), nullptr);
