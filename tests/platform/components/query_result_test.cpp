@@ -501,6 +501,38 @@ TEST_F(QueryResultTest, ARefilledNameIsEachRowsOwnAsGetTextGivesIt) {
   EXPECT_EQ(kept, nullptr);
 }
 
+// GetText's string is the caller's to free: whatever its variable held on the
+// way in (a string the caller still owns, here) is neither written over nor
+// freed, whether the read succeeds or fails.
+TEST_F(QueryResultTest, GetTextLeavesTheStringItsArgumentHeldAlone) {
+  ComPtr<IQueryResult> result = Run(u"SELECT 'P' AS NAME");
+  struct Case {
+    const char* when;
+    bool onARow;
+    HRESULT expected;
+  };
+  const Case cases[] = {{"before the first row", false, SCHCMP_E_NO_CURRENT_ROW},
+                        {"on a row", true, S_OK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    if (c.onARow) {
+      ASSERT_EQ(result->MoveFirst(), S_OK);
+    }
+    BString held(u"a string of the caller's, longer than the name");
+    BSTR answer = held.Get();
+    EXPECT_EQ(result->GetText(&answer), c.expected);
+    EXPECT_EQ(std::u16string(held.Get(), SysStringLen(held.Get())),
+              u"a string of the caller's, longer than the name");
+    if (c.onARow) {
+      ASSERT_NE(answer, held.Get());
+      EXPECT_EQ(std::u16string(answer, SysStringLen(answer)), u"P");
+      SysFreeString(answer);
+    } else {
+      EXPECT_EQ(answer, nullptr);
+    }
+  }
+}
+
 TEST_F(QueryResultTest, RowsAreReadWhenTheQueryRunsAndHoldNoStatementOpen) {
   ComPtr<IQueryResult> result = Run(u"SELECT NAME FROM Parcels ORDER BY OBJECTID");
   Execute(u"INSERT INTO Parcels (NAME, OWNER, AREA) VALUES ('P4', 'Dee', 1)");
