@@ -4,6 +4,8 @@
 // editable and a read-only diagram.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -327,6 +329,29 @@ TEST_F(LoadModesTest, ContextVariablesAreResetWhateverTheLoadGave) {
     Variant value;
     EXPECT_NE(context->GetProperty(BString(kContextDiagramName).Get(), value.Put()), S_OK);
   }
+}
+
+// The class query's rows name their elements whatever the lengths of the
+// names before them: each row's element takes its own name, whole.
+TEST_F(LoadModesTest, EachRowNamesItsElementWhateverTheNamesBeforeIt) {
+  const std::u16string names[] = {u"a station with a longer name than the others", u"D",
+                                  u"a second station, its name longer again than the first", u"EF"};
+  for (const std::u16string& name : names)
+    Execute(u"INSERT INTO stations VALUES ('" + name + u"', 0, 0)");
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  std::vector<std::u16string> made;
+  for (IMireloElement* station : ElementsOf(diagram.Get(), classes_[0].Get())) {
+    BString name;
+    ASSERT_EQ(station->get_Name(name.Put()), S_OK);
+    made.emplace_back(name.View());
+  }
+  std::sort(made.begin(), made.end());
+  std::vector<std::u16string> expected = {u"A", u"B", u"C"};
+  expected.insert(expected.end(), std::begin(names), std::end(names));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(made, expected);
+  Close(diagram.Get());
 }
 
 TEST_F(LoadModesTest, LinksReachTheirStationsThroughFieldAttributes) {
