@@ -320,6 +320,28 @@ TEST_F(LinkTest, TheListsOfWhatStandsOnALinkAnswerAsListsBeforeTheirFirstItem) {
   EXPECT_EQ(nodesOnLink(), 0);
 }
 
+// A link stays while anything still stands on it after its removal asked
+// that to go, whichever of its two lists keeps it.
+TEST_F(LinkTest, ALinkSomethingStillStandsOnIsNotRemoved) {
+  struct Case {
+    const char* list;
+    HRESULT (IMireloLinkImpl::*add)(IUnknown*);
+  };
+  const Case cases[] = {{"sublinks", &IMireloLinkImpl::AddSubLink},
+                        {"nodes on link", &IMireloLinkImpl::AddNodeOnLink}};
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    const std::u16string suffix = std::u16string(1, static_cast<char16_t>(u'0' + ++round));
+    ComPtr<IMireloElement> link = Link(u"L" + suffix);
+    // An element that does not take itself off the link as it goes.
+    ComPtr<IMireloElement> standing = Link(u"S" + suffix);
+    ASSERT_EQ((link.As<IMireloLinkImpl>().Get()->*c.add)(standing.Get()), S_OK);
+    EXPECT_EQ(link->Remove(), E_FAIL);
+    EXPECT_FALSE(Base(link.Get())->IsDeleted());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Removal cascades: run under the address sanitizer, they show that nothing
 // is used after it is freed.
