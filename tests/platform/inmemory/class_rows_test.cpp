@@ -153,11 +153,18 @@ TEST_F(RowTest, AValueTheFieldCannotHoldChangesNothing) {
 }
 
 // A text put into a text field is kept as a copy of every byte it holds,
-// over an earlier text or not, and the caller's own text stays the caller's.
+// over an earlier text or not, and the caller's own text stays the caller's; a null
+// text is kept null.
 TEST_F(RowTest, ATextPutIntoATextFieldIsKeptByteForByte) {
   const auto bytes = [](const char* text, UINT size) {
     Variant value;
     value.GetAddress()->bstrVal = SysAllocStringByteLen(text, size);
+    value.GetAddress()->vt = VT_BSTR;
+    return value;
+  };
+  const auto nullText = [] {
+    Variant value;
+    value.GetAddress()->bstrVal = nullptr;
     value.GetAddress()->vt = VT_BSTR;
     return value;
   };
@@ -167,6 +174,7 @@ TEST_F(RowTest, ATextPutIntoATextFieldIsKeptByteForByte) {
   };
   const Case kCases[] = {
       {"a text", Variant(u"name")},
+      {"a null text, over a text", nullText()},
       {"a null inside", Variant(std::u16string_view(u"a\0b", 3))},
       {"an odd number of bytes", bytes("abc", 3)},
       {"an empty text", Variant(u"")},
@@ -183,6 +191,10 @@ TEST_F(RowTest, ATextPutIntoATextFieldIsKeptByteForByte) {
     const BSTR kept = read.Get().bstrVal;
     const BSTR given = c.put.Get().bstrVal;
     ASSERT_EQ(SysStringByteLen(kept), SysStringByteLen(given));
+    if (!given) {
+      EXPECT_EQ(kept, nullptr);
+      continue;
+    }
     EXPECT_EQ(std::memcmp(kept, given, SysStringByteLen(given)), 0);
     EXPECT_NE(kept, given);
   }
