@@ -630,5 +630,21 @@ TEST_F(RowTest, RecordsAddedDirectlyTakeTheirObjectIdFromTheValues) {
   EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{first, 50}));
 }
 
+// A record asked for its feature before it has a row has none then, and is a
+// feature once its row is made.
+TEST_F(RowTest, ARecordWithoutRowIsAFeatureOnceItsRowIsMade) {
+  ComPtr<inmemory::Record> record;
+  ASSERT_EQ(Class().CreateRecord(&record), S_OK);
+  record->SetOid(7);
+  EXPECT_EQ(record->Feature(), nullptr);
+  ASSERT_EQ(Class().LinkRecord(*record), S_OK);
+  ComPtr<IFeatureCursor> cursor;
+  ASSERT_EQ(As<IFeatureClass>(table_.Get())->Search(nullptr, VARIANT_FALSE, cursor.Put()), S_OK);
+  ComPtr<IFeature> feature;
+  ASSERT_EQ(cursor->NextFeature(feature.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(feature.Get(), record->RowObject()));
+  EXPECT_EQ(feature.Get(), record->Feature());
+}
+
 }  // namespace
 }  // namespace inmemory_test
