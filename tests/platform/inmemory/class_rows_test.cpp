@@ -250,8 +250,13 @@ TEST_F(RowTest, ADeletedRowLeavesTheClassAndAnswersEFail) {
   Insert(u"a", 1);
   const LONG oid = Insert(u"b", 2);
   ComPtr<IRow> row = Row(oid);
+  ComPtr<IGeometry> shape;
+  ASSERT_EQ(As<IFeature>(row.Get())->get_Shape(shape.Put()), S_OK);
   ASSERT_EQ(row->Delete(), S_OK);
   EXPECT_EQ(Class().calls, (std::vector<std::string>{"deleting"}));
+  // The record lets go of its values, though its row is still held.
+  EXPECT_EQ(shape->AddRef(), 2u);
+  EXPECT_EQ(shape->Release(), 1u);
   ComPtr<IRow> gone;
   EXPECT_EQ(table_->GetRow(oid, gone.Put()), GDB_E_ROW_NOT_FOUND);
   EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1}));
