@@ -91,15 +91,24 @@ TEST(RecordValuesTest, TextsArraysAndObjectsAreOwnedOnceAndCopiedDeep) {
   orvo::testing::TrackedUnknown object;
   Variant text(u"Station 12");
   Variant array = test_support::VariantArray({Bits(VT_I4, 5)});
+  orvo::testing::TrackedUnknown dispatch;
+  Variant dispatched;
+  dispatch.AddRef();
+  dispatched.GetAddress()->punkVal = &dispatch;
+  dispatched.GetAddress()->vt = VT_DISPATCH;
   {
-    RecordValues values(3);
+    RecordValues values(4);
     ASSERT_EQ(values.Put(0, Variant(static_cast<IUnknown*>(&object))), S_OK);
     ASSERT_EQ(values.Put(1, Variant(text)), S_OK);
     ASSERT_EQ(values.Put(2, Variant(array)), S_OK);
+    ASSERT_EQ(values.Put(3, std::move(dispatched)), S_OK);
     EXPECT_EQ(object.Refs(), 2u);
+    EXPECT_EQ(dispatch.Refs(), 2u);
     {
       RecordValues copy(values);
       EXPECT_EQ(object.Refs(), 3u);
+      EXPECT_EQ(dispatch.Refs(), 3u);
+      EXPECT_EQ(copy.Type(3), VT_DISPATCH);
       EXPECT_EQ(copy.Peek(0).punkVal, &object);
       EXPECT_NE(copy.Peek(1).bstrVal, values.Peek(1).bstrVal);
       EXPECT_EQ(std::u16string(copy.Peek(1).bstrVal), u"Station 12");
@@ -111,6 +120,7 @@ TEST(RecordValuesTest, TextsArraysAndObjectsAreOwnedOnceAndCopiedDeep) {
       EXPECT_EQ(std::u16string(read.Get().bstrVal), u"Station 12");
     }
     EXPECT_EQ(object.Refs(), 2u);
+    EXPECT_EQ(dispatch.Refs(), 2u);
     // A value put over another lets go of it.
     values.PutNull(0);
     EXPECT_EQ(object.Refs(), 1u);
@@ -121,6 +131,7 @@ TEST(RecordValuesTest, TextsArraysAndObjectsAreOwnedOnceAndCopiedDeep) {
     ASSERT_EQ(values.Put(0, Variant(static_cast<IUnknown*>(&object))), S_OK);
   }
   EXPECT_EQ(object.Refs(), 1u);
+  EXPECT_EQ(dispatch.Refs(), 1u);
 }
 
 TEST(RecordValuesTest, ValuesAppendedAndErasedKeepTheOthersInPlace) {
