@@ -153,11 +153,18 @@ TEST_F(RowTest, AValueTheFieldCannotHoldChangesNothing) {
 }
 
 // A text put into a text field is kept as a copy of every byte it holds,
-// over an earlier text or not, and the caller's own text stays the caller's.
+// over an earlier text or not, and the caller's own text stays the caller's; a null
+// text is kept null.
 TEST_F(RowTest, ATextPutIntoATextFieldIsKeptByteForByte) {
   const auto bytes = [](const char* text, UINT size) {
     Variant value;
     value.GetAddress()->bstrVal = SysAllocStringByteLen(text, size);
+    value.GetAddress()->vt = VT_BSTR;
+    return value;
+  };
+  const auto nullText = [] {
+    Variant value;
+    value.GetAddress()->bstrVal = nullptr;
     value.GetAddress()->vt = VT_BSTR;
     return value;
   };
@@ -167,6 +174,7 @@ TEST_F(RowTest, ATextPutIntoATextFieldIsKeptByteForByte) {
   };
   const Case kCases[] = {
       {"a text", Variant(u"name")},
+      {"a null text, over a text", nullText()},
       {"a null inside", Variant(std::u16string_view(u"a\0b", 3))},
       {"an odd number of bytes", bytes("abc", 3)},
       {"an empty text", Variant(u"")},
@@ -183,6 +191,10 @@ TEST_F(RowTest, ATextPutIntoATextFieldIsKeptByteForByte) {
     const BSTR kept = read.Get().bstrVal;
     const BSTR given = c.put.Get().bstrVal;
     ASSERT_EQ(SysStringByteLen(kept), SysStringByteLen(given));
+    if (!given) {
+      EXPECT_EQ(kept, nullptr);
+      continue;
+    }
     EXPECT_EQ(std::memcmp(kept, given, SysStringByteLen(given)), 0);
     EXPECT_NE(kept, given);
   }
@@ -238,8 +250,13 @@ TEST_F(RowTest, ADeletedRowLeavesTheClassAndAnswersEFail) {
   Insert(u"a", 1);
   const LONG oid = Insert(u"b", 2);
   ComPtr<IRow> row = Row(oid);
+  ComPtr<IGeometry> shape;
+  ASSERT_EQ(As<IFeature>(row.Get())->get_Shape(shape.Put()), S_OK);
   ASSERT_EQ(row->Delete(), S_OK);
   EXPECT_EQ(Class().calls, (std::vector<std::string>{"deleting"}));
+  // The record lets go of its values, though its row is still held.
+  EXPECT_EQ(shape->AddRef(), 2u);
+  EXPECT_EQ(shape->Release(), 1u);
   ComPtr<IRow> gone;
   EXPECT_EQ(table_->GetRow(oid, gone.Put()), GDB_E_ROW_NOT_FOUND);
   EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{1}));
@@ -616,6 +633,22 @@ TEST_F(RowTest, RecordsAddedDirectlyTakeTheirObjectIdFromTheValues) {
     EXPECT_EQ(Class().LinkRecord(*again), taken == 50 ? GDB_E_CONSTRAINT : E_INVALIDARG);
   }
   EXPECT_EQ(Searched(nullptr), (std::vector<LONG>{first, 50}));
+}
+
+// A record asked for its feature before it has a row has none then, and is a
+// feature once its row is made.
+TEST_F(RowTest, ARecordWithoutRowIsAFeatureOnceItsRowIsMade) {
+  ComPtr<inmemory::Record> record;
+  ASSERT_EQ(Class().CreateRecord(&record), S_OK);
+  record->SetOid(7);
+  EXPECT_EQ(record->Feature(), nullptr);
+  ASSERT_EQ(Class().LinkRecord(*record), S_OK);
+  ComPtr<IFeatureCursor> cursor;
+  ASSERT_EQ(As<IFeatureClass>(table_.Get())->Search(nullptr, VARIANT_FALSE, cursor.Put()), S_OK);
+  ComPtr<IFeature> feature;
+  ASSERT_EQ(cursor->NextFeature(feature.Put()), S_OK);
+  EXPECT_TRUE(IsSameObject(feature.Get(), record->RowObject()));
+  EXPECT_EQ(feature.Get(), record->Feature());
 }
 
 }  // namespace

@@ -83,6 +83,16 @@ TEST_F(SearchTest, FeatureSearchesGiveTheSameRowsAsFeatures) {
   EXPECT_EQ(count, 2);
 }
 
+// A null text is the empty text, as a where clause sees it.
+TEST_F(SearchTest, ANullTextIsSearchedAsTheEmptyText) {
+  Variant nullText;
+  nullText.GetAddress()->bstrVal = nullptr;
+  nullText.GetAddress()->vt = VT_BSTR;
+  ASSERT_EQ(Row(3)->put_Value(kName, nullText.Get()), S_OK);
+  EXPECT_EQ(Searched(Filter(u"NAME = ''").Get()), (std::vector<LONG>{3}));
+  EXPECT_EQ(Searched(Filter(u"NAME IS NULL").Get()), (std::vector<LONG>{}));
+}
+
 TEST_F(SearchTest, RowsInsertedWithoutFlushAreSearchedAtOnce) {
   ComPtr<ICursor> inserter;
   ASSERT_EQ(table_->Insert(VARIANT_TRUE, inserter.Put()), S_OK);

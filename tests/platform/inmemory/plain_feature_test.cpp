@@ -30,21 +30,24 @@ struct IOuterRow : IUnknown {
   static constexpr IID iid = "{09D656ED-2FB7-477E-8921-B85BE8A0171D}"_guid;
 };
 constexpr CLSID kOuterRowClsid = "{A61D21E1-E132-4702-B0BF-493E70ABB951}"_guid;
+constexpr CLSID kOuterPlainRowClsid = "{5B0E7C2A-93D4-4F61-8A27-3E1C90D4B6F8}"_guid;
 
 // A row that aggregates the plain feature as the library's features do: it
-// answers the row interfaces and the passed-on ones through its inner object.
-class OuterRow final : public com::Object<OuterRow, IOuterRow> {
+// answers the row interfaces and the passed-on ones through its inner object;
+// IFeature too, unless it is a row that is no feature.
+template <bool kIsFeature>
+class OuterRowOf final : public com::Object<OuterRowOf<kIsFeature>, IOuterRow> {
  public:
-  OuterRow() {
-    CoCreateInstance(CLSID_PlainFeature, Inner(), CLSCTX_INPROC_SERVER, IUnknown::iid,
+  OuterRowOf() {
+    CoCreateInstance(CLSID_PlainFeature, this->Inner(), CLSCTX_INPROC_SERVER, IUnknown::iid,
                      plain_.PutVoid());
   }
   IUnknown* InnerObject() const { return plain_.Get(); }
 
  protected:
   HRESULT QueryOther(REFIID riid, void** object) override {
-    const bool row = riid == IRow::iid || riid == IObject::iid || riid == IFeature::iid ||
-                     riid == IRowBuffer::iid;
+    const bool row = riid == IRow::iid || riid == IObject::iid ||
+                     (kIsFeature && riid == IFeature::iid) || riid == IRowBuffer::iid;
     bool passed = row;
     for (const IID& iid : kPassedOn)
       passed = passed || riid == iid;
@@ -54,6 +57,7 @@ class OuterRow final : public com::Object<OuterRow, IOuterRow> {
  private:
   ComPtr<IUnknown> plain_;
 };
+using OuterRow = OuterRowOf<true>;
 
 TEST(PlainFeatureTest, AFeatureWithoutRecordFailsItsRowOperations) {
   ComPtr<IFeature> feature = Create<IFeature>(CLSID_PlainFeature);
@@ -129,6 +133,25 @@ TEST_F(OuterRowTest, TheRowsOfAClassAreObjectsOfItsRowClass) {
   ASSERT_EQ(Class().CreateRecord(&record), S_OK);
   EXPECT_EQ(As<IRowRecordAttach>(row.Get())->AttachRecord(record.Get()), E_UNEXPECTED);
   EXPECT_EQ(ValueOf(row.Get(), kCount).Get().lVal, 4);
+}
+
+// Rows of a row class whose objects are no features are rows all the same,
+// and are never given as features.
+TEST_F(OuterRowTest, RowsThatAreNoFeaturesAreNeverGivenAsFeatures) {
+  orvo::testing::ScopedClass<OuterRowOf<false>> plainRows{kOuterPlainRowClsid};
+  table_ = MakeClass(u"Plain", kOuterPlainRowClsid);
+  const LONG oid = Insert(u"a", 3, 1, 2);
+  ComPtr<IRow> row = Row(oid);
+  ASSERT_TRUE(As<IOuterRow>(row.Get()));
+  EXPECT_EQ(ValueOf(row.Get(), kCount).Get().lVal, 3);
+  ComPtr<IFeatureClass> features = As<IFeatureClass>(table_.Get());
+  ComPtr<IFeature> feature;
+  EXPECT_EQ(features->GetFeature(oid, feature.Put()), E_NOINTERFACE);
+  EXPECT_FALSE(feature);
+  ComPtr<IFeatureCursor> cursor;
+  ASSERT_EQ(features->Search(nullptr, VARIANT_FALSE, cursor.Put()), S_OK);
+  EXPECT_EQ(cursor->NextFeature(feature.Put()), E_NOINTERFACE);
+  EXPECT_FALSE(feature);
 }
 
 // A fill holds the row class's factory: its rows are of the class registered

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "com/bstr.h"
@@ -90,15 +91,24 @@ TEST(RecordValuesTest, TextsArraysAndObjectsAreOwnedOnceAndCopiedDeep) {
   orvo::testing::TrackedUnknown object;
   Variant text(u"Station 12");
   Variant array = test_support::VariantArray({Bits(VT_I4, 5)});
+  orvo::testing::TrackedUnknown dispatch;
+  Variant dispatched;
+  dispatch.AddRef();
+  dispatched.GetAddress()->punkVal = &dispatch;
+  dispatched.GetAddress()->vt = VT_DISPATCH;
   {
-    RecordValues values(3);
+    RecordValues values(4);
     ASSERT_EQ(values.Put(0, Variant(static_cast<IUnknown*>(&object))), S_OK);
     ASSERT_EQ(values.Put(1, Variant(text)), S_OK);
     ASSERT_EQ(values.Put(2, Variant(array)), S_OK);
+    ASSERT_EQ(values.Put(3, std::move(dispatched)), S_OK);
     EXPECT_EQ(object.Refs(), 2u);
+    EXPECT_EQ(dispatch.Refs(), 2u);
     {
       RecordValues copy(values);
       EXPECT_EQ(object.Refs(), 3u);
+      EXPECT_EQ(dispatch.Refs(), 3u);
+      EXPECT_EQ(copy.Type(3), VT_DISPATCH);
       EXPECT_EQ(copy.Peek(0).punkVal, &object);
       EXPECT_NE(copy.Peek(1).bstrVal, values.Peek(1).bstrVal);
       EXPECT_EQ(std::u16string(copy.Peek(1).bstrVal), u"Station 12");
@@ -110,6 +120,7 @@ TEST(RecordValuesTest, TextsArraysAndObjectsAreOwnedOnceAndCopiedDeep) {
       EXPECT_EQ(std::u16string(read.Get().bstrVal), u"Station 12");
     }
     EXPECT_EQ(object.Refs(), 2u);
+    EXPECT_EQ(dispatch.Refs(), 2u);
     // A value put over another lets go of it.
     values.PutNull(0);
     EXPECT_EQ(object.Refs(), 1u);
@@ -120,6 +131,7 @@ TEST(RecordValuesTest, TextsArraysAndObjectsAreOwnedOnceAndCopiedDeep) {
     ASSERT_EQ(values.Put(0, Variant(static_cast<IUnknown*>(&object))), S_OK);
   }
   EXPECT_EQ(object.Refs(), 1u);
+  EXPECT_EQ(dispatch.Refs(), 1u);
 }
 
 TEST(RecordValuesTest, ValuesAppendedAndErasedKeepTheOthersInPlace) {
@@ -152,9 +164,11 @@ TEST(RecordValuesTest, ValuesAppendedAndErasedKeepTheOthersInPlace) {
 TEST(RecordValuesTest, ReplacedValuesAreTakenOverAndTheOldOnesLetGo) {
   orvo::testing::TrackedUnknown kept;
   orvo::testing::TrackedUnknown replaced;
-  alignas(uint64_t) unsigned char storage[64];
+  // The owner's room holds two values and not a byte more, so that values
+  // written past it are seen.
   RecordValues defaults(2);
-  RecordValues values(defaults, storage);
+  const std::unique_ptr<unsigned char[]> storage(new unsigned char[RecordValues::BytesFor(2)]);
+  RecordValues values(defaults, storage.get());
   ASSERT_EQ(values.Put(0, Variant(static_cast<IUnknown*>(&replaced))), S_OK);
   ASSERT_EQ(values.Put(1, Variant(u"old")), S_OK);
   for (const size_t count : {size_t{2}, size_t{3}}) {
@@ -162,6 +176,7 @@ TEST(RecordValuesTest, ReplacedValuesAreTakenOverAndTheOldOnesLetGo) {
     RecordValues staged(count);
     ASSERT_EQ(staged.Put(0, Variant(static_cast<IUnknown*>(&kept))), S_OK);
     ASSERT_EQ(staged.Put(1, Variant(u"new")), S_OK);
+    for (size_t i = 2; i < count; ++i) ASSERT_EQ(staged.Put(i, Variant(LONG(i))), S_OK);
     values.Replace(std::move(staged));
     EXPECT_EQ(staged.Size(), 0u);
     EXPECT_EQ(replaced.Refs(), 1u);
@@ -169,6 +184,10 @@ TEST(RecordValuesTest, ReplacedValuesAreTakenOverAndTheOldOnesLetGo) {
     ASSERT_EQ(values.Size(), count);
     EXPECT_EQ(values.Peek(0).punkVal, &kept);
     EXPECT_EQ(std::u16string(values.Peek(1).bstrVal), u"new");
+    for (size_t i = 2; i < count; ++i) {
+      EXPECT_EQ(values.Type(i), VT_I4);
+      EXPECT_EQ(values.Peek(i).lVal, LONG(i));
+    }
   }
   values = RecordValues();
   EXPECT_EQ(kept.Refs(), 1u);
