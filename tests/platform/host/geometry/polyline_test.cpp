@@ -226,6 +226,42 @@ TEST(PolylineMeasures, NeedAMeasureAwarePath) {
   EXPECT_TRUE(PointsOf(found.Get()).empty());
 }
 
+// Asking a measure-aware path to be measure-aware again changes nothing: its
+// measures, computed or frozen into values, stay. Short paths and long alike.
+TEST(PolylineMeasures, SurviveAwarenessTurnedOnAgain) {
+  struct Case {
+    std::vector<Pt> path;
+    bool frozen;  // a point moved after the measures were set
+    double measure;
+    std::vector<Pt> found;
+  };
+  const Case cases[] = {
+      {{{0, 0}, {10, 0}}, false, 5, {{5, 0}}},
+      {{{0, 0}, {10, 0}}, true, 5, {{5, 5}}},
+      {{{3, 3}}, false, 0, {{3, 3}}},
+      {kHook, false, 15, {{10, 5}}},
+      {kHook, true, 15, {{10, 5}}},
+  };
+  for (const Case& c : cases) {
+    auto path = MakePath(c.path);
+    auto aware = As<IMeasureAware>(path.Get());
+    auto segmentation = As<IMeasureSegmentation>(path.Get());
+    ASSERT_EQ(aware->put_MeasureAware(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(segmentation->SetMeasuresAsDistance(VARIANT_FALSE), S_OK);
+    if (c.frozen) {
+      const Pt last = c.path.back();
+      ASSERT_EQ(path->UpdatePoint(static_cast<LONG>(c.path.size() - 1),
+                                  MakePoint(last.x, last.y + 10).Get()),
+                S_OK);
+    }
+    ASSERT_EQ(aware->put_MeasureAware(VARIANT_TRUE), S_OK);
+    ComPtr<IPointCollection> found;
+    ASSERT_EQ(segmentation->GetPointsAtMeasure(c.measure, 0, found.Put()), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(found.Get()), c.found))
+        << c.path.size() << " points, frozen " << c.frozen;
+  }
+}
+
 TEST(PolylineMeasures, StayWhatTheyWereWhenThePointsChange) {
   auto path = MakePath({{0, 0}, {10, 0}, {20, 0}});
   As<IMeasureAware>(path.Get())->put_MeasureAware(VARIANT_TRUE);
