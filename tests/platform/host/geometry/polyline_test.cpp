@@ -288,6 +288,34 @@ TEST(PolylineMeasures, StayWhatTheyWereWhenThePointsChange) {
   EXPECT_TRUE(SamePoints(PointsOf(found.Get()), {{5, 5}}));
 }
 
+// Points removed from a path with measures take their measures with them;
+// the points that stay keep theirs (the hook's distances 0, 10, 20, 30).
+TEST(PolylineMeasures, GoWithThePointsThatAreRemoved) {
+  struct Case {
+    LONG index, count;
+    double measure;
+    std::vector<Pt> found;
+  };
+  const Case cases[] = {
+      {1, 1, 20, {{10, 10}}},  // measures 0, 20, 30 left
+      {1, 1, 10, {{5, 5}}},
+      {2, 1, 20, {{5, 5}}},   // measures 0, 10, 30 left
+      {0, 2, 25, {{5, 10}}},  // measures 20, 30 left
+      {0, 2, 10, {}},
+  };
+  for (const Case& c : cases) {
+    auto path = MakePath(kHook);
+    As<IMeasureAware>(path.Get())->put_MeasureAware(VARIANT_TRUE);
+    auto segmentation = As<IMeasureSegmentation>(path.Get());
+    ASSERT_EQ(segmentation->SetMeasuresAsDistance(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(path->RemovePoints(c.index, c.count), S_OK);
+    ComPtr<IPointCollection> found;
+    ASSERT_EQ(segmentation->GetPointsAtMeasure(c.measure, 0, found.Put()), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(found.Get()), c.found))
+        << "removed " << c.count << " at " << c.index << ", measure " << c.measure;
+  }
+}
+
 TEST(PolylineMeasures, MoveThePointToTheLeftByTheLateralOffset) {
   auto curve = Curve({{0, 0}, {10, 0}, {10, 10}});
   As<IMeasureAware>(curve.Get())->put_MeasureAware(VARIANT_TRUE);
