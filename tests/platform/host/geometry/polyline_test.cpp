@@ -288,6 +288,42 @@ TEST(PolylineMeasures, StayWhatTheyWereWhenThePointsChange) {
   EXPECT_TRUE(SamePoints(PointsOf(found.Get()), {{5, 5}}));
 }
 
+// Points set anew over a measure-aware path leave it aware, with no measures:
+// neither distances over the new points nor values of the old ones.
+TEST(PolylineMeasures, AreUnsetWhenEveryPointIsSetAnew) {
+  struct Case {
+    bool frozen;  // a point moved after the measures were set
+    std::vector<double> xy;
+  };
+  const Case cases[] = {
+      {false, {0, 0, 10, 0}},
+      {true, {0, 0, 10, 0}},
+      {false, {0, 0, 10, 0, 20, 0, 30, 0, 40, 0, 50, 0}},
+      {true, {0, 0, 10, 0, 20, 0, 30, 0, 40, 0, 50, 0}},
+  };
+  for (const Case& c : cases) {
+    auto path = MakePath(kHook);
+    auto aware = As<IMeasureAware>(path.Get());
+    auto segmentation = As<IMeasureSegmentation>(path.Get());
+    ASSERT_EQ(aware->put_MeasureAware(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(segmentation->SetMeasuresAsDistance(VARIANT_FALSE), S_OK);
+    if (c.frozen) {
+      ASSERT_EQ(path->UpdatePoint(0, MakePoint(0, 0).Get()), S_OK);
+    }
+    const auto count = static_cast<LONG>(c.xy.size() / 2);
+    ASSERT_EQ(path->SetPoints(count, c.xy.data()), S_OK);
+    VARIANT_BOOL isAware = VARIANT_FALSE;
+    ASSERT_EQ(aware->get_MeasureAware(&isAware), S_OK);
+    EXPECT_EQ(isAware, VARIANT_TRUE);
+    for (const double measure : {0.0, 5.0, 20.0}) {
+      ComPtr<IPointCollection> found;
+      ASSERT_EQ(segmentation->GetPointsAtMeasure(measure, 0, found.Put()), S_OK);
+      EXPECT_TRUE(PointsOf(found.Get()).empty())
+          << count << " points, frozen " << c.frozen << ", measure " << measure;
+    }
+  }
+}
+
 // Points removed from a path with measures take their measures with them;
 // the points that stay keep theirs (the hook's distances 0, 10, 20, 30).
 TEST(PolylineMeasures, GoWithThePointsThatAreRemoved) {
