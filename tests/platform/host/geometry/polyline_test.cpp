@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "failing_new.h"
 #include "geometry_fixtures.h"
 
 namespace {
@@ -286,6 +287,45 @@ TEST(PolylineMeasures, StayWhatTheyWereWhenThePointsChange) {
   ComPtr<IPointCollection> found;
   ASSERT_EQ(segmentation->GetPointsAtMeasure(5, 0, found.Put()), S_OK);
   EXPECT_TRUE(SamePoints(PointsOf(found.Get()), {{5, 5}}));
+}
+
+// Memory that runs out answers E_OUTOFMEMORY and leaves the path as it was:
+// not measure-aware when awareness could not be turned on, and with its
+// points and their measures when a point could not be added.
+TEST(PolylineMeasures, StayAsTheyWereWhenMemoryRunsOut) {
+  {
+    auto path = MakePath({{0, 0}, {10, 0}});
+    auto aware = As<IMeasureAware>(path.Get());
+    {
+      FailingNew failure(1);
+      EXPECT_EQ(aware->put_MeasureAware(VARIANT_TRUE), E_OUTOFMEMORY);
+    }
+    VARIANT_BOOL isAware = VARIANT_TRUE;
+    ASSERT_EQ(aware->get_MeasureAware(&isAware), S_OK);
+    EXPECT_EQ(isAware, VARIANT_FALSE);
+    EXPECT_EQ(As<IMeasureSegmentation>(path.Get())->SetMeasuresAsDistance(VARIANT_FALSE), E_FAIL);
+  }
+  // A point added to the front of a short path with measure values takes room
+  // for one more value, then room on the heap for the points: either may fail.
+  for (const uint64_t failing : {1, 2}) {
+    auto path = MakePath({{0, 0}, {10, 0}});
+    As<IMeasureAware>(path.Get())->put_MeasureAware(VARIANT_TRUE);
+    auto segmentation = As<IMeasureSegmentation>(path.Get());
+    ASSERT_EQ(segmentation->SetMeasuresAsDistance(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(path->UpdatePoint(1, MakePoint(10, 10).Get()), S_OK);  // values 0, 10
+    auto added = MakePoint(20, 20);
+    {
+      FailingNew failure(failing);
+      EXPECT_EQ(path->AddPoint(added.Get(), 0), E_OUTOFMEMORY) << failing;
+    }
+    EXPECT_TRUE(SamePoints(PointsOf(path.Get()), {{0, 0}, {10, 10}})) << failing;
+    ComPtr<IPointCollection> found;
+    ASSERT_EQ(segmentation->GetPointsAtMeasure(5, 0, found.Put()), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(found.Get()), {{5, 5}})) << failing;
+    ASSERT_EQ(path->AddPoint(added.Get(), 0), S_OK);
+    ASSERT_EQ(segmentation->GetPointsAtMeasure(5, 0, found.Put()), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(found.Get()), {{5, 5}})) << failing;
+  }
 }
 
 // Points set anew over a measure-aware path leave it aware, with no measures:
