@@ -1,41 +1,32 @@
-// Kept apart from the tests that use it, so that no call of the replaced
-// operators is inlined where the compiler would pair them with its own.
 #include "failing_new.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <new>
 
-namespace {
-
-std::atomic<uint64_t> g_untilFailure{0};  // 0: no request fails
-
-}  // namespace
-
-void* operator new(size_t size) {
-  uint64_t left = g_untilFailure.load();
-  while (left != 0 && !g_untilFailure.compare_exchange_weak(left, left - 1)) {
-  }
-  if (left == 1) throw std::bad_alloc();
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-
-void operator delete(void* memory, size_t) noexcept {
-  std::free(memory);
-}
+#include "support/replaced_new.h"
 
 namespace geometry_test {
 
+namespace {
+
+std::atomic<uint64_t> g_untilFailure{0};
+
+void CountDown(size_t) {
+  if (g_untilFailure.fetch_sub(1) == 1) {
+    test_support::WatchNew(nullptr);
+    throw std::bad_alloc();
+  }
+}
+
+}  // namespace
+
 FailingNew::FailingNew(uint64_t nth) {
   g_untilFailure = nth;
+  if (nth != 0) test_support::WatchNew(&CountDown);
 }
 
 FailingNew::~FailingNew() {
+  test_support::WatchNew(nullptr);
   g_untilFailure = 0;
 }
 

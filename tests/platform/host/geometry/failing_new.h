@@ -1,7 +1,8 @@
-// Makes one request of operator new fail while a FailingNew lives: this test
-// program's global operator new counts the requests and throws for the chosen
-// one. Only the geometry's own allocations lie between construction and the
-// call under test, so the count says which of them fails.
+// Makes one request of operator new fail while a FailingNew lives: the
+// requests this test program makes (support/replaced_new.h) are counted, and
+// the chosen one throws std::bad_alloc. Only the geometry's own allocations lie
+// between construction and the call under test, so the count says which of
+// them fails.
 #pragma once
 
 #include <cstdint>
