@@ -1,45 +1,30 @@
-// Kept apart from the tests that use it, so that no call of the replaced
-// operators is inlined where the compiler would pair them with its own.
 #include "largest_request.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
-namespace {
-
-std::atomic<bool> g_watching{false};
-std::atomic<size_t> g_largest{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  if (g_watching) {
-    size_t largest = g_largest;
-    while (size > largest && !g_largest.compare_exchange_weak(largest, size)) {
-    }
-  }
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-
-void operator delete(void* memory, size_t) noexcept {
-  std::free(memory);
-}
+#include "support/replaced_new.h"
 
 namespace framework_test {
 
+namespace {
+
+std::atomic<size_t> g_largest{0};
+
+void Record(size_t size) {
+  size_t largest = g_largest;
+  while (size > largest && !g_largest.compare_exchange_weak(largest, size)) {
+  }
+}
+
+}  // namespace
+
 LargestRequest::LargestRequest() {
   g_largest = 0;
-  g_watching = true;
+  test_support::WatchNew(&Record);
 }
 
 LargestRequest::~LargestRequest() {
-  g_watching = false;
+  test_support::WatchNew(nullptr);
 }
 
 size_t LargestRequest::Bytes() const {

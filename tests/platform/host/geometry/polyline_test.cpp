@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "failing_new.h"
 #include "geometry_fixtures.h"
 
 namespace {
@@ -226,6 +227,42 @@ TEST(PolylineMeasures, NeedAMeasureAwarePath) {
   EXPECT_TRUE(PointsOf(found.Get()).empty());
 }
 
+// Asking a measure-aware path to be measure-aware again changes nothing: its
+// measures, computed or frozen into values, stay. Short paths and long alike.
+TEST(PolylineMeasures, SurviveAwarenessTurnedOnAgain) {
+  struct Case {
+    std::vector<Pt> path;
+    bool frozen;  // a point moved after the measures were set
+    double measure;
+    std::vector<Pt> found;
+  };
+  const Case cases[] = {
+      {{{0, 0}, {10, 0}}, false, 5, {{5, 0}}},
+      {{{0, 0}, {10, 0}}, true, 5, {{5, 5}}},
+      {{{3, 3}}, false, 0, {{3, 3}}},
+      {kHook, false, 15, {{10, 5}}},
+      {kHook, true, 15, {{10, 5}}},
+  };
+  for (const Case& c : cases) {
+    auto path = MakePath(c.path);
+    auto aware = As<IMeasureAware>(path.Get());
+    auto segmentation = As<IMeasureSegmentation>(path.Get());
+    ASSERT_EQ(aware->put_MeasureAware(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(segmentation->SetMeasuresAsDistance(VARIANT_FALSE), S_OK);
+    if (c.frozen) {
+      const Pt last = c.path.back();
+      ASSERT_EQ(path->UpdatePoint(static_cast<LONG>(c.path.size() - 1),
+                                  MakePoint(last.x, last.y + 10).Get()),
+                S_OK);
+    }
+    ASSERT_EQ(aware->put_MeasureAware(VARIANT_TRUE), S_OK);
+    ComPtr<IPointCollection> found;
+    ASSERT_EQ(segmentation->GetPointsAtMeasure(c.measure, 0, found.Put()), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(found.Get()), c.found))
+        << c.path.size() << " points, frozen " << c.frozen;
+  }
+}
+
 TEST(PolylineMeasures, StayWhatTheyWereWhenThePointsChange) {
   auto path = MakePath({{0, 0}, {10, 0}, {20, 0}});
   As<IMeasureAware>(path.Get())->put_MeasureAware(VARIANT_TRUE);
@@ -250,6 +287,109 @@ TEST(PolylineMeasures, StayWhatTheyWereWhenThePointsChange) {
   ComPtr<IPointCollection> found;
   ASSERT_EQ(segmentation->GetPointsAtMeasure(5, 0, found.Put()), S_OK);
   EXPECT_TRUE(SamePoints(PointsOf(found.Get()), {{5, 5}}));
+}
+
+// Memory that runs out answers E_OUTOFMEMORY and leaves the path as it was:
+// not measure-aware when awareness could not be turned on, and with its
+// points and their measures when a point could not be added.
+TEST(PolylineMeasures, StayAsTheyWereWhenMemoryRunsOut) {
+  {
+    auto path = MakePath({{0, 0}, {10, 0}});
+    auto aware = As<IMeasureAware>(path.Get());
+    {
+      FailingNew failure(1);
+      EXPECT_EQ(aware->put_MeasureAware(VARIANT_TRUE), E_OUTOFMEMORY);
+    }
+    VARIANT_BOOL isAware = VARIANT_TRUE;
+    ASSERT_EQ(aware->get_MeasureAware(&isAware), S_OK);
+    EXPECT_EQ(isAware, VARIANT_FALSE);
+    EXPECT_EQ(As<IMeasureSegmentation>(path.Get())->SetMeasuresAsDistance(VARIANT_FALSE), E_FAIL);
+  }
+  // A point added to the front of a short path with measure values takes room
+  // for one more value, then room on the heap for the points: either may fail.
+  for (const uint64_t failing : {1, 2}) {
+    auto path = MakePath({{0, 0}, {10, 0}});
+    As<IMeasureAware>(path.Get())->put_MeasureAware(VARIANT_TRUE);
+    auto segmentation = As<IMeasureSegmentation>(path.Get());
+    ASSERT_EQ(segmentation->SetMeasuresAsDistance(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(path->UpdatePoint(1, MakePoint(10, 10).Get()), S_OK);  // values 0, 10
+    auto added = MakePoint(20, 20);
+    {
+      FailingNew failure(failing);
+      EXPECT_EQ(path->AddPoint(added.Get(), 0), E_OUTOFMEMORY) << failing;
+    }
+    EXPECT_TRUE(SamePoints(PointsOf(path.Get()), {{0, 0}, {10, 10}})) << failing;
+    ComPtr<IPointCollection> found;
+    ASSERT_EQ(segmentation->GetPointsAtMeasure(5, 0, found.Put()), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(found.Get()), {{5, 5}})) << failing;
+    ASSERT_EQ(path->AddPoint(added.Get(), 0), S_OK);
+    ASSERT_EQ(segmentation->GetPointsAtMeasure(5, 0, found.Put()), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(found.Get()), {{5, 5}})) << failing;
+  }
+}
+
+// Points set anew over a measure-aware path leave it aware, with no measures:
+// neither distances over the new points nor values of the old ones.
+TEST(PolylineMeasures, AreUnsetWhenEveryPointIsSetAnew) {
+  struct Case {
+    bool frozen;  // a point moved after the measures were set
+    std::vector<double> xy;
+  };
+  const Case cases[] = {
+      {false, {0, 0, 10, 0}},
+      {true, {0, 0, 10, 0}},
+      {false, {0, 0, 10, 0, 20, 0, 30, 0, 40, 0, 50, 0}},
+      {true, {0, 0, 10, 0, 20, 0, 30, 0, 40, 0, 50, 0}},
+  };
+  for (const Case& c : cases) {
+    auto path = MakePath(kHook);
+    auto aware = As<IMeasureAware>(path.Get());
+    auto segmentation = As<IMeasureSegmentation>(path.Get());
+    ASSERT_EQ(aware->put_MeasureAware(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(segmentation->SetMeasuresAsDistance(VARIANT_FALSE), S_OK);
+    if (c.frozen) {
+      ASSERT_EQ(path->UpdatePoint(0, MakePoint(0, 0).Get()), S_OK);
+    }
+    const auto count = static_cast<LONG>(c.xy.size() / 2);
+    ASSERT_EQ(path->SetPoints(count, c.xy.data()), S_OK);
+    VARIANT_BOOL isAware = VARIANT_FALSE;
+    ASSERT_EQ(aware->get_MeasureAware(&isAware), S_OK);
+    EXPECT_EQ(isAware, VARIANT_TRUE);
+    for (const double measure : {0.0, 5.0, 20.0}) {
+      ComPtr<IPointCollection> found;
+      ASSERT_EQ(segmentation->GetPointsAtMeasure(measure, 0, found.Put()), S_OK);
+      EXPECT_TRUE(PointsOf(found.Get()).empty())
+          << count << " points, frozen " << c.frozen << ", measure " << measure;
+    }
+  }
+}
+
+// Points removed from a path with measures take their measures with them;
+// the points that stay keep theirs (the hook's distances 0, 10, 20, 30).
+TEST(PolylineMeasures, GoWithThePointsThatAreRemoved) {
+  struct Case {
+    LONG index, count;
+    double measure;
+    std::vector<Pt> found;
+  };
+  const Case cases[] = {
+      {1, 1, 20, {{10, 10}}},  // measures 0, 20, 30 left
+      {1, 1, 10, {{5, 5}}},
+      {2, 1, 20, {{5, 5}}},   // measures 0, 10, 30 left
+      {0, 2, 25, {{5, 10}}},  // measures 20, 30 left
+      {0, 2, 10, {}},
+  };
+  for (const Case& c : cases) {
+    auto path = MakePath(kHook);
+    As<IMeasureAware>(path.Get())->put_MeasureAware(VARIANT_TRUE);
+    auto segmentation = As<IMeasureSegmentation>(path.Get());
+    ASSERT_EQ(segmentation->SetMeasuresAsDistance(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(path->RemovePoints(c.index, c.count), S_OK);
+    ComPtr<IPointCollection> found;
+    ASSERT_EQ(segmentation->GetPointsAtMeasure(c.measure, 0, found.Put()), S_OK);
+    EXPECT_TRUE(SamePoints(PointsOf(found.Get()), c.found))
+        << "removed " << c.count << " at " << c.index << ", measure " << c.measure;
+  }
 }
 
 TEST(PolylineMeasures, MoveThePointToTheLeftByTheLateralOffset) {
