@@ -37,6 +37,7 @@
 #include "com/unknown.h"
 #include "frame/hash_keys.h"
 #include "frame/key_index.h"
+#include "frame/node_pool.h"
 #include "frame/process_heap.h"
 
 namespace orvo {
@@ -158,13 +159,18 @@ class HashMap {
     Node* found = keys_.Find(key, Traits::Hash(key));
     if (!found) return 0;
     Unlink(found);
-    delete found;
+    DestroyNode(found);
+    // An emptied map gives its nodes' blocks back, however it was emptied.
+    if (count_ == 0) RemoveAll();
     return 1;
   }
 
   // Frees every node; the map starts again empty.
   void RemoveAll() noexcept {
-    for (const Entry& entry : order_) delete entry.node;
+    for (const Entry& entry : order_) {
+      if (entry.node) entry.node->~Node();
+    }
+    pool_.Clear();
     std::vector<Entry, HeapAllocator<Entry>>().swap(order_);
     keys_.Clear();
     std::fill(buckets_.begin(), buckets_.end(), Bucket{});
@@ -231,7 +237,7 @@ class HashMap {
   }
 
  private:
-  struct Node : HeapObject {
+  struct Node {
     Node(Key k, Value v, uint32_t h) : key(std::move(k)), value(std::move(v)), hash(h) {}
     Key key;
     Value value;
@@ -334,20 +340,38 @@ class HashMap {
     return node;
   }
 
-  // A node of the key, in one block with the text of a key kept after its node.
-  // Raises std::bad_alloc.
-  static Node* NewNode(View key, const Value& value, uint32_t hash) {
-    if constexpr (requires { Traits::MakeIn(key, static_cast<char16_t*>(nullptr)); }) {
-      void* block = Node::operator new(sizeof(Node) + Traits::TrailingUnits(key) * sizeof(char16_t));
-      auto* room = reinterpret_cast<char16_t*>(static_cast<char*>(block) + sizeof(Node));
-      try {
-        return ::new (block) Node(Traits::MakeIn(key, room), value, hash);
-      } catch (...) {
-        Node::operator delete(block);
-        throw;
+  // A node of the key from the pool, the text of a key kept after its node in
+  // the same room. Raises std::bad_alloc.
+  Node* NewNode(View key, const Value& value, uint32_t hash) {
+    static_assert(alignof(Node) <= NodePool::kAlignment);
+    void* room = pool_.Allocate(NodeBytes(key));
+    try {
+      if constexpr (kKeepsTextAfterNode) {
+        auto* text = reinterpret_cast<char16_t*>(static_cast<char*>(room) + sizeof(Node));
+        return ::new (room) Node(Traits::MakeIn(key, text), value, hash);
+      } else {
+        return ::new (room) Node(Traits::Make(key), value, hash);
       }
+    } catch (...) {
+      pool_.Free(room, NodeBytes(key));
+      throw;
+    }
+  }
+
+  void DestroyNode(Node* node) noexcept {
+    const size_t bytes = NodeBytes(Traits::ViewOf(node->key));
+    node->~Node();
+    pool_.Free(node, bytes);
+  }
+
+  static constexpr bool kKeepsTextAfterNode =
+      requires(View key) { Traits::MakeIn(key, static_cast<char16_t*>(nullptr)); };
+
+  static size_t NodeBytes(View key) {
+    if constexpr (kKeepsTextAfterNode) {
+      return sizeof(Node) + Traits::TrailingUnits(key) * sizeof(char16_t);
     } else {
-      return new Node(Traits::Make(key), value, hash);
+      return sizeof(Node);
     }
   }
 
@@ -359,7 +383,7 @@ class HashMap {
       keys_.Reserve(count_ + size_t{1});
       if (order_.size() == order_.capacity()) order_.reserve(std::max<size_t>(16, 2 * order_.size()));
     } catch (...) {
-      delete node;
+      DestroyNode(node);
       throw;
     }
     node->tie = hashSeen ? TieAmongEqualHashes(node->hash) : 0;
@@ -447,6 +471,7 @@ class HashMap {
 
   uint32_t bucketCount_;
   uint32_t count_ = 0;
+  NodePool pool_;
   std::vector<Bucket, HeapAllocator<Bucket>> buckets_;
   KeyIndex<Node, Traits> keys_;
   mutable std::vector<Entry, HeapAllocator<Entry>> order_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -331,6 +332,65 @@ TEST(HashMapTest, KeysKeptWithTheirNodesActAsBStringKeys) {
   const BString zeroName(std::u16string_view(u"a\0b", 3));
   EXPECT_EQ(kept.TryInsert(zeroName, 1), E_INVALIDARG);
   EXPECT_EQ(kept.Count(), plain.Count());
+}
+
+// Nodes and the texts kept after them share the map's blocks, and a removed
+// node's room is given again: over rounds of insertions and removals of keys
+// whose nodes are of many sizes (short names, and texts on either side of the
+// length past which a node takes a heap block of its own), every key keeps its
+// own text and value, and a map emptied one key at a time fills again.
+TEST(HashMapTest, KeysOfEveryLengthKeepTheirNodesOverRemovalsAndReuse) {
+  HashMap<NodeText, BString> map;
+  std::map<std::u16string, std::u16string> model;
+  const auto check = [&] {
+    ASSERT_EQ(map.Count(), model.size());
+    for (const auto& [key, value] : model) {
+      BString found;
+      ASSERT_EQ(map.Lookup(key, &found), 1) << key.size();
+      EXPECT_EQ(found.View(), value);
+    }
+    size_t walked = 0;
+    for (auto it = map.First(); it.node; ++walked) {
+      NodeText key;
+      BString value;
+      map.Next(it, &key, &value);
+      const auto entry = model.find(std::u16string(key.View()));
+      ASSERT_NE(entry, model.end());
+      EXPECT_EQ(value.View(), entry->second);
+    }
+    EXPECT_EQ(walked, model.size());
+  };
+  const size_t lengths[] = {0, 1, 3, 4, 8, 20, 100, 230, 235, 236, 237, 238, 400};
+  int serial = 0;
+  const auto insert = [&](size_t length) {
+    const std::string digits = std::to_string(serial++);
+    std::u16string key = u"k" + std::u16string(digits.begin(), digits.end());
+    key.resize(std::max(length, key.size()), u'a' + static_cast<char16_t>(serial % 26));
+    const std::u16string value = u"v" + key;
+    ASSERT_EQ(map.Insert(key, BString(value)), 0);
+    model[key] = value;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 60; ++i) insert(lengths[(i + round) % std::size(lengths)]);
+    int step = 0;
+    for (auto it = model.begin(); it != model.end();) {
+      if (step++ % 3 != round) {
+        ++it;
+        continue;
+      }
+      ASSERT_EQ(map.Remove(it->first), 1);
+      it = model.erase(it);
+    }
+    check();
+  }
+  while (!model.empty()) {
+    ASSERT_EQ(map.Remove(model.begin()->first), 1);
+    model.erase(model.begin());
+  }
+  EXPECT_EQ(map.Count(), 0u);
+  for (size_t length : lengths) insert(length);
+  check();
 }
 
 // A text key holding a zero unit is refused by every way in, in both text
