@@ -6,7 +6,7 @@
 // modulo 17, then by ascending hash, then by insertion among equal hashes.
 // Names compare exactly (case counts); a null name matches only a null name.
 // The table holds one reference on each element. A name's text is kept in its
-// entry's own block (NodeText), so that a lookup misses on one block, not two.
+// entry's own room (NodeText), so that a lookup misses on one place, not two.
 #pragma once
 
 #include <cstdint>

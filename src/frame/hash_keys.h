@@ -72,7 +72,7 @@ struct BStringKeyTraits {
   static BString Make(View key) { return key.IsNull() ? BString() : BString(key.View()); }
 };
 
-// A BString-like key whose text the map keeps in its node's own block, after
+// A BString-like key whose text the map keeps in its node's own room, after
 // the node (the traits' MakeIn), so that a lookup reaches the text without a
 // block of its own to miss on, and an insertion makes one allocation, not two.
 // It views memory the map owns: valid while its node is in the map.

@@ -22,6 +22,8 @@
 // among the nodes of its hash as the linking rule would. New nodes join the
 // list unsorted and are sorted in when a walk next asks for the order, so a
 // run of insertions costs no ordering work at all, however long the chains.
+// The nodes come from the map's own pool (frame/node_pool.h), in the order
+// they are linked.
 #pragma once
 
 #include <algorithm>
