@@ -162,8 +162,9 @@ class HashMap {
     if (!found) return 0;
     Unlink(found);
     DestroyNode(found);
-    // An emptied map gives its nodes' blocks back, however it was emptied.
-    if (count_ == 0) RemoveAll();
+    // An emptied map gives its nodes' blocks back, however it was emptied
+    // (what was reserved for the index and the walk order stays).
+    if (count_ == 0) pool_.Clear();
     return 1;
   }
 
