@@ -171,7 +171,11 @@ class HashMap {
   // Frees every node; the map starts again empty.
   void RemoveAll() noexcept {
     for (const Entry& entry : order_) {
-      if (entry.node) entry.node->~Node();
+      if (Node* node = entry.node) {
+        const size_t bytes = NodeBytes(Traits::ViewOf(node->key));
+        node->~Node();
+        pool_.FreeBeforeClear(node, bytes);
+      }
     }
     pool_.Clear();
     std::vector<Entry, HeapAllocator<Entry>>().swap(order_);

@@ -69,6 +69,12 @@ class NodePool {
     MarkUnusable(node, bytes);
   }
 
+  // Free for a node whose room Clear is about to take back anyway: only a
+  // node of a heap block of its own needs it.
+  void FreeBeforeClear(void* node, size_t bytes) noexcept {
+    if (Rounded(bytes) > kPooledMost) FreeHeapBlock(node);
+  }
+
   // Gives every block back to the heap. The nodes must be gone (destroyed, or
   // of types that need no destruction) and none of them be freed afterwards.
   void Clear() noexcept {
