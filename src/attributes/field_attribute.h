@@ -36,6 +36,12 @@ class SchematicAttributeField final
   HRESULT get_FieldNames(VARIANT* names) override;
   HRESULT put_FieldNames(VARIANT names) override;
 
+  // IAttributeLend: the value kept on the element, as the kind keeps its
+  // values as the base's GetValue does.
+  HRESULT LendValue(IUnknown* object, Variant* scratch, const VARIANT** value) override {
+    return LendKeptEvaluation(object, scratch, value);
+  }
+
  protected:
   HRESULT ComputeValue(IUnknown* object, VARIANT* value) override;
   // A field-stored value without a stored column goes into a text field.

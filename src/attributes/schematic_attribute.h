@@ -111,6 +111,9 @@ class SchematicAttribute
 
   // IAttributeLend
   bool LendName(std::u16string_view* name) override;
+  // The base lends what GetValue answers in `scratch`; a kind that keeps its
+  // values as the base's GetValue does lends the kept one (LendKeptEvaluation).
+  HRESULT LendValue(IUnknown* object, Variant* scratch, const VARIANT** value) override;
 
   // ISchematicAttribute
   HRESULT get_Name(BSTR* name) override;
@@ -168,6 +171,10 @@ class SchematicAttribute
   // The object's value cache: null for an object not in memory and for a
   // stored-only attribute.
   ComPtr<IMireloObjectImpl> CacheOf(IUnknown* object) const;
+  // GetValue's evaluation, its value lent: on an element of the library the
+  // value is kept there without a copy and the kept one lent; on any other
+  // object, GetValue's answer in `scratch`.
+  HRESULT LendKeptEvaluation(IUnknown* object, Variant* scratch, const VARIANT** value);
 
   // Kind hooks: the attribute took a new name; it left its class (Detach),
   // so what it holds uncounted of the class and the dataset must go.
