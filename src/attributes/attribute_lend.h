@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "classes/element_lend.h"
 #include "com/com_ptr.h"
 #include "framework/variant.h"
 
@@ -19,10 +20,11 @@ struct IAttributeLend : IUnknown {
   // renamed nor released; false, `name` untouched, for a deleted attribute,
   // whose ISchematicAttribute::get_Name reports it.
   virtual bool LendName(std::u16string_view* name) = 0;
-  // The value GetValue answers for `object`, lent: the copy an element of
-  // the library keeps of it where the kind keeps one there, else `scratch`
-  // holding it. A text in it lasts while `scratch` and the kept value do.
-  virtual HRESULT LendValue(IUnknown* object, Variant* scratch, const VARIANT** value) = 0;
+  // The value GetValue answers for the library's `element` (the object as it
+  // lends itself), lent: the copy the element keeps of it where the kind
+  // keeps one there, else `scratch` holding it. A text in it lasts while
+  // `scratch` and the kept value do.
+  virtual HRESULT LendValue(IElementLend* element, Variant* scratch, const VARIANT** value) = 0;
 };
 
 }  // namespace orvo

@@ -129,28 +129,26 @@ HRESULT SchematicAttribute::PutStoredValue(IMireloObjectImpl* cache, const VARIA
   return Guarded([&] { return cache->SetUserData(cacheKey_.Get(), value); });
 }
 
-HRESULT SchematicAttribute::LendValue(IUnknown* object, Variant* scratch, const VARIANT** value) {
+HRESULT SchematicAttribute::LendValue(IElementLend* element, Variant* scratch,
+                                      const VARIANT** value) {
   *value = &scratch->Get();
-  return GetValue(object, scratch->Put());
+  return GetValue(element->LendSchematicObject(), scratch->Put());
 }
 
-HRESULT SchematicAttribute::LendKeptEvaluation(IUnknown* object, Variant* scratch,
+HRESULT SchematicAttribute::LendKeptEvaluation(IElementLend* element, Variant* scratch,
                                                const VARIANT** value) {
-  ComPtr<IElementLend> element;
-  if (!deleted_ && evaluationMode_ != AttributeEvaluationStoredOnly) {
-    QueryInterfaceAs(object, &element);
-  }
   const VARIANT* kept = nullptr;
   // A removed element reports itself as GetValue would have it do.
-  if (!element || element->LendKeptValue(cacheKey_.View(), &kept) == E_FAIL) {
-    return SchematicAttribute::LendValue(object, scratch, value);
+  if (deleted_ || evaluationMode_ == AttributeEvaluationStoredOnly ||
+      element->LendKeptValue(cacheKey_.View(), &kept) == E_FAIL) {
+    return SchematicAttribute::LendValue(element, scratch, value);
   }
   if (kept) {
     *value = kept;
     return S_OK;
   }
   *value = &scratch->Get();
-  const HRESULT hr = ComputeValue(object, scratch->Put());
+  const HRESULT hr = ComputeValueOf(element, element->LendSchematicObject(), scratch->Put());
   // Only a value the kind could compute is kept: a failure is asked again.
   if (SUCCEEDED(hr)) {
     if (const VARIANT* taken = element->KeepValue(cacheKey_.View(), scratch->GetAddress())) {

@@ -55,7 +55,7 @@ HRESULT MireloElement::LendEvaluated(ISchematicAttribute* attribute, IUnknown* r
                                      Variant* scratch, const VARIANT** value) {
   ComPtr<IAttributeLend> lend;
   if (!row && SUCCEEDED(QueryInterfaceAs(attribute, &lend)) && lend) {
-    return lend->LendValue(static_cast<ISchematicObject*>(this), scratch, value);
+    return lend->LendValue(static_cast<IMireloElementInternal*>(this), scratch, value);
   }
   *value = &scratch->Get();
   return EvaluateFor(attribute, row, scratch->Put());

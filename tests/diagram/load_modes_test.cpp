@@ -380,7 +380,7 @@ TEST_F(LoadModesTest, LinksReachTheirStationsThroughFieldAttributes) {
     ASSERT_EQ(kept->GetUserData(BString(attribute).Get(), first.Put()), S_OK);
     ASSERT_EQ(kept->GetUserData(BString(attribute).Get(), second.Put()), S_OK);
     ASSERT_EQ(first.Type(), VT_BSTR);
-    EXPECT_EQ(TextOf(first.Get().bstrVal), station);
+    EXPECT_EQ(std::u16string(first.Get().bstrVal), station);
     EXPECT_NE(first.Get().bstrVal, second.Get().bstrVal);
     ASSERT_EQ(kept->SetUserData(BString(attribute).Get(), Variant(u"Z").Get()), S_OK);
     ComPtr<ISchematicAttribute> field;
@@ -389,7 +389,7 @@ TEST_F(LoadModesTest, LinksReachTheirStationsThroughFieldAttributes) {
               S_OK);
     ASSERT_EQ(field->GetValue(line.Get(), read.Put()), S_OK);
     EXPECT_EQ(read.Type(), VT_BSTR);
-    EXPECT_EQ(TextOf(read.Get().bstrVal), u"Z");
+    EXPECT_EQ(std::u16string(read.Get().bstrVal), u"Z");
   }
   Close(diagram.Get());
 }
