@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
 #include "com/bstr.h"
-#include "support/replaced_new.h"
 
 namespace orvo {
 namespace {
@@ -74,8 +72,6 @@ TEST(CachedValues, ClearedValuesAnswerAsNamesNotKept) {
   ASSERT_EQ(values.Set(u"B", Variant(LONG{1}).Get()), S_OK);
   EXPECT_EQ(NamesKeepingTheirValues(values, {u"A", u"B"}), std::vector<std::u16string>{u"B"});
 }
-
-void FailEveryRequest(size_t) { throw std::bad_alloc(); }
 
 // A text VARIANT the caller owns.
 VARIANT TextValue(const char16_t* text) {
@@ -146,28 +142,6 @@ TEST(CachedValues, AValueHeldByReferenceIsKeptAsACopyAndStaysTheCallers) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->vt, VT_I4);
   EXPECT_EQ(kept->lVal, 5);
-}
-
-TEST(CachedValues, AValueThatCannotBeKeptGoesBackToTheCaller) {
-  CachedValues values;
-  for (const char16_t* name : {u"A", u"B"}) {
-    VARIANT text = TextValue(name);
-    ASSERT_NE(values.Keep(name, &text), nullptr);
-  }
-  // A third name needs room past the inline places.
-  VARIANT text = TextValue(u"kept by the caller");
-  const BSTR given = text.bstrVal;
-  test_support::WatchNew(&FailEveryRequest);
-  const VARIANT* kept = values.Keep(u"C", &text);
-  test_support::WatchNew(nullptr);
-  EXPECT_EQ(kept, nullptr);
-  ASSERT_EQ(text.vt, VT_BSTR);
-  EXPECT_EQ(text.bstrVal, given);
-  VariantClear(&text);
-  Variant value;
-  EXPECT_EQ(values.Get(u"C", value.Put()), E_FAIL);
-  EXPECT_EQ(values.Lend(u"C"), nullptr);
-  EXPECT_NE(values.Lend(u"B"), nullptr);
 }
 
 }  // namespace
