@@ -112,8 +112,10 @@ void WriteAttributeFields(IMireloElement* element, const FieldList& fields, LONG
   }
 }
 
-// The fixed values of a record whose element has no stored row.
-void WriteNewRecordValues(const RecordWriter& buffer, LONG templateId, LONG diagramId) {
+// The fixed values of a record whose element has no stored row, written as
+// a row of the class writes them. They are the same for every such record of
+// a fill: each starts from a copy of one record written once.
+void WriteNewRecordValues(inmemory::Record& record, LONG templateId, LONG diagramId) {
   const std::pair<LONG, LONG> fixed[] = {{element_row::kDiagramClassId, templateId},
                                          {element_row::kDiagramObjectId, diagramId},
                                          {element_row::kIsInitial, 0},
@@ -121,7 +123,7 @@ void WriteNewRecordValues(const RecordWriter& buffer, LONG templateId, LONG diag
                                          {element_row::kDataSourceId, -2},
                                          {element_row::kUpdateStatus, 1}};
   for (const auto& [index, value] : fixed)
-    buffer.Put(index, Variant(value).Get());
+    record.put_Value(index, Variant(value).Get());
 }
 
 // Holds the elements a fill walks: those of the class's type from the
@@ -288,6 +290,7 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
 
   HRESULT walk = S_OK;
   const RowFactoryHold rowFactory(*this);
+  ComPtr<inmemory::Record> newRecordStart;  // made at the first element without a stored row
   ElementLookahead walked(held, testClass ? elementClass_.Get() : nullptr);
   ComPtr<IMireloElement> element;
   MireloElement* library = nullptr;
@@ -303,22 +306,32 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
       name = &copied;
     }
     StoredRowEntry found;
-    const bool isStored = storedRows.Lookup(NullableText(*name), &found) && found.buffer;
+    // Without stored rows (a read-only fill, a diagram never saved) no name
+    // is hashed to look for one.
+    const bool isStored = storedRows.Count() > 0 &&
+                          storedRows.Lookup(NullableText(*name), &found) && found.buffer;
     ComPtr<IRowBuffer> buffer = found.buffer;
     // Each element without a stored row starts from a buffer of its own,
     // whose record then joins the class as it is.
     ComPtr<inmemory::Record> own;
-    if (!isStored && (FAILED(CreateOwnRowBuffer(buffer.Put(), &own)) || !buffer)) {
-      walk = E_FAIL;
-      break;
+    if (!isStored) {
+      if (!newRecordStart) {
+        if (FAILED(CreateRecord(&newRecordStart))) {
+          walk = E_FAIL;
+          break;
+        }
+        WriteNewRecordValues(*newRecordStart, templateId, diagramId);
+      }
+      if (FAILED(CreateOwnRowBuffer(buffer.Put(), &own, newRecordStart.Get())) || !buffer) {
+        walk = E_FAIL;
+        break;
+      }
     }
     const RecordWriter writer(buffer.Get());
     if (isStored) {
       ApplyStoredRow(found, impl, net.Get());
       writer.Put(element_row::kIsDisplayed, Variant(-1).Get());
       if (loadMode != 1) writer.Put(element_row::kUpdateStatus, Variant(0).Get());
-    } else {
-      WriteNewRecordValues(writer, templateId, diagramId);
     }
     WriteAttributeFields(element.Get(), fields, lastStandardFieldIndex_, isStored, writer);
     if (ComPtr<IMireloFeatureImpl> record = buffer.As<IMireloFeatureImpl>()) {
