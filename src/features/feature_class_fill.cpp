@@ -13,6 +13,7 @@
 #include "com/format.h"
 #include "dataset/dataset_helpers.h"
 #include "features/element_lookahead.h"
+#include "features/inner_feature_factory.h"
 #include "features/mirelo_feature_class.h"
 #include "features/record_binding.h"
 #include "features/record_writer.h"
@@ -290,6 +291,7 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
 
   HRESULT walk = S_OK;
   const RowFactoryHold rowFactory(*this);
+  const InnerFeatureFactoryHold innerFactory;
   ComPtr<inmemory::Record> newRecordStart;  // made at the first element without a stored row
   ElementLookahead walked(held, testClass ? elementClass_.Get() : nullptr);
   ComPtr<IMireloElement> element;
