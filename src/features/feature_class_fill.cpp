@@ -96,10 +96,11 @@ HRESULT ReadFields(ITable* table, FieldList* list) {
 }
 
 // The values of the element's attributes into the editable fields from
-// `first` on. An empty text is no value; an attribute without a value leaves a
-// stored row's value, and empties the field of a new record.
+// `first` on. An empty text is no value; an attribute without a value leaves
+// a stored row's value (`toEmpty` null), and empties the field of a new
+// record: of those `toEmpty` names, as the others are null already.
 void WriteAttributeFields(IMireloElement* element, const FieldList& fields, LONG first,
-                          bool isStored, const RecordWriter& buffer) {
+                          const std::vector<bool>* toEmpty, const RecordWriter& buffer) {
   for (LONG index = first; index >= 0 && index < fields.count; ++index) {
     const BString& name = fields.editableNames[static_cast<size_t>(index)];
     if (name.IsNull()) continue;
@@ -107,15 +108,15 @@ void WriteAttributeFields(IMireloElement* element, const FieldList& fields, LONG
     if (element->GetAttributeValue(name.Get(), value.Put()) == S_OK) {
       if (value.Type() == VT_BSTR && SysStringLen(value.Get().bstrVal) == 0) value.Clear();
       buffer.Put(index, value.Get());
-    } else if (!isStored) {
+    } else if (toEmpty && (*toEmpty)[static_cast<size_t>(index)]) {
       buffer.Put(index, Variant().Get());
     }
   }
 }
 
-// The fixed values of a record whose element has no stored row, written as
-// a row of the class writes them. They are the same for every such record of
-// a fill: each starts from a copy of one record written once.
+// The fixed values of a record whose element has no stored row, written as a
+// row of the class writes them. They are the same for every such record of a
+// fill: each starts from a copy of one record written once.
 void WriteNewRecordValues(inmemory::Record& record, LONG templateId, LONG diagramId) {
   const std::pair<LONG, LONG> fixed[] = {{element_row::kDiagramClassId, templateId},
                                          {element_row::kDiagramObjectId, diagramId},
@@ -125,6 +126,17 @@ void WriteNewRecordValues(inmemory::Record& record, LONG templateId, LONG diagra
                                          {element_row::kUpdateStatus, 1}};
   for (const auto& [index, value] : fixed)
     record.put_Value(index, Variant(value).Get());
+}
+
+// The fields a record that starts from `start` holds a value at (a default),
+// which emptying would change: a null one stays null.
+std::vector<bool> FieldsToEmpty(const inmemory::Record& start, const FieldList& fields) {
+  std::vector<bool> toEmpty(static_cast<size_t>(fields.count));
+  const inmemory::RecordValues& values = start.Values();
+  for (size_t index = 0; index < toEmpty.size() && index < values.Size(); ++index) {
+    toEmpty[index] = values.Type(index) != VT_NULL;
+  }
+  return toEmpty;
 }
 
 // Holds the elements a fill walks: those of the class's type from the
@@ -292,7 +304,23 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
   HRESULT walk = S_OK;
   const RowFactoryHold rowFactory(*this);
   const InnerFeatureFactoryHold innerFactory;
-  ComPtr<inmemory::Record> newRecordStart;  // made at the first element without a stored row
+  // What every new record starts from, made at the first element without a
+  // stored row, and the fields each is emptied at when its attribute has no value.
+  ComPtr<inmemory::Record> newRecordStart;
+  std::vector<bool> newRecordEmpties;
+  const auto startNewRecords = [&] {
+    if (newRecordStart) return S_OK;
+    ComPtr<inmemory::Record> start;
+    HRESULT hr = CreateRecord(&start);
+    if (FAILED(hr)) return hr;
+    WriteNewRecordValues(*start, templateId, diagramId);
+    hr = Guarded([&] {
+      newRecordEmpties = FieldsToEmpty(*start, fields);
+      return S_OK;
+    });
+    if (SUCCEEDED(hr)) newRecordStart = std::move(start);
+    return hr;
+  };
   ElementLookahead walked(held, testClass ? elementClass_.Get() : nullptr);
   ComPtr<IMireloElement> element;
   MireloElement* library = nullptr;
@@ -316,18 +344,11 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
     // Each element without a stored row starts from a buffer of its own,
     // whose record then joins the class as it is.
     ComPtr<inmemory::Record> own;
-    if (!isStored) {
-      if (!newRecordStart) {
-        if (FAILED(CreateRecord(&newRecordStart))) {
-          walk = E_FAIL;
-          break;
-        }
-        WriteNewRecordValues(*newRecordStart, templateId, diagramId);
-      }
-      if (FAILED(CreateOwnRowBuffer(buffer.Put(), &own, newRecordStart.Get())) || !buffer) {
-        walk = E_FAIL;
-        break;
-      }
+    if (!isStored && (FAILED(startNewRecords()) ||
+                      FAILED(CreateOwnRowBuffer(buffer.Put(), &own, newRecordStart.Get())) ||
+                      !buffer)) {
+      walk = E_FAIL;
+      break;
     }
     const RecordWriter writer(buffer.Get());
     if (isStored) {
@@ -335,7 +356,8 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
       writer.Put(element_row::kIsDisplayed, Variant(-1).Get());
       if (loadMode != 1) writer.Put(element_row::kUpdateStatus, Variant(0).Get());
     }
-    WriteAttributeFields(element.Get(), fields, lastStandardFieldIndex_, isStored, writer);
+    WriteAttributeFields(element.Get(), fields, lastStandardFieldIndex_,
+                         isStored ? nullptr : &newRecordEmpties, writer);
     if (ComPtr<IMireloFeatureImpl> record = buffer.As<IMireloFeatureImpl>()) {
       impl->FillFeatureRow(record.Get());
     }
