@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "com/errorinfo.h"
+
 namespace {
 
 // The innermost hold of this thread.
@@ -21,15 +23,20 @@ HRESULT QvCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
 
 ClassObjectHold::ClassObjectHold(std::initializer_list<CLSID> classes, DWORD context)
     : context_(context), outer_(std::exchange(currentHold, this)) {
+  // A class object that cannot be had fails its creations later, as without
+  // a hold: the thread's error stays as the hold found it.
+  ComPtr<IErrorInfo> error;
+  GetErrorInfo(0, error.Put());
   for (const CLSID& clsid : classes) {
     if (count_ == kMostClasses) break;
     ComPtr<IClassFactory> factory;
-    if (SUCCEEDED(CoGetClassObject(clsid, context, nullptr, IClassFactory::iid,
-                                   factory.PutVoid())) &&
+    if (SUCCEEDED(
+            CoGetClassObject(clsid, context, nullptr, IClassFactory::iid, factory.PutVoid())) &&
         factory) {
       held_[count_++] = {clsid, std::move(factory)};
     }
   }
+  SetErrorInfo(0, error.Get());
 }
 
 ClassObjectHold::~ClassObjectHold() {

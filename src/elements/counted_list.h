@@ -7,9 +7,10 @@
 // as most nodes of a network have on each side, and past that in one block of
 // the process heap that doubles when full: adding a node's first links writes
 // only into the node, which a large diagram's links reach at random, rather
-// than into a block of its own elsewhere. Each slot keeps its item's identity, so comparing costs no
-// QueryInterface; past kIndexedFrom items the identities are also indexed, so
-// a hub node's thousands of links are not walked for each one added.
+// than into a block of its own elsewhere. Each slot keeps its item's
+// identity, so comparing costs no QueryInterface; past kIndexedFrom items the
+// identities are also indexed, so a hub node's thousands of links are not
+// walked for each one added.
 #pragma once
 
 #include <cstdint>

@@ -167,7 +167,9 @@ TEST(CountedList, AnItemListedByAReleaseDuringClearTakesNoOtherItemsPlace) {
     // The newest item's release lists another one while the rest wait theirs.
     bool added = false;
     items.back().OnRelease([&] {
-      if (!std::exchange(added, true)) EXPECT_EQ(list.Add(&newcomer), S_OK);
+      if (!std::exchange(added, true)) {
+        EXPECT_EQ(list.Add(&newcomer), S_OK);
+      }
     });
     list.Clear();
     for (const Item& item : items) EXPECT_EQ(item.Refs(), 1u);

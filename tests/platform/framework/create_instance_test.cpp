@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "com/com_object.h"
+#include "com/errorinfo.h"
 #include "com/registry.h"
+#include "com/text.h"
 
 namespace {
 
@@ -72,12 +74,36 @@ TEST(ClassObjectHoldTest, CreatesThroughTheClassObjectsFoundWhenItWasMade) {
     EXPECT_EQ(Create(kUnregistered), REGDB_E_CLASSNOTREG);
     // What a creation refuses is refused as without a hold.
     ComPtr<IUnknown> inner;
-    EXPECT_EQ(QvCreateInstance(kWidget, typed.Get(), CLSCTX_ALL, ITestWidget::iid,
-                               inner.PutVoid()),
+    EXPECT_EQ(QvCreateInstance(kWidget, typed.Get(), CLSCTX_ALL, ITestWidget::iid, inner.PutVoid()),
               CLASS_E_NOAGGREGATION);
     EXPECT_EQ(QvCreateInstance(kWidget, nullptr, CLSCTX_ALL, IUnknown::iid, nullptr), E_POINTER);
   }
   EXPECT_EQ(Create(kWidget), REGDB_E_CLASSNOTREG);
+}
+
+TEST(ClassObjectHoldTest, AClassWhoseServerDoesNotLoadLeavesTheThreadsErrorAsItWas) {
+  com::testing::ResetRegistry();
+  HKEY key = nullptr;
+  const std::u16string server = u"CLSID\\" + com::GuidToString(kUnregistered) + u"\\InprocServer32";
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, server.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  com::WriteRegistryText(key, nullptr,
+                         com::Utf8ToUtf16(::testing::TempDir() + "no_such_server.so"));
+  RegCloseKey(key);
+  ComPtr<ICreateErrorInfo> made;
+  ASSERT_EQ(CreateErrorInfo(made.Put()), S_OK);
+  ComPtr<IErrorInfo> before = made.As<IErrorInfo>();
+  ASSERT_EQ(SetErrorInfo(0, before.Get()), S_OK);
+  {
+    const ClassObjectHold hold({kUnregistered});
+    ComPtr<IErrorInfo> now;
+    EXPECT_EQ(GetErrorInfo(0, now.Put()), S_OK);
+    EXPECT_EQ(now.Get(), before.Get());
+    // The creation fails as it would without the hold.
+    EXPECT_EQ(Create(kUnregistered), CO_E_DLLNOTFOUND);
+  }
+  com::testing::ResetRegistry();
 }
 
 TEST(ClassObjectHoldTest, AnInnerHoldEndsAloneAndEveryHoldEndsWithItsScope) {
