@@ -287,24 +287,27 @@ class InMemoryClassBase : public IGeoDataset,
   virtual HRESULT OnRowDeleting(IRow* row);
 
   // Adding a record directly, from a field-value holder that a row filled
-  // (IRowValuesExport): CreateRecord makes a record with the class's defaults,
+  // (IRowValuesExport): CreateRecord makes a record with the class's defaults
+  // (or a copy of the values of `start`, a record of the class's fields),
   // WriteRecord takes the values (the object ID from its field among them; the
   // binding never), QueryWKSEnvelope gives the envelope of its shape (empty
   // without one) and LinkRecord puts it into the record list and the index,
   // raising the highest object ID. A record written from values of an earlier
   // layout of this class is refused with GDB_E_INVALID_FIELDS.
   HRESULT CreateFieldValues(ComPtr<FieldValues>* values);
-  HRESULT CreateRecord(ComPtr<Record>* record);
+  HRESULT CreateRecord(ComPtr<Record>* record, const Record* start = nullptr);
   HRESULT WriteRecord(Record& record, const FieldValues& values);
   HRESULT QueryWKSEnvelope(const Record& record, WKSEnvelope* envelope);
   HRESULT LinkRecord(Record& record);
   // A fill's road past the copy an insert makes: CreateOwnRowBuffer makes a
-  // row buffer as CreateRowBuffer does and hands over its record too;
+  // row buffer as CreateRowBuffer does and hands over its record too (whose
+  // values are a copy of those of `start` when one is given, as CreateRecord's);
   // InsertOwnRecord then takes that record itself into the class, the buffer
   // becoming its row, with what an insert of the buffer gives it (a copy of
   // its shape, the next object ID, no binding). For a caller that inserts
   // each such buffer once and writes nothing more through it.
-  HRESULT CreateOwnRowBuffer(IRowBuffer** buffer, ComPtr<Record>* record);
+  HRESULT CreateOwnRowBuffer(IRowBuffer** buffer, ComPtr<Record>* record,
+                             const Record* start = nullptr);
   HRESULT InsertOwnRecord(Record& record, LONG* oid);
   // Keeps the row class's factory at hand while a fill makes its rows, so
   // that each row is made without a lookup in the class table. The factory is
@@ -402,9 +405,10 @@ class InMemoryClassBase : public IGeoDataset,
   HRESULT WriteValues(Record& record, const FieldValues& values, ValueUse use);
   // The highest object ID + 1, which becomes the highest.
   HRESULT NextOid(LONG* oid);
-  // A new row for a record that is not in the class yet; `record` (may be
-  // null) takes the record.
-  HRESULT NewRow(bool reserveOid, REFIID riid, void** row, ComPtr<Record>* record = nullptr);
+  // A new row for a record that is not in the class yet, made by CreateRecord
+  // from `start`; `record` (may be null) takes the record.
+  HRESULT NewRow(bool reserveOid, REFIID riid, void** row, ComPtr<Record>* record = nullptr,
+                 const Record* start = nullptr);
   // An inserted record's end: the next object ID, the link and the extent.
   HRESULT LinkInserted(Record& record, LONG* oid);
   // Makes the record's row object and attaches it; `made` (may be null) takes

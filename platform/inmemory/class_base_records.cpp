@@ -70,11 +70,13 @@ HRESULT InMemoryClassBase::CreateFieldValues(ComPtr<FieldValues>* values) {
   return com::MakeObject(values);
 }
 
-HRESULT InMemoryClassBase::CreateRecord(ComPtr<Record>* record) {
+HRESULT InMemoryClassBase::CreateRecord(ComPtr<Record>* record, const Record* start) {
   HRESULT hr = Usable();
   if (FAILED(hr)) return hr;
+  if (start && start->Layout() != layout_) return StaleFields();
   return Guarded([&] {
-    record->Attach(Record::Create(link_, layout_));
+    record->Attach(start ? Record::Create(link_, layout_, start->Values())
+                         : Record::Create(link_, layout_));
     return S_OK;
   });
 }
@@ -295,11 +297,11 @@ HRESULT InMemoryClassBase::MakeRowFor(Record& record, REFIID riid, void** made) 
 }
 
 HRESULT InMemoryClassBase::NewRow(bool reserveOid, REFIID riid, void** row,
-                                  ComPtr<Record>* madeRecord) {
+                                  ComPtr<Record>* madeRecord, const Record* start) {
   if (!row) return E_POINTER;
   *row = nullptr;
   ComPtr<Record> record;
-  HRESULT hr = CreateRecord(&record);
+  HRESULT hr = CreateRecord(&record, start);
   if (SUCCEEDED(hr) && reserveOid) {
     LONG oid = 0;
     hr = NextOid(&oid);
@@ -310,9 +312,10 @@ HRESULT InMemoryClassBase::NewRow(bool reserveOid, REFIID riid, void** row,
   return hr;
 }
 
-HRESULT InMemoryClassBase::CreateOwnRowBuffer(IRowBuffer** buffer, ComPtr<Record>* record) {
+HRESULT InMemoryClassBase::CreateOwnRowBuffer(IRowBuffer** buffer, ComPtr<Record>* record,
+                                              const Record* start) {
   if (!record) return E_POINTER;
-  return NewRow(false, IRowBuffer::iid, reinterpret_cast<void**>(buffer), record);
+  return NewRow(false, IRowBuffer::iid, reinterpret_cast<void**>(buffer), record, start);
 }
 
 HRESULT InMemoryClassBase::RowOf(Record* record, REFIID riid, void** row) {

@@ -38,18 +38,23 @@ HRESULT BindingValue(uint64_t bits, VARIANT* value) {
 }
 
 Record* Record::Create(ClassLink* link, const RecordLayout* layout) {
-  const size_t bytes = sizeof(Record) + RecordValues::BytesFor(layout->default_values.Size());
+  return Create(link, layout, layout->default_values);
+}
+
+Record* Record::Create(ClassLink* link, const RecordLayout* layout, const RecordValues& start) {
+  const size_t bytes = sizeof(Record) + RecordValues::BytesFor(start.Size());
   void* memory = ::operator new(bytes);
   try {
-    return new (memory) Record(link, layout, static_cast<Record*>(memory) + 1);
+    return new (memory) Record(link, layout, start, static_cast<Record*>(memory) + 1);
   } catch (...) {
     ::operator delete(memory);
     throw;
   }
 }
 
-Record::Record(ClassLink* link, const RecordLayout* layout, void* valueStorage)
-    : link_(link), layout_(layout), values_(layout->default_values, valueStorage) {
+Record::Record(ClassLink* link, const RecordLayout* layout, const RecordValues& start,
+               void* valueStorage)
+    : link_(link), layout_(layout), values_(start, valueStorage) {
   link_->AddRef();
 }
 

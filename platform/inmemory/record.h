@@ -43,6 +43,9 @@ class Record final : public IRowRecord {
   // count of 1. Its values are kept after it, in the same heap block. Raises
   // std::bad_alloc.
   static Record* Create(ClassLink* link, const RecordLayout* layout);
+  // The same with a copy of `start`'s values, which are of the layout's
+  // fields (a record of the layout), instead of the defaults.
+  static Record* Create(ClassLink* link, const RecordLayout* layout, const RecordValues& start);
   // A record is freed as it was made, whatever room its values took.
   static void operator delete(void* memory) { ::operator delete(memory); }
   Record(const Record&) = delete;
@@ -90,7 +93,8 @@ class Record final : public IRowRecord {
   void MarkDeleted();
 
  private:
-  Record(ClassLink* link, const RecordLayout* layout, void* valueStorage);
+  Record(ClassLink* link, const RecordLayout* layout, const RecordValues& start,
+         void* valueStorage);
   ~Record();
 
   // S_OK, or E_FAIL (reported) for a record whose class or place in it is gone.

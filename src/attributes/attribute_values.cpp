@@ -2,6 +2,7 @@
 // the predefined names, the component values of the composite kinds, and the
 // feature classes told of a change to or from stored-only evaluation.
 #include "attributes/schematic_attribute.h"
+#include "classes/element_lend.h"
 #include "classes/schematic_object_class.h"
 #include "dataset/dataset_helpers.h"
 #include "framework/bstring.h"
@@ -126,6 +127,35 @@ HRESULT SchematicAttribute::GetStoredValue(IMireloObjectImpl* cache, VARIANT* va
 HRESULT SchematicAttribute::PutStoredValue(IMireloObjectImpl* cache, const VARIANT& value) {
   if (!cache) return S_FALSE;
   return Guarded([&] { return cache->SetUserData(cacheKey_.Get(), value); });
+}
+
+HRESULT SchematicAttribute::LendValue(IElementLend* element, Variant* scratch,
+                                      const VARIANT** value) {
+  *value = &scratch->Get();
+  return GetValue(element->LendSchematicObject(), scratch->Put());
+}
+
+HRESULT SchematicAttribute::LendKeptEvaluation(IElementLend* element, Variant* scratch,
+                                               const VARIANT** value) {
+  const VARIANT* kept = nullptr;
+  // A removed element reports itself as GetValue would have it do.
+  if (deleted_ || evaluationMode_ == AttributeEvaluationStoredOnly ||
+      element->LendKeptValue(cacheKey_.View(), &kept) == E_FAIL) {
+    return SchematicAttribute::LendValue(element, scratch, value);
+  }
+  if (kept) {
+    *value = kept;
+    return S_OK;
+  }
+  *value = &scratch->Get();
+  const HRESULT hr = ComputeValueOf(element, element->LendSchematicObject(), scratch->Put());
+  // Only a value the kind could compute is kept: a failure is asked again.
+  if (SUCCEEDED(hr)) {
+    if (const VARIANT* taken = element->KeepValue(cacheKey_.View(), scratch->GetAddress())) {
+      *value = taken;
+    }
+  }
+  return hr;
 }
 
 HRESULT SchematicAttribute::ClearStoredValue(IUnknown* object) {

@@ -36,8 +36,15 @@ class SchematicAttributeField final
   HRESULT get_FieldNames(VARIANT* names) override;
   HRESULT put_FieldNames(VARIANT names) override;
 
+  // IAttributeLend: the value kept on the element, as the kind keeps its
+  // values as the base's GetValue does.
+  HRESULT LendValue(IElementLend* element, Variant* scratch, const VARIANT** value) override {
+    return LendKeptEvaluation(element, scratch, value);
+  }
+
  protected:
   HRESULT ComputeValue(IUnknown* object, VARIANT* value) override;
+  HRESULT ComputeValueOf(IElementLend* element, IUnknown* object, VARIANT* value) override;
   // A field-stored value without a stored column goes into a text field.
   HRESULT NewStorageField(IField** field) override { return NewStringStorageField(field); }
 
@@ -53,6 +60,10 @@ class SchematicAttributeField final
     ISchematicObject* schematic = nullptr;
   };
   LentParts LentPartsOf(IUnknown* object) const;
+  LentParts LentPartsOf(IElementLend* element) const;
+  // The value of an object whose lent parts are `lent` (both null for an
+  // object other than an element of this attribute's class).
+  HRESULT ComputeWith(const LentParts& lent, IUnknown* object, VARIANT* value);
   // The three forms of the row behind the object. An in-memory object either
   // lends its class (`lent`) or answers it through `inMemory`.
   HRESULT InMemoryValue(const LentParts& lent, IMireloObject* inMemory, IUnknown* object,

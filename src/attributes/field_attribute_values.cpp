@@ -74,13 +74,22 @@ HRESULT RowFieldOrPredefined(IUnknown* object, Row* row, IFields* fields, BSTR n
 }  // namespace
 
 HRESULT SchematicAttributeField::ComputeValue(IUnknown* object, VARIANT* value) {
+  // Asked of every element a load makes: an element of the attribute's own
+  // class (always an in-memory object) lends what the read needs.
+  return ComputeWith(object ? LentPartsOf(object) : LentParts{}, object, value);
+}
+
+HRESULT SchematicAttributeField::ComputeValueOf(IElementLend* element, IUnknown* object,
+                                                VARIANT* value) {
+  return ComputeWith(object ? LentPartsOf(element) : LentParts{}, object, value);
+}
+
+HRESULT SchematicAttributeField::ComputeWith(const LentParts& lent, IUnknown* object,
+                                             VARIANT* value) {
   VariantInit(value);
   if (!object) return E_INVALIDARG;
-  // Asked of every element a load makes: an element of the attribute's own
-  // class (always an in-memory object) lends what the read needs; any other
-  // object is queried in place, without a reference of its own around the
-  // reads.
-  const LentParts lent = LentPartsOf(object);
+  // Any other object is queried in place, without a reference of its own
+  // around the reads.
   if (lent.objectClass) return InMemoryValue(lent, nullptr, object, value);
   ComPtr<IMireloObject> inMemory;
   if (SUCCEEDED(QueryInterfaceAs(object, &inMemory)) && inMemory) {
@@ -128,13 +137,19 @@ HRESULT SchematicAttributeField::InMemoryValue(const LentParts& lent, IMireloObj
 }
 
 SchematicAttributeField::LentParts SchematicAttributeField::LentPartsOf(IUnknown* object) const {
-  SchematicObjectClass* owner = Owner();
   ComPtr<IElementLend> lend;
-  if (!owner || FAILED(QueryInterfaceAs(object, &lend)) || !lend) return {};
+  if (!Owner() || FAILED(QueryInterfaceAs(object, &lend)) || !lend) return {};
+  return LentPartsOf(lend.Get());
+}
+
+SchematicAttributeField::LentParts SchematicAttributeField::LentPartsOf(
+    IElementLend* element) const {
+  SchematicObjectClass* owner = Owner();
+  if (!owner || !element) return {};
   ISchematicObjectClass* own = owner->AsObjectClass();
-  ISchematicElementClass* lentClass = lend->LendElementClass();
+  ISchematicElementClass* lentClass = element->LendElementClass();
   if (!lentClass || static_cast<ISchematicObjectClass*>(lentClass) != own) return {};
-  return {own, lend->LendSchematicObject()};
+  return {own, element->LendSchematicObject()};
 }
 
 ISchematicObjectClassImpl* SchematicAttributeField::OwnImplOf(ISchematicObjectClass* objectClass) const {

@@ -111,6 +111,9 @@ class SchematicAttribute
 
   // IAttributeLend
   bool LendName(std::u16string_view* name) override;
+  // The base lends what GetValue answers in `scratch`; a kind that keeps its
+  // values as the base's GetValue does lends the kept one (LendKeptEvaluation).
+  HRESULT LendValue(IElementLend* element, Variant* scratch, const VARIANT** value) override;
 
   // ISchematicAttribute
   HRESULT get_Name(BSTR* name) override;
@@ -156,6 +159,11 @@ class SchematicAttribute
   // frame (the value cache of in-memory objects around it). The base computes
   // none (E_NOTIMPL).
   virtual HRESULT ComputeValue(IUnknown* object, VARIANT* value);
+  // The same for an element of the library, which lends itself as `element`;
+  // the base computes it as for any object.
+  virtual HRESULT ComputeValueOf(IElementLend* /*element*/, IUnknown* object, VARIANT* value) {
+    return ComputeValue(object, value);
+  }
   // The value kept on an in-memory object under the attribute's name: S_OK
   // when there is one. Objects that are not in memory, and stored-only
   // attributes, keep nothing.
@@ -168,6 +176,10 @@ class SchematicAttribute
   // The object's value cache: null for an object not in memory and for a
   // stored-only attribute.
   ComPtr<IMireloObjectImpl> CacheOf(IUnknown* object) const;
+  // GetValue's evaluation for an element of the library, its value lent:
+  // kept on the element without a copy and the kept one lent, or GetValue's
+  // answer in `scratch` where GetValue keeps nothing there.
+  HRESULT LendKeptEvaluation(IElementLend* element, Variant* scratch, const VARIANT** value);
 
   // Kind hooks: the attribute took a new name; it left its class (Detach),
   // so what it holds uncounted of the class and the dataset must go.

@@ -14,9 +14,11 @@
 #include "dataset/error_report.h"
 #include "dataset/schematic_dataset.h"
 #include "elements/net_lookup.h"
+#include "framework/create_instance.h"
 #include "framework/string_array.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
+#include "host/geometry/interfaces.h"
 #include "interfaces/error_codes.h"
 
 namespace orvo {
@@ -281,6 +283,8 @@ HRESULT SchematicElementClass::CreateMireloElementsFromQuery(LONG loadMode,
     SchematicElementClass& owner;
     ~Standing() { owner.StandOnRow(nullptr, {}); }
   } standing{*this};
+  // Every node is given a point and every link a polyline.
+  const ClassObjectHold geometryClasses({CLSID_Point, CLSID_Polyline});
   const HRESULT walked = WalkQueryRows(cursor.Get(), [&](BSTR name) {
     // A row without an object name makes no element.
     if (SysStringLen(name) == 0) return S_OK;

@@ -51,6 +51,16 @@ HRESULT MireloElement::EvaluateFor(ISchematicAttribute* attribute, IUnknown* row
   return attribute->GetValue(self, value);
 }
 
+HRESULT MireloElement::LendEvaluated(ISchematicAttribute* attribute, IUnknown* row,
+                                     Variant* scratch, const VARIANT** value) {
+  ComPtr<IAttributeLend> lend;
+  if (!row && SUCCEEDED(QueryInterfaceAs(attribute, &lend)) && lend) {
+    return lend->LendValue(static_cast<IMireloElementInternal*>(this), scratch, value);
+  }
+  *value = &scratch->Get();
+  return EvaluateFor(attribute, row, scratch->Put());
+}
+
 HRESULT MireloElement::EvaluateAttribute(ISchematicAttribute* attribute, IUnknown* row) {
   ComPtr<ISchematicAttributeImpl> impl;
   ComPtr<ISchematicAttributeManagement> management;
@@ -152,23 +162,24 @@ HRESULT MireloElement::GetAttributeValueAsDouble(ISchematicAttribute* attribute,
                                                  double* out) {
   if (!out) return E_POINTER;
   *out = 0;
-  Variant value;
-  const HRESULT hr = EvaluateFor(attribute, row, value.Put());
+  Variant scratch;
+  const VARIANT* value = nullptr;
+  const HRESULT hr = LendEvaluated(attribute, row, &scratch, &value);
   if (FAILED(hr)) return hr;
-  if (IsEmptyOrNull(value)) return S_FALSE;
+  if (value->vt == VT_EMPTY || value->vt == VT_NULL) return S_FALSE;
   // Positions mostly come as doubles already, which the conversion would copy.
-  if (value.Type() == VT_R8) {
-    *out = value.Get().dblVal;
+  if (value->vt == VT_R8) {
+    *out = value->dblVal;
     return S_OK;
   }
   Variant number;
-  const HRESULT changed = number.ChangeType(VT_R8, &value.Get());
+  const HRESULT changed = number.ChangeType(VT_R8, value);
   if (SUCCEEDED(changed)) {
     *out = number.Get().dblVal;
     return changed;
   }
-  if (value.Type() != VT_BSTR) return changed;
-  *out = wcstod(value.Get().bstrVal, nullptr);
+  if (value->vt != VT_BSTR) return changed;
+  *out = wcstod(value->bstrVal, nullptr);
   return S_OK;
 }
 

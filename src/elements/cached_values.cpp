@@ -23,13 +23,13 @@ CachedValues::Entry* CachedValues::Find(std::u16string_view name) {
   return const_cast<Entry*>(std::as_const(*this).Find(name));
 }
 
-void CachedValues::Append(Entry entry) {
+CachedValues::Entry& CachedValues::Append(Entry entry) {
   if (inlineCount_ < kInline) {
-    inline_[inlineCount_++] = std::move(entry);
-    return;
+    inline_[inlineCount_] = std::move(entry);
+    return inline_[inlineCount_++];
   }
   if (!more_) more_ = std::make_unique<std::vector<Entry>>();
-  more_->push_back(std::move(entry));
+  return more_->emplace_back(std::move(entry));
 }
 
 HRESULT CachedValues::Get(std::u16string_view name, VARIANT* value) const {
@@ -41,6 +41,13 @@ HRESULT CachedValues::Get(std::u16string_view name, VARIANT* value) const {
   return entry->value.CopyTo(value);
 }
 
+const Variant& CachedValues::Put(std::u16string_view name, Variant& value) {
+  Entry* entry = Find(name);
+  if (!entry) entry = &Append({SharedName::Of(name), Variant()});
+  entry->value = std::move(value);
+  return entry->value;
+}
+
 HRESULT CachedValues::Set(std::u16string_view name, const VARIANT& value) {
   // The list is in use from the first keep on, even one whose copy fails:
   // names not kept then answer E_FAIL.
@@ -49,13 +56,32 @@ HRESULT CachedValues::Set(std::u16string_view name, const VARIANT& value) {
     Variant copy;
     const HRESULT hr = VariantCopyInd(copy.Put(), const_cast<VARIANT*>(&value));
     if (FAILED(hr)) return hr;
-    if (Entry* entry = Find(name)) {
-      entry->value = std::move(copy);
-    } else {
-      Append({SharedName::Of(name), std::move(copy)});
-    }
+    Put(name, copy);
     return S_OK;
   });
+}
+
+const VARIANT* CachedValues::Lend(std::u16string_view name) const {
+  const Entry* entry = used_ ? Find(name) : nullptr;
+  return entry ? &entry->value.Get() : nullptr;
+}
+
+const VARIANT* CachedValues::Keep(std::u16string_view name, VARIANT* value) {
+  if (value->vt & VT_BYREF) {
+    Set(name, *value);
+    return nullptr;
+  }
+  used_ = true;
+  Variant taken;
+  taken.Attach(value);
+  const VARIANT* kept = nullptr;
+  com::Guarded([&] {
+    kept = &Put(name, taken).Get();
+    return S_OK;
+  });
+  // What could not be kept goes back to the caller.
+  if (!kept) taken.Detach(value);
+  return kept;
 }
 
 HRESULT CachedValues::Remove(std::u16string_view name) {

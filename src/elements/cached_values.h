@@ -30,6 +30,14 @@ class CachedValues {
   HRESULT Get(std::u16string_view name, VARIANT* value) const;
   // Keeps a copy of `value` under `name`, replacing the value of an equal name.
   HRESULT Set(std::u16string_view name, const VARIANT& value);
+  // The value kept under `name`, lent until the values next change; null
+  // when none is kept.
+  const VARIANT* Lend(std::u16string_view name) const;
+  // Keeps `value` under `name` as Set does, but takes it over (leaving it
+  // empty) rather than copying it, and lends the kept one. A value held by
+  // reference is kept as a copy of what it refers to and stays the caller's:
+  // null then, as when nothing could be kept.
+  const VARIANT* Keep(std::u16string_view name, VARIANT* value);
   // S_OK when the value of `name` went, S_FALSE when none was kept.
   HRESULT Remove(std::u16string_view name);
   // Lets go of every value, as the element goes.
@@ -45,8 +53,12 @@ class CachedValues {
   // The entry of `name`, or null.
   Entry* Find(std::u16string_view name);
   const Entry* Find(std::u16string_view name) const;
-  // Keeps a new entry after the others; raises std::bad_alloc.
-  void Append(Entry entry);
+  // Keeps a new entry after the others and answers it; raises std::bad_alloc.
+  Entry& Append(Entry entry);
+  // Moves `value` under `name`, over the value of an equal name or into a
+  // new entry, and answers the kept one; raises std::bad_alloc, `value` then
+  // left as it was.
+  const Variant& Put(std::u16string_view name, Variant& value);
 
   Entry inline_[kInline];
   std::unique_ptr<std::vector<Entry>> more_;  // the entries past the inline ones

@@ -3,11 +3,14 @@
 // that touch it this way, a link the nodes on links and the sublinks that
 // stand on it.
 //
-// The items lie in one block of the process heap, oldest first, that doubles
-// when full: a node of a few links keeps them in one small block rather than
-// a cell each. Each slot keeps its item's identity, so comparing costs no
-// QueryInterface; past kIndexedFrom items the identities are also indexed, so
-// a hub node's thousands of links are not walked for each one added.
+// The items lie oldest first in the list itself while they are two at most,
+// as most nodes of a network have on each side, and past that in one block of
+// the process heap that doubles when full: adding a node's first links writes
+// only into the node, which a large diagram's links reach at random, rather
+// than into a block of its own elsewhere. Each slot keeps its item's
+// identity, so comparing costs no QueryInterface; past kIndexedFrom items the
+// identities are also indexed, so a hub node's thousands of links are not
+// walked for each one added.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +32,7 @@ class CountedList {
  public:
   static constexpr size_t kIndexedFrom = 32;
 
-  CountedList() = default;
+  CountedList() noexcept : inline_{} {}
   CountedList(const CountedList&) = delete;
   CountedList& operator=(const CountedList&) = delete;
   ~CountedList() { Clear(); }
@@ -48,7 +51,7 @@ class CountedList {
         BuildIndex(identity);
       }
       if (item) item->AddRef();
-      slots_[count_++] = {item, identity};
+      Slots()[count_++] = {item, identity};
       return S_OK;
     } catch (...) {
       _fpreset();
@@ -60,10 +63,11 @@ class CountedList {
     if (!item) return S_OK;
     IUnknown* identity = IdentityOf(item).Get();  // alive while listed
     if (count_ == 0 || (index_ && !index_->count(identity))) return S_FALSE;
+    Slot* slots = Slots();
     for (uint32_t at = count_; at-- > 0;) {
-      if (slots_[at].identity != identity) continue;
-      Item* removed = slots_[at].item;
-      std::memmove(slots_ + at, slots_ + at + 1, (count_ - at - 1) * sizeof(Slot));
+      if (slots[at].identity != identity) continue;
+      Item* removed = slots[at].item;
+      std::memmove(slots + at, slots + at + 1, (count_ - at - 1) * sizeof(Slot));
       --count_;
       if (index_) index_->erase(identity);
       if (removed) removed->Release();  // unlinked already
@@ -74,22 +78,30 @@ class CountedList {
   // Releases every item, newest first, and frees the block; the list is empty
   // before the first release, so an item released here may reach it again.
   void Clear() noexcept {
-    Slot* slots = slots_;
-    uint32_t count = count_;
-    slots_ = nullptr;
-    count_ = 0;
-    capacity_ = 0;
-    index_.reset();
-    while (count > 0) {
-      if (Item* item = slots[--count].item) item->Release();
+    // The items are taken out of the list first: one that an item's release
+    // lists again must not take the place of one still to be released.
+    Slot kept[kInlineCapacity];
+    Slot* slots = kept;
+    const uint32_t count = count_;
+    if (OnHeap()) {
+      slots = heap_;
+    } else if (count > 0) {
+      std::memcpy(kept, inline_, count * sizeof(Slot));
     }
-    if (slots) FreeHeapBlock(slots);
+    count_ = 0;
+    capacity_ = kInlineCapacity;
+    index_.reset();
+    for (uint32_t at = count; at > 0;) {
+      if (Item* item = slots[--at].item) item->Release();
+    }
+    if (slots != kept) FreeHeapBlock(slots);
   }
   bool IsEmpty() const { return count_ == 0; }
   bool Contains(IUnknown* identity) const {
     if (index_) return index_->count(identity) != 0;
+    const Slot* slots = Slots();
     for (uint32_t at = 0; at < count_; ++at) {
-      if (slots_[at].identity == identity) return true;
+      if (slots[at].identity == identity) return true;
     }
     return false;
   }
@@ -98,7 +110,8 @@ class CountedList {
   std::vector<ComPtr<Item>> Snapshot() const {
     std::vector<ComPtr<Item>> items;
     items.reserve(count_);
-    for (uint32_t at = count_; at-- > 0;) items.emplace_back(slots_[at].item);
+    const Slot* slots = Slots();
+    for (uint32_t at = count_; at-- > 0;) items.emplace_back(slots[at].item);
     return items;
   }
 
@@ -114,31 +127,41 @@ class CountedList {
     Item* item;          // counted
     IUnknown* identity;  // the item's IUnknown, alive as long as the item
   };
-  static constexpr uint32_t kFirstCapacity = 2;
+  static constexpr uint32_t kInlineCapacity = 2;
 
-  // Doubles the block (or makes the first); false, the list as it was, when
-  // the heap refuses.
+  bool OnHeap() const { return capacity_ > kInlineCapacity; }
+  Slot* Slots() { return OnHeap() ? heap_ : inline_; }
+  const Slot* Slots() const { return OnHeap() ? heap_ : inline_; }
+  // Doubles the room, moving the items into a block of the heap; false, the
+  // list as it was, when the heap refuses.
   bool Grow() noexcept {
-    const uint32_t capacity = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
+    const uint32_t capacity = 2 * capacity_;
     auto* slots = static_cast<Slot*>(HeapBlock(capacity * sizeof(Slot)));
     if (!slots) return false;
-    if (count_ > 0) std::memcpy(slots, slots_, count_ * sizeof(Slot));
-    if (slots_) FreeHeapBlock(slots_);
-    slots_ = slots;
+    if (count_ > 0) std::memcpy(slots, Slots(), count_ * sizeof(Slot));
+    if (OnHeap()) FreeHeapBlock(heap_);
+    heap_ = slots;
     capacity_ = capacity;
     return true;
   }
   void BuildIndex(IUnknown* added) {
     auto index = std::make_unique<std::unordered_set<IUnknown*>>();
     index->reserve(2 * kIndexedFrom);
-    for (uint32_t at = 0; at < count_; ++at) index->insert(slots_[at].identity);
+    const Slot* slots = Slots();
+    for (uint32_t at = 0; at < count_; ++at) index->insert(slots[at].identity);
     index->insert(added);
     index_ = std::move(index);
   }
 
-  Slot* slots_ = nullptr;
+  // Slots are copied in and out with memcpy: they are trivially copyable, and
+  // a copy also starts their lifetime when the inline ones take over from the
+  // heap pointer in the union.
+  union {
+    Slot inline_[kInlineCapacity];
+    Slot* heap_;
+  };
   uint32_t count_ = 0;
-  uint32_t capacity_ = 0;
+  uint32_t capacity_ = kInlineCapacity;
   std::unique_ptr<std::unordered_set<IUnknown*>> index_;
 };
 

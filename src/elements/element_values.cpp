@@ -119,6 +119,21 @@ HRESULT MireloElement::SetUserData(BSTR name, VARIANT value) {
   return userData_.Set(TextOf(name), value);
 }
 
+HRESULT MireloElement::LendKeptValue(std::u16string_view key, const VARIANT** value) {
+  *value = nullptr;
+  if (deleted_) return E_FAIL;
+  *value = userData_.Lend(key);
+  return *value ? S_OK : S_FALSE;
+}
+
+const VARIANT* MireloElement::KeepValue(std::u16string_view key, VARIANT* value) {
+  if (deleted_) {
+    ReportDeleted();
+    return nullptr;
+  }
+  return userData_.Keep(key, value);
+}
+
 HRESULT MireloElement::RemoveUserData(BSTR name) {
   return userData_.Remove(TextOf(name));
 }

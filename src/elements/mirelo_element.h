@@ -136,6 +136,8 @@ class MireloElement : public Unknown,
     return deleted_ ? nullptr : elementClass_.Get();
   }
   ISchematicObject* LendSchematicObject() override { return this; }
+  HRESULT LendKeptValue(std::u16string_view key, const VARIANT** value) override;
+  const VARIANT* KeepValue(std::u16string_view key, VARIANT* value) override;
   // The element as a point node of the library's own; null for other kinds.
   virtual MireloNode* AsPointNode() { return nullptr; }
   // The element as a node of the library's own of any kind; null for others.
@@ -402,6 +404,11 @@ class MireloElement : public Unknown,
   // The attribute's value for the element (through the row for an
   // associated-field attribute).
   HRESULT EvaluateFor(ISchematicAttribute* attribute, IUnknown* row, VARIANT* value);
+  // The same value lent: the one the element keeps for the attribute where
+  // the attribute keeps it here, else `scratch` holding it. A text in it lasts
+  // while `scratch` and the element's kept value for the attribute do.
+  HRESULT LendEvaluated(ISchematicAttribute* attribute, IUnknown* row, Variant* scratch,
+                        const VARIANT** value);
   // A property of the initial properties, made when missing; change bit 0x20.
   HRESULT PutInitialProperty(const OLECHAR* name, const VARIANT& value);
   // The element of `name` and `elementType` in the diagram; null when none.

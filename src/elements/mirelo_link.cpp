@@ -132,16 +132,19 @@ HRESULT MireloLink::FillFeatureRow(IMireloFeatureImpl* record) {
 
 HRESULT MireloLink::ApplyEndNode(ApplyMode mode, Which which, ISchematicAttribute* attribute,
                                  IUnknown* context) {
-  Variant value;
-  const HRESULT hr = EvaluateFor(attribute, context, value.Put());
+  // The name is read where the link keeps it, not copied: finding or making
+  // the node leaves this link's kept values alone.
+  Variant scratch;
+  const VARIANT* value = nullptr;
+  const HRESULT hr = LendEvaluated(attribute, context, &scratch, &value);
   if (FAILED(hr)) return hr;
   // A text is the name as it stands; any other value is the name it reads as.
   Variant text;
-  if (value.Type() != VT_EMPTY && value.Type() != VT_NULL && value.Type() != VT_BSTR) {
-    text.ChangeType(VT_BSTR, &value.Get());
+  if (value->vt != VT_EMPTY && value->vt != VT_NULL && value->vt != VT_BSTR) {
+    text.ChangeType(VT_BSTR, value);
   }
-  const Variant& named = value.Type() == VT_BSTR ? value : text;
-  const BSTR name = named.Type() == VT_BSTR ? named.Get().bstrVal : nullptr;
+  const VARIANT& named = value->vt == VT_BSTR ? *value : text.Get();
+  const BSTR name = named.vt == VT_BSTR ? named.bstrVal : nullptr;
   const bool origin = which == Which::kOrigin;
   ComPtr<IMireloNode> found;
   // A node that can be neither found nor made leaves the end without one.

@@ -38,6 +38,8 @@ HRESULT MireloLinkBase::Enter(Which which, IMireloNode* node, IMireloLink* edge)
 }
 
 MireloNodeBase* MireloLinkBase::LibraryNodeBaseOf(IMireloNode* node) {
+  // A point node, as nearly every end is, is told by its interface alone.
+  if (MireloNode* point = LibraryNodeOf(node)) return point;
   ComPtr<IMireloElementInternal> own;
   if (!node || FAILED(QueryInterfaceAs(node, &own)) || !own) return nullptr;
   return own->Self()->AsNodeBase();

@@ -72,7 +72,8 @@ HRESULT BuildLinkPolyline(std::u16string_view text, ISpatialReference* reference
   // they are placed: no list of points is made for it.
   static constexpr double kBareEnds[4] = {0, 0, 0, 0};
   std::vector<double> points;
-  HRESULT hr = com::Guarded([&] {
+  // The text of a link without vertices needs no reading.
+  HRESULT hr = text == kNoVertices ? S_OK : com::Guarded([&] {
     std::vector<double> vertices;
     const HRESULT parsed = ParseVertexText(text, &vertices);
     if (FAILED(parsed) || vertices.empty()) return parsed;

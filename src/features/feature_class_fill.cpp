@@ -13,6 +13,7 @@
 #include "com/format.h"
 #include "dataset/dataset_helpers.h"
 #include "features/element_lookahead.h"
+#include "features/inner_feature_factory.h"
 #include "features/mirelo_feature_class.h"
 #include "features/record_binding.h"
 #include "features/record_writer.h"
@@ -95,10 +96,11 @@ HRESULT ReadFields(ITable* table, FieldList* list) {
 }
 
 // The values of the element's attributes into the editable fields from
-// `first` on. An empty text is no value; an attribute without a value leaves a
-// stored row's value, and empties the field of a new record.
+// `first` on. An empty text is no value; an attribute without a value leaves
+// a stored row's value (`toEmpty` null), and empties the field of a new
+// record: of those `toEmpty` names, as the others are null already.
 void WriteAttributeFields(IMireloElement* element, const FieldList& fields, LONG first,
-                          bool isStored, const RecordWriter& buffer) {
+                          const std::vector<bool>* toEmpty, const RecordWriter& buffer) {
   for (LONG index = first; index >= 0 && index < fields.count; ++index) {
     const BString& name = fields.editableNames[static_cast<size_t>(index)];
     if (name.IsNull()) continue;
@@ -106,14 +108,16 @@ void WriteAttributeFields(IMireloElement* element, const FieldList& fields, LONG
     if (element->GetAttributeValue(name.Get(), value.Put()) == S_OK) {
       if (value.Type() == VT_BSTR && SysStringLen(value.Get().bstrVal) == 0) value.Clear();
       buffer.Put(index, value.Get());
-    } else if (!isStored) {
+    } else if (toEmpty && (*toEmpty)[static_cast<size_t>(index)]) {
       buffer.Put(index, Variant().Get());
     }
   }
 }
 
-// The fixed values of a record whose element has no stored row.
-void WriteNewRecordValues(const RecordWriter& buffer, LONG templateId, LONG diagramId) {
+// The fixed values of a record whose element has no stored row, written as a
+// row of the class writes them. They are the same for every such record of a
+// fill: each starts from a copy of one record written once.
+void WriteNewRecordValues(inmemory::Record& record, LONG templateId, LONG diagramId) {
   const std::pair<LONG, LONG> fixed[] = {{element_row::kDiagramClassId, templateId},
                                          {element_row::kDiagramObjectId, diagramId},
                                          {element_row::kIsInitial, 0},
@@ -121,7 +125,18 @@ void WriteNewRecordValues(const RecordWriter& buffer, LONG templateId, LONG diag
                                          {element_row::kDataSourceId, -2},
                                          {element_row::kUpdateStatus, 1}};
   for (const auto& [index, value] : fixed)
-    buffer.Put(index, Variant(value).Get());
+    record.put_Value(index, Variant(value).Get());
+}
+
+// The fields a record that starts from `start` holds a value at (a default),
+// which emptying would change: a null one stays null.
+std::vector<bool> FieldsToEmpty(const inmemory::Record& start, const FieldList& fields) {
+  std::vector<bool> toEmpty(static_cast<size_t>(fields.count));
+  const inmemory::RecordValues& values = start.Values();
+  for (size_t index = 0; index < toEmpty.size() && index < values.Size(); ++index) {
+    toEmpty[index] = values.Type(index) != VT_NULL;
+  }
+  return toEmpty;
 }
 
 // Holds the elements a fill walks: those of the class's type from the
@@ -288,6 +303,24 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
 
   HRESULT walk = S_OK;
   const RowFactoryHold rowFactory(*this);
+  const InnerFeatureFactoryHold innerFactory;
+  // What every new record starts from, made at the first element without a
+  // stored row, and the fields each is emptied at when its attribute has no value.
+  ComPtr<inmemory::Record> newRecordStart;
+  std::vector<bool> newRecordEmpties;
+  const auto startNewRecords = [&] {
+    if (newRecordStart) return S_OK;
+    ComPtr<inmemory::Record> start;
+    HRESULT hr = CreateRecord(&start);
+    if (FAILED(hr)) return hr;
+    WriteNewRecordValues(*start, templateId, diagramId);
+    hr = Guarded([&] {
+      newRecordEmpties = FieldsToEmpty(*start, fields);
+      return S_OK;
+    });
+    if (SUCCEEDED(hr)) newRecordStart = std::move(start);
+    return hr;
+  };
   ElementLookahead walked(held, testClass ? elementClass_.Get() : nullptr);
   ComPtr<IMireloElement> element;
   MireloElement* library = nullptr;
@@ -303,12 +336,17 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
       name = &copied;
     }
     StoredRowEntry found;
-    const bool isStored = storedRows.Lookup(NullableText(*name), &found) && found.buffer;
+    // Without stored rows (a read-only fill, a diagram never saved) no name
+    // is hashed to look for one.
+    const bool isStored = storedRows.Count() > 0 &&
+                          storedRows.Lookup(NullableText(*name), &found) && found.buffer;
     ComPtr<IRowBuffer> buffer = found.buffer;
     // Each element without a stored row starts from a buffer of its own,
     // whose record then joins the class as it is.
     ComPtr<inmemory::Record> own;
-    if (!isStored && (FAILED(CreateOwnRowBuffer(buffer.Put(), &own)) || !buffer)) {
+    if (!isStored && (FAILED(startNewRecords()) ||
+                      FAILED(CreateOwnRowBuffer(buffer.Put(), &own, newRecordStart.Get())) ||
+                      !buffer)) {
       walk = E_FAIL;
       break;
     }
@@ -317,10 +355,9 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
       ApplyStoredRow(found, impl, net.Get());
       writer.Put(element_row::kIsDisplayed, Variant(-1).Get());
       if (loadMode != 1) writer.Put(element_row::kUpdateStatus, Variant(0).Get());
-    } else {
-      WriteNewRecordValues(writer, templateId, diagramId);
     }
-    WriteAttributeFields(element.Get(), fields, lastStandardFieldIndex_, isStored, writer);
+    WriteAttributeFields(element.Get(), fields, lastStandardFieldIndex_,
+                         isStored ? nullptr : &newRecordEmpties, writer);
     if (ComPtr<IMireloFeatureImpl> record = buffer.As<IMireloFeatureImpl>()) {
       impl->FillFeatureRow(record.Get());
     }

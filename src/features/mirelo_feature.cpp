@@ -3,6 +3,7 @@
 #include "features/mirelo_feature.h"
 
 #include "features/feature_columns.h"
+#include "features/inner_feature_factory.h"
 #include "features/record_binding.h"
 #include "framework/create_instance.h"
 #include "helpers/associations.h"
@@ -36,11 +37,13 @@ bool IsInnerInterface(REFIID riid) {
 
 MireloFeature::MireloFeature(IUnknown* outer) : Unknown(outer) {
   ComPtr<IUnknown> inner;
-  if (FAILED(QvCreateInstance(CLSID_PlainFeature, static_cast<IMireloFeature*>(this),
-                              CLSCTX_INPROC_SERVER, IUnknown::iid, inner.PutVoid())) ||
-      !inner) {
-    return;
-  }
+  IUnknown* self = static_cast<IMireloFeature*>(this);
+  IClassFactory* held = InnerFeatureFactoryHold::Current();
+  const HRESULT made =
+      held ? held->CreateInstance(self, IUnknown::iid, inner.PutVoid())
+           : QvCreateInstance(CLSID_PlainFeature, self, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                              inner.PutVoid());
+  if (FAILED(made) || !inner) return;
   inner_ = inner;
   // The query counted on the outer object; the feature keeps the pointer uncounted.
   if (SUCCEEDED(inner_->QueryInterface(IFeature::iid, reinterpret_cast<void**>(&innerFeature_))) &&

@@ -370,6 +370,27 @@ TEST_F(LoadModesTest, LinksReachTheirStationsThroughFieldAttributes) {
   extremity.As<IMireloElement>()->get_Name(to.Put());
   EXPECT_EQ(from.View(), u"A");
   EXPECT_EQ(to.View(), u"B");
+  // The names read are kept on the link, each a copy of its own, and a later
+  // read of the attribute answers the kept one.
+  ComPtr<IMireloObjectImpl> kept = line.As<IMireloObjectImpl>();
+  ComPtr<ISchematicAttributeContainer> attributes = classes_[1].As<ISchematicAttributeContainer>();
+  for (const auto& [attribute, station] : {std::pair{u"OriginNode", u"A"}, {u"ExtremityNode", u"B"}}) {
+    SCOPED_TRACE(com::Utf16ToUtf8(attribute));
+    Variant first, second, read;
+    ASSERT_EQ(kept->GetUserData(BString(attribute).Get(), first.Put()), S_OK);
+    ASSERT_EQ(kept->GetUserData(BString(attribute).Get(), second.Put()), S_OK);
+    ASSERT_EQ(first.Type(), VT_BSTR);
+    EXPECT_EQ(std::u16string(first.Get().bstrVal), station);
+    EXPECT_NE(first.Get().bstrVal, second.Get().bstrVal);
+    ASSERT_EQ(kept->SetUserData(BString(attribute).Get(), Variant(u"Z").Get()), S_OK);
+    ComPtr<ISchematicAttribute> field;
+    ASSERT_EQ(attributes->GetSchematicAttribute(BString(attribute).Get(), VARIANT_FALSE,
+                                                field.Put()),
+              S_OK);
+    ASSERT_EQ(field->GetValue(line.Get(), read.Put()), S_OK);
+    EXPECT_EQ(read.Type(), VT_BSTR);
+    EXPECT_EQ(std::u16string(read.Get().bstrVal), u"Z");
+  }
   Close(diagram.Get());
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "com/bstr.h"
+
 namespace orvo {
 namespace {
 
@@ -69,6 +71,77 @@ TEST(CachedValues, ClearedValuesAnswerAsNamesNotKept) {
   for (const char16_t* name : {u"A", u"B", u"C"}) EXPECT_EQ(values.Get(name, value.Put()), E_FAIL);
   ASSERT_EQ(values.Set(u"B", Variant(LONG{1}).Get()), S_OK);
   EXPECT_EQ(NamesKeepingTheirValues(values, {u"A", u"B"}), std::vector<std::u16string>{u"B"});
+}
+
+// A text VARIANT the caller owns.
+VARIANT TextValue(const char16_t* text) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = SysAllocString(text);
+  return value;
+}
+
+TEST(CachedValues, AKeptValueIsTakenOverAndLentWhereItIsKept) {
+  CachedValues values;
+  EXPECT_EQ(values.Lend(u"A"), nullptr);
+  VARIANT text = TextValue(u"Station_1");
+  const BSTR given = text.bstrVal;
+  const VARIANT* kept = values.Keep(u"A", &text);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(text.vt, VT_EMPTY);  // taken over, nothing to let go of
+  EXPECT_EQ(kept->bstrVal, given);
+  EXPECT_EQ(values.Lend(u"a"), kept);
+  Variant copy;
+  ASSERT_EQ(values.Get(u"A", copy.Put()), S_OK);
+  EXPECT_NE(copy.Get().bstrVal, given);
+  EXPECT_EQ(std::u16string(copy.Get().bstrVal), u"Station_1");
+  EXPECT_EQ(values.Lend(u"B"), nullptr);
+
+  // A value kept again under an equal name replaces the first.
+  VARIANT number;
+  VariantInit(&number);
+  number.vt = VT_I4;
+  number.lVal = 7;
+  kept = values.Keep(u"a", &number);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->vt, VT_I4);
+  EXPECT_EQ(values.Lend(u"A"), kept);
+}
+
+TEST(CachedValues, ALentTextLastsWhileMoreValuesAreKept) {
+  CachedValues values;
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 24; ++i) names.push_back(u"Name" + std::u16string(1, char16_t(u'A' + i)));
+  for (int i = 0; i < 3; ++i) {
+    VARIANT text = TextValue(names[i].c_str());
+    ASSERT_NE(values.Keep(names[i], &text), nullptr);
+  }
+  const BSTR lent = values.Lend(names[2])->bstrVal;
+  // The later values move the earlier ones beyond the inline places; the
+  // text stays where it was.
+  for (size_t i = 3; i < names.size(); ++i) {
+    VARIANT text = TextValue(names[i].c_str());
+    ASSERT_NE(values.Keep(names[i], &text), nullptr);
+  }
+  EXPECT_EQ(std::u16string(lent), names[2]);
+  EXPECT_EQ(values.Lend(names[2])->bstrVal, lent);
+}
+
+TEST(CachedValues, AValueHeldByReferenceIsKeptAsACopyAndStaysTheCallers) {
+  CachedValues values;
+  LONG target = 5;
+  VARIANT reference;
+  VariantInit(&reference);
+  reference.vt = VT_I4 | VT_BYREF;
+  reference.plVal = &target;
+  EXPECT_EQ(values.Keep(u"A", &reference), nullptr);
+  EXPECT_EQ(reference.vt, VT_I4 | VT_BYREF);
+  target = 6;
+  const VARIANT* kept = values.Lend(u"A");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->vt, VT_I4);
+  EXPECT_EQ(kept->lVal, 5);
 }
 
 }  // namespace

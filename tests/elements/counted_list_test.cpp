@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "com/heap.h"
@@ -153,6 +154,30 @@ TEST(CountedList, ClearEmptiesTheListBeforeTheFirstRelease) {
   items[1].OnRelease(nullptr);
   EXPECT_EQ(list.Add(&items[0]), S_OK);
   EXPECT_EQ(Items(list), (std::vector<IUnknown*>{&items[0]}));
+}
+
+TEST(CountedList, AnItemListedByAReleaseDuringClearTakesNoOtherItemsPlace) {
+  // Few items lie in the list itself, more in a block of their own.
+  for (const size_t listed : {size_t{1}, size_t{2}, size_t{3}}) {
+    SCOPED_TRACE(listed);
+    std::vector<Item> items(listed);
+    Item newcomer;
+    List list;
+    for (Item& item : items) ASSERT_EQ(list.Add(&item), S_OK);
+    // The newest item's release lists another one while the rest wait theirs.
+    bool added = false;
+    items.back().OnRelease([&] {
+      if (!std::exchange(added, true)) {
+        EXPECT_EQ(list.Add(&newcomer), S_OK);
+      }
+    });
+    list.Clear();
+    for (const Item& item : items) EXPECT_EQ(item.Refs(), 1u);
+    EXPECT_EQ(Items(list), (std::vector<IUnknown*>{&newcomer}));
+    EXPECT_EQ(newcomer.Refs(), 2u);
+    list.Clear();
+    EXPECT_EQ(newcomer.Refs(), 1u);
+  }
 }
 
 }  // namespace

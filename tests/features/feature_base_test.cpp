@@ -3,14 +3,18 @@
 // forwarders, on records of real feature classes bound to probe elements.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
 
 #include "com/com_object.h"
 #include "features/feature_fixture.h"
+#include "features/inner_feature_factory.h"
 #include "features/record_binding.h"
 #include "host/geodatabase/event_interfaces.h"
 #include "host/geodatabase/row_record_interfaces.h"
+#include "host/geometry/point.h"
 #include "platform/host/geometry/geometry_fixtures.h"
+#include "support/components/scoped_class.h"
 #include "support/features/feature_probes.h"
 
 namespace orvo::testing {
@@ -644,6 +648,37 @@ TEST_F(FeatureBaseTest, ClosingADiagramDeletesTheRecordOfAnElementWhoseRemovalFa
   EXPECT_EQ(sink->deleted, 1);
   BString name;
   EXPECT_EQ(feature->get_Name(name.Put()), E_FAIL);
+}
+
+// The features a fill makes aggregate the plain feature of the class held
+// when the fill began: a class registered for it since serves only features
+// made once the hold has ended, and a hold within another gives the outer
+// one's factory back when it ends.
+TEST_F(FeatureBaseTest, FeaturesMadeUnderAHoldAggregateThePlainFeatureHeldWhenItWasMade) {
+  const auto aggregatesPlainFeature = [] {
+    ComPtr<IUnknown> feature;
+    EXPECT_EQ(CoCreateInstance(CLSID_MireloFeatureNode, nullptr, CLSCTX_INPROC_SERVER,
+                               IUnknown::iid, feature.PutVoid()),
+              S_OK);
+    ComPtr<IRowRecordAttach> attach;
+    return feature && SUCCEEDED(QueryInterfaceAs(feature.Get(), &attach)) && attach;
+  };
+  std::optional<InnerFeatureFactoryHold> outer;
+  outer.emplace();
+  { const InnerFeatureFactoryHold ended; }
+  {
+    // A class whose objects answer none of the plain feature's interfaces.
+    ScopedClass<host::geometry::Point> other(CLSID_PlainFeature);
+    EXPECT_TRUE(aggregatesPlainFeature()) << "the outer hold's factory";
+    {
+      const InnerFeatureFactoryHold inner;
+      EXPECT_FALSE(aggregatesPlainFeature()) << "a hold made since";
+    }
+    EXPECT_TRUE(aggregatesPlainFeature()) << "the outer hold's factory again";
+    outer.reset();
+    EXPECT_FALSE(aggregatesPlainFeature()) << "no hold: the class registered since";
+  }
+  EXPECT_TRUE(aggregatesPlainFeature());
 }
 
 }  // namespace

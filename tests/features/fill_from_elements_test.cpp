@@ -157,6 +157,38 @@ TEST_F(FillFromElementsTest, StoredAndUnstoredElementsAlternateEachUnstoredOneOn
   }
 }
 
+// A new record starts from the class's defaults: an attribute field with a
+// default is emptied for an element without a value there, one by one.
+TEST_F(FillFromElementsTest, ANewRecordsAttributeFieldWithADefaultIsEmptiedWithoutAValue) {
+  ComPtr<IField> owner = storage_test::MakeField(u"OWNER", kFieldString, 40);
+  ASSERT_EQ(storage_test::As<IFieldEdit>(owner.Get())->put_DefaultValue(Variant(u"nobody").Get()),
+            S_OK);
+  constexpr LONG kMarkedId = 15;
+  storage_->elementClasses[kMarkedId] = storage_test::CreateElementTable(
+      storage_test::StorageOf(storedDataset_.Get()).Get(), u"Marked", 1, {owner});
+  SchematicElementClass* marked = NewElementClass(u"Marked", 1, kMarkedId);
+  const std::map<std::u16string, const char16_t*> owners = {
+      {u"A", nullptr}, {u"B", u"west"}, {u"C", nullptr}, {u"D", u"east"}};
+  for (const auto& [name, value] : owners) {
+    ComPtr<IMireloElement> element = Make(diagram_.Get(), marked, name.c_str());
+    if (value) SetOwner(element.Get(), value);
+  }
+  ComPtr<IMireloFeatureClassImpl> loaded =
+      Loaded(diagram_.Get(), marked, VARIANT_TRUE, VARIANT_TRUE);
+  std::map<std::u16string, Record> records = ByName(loaded.Get());
+  ASSERT_EQ(records.size(), owners.size());
+  for (const auto& [name, value] : owners) {
+    SCOPED_TRACE(com::Utf16ToUtf8(name));
+    const Variant kept = records[name].At(kOwnerField);
+    if (value) {
+      ASSERT_EQ(kept.Type(), VT_BSTR);
+      EXPECT_EQ(std::u16string(kept.Get().bstrVal), value);
+    } else {
+      EXPECT_EQ(kept.Type(), VT_NULL);
+    }
+  }
+}
+
 TEST_F(FillFromElementsTest, WithoutStoredRowsToReadEveryRecordIsNew) {
   struct Case {
     const char* what;

@@ -512,6 +512,45 @@ TEST_F(RowTest, AnOwnBufferKeepsAShapeThatOnlyItHolds) {
   EXPECT_EQ(Searched(Envelope(6, 7, 8, 9).Get()), (std::vector<LONG>{oid}));
 }
 
+// A fill starts each own buffer from one record it wrote once: every buffer
+// holds a copy of that record's values, texts its own, and the record goes on
+// as it was for the next. A record of the fields before a change is refused.
+TEST_F(RowTest, OwnBuffersStartedFromARecordHoldCopiesOfItsValues) {
+  ComPtr<inmemory::Record> start;
+  ASSERT_EQ(Class().CreateRecord(&start), S_OK);
+  ASSERT_EQ(start->put_Value(kName, Variant(u"start").Get()), S_OK);
+  ASSERT_EQ(start->put_Value(kCount, Variant(LONG{7}).Get()), S_OK);
+  std::vector<LONG> oids;
+  for (const char16_t* name : {u"first", u"second"}) {
+    SCOPED_TRACE(com::Utf16ToUtf8(name));
+    ComPtr<IRowBuffer> buffer;
+    ComPtr<inmemory::Record> record;
+    ASSERT_EQ(Class().CreateOwnRowBuffer(buffer.Put(), &record, start.Get()), S_OK);
+    EXPECT_EQ(ValueOf(buffer.Get(), kName).Get().bstrVal, std::u16string_view(u"start"));
+    ASSERT_EQ(buffer->put_Value(kName, Variant(name).Get()), S_OK);
+    LONG oid = -1;
+    ASSERT_EQ(Class().InsertOwnRecord(*record, &oid), S_OK);
+    oids.push_back(oid);
+  }
+  EXPECT_EQ(ValueOf(Row(oids[0]).Get(), kName).Get().bstrVal, std::u16string_view(u"first"));
+  EXPECT_EQ(ValueOf(Row(oids[1]).Get(), kName).Get().bstrVal, std::u16string_view(u"second"));
+  EXPECT_EQ(Searched(Filter(u"COUNT = 7").Get()), oids);
+  Variant kept;
+  ASSERT_EQ(start->get_Value(kName, kept.Put()), S_OK);
+  EXPECT_EQ(kept.Get().bstrVal, std::u16string_view(u"start"));
+
+  ComPtr<IFieldEdit> field = Create<IFieldEdit>(CLSID_Field);
+  field->put_Name(Text(u"LEVEL").Get());
+  field->put_Type(kFieldInteger);
+  ASSERT_EQ(table_->AddField(As<IField>(field.Get()).Get()), S_OK);
+  ComPtr<IRowBuffer> stale;
+  ComPtr<inmemory::Record> staleRecord;
+  EXPECT_EQ(Class().CreateOwnRowBuffer(stale.Put(), &staleRecord, start.Get()),
+            GDB_E_INVALID_FIELDS);
+  EXPECT_FALSE(stale);
+  EXPECT_FALSE(staleRecord);
+}
+
 // Object IDs near and far from those handed out are found, refused twice,
 // deleted and listed in order alike, and an insert goes on past the highest.
 TEST_F(RowTest, RecordsOfScatteredObjectIdsAreFoundAndListedInOrder) {
