@@ -13,14 +13,15 @@
 #include "com/format.h"
 #include "dataset/dataset_helpers.h"
 #include "features/element_lookahead.h"
-#include "features/inner_feature_factory.h"
 #include "features/mirelo_feature_class.h"
 #include "features/record_binding.h"
 #include "features/record_writer.h"
 #include "frame/prefetch.h"
+#include "framework/create_instance.h"
 #include "framework/variant.h"
 #include "helpers/conversions.h"
 #include "helpers/schema.h"
+#include "host/geodatabase/row_record_interfaces.h"
 #include "interfaces/diagram.h"
 #include "interfaces/elements.h"
 #include "interfaces/enumerators.h"
@@ -303,7 +304,7 @@ HRESULT MireloFeatureClass::LoadFromDiagram(VARIANT_BOOL readOnly) {
 
   HRESULT walk = S_OK;
   const RowFactoryHold rowFactory(*this);
-  const InnerFeatureFactoryHold innerFactory;
+  const ClassObjectHold innerRowClass({CLSID_PlainFeature}, CLSCTX_INPROC_SERVER);
   // What every new record starts from, made at the first element without a
   // stored row, and the fields each is emptied at when its attribute has no value.
   ComPtr<inmemory::Record> newRecordStart;

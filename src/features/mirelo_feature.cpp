@@ -3,7 +3,6 @@
 #include "features/mirelo_feature.h"
 
 #include "features/feature_columns.h"
-#include "features/inner_feature_factory.h"
 #include "features/record_binding.h"
 #include "framework/create_instance.h"
 #include "helpers/associations.h"
@@ -38,11 +37,9 @@ bool IsInnerInterface(REFIID riid) {
 MireloFeature::MireloFeature(IUnknown* outer) : Unknown(outer) {
   ComPtr<IUnknown> inner;
   IUnknown* self = static_cast<IMireloFeature*>(this);
-  IClassFactory* held = InnerFeatureFactoryHold::Current();
-  const HRESULT made =
-      held ? held->CreateInstance(self, IUnknown::iid, inner.PutVoid())
-           : QvCreateInstance(CLSID_PlainFeature, self, CLSCTX_INPROC_SERVER, IUnknown::iid,
-                              inner.PutVoid());
+  // A fill holds the plain feature's class object while it makes its rows.
+  const HRESULT made = QvCreateInstance(CLSID_PlainFeature, self, CLSCTX_INPROC_SERVER,
+                                        IUnknown::iid, inner.PutVoid());
   if (FAILED(made) || !inner) return;
   inner_ = inner;
   // The query counted on the outer object; the feature keeps the pointer uncounted.

@@ -8,8 +8,8 @@
 
 #include "com/com_object.h"
 #include "features/feature_fixture.h"
-#include "features/inner_feature_factory.h"
 #include "features/record_binding.h"
+#include "framework/create_instance.h"
 #include "host/geodatabase/event_interfaces.h"
 #include "host/geodatabase/row_record_interfaces.h"
 #include "host/geometry/point.h"
@@ -663,15 +663,22 @@ TEST_F(FeatureBaseTest, FeaturesMadeUnderAHoldAggregateThePlainFeatureHeldWhenIt
     ComPtr<IRowRecordAttach> attach;
     return feature && SUCCEEDED(QueryInterfaceAs(feature.Get(), &attach)) && attach;
   };
-  std::optional<InnerFeatureFactoryHold> outer;
-  outer.emplace();
-  { const InnerFeatureFactoryHold ended; }
+  const auto holdPlainFeature = [](std::optional<ClassObjectHold>& hold) {
+    hold.emplace(std::initializer_list<CLSID>{CLSID_PlainFeature}, CLSCTX_INPROC_SERVER);
+  };
+  std::optional<ClassObjectHold> outer;
+  holdPlainFeature(outer);
+  {
+    std::optional<ClassObjectHold> ended;
+    holdPlainFeature(ended);
+  }
   {
     // A class whose objects answer none of the plain feature's interfaces.
     ScopedClass<host::geometry::Point> other(CLSID_PlainFeature);
     EXPECT_TRUE(aggregatesPlainFeature()) << "the outer hold's factory";
     {
-      const InnerFeatureFactoryHold inner;
+      std::optional<ClassObjectHold> inner;
+      holdPlainFeature(inner);
       EXPECT_FALSE(aggregatesPlainFeature()) << "a hold made since";
     }
     EXPECT_TRUE(aggregatesPlainFeature()) << "the outer hold's factory again";
