@@ -393,6 +393,121 @@ TEST(HashMapTest, KeysOfEveryLengthKeepTheirNodesOverRemovalsAndReuse) {
   check();
 }
 
+// Keys of text keyed by a serial number and padded to `length` units, and the
+// walk of a map of them.
+std::u16string SerialKey(int serial, size_t length) {
+  const std::string digits = std::to_string(serial);
+  std::u16string key = u"k" + std::u16string(digits.begin(), digits.end());
+  key.resize(std::max(length, key.size()), u'a' + static_cast<char16_t>(serial % 26));
+  return key;
+}
+
+using TextMap = HashMap<NodeText, int>;
+
+std::vector<std::pair<std::u16string, int>> WalkText(const TextMap& map) {
+  std::vector<std::pair<std::u16string, int>> seen;
+  for (auto it = map.First(); it.node;) {
+    NodeText key;
+    int value = 0;
+    map.Next(it, &key, &value);
+    seen.push_back({std::u16string(key.View()), value});
+  }
+  return seen;
+}
+
+// A map emptied at once or one key at a time takes new keys again, of every
+// size, each found with its value, and none of the keys it held before; a
+// map filled alongside it, which the heap may give the memory the emptied map
+// gave back, keeps its own keys.
+TEST(HashMapTest, AnEmptiedMapTakesKeysAgain) {
+  const size_t lengths[] = {1, 8, 100, 236, 237, 400};
+  for (bool oneAtATime : {false, true}) {
+    for (int held : {1, 3, 40}) {
+      SCOPED_TRACE(::testing::Message() << "one at a time " << oneAtATime << ", held " << held);
+      TextMap map;
+      int serial = 0;
+      std::vector<std::u16string> before;
+      for (int i = 0; i < held; ++i) {
+        before.push_back(SerialKey(serial++, i % 2 ? 1 : 8));
+        ASSERT_EQ(map.Insert(before.back(), -1), 0);
+      }
+      if (oneAtATime) {
+        for (const std::u16string& key : before)
+          ASSERT_EQ(map.Remove(key), 1);
+      } else {
+        map.RemoveAll();
+      }
+      TextMap alongside;
+      std::vector<std::pair<std::u16string, int>> after, afterAlongside;
+      const auto both = {std::pair{&alongside, &afterAlongside}, std::pair{&map, &after}};
+      for (int round = 0; round < 4; ++round) {
+        for (size_t length : lengths) {
+          for (auto [into, keys] : both) {
+            keys->push_back({SerialKey(serial, length), serial});
+            ASSERT_EQ(into->Insert(keys->back().first, serial++), 0);
+          }
+        }
+      }
+      for (auto [into, keys] : both) {
+        ASSERT_EQ(into->Count(), keys->size());
+        for (const auto& [key, value] : *keys) {
+          int found = 0;
+          ASSERT_EQ(into->Lookup(key, &found), 1) << key.size();
+          EXPECT_EQ(found, value);
+        }
+        EXPECT_EQ(WalkText(*into).size(), keys->size());
+      }
+      for (const std::u16string& key : before)
+        EXPECT_EQ(map.Lookup(key, nullptr), 0);
+    }
+  }
+}
+
+// Every allocation an insertion of a text key makes is failed in turn: into an
+// empty map, and along a run of insertions whose nodes fill a block's room
+// and start the next, reuse the room of removed nodes, or are heap blocks of
+// their own (long keys). A failed insertion answers E_OUTOFMEMORY and leaves
+// the map as it was.
+TEST(HashMapTest, FailedInsertOfATextKeyLeavesTheMapAsItWas) {
+  // Node sizes: small, the largest a block serves, and past it.
+  const size_t lengths[] = {1, 8, 100, 232, 236, 237, 400};
+  const auto insertFailingInTurn = [](TextMap& map, const std::u16string& key, int value) {
+    const auto before = WalkText(map);
+    HRESULT hr = E_OUTOFMEMORY;
+    for (uint64_t nth = 1; hr == E_OUTOFMEMORY; ++nth) {
+      {
+        ScopedHeapFailure failure(nth);
+        hr = map.TryInsert(key, value);
+      }
+      if (hr == E_OUTOFMEMORY) {
+        ASSERT_EQ(WalkText(map), before) << "allocation " << nth;
+      }
+    }
+    ASSERT_EQ(hr, S_OK);
+    int found = 0;
+    ASSERT_EQ(map.Lookup(key, &found), 1);
+    EXPECT_EQ(found, value);
+    EXPECT_EQ(map.Count(), before.size() + 1);
+  };
+  for (size_t first : lengths) {
+    SCOPED_TRACE(first);
+    TextMap map;
+    int serial = 0;
+    std::vector<std::u16string> keys;
+    const auto insert = [&](size_t length) {
+      keys.push_back(SerialKey(serial, length));
+      insertFailingInTurn(map, keys.back(), serial++);
+    };
+    insert(first);
+    for (int i = 0; i < 40; ++i)
+      insert(lengths[static_cast<size_t>(i) % std::size(lengths)]);
+    for (size_t i = 0; i < keys.size(); i += 3)
+      ASSERT_EQ(map.Remove(keys[i]), 1);
+    for (int i = 0; i < 20; ++i)
+      insert(lengths[static_cast<size_t>(i) % std::size(lengths)]);
+  }
+}
+
 // A text key holding a zero unit is refused by every way in, in both text
 // instances, and leaves the map as it was; the text before the zero is a key of
 // its own.
