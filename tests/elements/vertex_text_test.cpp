@@ -127,6 +127,24 @@ TEST(LinkPolylineTest, EndsCopyTheFirstAndLastVertexAndWithoutVerticesStandAtThe
   EXPECT_FALSE(polyline);
 }
 
+// Only the text of no vertices itself is taken without reading: one that
+// looks like it is read as any other.
+TEST(LinkPolylineTest, ATextNearTheOneOfNoVerticesIsRead) {
+  const struct {
+    const char16_t* text;
+    std::vector<double> xy;
+  } cases[] = {
+      {u"02;1;2;3;4;", {1, 2, 3, 4}},  // a count with a leading zero
+      {u"0;1;2;", {}},                 // pairs past a count of none
+      {u"0", {}},
+  };
+  for (const auto& c : cases) {
+    ComPtr<IGeometry> polyline;
+    ASSERT_EQ(BuildLinkPolyline(c.text, nullptr, polyline.Put()), S_OK);
+    EXPECT_EQ(VerticesOf(polyline.Get()), c.xy) << com::Utf16ToUtf8(c.text);
+  }
+}
+
 // The polyline stands in the reference it is given, a link without vertices
 // as well as one with them.
 TEST(LinkPolylineTest, StandsInTheGivenReferenceWithOrWithoutVertices) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
+#include <thread>
 
 #include "com/com_object.h"
 #include "com/errorinfo.h"
@@ -123,6 +125,29 @@ TEST(ClassObjectHoldTest, AnInnerHoldEndsAloneAndEveryHoldEndsWithItsScope) {
     EXPECT_EQ(Create(kOtherWidget), REGDB_E_CLASSNOTREG);
   }
   EXPECT_EQ(Create(kWidget), REGDB_E_CLASSNOTREG);
+}
+
+TEST(ClassObjectHoldTest, HoldsItsFirstClassesAloneAndServesItsOwnThreadAlone) {
+  com::testing::ResetRegistry();
+  std::array<CLSID, ClassObjectHold::kMostClasses + 1> classes{};
+  std::array<std::optional<com::ClassRegistration<Widget>>, classes.size()> registrations;
+  for (size_t i = 0; i < classes.size(); ++i) {
+    classes[i] = kOtherWidget;
+    classes[i].Data4[7] = static_cast<unsigned char>(0x40 + i);
+    registrations[i].emplace(classes[i]);
+  }
+  static_assert(ClassObjectHold::kMostClasses == 4, "one class past what a hold keeps");
+  const ClassObjectHold hold({classes[0], classes[1], classes[2], classes[3], classes[4]});
+  for (auto& registration : registrations) registration.reset();
+  for (size_t i = 0; i < ClassObjectHold::kMostClasses; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Create(classes[i]), S_OK);
+  }
+  EXPECT_EQ(Create(classes[4]), REGDB_E_CLASSNOTREG);
+  // Another thread's creations ask the class table.
+  HRESULT elsewhere = S_OK;
+  std::thread([&] { elsewhere = Create(classes[0]); }).join();
+  EXPECT_EQ(elsewhere, REGDB_E_CLASSNOTREG);
 }
 
 }  // namespace
