@@ -32,8 +32,16 @@ BSTR Fill(char* block, const void* source, size_t bytes) {
   const auto length = static_cast<uint32_t>(bytes);
   std::memcpy(block, &length, kPrefix);
   char* text = block + kPrefix;
-  if (source) std::memmove(text, source, bytes);
-  std::memset(text + (source ? bytes : 0), 0, room - (source ? bytes : 0));
+  if (!source) {
+    std::memset(text, 0, room);
+    return reinterpret_cast<BSTR>(text);
+  }
+  std::memmove(text, source, bytes);
+  // Two or three bytes of zero fill, written without a call: a string is
+  // filled for every text a query reads.
+  text[bytes] = 0;
+  text[bytes + 1] = 0;
+  if (room - bytes > 2) text[bytes + 2] = 0;
   return reinterpret_cast<BSTR>(text);
 }
 

@@ -17,13 +17,6 @@ HRESULT ReportNoRow() {
   return ReportError(SCHCMP_E_NO_CURRENT_ROW, u"The query result stands on no row");
 }
 
-// A text as kept, up to its first zero, as the text of a BSTR reads
-// where it is named.
-std::u16string_view TextUpToZero(const QueryRows::Cell& cell) {
-  const std::u16string_view text = cell.Text();
-  return text.substr(0, text.find(u'\0'));
-}
-
 }  // namespace
 
 HRESULT QueryResult::Make(ComPtr<QueryRows> rows, std::u16string_view nameField,
@@ -67,7 +60,7 @@ HRESULT QueryResult::ReadName(size_t row, Take take) const {
     return S_OK;
   }
   if (cell.IsText()) {
-    take(TextUpToZero(cell));
+    take(cell.TextUpToZero());
     return S_OK;
   }
   Variant value, text;
@@ -236,7 +229,7 @@ HRESULT QueryResult::PeekText(ULONG ahead, ULONG column, const OLECHAR** text, U
   // Only a text kept as it is: anything else would have to be converted.
   const QueryRows::Cell& cell = rows_->CellAt(row, column);
   if (!cell.IsText()) return S_FALSE;
-  const std::u16string_view name = TextUpToZero(cell);
+  const std::u16string_view name = cell.TextUpToZero();
   *text = name.data();
   *length = static_cast<ULONG>(name.size());
   return S_OK;

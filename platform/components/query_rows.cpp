@@ -21,6 +21,25 @@ bool HoldsOnlyBits(VARTYPE type) {
 // Where every empty text points: a null BSTR and an empty one stay apart.
 constexpr char16_t kNoCharacters[1] = {};
 
+// Whether the first `units` characters of `text` hold a zero, looked for four
+// characters at a time.
+bool HoldsZeroUnit(const char16_t* text, size_t units) {
+  // A lane of the word is zero exactly where subtracting one from it borrows
+  // into its top bit without that bit having been set.
+  constexpr uint64_t kLanesLow = 0x0001000100010001;
+  constexpr uint64_t kLanesHigh = 0x8000800080008000;
+  size_t at = 0;
+  for (; at + 4 <= units; at += 4) {
+    uint64_t word = 0;
+    std::memcpy(&word, text + at, sizeof word);
+    if ((word - kLanesLow) & ~word & kLanesHigh) return true;
+  }
+  for (; at < units; ++at) {
+    if (text[at] == u'\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 HRESULT QueryRows::TakeColumns(ULONG count, const BSTR* names) {
@@ -55,17 +74,20 @@ HRESULT QueryRows::TakeRow(ULONG count, VARIANT* values) {
 
 void QueryRows::Keep(VARIANT& value, Cell* cell) {
   cell->type_ = value.vt;
+  if (value.vt == VT_BSTR) {
+    // The text is copied; its BSTR stays the caller's to clear. It is looked
+    // at once here for a zero, rather than on every read of it.
+    cell->bytes_ = SysStringByteLen(value.bstrVal);
+    cell->text_ = value.bstrVal ? CopyText(value.bstrVal, cell->bytes_) : nullptr;
+    const bool zero =
+        cell->text_ && HoldsZeroUnit(cell->text_, cell->bytes_ / sizeof(char16_t));
+    cell->holds_ = zero ? Cell::Holds::kTextWithZero : Cell::Holds::kText;
+    return;
+  }
   if (HoldsOnlyBits(value.vt)) {
     cell->holds_ = Cell::Holds::kBits;
     cell->bits_ = value.llVal;
     VariantInit(&value);
-    return;
-  }
-  if (value.vt == VT_BSTR) {
-    // The text is copied; its BSTR stays the caller's to clear.
-    cell->holds_ = Cell::Holds::kText;
-    cell->bytes_ = SysStringByteLen(value.bstrVal);
-    cell->text_ = value.bstrVal ? CopyText(value.bstrVal, cell->bytes_) : nullptr;
     return;
   }
   owned_.emplace_back();
@@ -106,6 +128,7 @@ HRESULT QueryRows::CopyValue(size_t row, size_t column, VARIANT* value) const {
       value->llVal = cell.bits_;
       return S_OK;
     case Cell::Holds::kText:
+    case Cell::Holds::kTextWithZero:
       VariantInit(value);
       if (cell.text_) {
         value->bstrVal =

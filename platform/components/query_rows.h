@@ -37,10 +37,17 @@ class QueryRows final : public com::Object<QueryRows, IQueryRowSink> {
     bool IsText() const { return type_ == VT_BSTR; }
     // The text of a text cell, in whole characters as SysStringLen counts them.
     std::u16string_view Text() const { return {text_, text_ ? bytes_ / sizeof(char16_t) : 0}; }
+    // The text up to its first zero character, as a BSTR reads where it is
+    // named. Whether there is one is told when the text is kept, so that a
+    // read of a name, which comes on every row, does not look for it.
+    std::u16string_view TextUpToZero() const {
+      const std::u16string_view text = Text();
+      return holds_ == Holds::kTextWithZero ? text.substr(0, text.find(u'\0')) : text;
+    }
 
    private:
     friend class QueryRows;
-    enum class Holds : uint8_t { kBits, kText, kOwned };
+    enum class Holds : uint8_t { kBits, kText, kTextWithZero, kOwned };
 
     VARTYPE type_;
     Holds holds_;

@@ -473,6 +473,54 @@ TEST_F(QueryResultTest, LookaheadLendsTheTextsOfComingRowsWithoutMoving) {
   EXPECT_EQ(Peek(fullRows.Get(), 4096, 0), u"-");
 }
 
+// A text is lent and named up to its first zero wherever that lies (texts of
+// one to nine characters with a zero at each place), and whole when it holds
+// none, also of characters whose bits lie next to those of a zero.
+TEST_F(QueryResultTest, ATextIsLentUpToItsFirstZeroWhereverItLies) {
+  std::vector<std::vector<unsigned>> texts;
+  for (unsigned length = 1; length <= 9; ++length) {
+    for (unsigned zero = 0; zero <= length; ++zero) {  // at the length: none
+      std::vector<unsigned> units;
+      for (unsigned at = 0; at < length; ++at)
+        units.push_back(at == zero ? 0 : 'a' + at);
+      texts.push_back(units);
+    }
+  }
+  texts.push_back({1, 0x8000, 0xFFFF, 0x100, 0x7FFF, 0x8001, 1, 0x10, 0xFF00});
+  texts.push_back({0x8000, 0x8000, 0x8000, 0x8000, 1, 0, 1, 1});
+  std::u16string sql = u"SELECT ";
+  std::vector<std::u16string> columns, wholes;
+  for (const std::vector<unsigned>& units : texts) {
+    const std::string column = "T" + std::to_string(columns.size());
+    columns.emplace_back(column.begin(), column.end());
+    std::string codes;
+    std::u16string& whole = wholes.emplace_back();
+    for (unsigned unit : units) {
+      codes += (codes.empty() ? "" : ", ") + std::to_string(unit);
+      whole.push_back(static_cast<char16_t>(unit));
+    }
+    const std::string item = "char(" + codes + ") AS " + column;
+    sql += (columns.size() > 1 ? u", " : u"") + std::u16string(item.begin(), item.end());
+  }
+  ComPtr<IQueryResult> result = Run(sql);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->MoveFirst(), S_OK);
+  ComPtr<IQueryResultLookahead> rows = As<IQueryResultLookahead>(result.Get());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(com::Utf16ToUtf8(columns[i]));
+    const std::u16string& whole = wholes[i];
+    const std::u16string named = whole.substr(0, whole.find(u'\0'));
+    EXPECT_EQ(Peek(rows.Get(), 0, static_cast<ULONG>(i)), named);
+    const Variant value = ValueOf(result.Get(), columns[i]);
+    ASSERT_EQ(value.Get().vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(value.Get().bstrVal, SysStringLen(value.Get().bstrVal)), whole);
+    ComPtr<IQueryResult> byName = Run(sql, columns[i].c_str());
+    ASSERT_TRUE(byName);
+    ASSERT_EQ(byName->MoveFirst(), S_OK);
+    EXPECT_EQ(NameOf(byName.Get()), named);
+  }
+}
+
 // A refill answers each row's name as GetText does, over whatever string it is
 // given (longer, shorter or none); where GetText fails, it frees the string.
 TEST_F(QueryResultTest, ARefilledNameIsEachRowsOwnAsGetTextGivesIt) {
