@@ -486,7 +486,7 @@ TEST_F(QueryResultTest, ATextIsLentUpToItsFirstZeroWhereverItLies) {
       texts.push_back(units);
     }
   }
-  texts.push_back({1, 0x8000, 0xFFFF, 0x100, 0x7FFF, 0x8001, 1, 0x10, 0xFF00});
+  texts.push_back({1, 0x8000, 0xFFFC, 0x100, 0x7FFF, 0x8001, 1, 0x10, 0xFF00});
   texts.push_back({0x8000, 0x8000, 0x8000, 0x8000, 1, 0, 1, 1});
   std::u16string sql = u"SELECT ";
   std::vector<std::u16string> columns, wholes;
