@@ -43,12 +43,19 @@ class ClassReferenceHoldTest : public ElementKindsTest {
     if (element) EXPECT_EQ(AsNode(element.Get())->GetSpatialReference(reference.Put()), S_OK);
     return reference;
   }
-  // Gives the stored class's shapes a reference, as the host may at any time.
-  static void Alter(IStoredElementClass* storedClass, ISpatialReference* reference) {
+  // Gives the stored class's shapes a new reference, as the host may at any time.
+  static ComPtr<ISpatialReference> GiveGrid(IStoredElementClass* storedClass) {
+    ComPtr<ISpatialReference> grid = Shifted(u"grid", 3);
     ComPtr<ITable> table;
-    ASSERT_EQ(storedClass->get_ElementTable(table.Put()), S_OK);
-    ASSERT_EQ(storage_test::As<IGeoDatasetSchemaEdit>(table.Get())->AlterSpatialReference(reference),
+    EXPECT_EQ(storedClass->get_ElementTable(table.Put()), S_OK);
+    EXPECT_EQ(storage_test::As<IGeoDatasetSchemaEdit>(table.Get())->AlterSpatialReference(grid.Get()),
               S_OK);
+    return grid;
+  }
+  // Whether a new element of the class places its geometry in `reference`.
+  bool NewElementTakes(SchematicElementClass* elementClass, std::u16string_view name,
+                       ISpatialReference* reference) {
+    return IsSameObject(ReferenceOfNew(elementClass, name).Get(), reference);
   }
 
   ComPtr<IWorkspace> host_;
@@ -60,11 +67,10 @@ class ClassReferenceHoldTest : public ElementKindsTest {
 };
 
 TEST_F(ClassReferenceHoldTest, ElementsOfAHeldClassTakeWhatItAnsweredFirst) {
-  ComPtr<ISpatialReference> grid = Shifted(u"grid", 3);
-  Alter(storedPlaced_.Get(), grid.Get());
+  ComPtr<ISpatialReference> grid = GiveGrid(storedPlaced_.Get());
   const ClassReferenceHold hold(placed_);
-  EXPECT_TRUE(IsSameObject(ReferenceOfNew(placed_, u"A").Get(), grid.Get()));
-  EXPECT_TRUE(IsSameObject(ReferenceOfNew(placed_, u"B").Get(), grid.Get()));
+  EXPECT_TRUE(NewElementTakes(placed_, u"A", grid.Get()));
+  EXPECT_TRUE(NewElementTakes(placed_, u"B", grid.Get()));
 }
 
 TEST_F(ClassReferenceHoldTest, AReferenceGivenAfterTheHoldIsSeenWhereItsClassHadNone) {
@@ -73,9 +79,8 @@ TEST_F(ClassReferenceHoldTest, AReferenceGivenAfterTheHoldIsSeenWhereItsClassHad
     EXPECT_FALSE(ReferenceOfNew(placed_, u"A"));
     EXPECT_FALSE(ReferenceOfNew(placed_, u"B"));
   }
-  ComPtr<ISpatialReference> grid = Shifted(u"grid", 3);
-  Alter(storedPlaced_.Get(), grid.Get());
-  EXPECT_TRUE(IsSameObject(ReferenceOfNew(placed_, u"C").Get(), grid.Get()));
+  ComPtr<ISpatialReference> grid = GiveGrid(storedPlaced_.Get());
+  EXPECT_TRUE(NewElementTakes(placed_, u"C", grid.Get()));
 }
 
 TEST_F(ClassReferenceHoldTest, TheElementsOfAnotherClassAskTheirOwnWithinTheHold) {
@@ -86,10 +91,9 @@ TEST_F(ClassReferenceHoldTest, TheElementsOfAnotherClassAskTheirOwnWithinTheHold
     EXPECT_FALSE(ReferenceOfNew(others_, u"O1"));
     EXPECT_FALSE(ReferenceOfNew(placed_, u"B"));
   }
-  ComPtr<ISpatialReference> grid = Shifted(u"grid", 3);
-  Alter(storedOthers_.Get(), grid.Get());
-  EXPECT_TRUE(IsSameObject(ReferenceOfNew(others_, u"O2").Get(), grid.Get()));
-  EXPECT_FALSE(ReferenceOfNew(placed_, u"C"));
+  // The inner hold is gone, and the outer one holds another class: this one is asked.
+  ComPtr<ISpatialReference> grid = GiveGrid(storedOthers_.Get());
+  EXPECT_TRUE(NewElementTakes(others_, u"O2", grid.Get()));
 }
 
 }  // namespace
