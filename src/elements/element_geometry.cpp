@@ -52,7 +52,6 @@ ComPtr<IPoint> NewPoint(ISpatialReference* reference, double x, double y) {
   return point;
 }
 
-
 HRESULT MireloElement::putref_Geometry(IGeometry* geometry) {
   HRESULT hr = NotifyShapeChanged(VARIANT_TRUE);
   if (FAILED(hr)) return hr;
