@@ -40,7 +40,9 @@ class ClassReferenceHoldTest : public ElementKindsTest {
                                            std::u16string_view name) {
     ComPtr<IMireloElement> element = Make(elementClass, name);
     ComPtr<ISpatialReference> reference;
-    if (element) EXPECT_EQ(AsNode(element.Get())->GetSpatialReference(reference.Put()), S_OK);
+    if (element) {
+      EXPECT_EQ(AsNode(element.Get())->GetSpatialReference(reference.Put()), S_OK);
+    }
     return reference;
   }
   // Gives the stored class's shapes a new reference, as the host may at any time.
