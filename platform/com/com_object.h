@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <new>
 #include <utility>
 
@@ -56,18 +57,22 @@ class Object : public Interfaces... {
   template <class T, class... Args>
   friend HRESULT CreateComInstance(IUnknown* outer, REFIID riid, void** object, Args&&... args);
 
+  // The object's own unknown finds the object from its own place in it rather
+  // than through a pointer back: every platform object is a pointer smaller,
+  // which takes the points and rows made for each element of a diagram down a
+  // heap size class.
   struct InnerUnknown final : IUnknown {
-    explicit InnerUnknown(Object* owner) : owner(owner) {}
     HRESULT QueryInterface(REFIID riid, void** object) override {
-      return owner->InnerQueryInterface(riid, object);
+      return Owner()->InnerQueryInterface(riid, object);
     }
-    ULONG AddRef() override { return ++owner->refs_; }
+    ULONG AddRef() override { return ++Owner()->refs_; }
     ULONG Release() override {
+      Object* owner = Owner();
       const ULONG count = --owner->refs_;
       if (count == 0) delete owner;
       return count;
     }
-    Object* owner;
+    Object* Owner();
   };
 
   HRESULT InnerQueryInterface(REFIID riid, void** object) {
@@ -102,10 +107,21 @@ class Object : public Interfaces... {
     return found;
   }
 
-  InnerUnknown inner_{this};
+  InnerUnknown inner_;
   IUnknown* outer_ = &inner_;
   std::atomic<ULONG> refs_{1};
 };
+
+// The class is not of standard layout, so offsetof is only conditionally
+// supported on it; both compilers the project builds with support it for a
+// class without virtual bases, as Object is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+template <class Derived, class... Interfaces>
+Object<Derived, Interfaces...>* Object<Derived, Interfaces...>::InnerUnknown::Owner() {
+  return reinterpret_cast<Object*>(reinterpret_cast<char*>(this) - offsetof(Object, inner_));
+}
+#pragma GCC diagnostic pop
 
 namespace detail {
 

@@ -6,6 +6,7 @@
 #include "classes/schematic_diagram_class.h"
 #include "dataset/dataset_helpers.h"
 #include "diagram/mirelo_diagram.h"
+#include "elements/class_reference_hold.h"
 #include "interfaces/enumerators.h"
 #include "interfaces/error_codes.h"
 
@@ -119,6 +120,8 @@ HRESULT MireloDiagram::LoadFeatureClass(IMireloFeatureClass* featureClass,
 HRESULT MireloDiagram::CreateElementsOfClass(ISchematicElementClass* elementClass) {
   ComPtr<ISchematicElementClassImpl> impl;
   if (FAILED(QueryInterfaceAs(elementClass, &impl)) || !impl) return E_FAIL;
+  // Each element of the class the walk makes places its geometry in the class's reference.
+  const ClassReferenceHold reference(elementClass);
   return impl->CreateMireloElementsFromQuery(static_cast<LONG>(loadMode_), this);
 }
 

@@ -1,6 +1,7 @@
 // The element's geometry: kept as a copy or as given, read, moved and turned
 // in a given spatial reference, and projected into the element's own.
 #include "dataset/dataset_helpers.h"
+#include "elements/class_reference_hold.h"
 #include "elements/kind_values.h"
 #include "elements/mirelo_element.h"
 #include "framework/create_instance.h"
@@ -50,19 +51,6 @@ ComPtr<IPoint> NewPoint(ISpatialReference* reference, double x, double y) {
   point->put_Y(y);
   return point;
 }
-
-
-namespace {
-
-// The spatial reference `source` answers as a geo dataset; E_FAIL when it
-// does not answer one.
-HRESULT SpatialReferenceOf(IUnknown* source, ISpatialReference** reference) {
-  ComPtr<IGeoDataset> dataset;
-  if (FAILED(QueryInterfaceAs(source, &dataset)) || !dataset) return E_FAIL;
-  return dataset->get_SpatialReference(reference);
-}
-
-}  // namespace
 
 HRESULT MireloElement::putref_Geometry(IGeometry* geometry) {
   HRESULT hr = NotifyShapeChanged(VARIANT_TRUE);
@@ -121,8 +109,11 @@ HRESULT MireloElement::GetSpatialReference(ISpatialReference** reference) {
     feature_->get_Class(featureClass.Put());
     return SpatialReferenceOf(featureClass.Get(), reference);
   }
-  if (elementClass_) return SpatialReferenceOf(elementClass_.Get(), reference);
-  return E_FAIL;
+  if (!elementClass_) return E_FAIL;
+  // The elements a class walk makes ask their class's reference one after another.
+  HRESULT held = S_OK;
+  if (ClassReferenceHold::Answer(elementClass_.Get(), reference, &held)) return held;
+  return SpatialReferenceOf(elementClass_.Get(), reference);
 }
 
 HRESULT MireloElement::ProjectGeometry() {

@@ -11,10 +11,15 @@ namespace orvo {
 
 class RecordWriter {
  public:
-  explicit RecordWriter(IUnknown* row) : row_(row) { QueryInterfaceAs(row, &values_); }
+  explicit RecordWriter(IUnknown* row) : row_(row) {}
 
-  // E_FAIL for a row without the writer.
+  // E_FAIL for a row without the writer. The writer is asked for at the first
+  // put: a new record of a class without attribute fields takes none this way.
   HRESULT Put(LONG index, const VARIANT& value) const {
+    if (!asked_) {
+      asked_ = true;
+      QueryInterfaceAs(row_, &values_);
+    }
     return values_ ? values_->WriteValue(index, value) : E_FAIL;
   }
   // The shape writer is asked for here: most fills write no shape this way.
@@ -26,7 +31,8 @@ class RecordWriter {
 
  private:
   IUnknown* row_;  // not counted: the writer lives within the caller's hold on the row
-  ComPtr<IRowValueWrite> values_;
+  mutable ComPtr<IRowValueWrite> values_;
+  mutable bool asked_ = false;
 };
 
 }  // namespace orvo

@@ -72,6 +72,20 @@ class Throwing final : public com::Object<Throwing, ILabel> {
   int Length() override { return 0; }
 };
 
+// An object whose COM part is not the first of its bases, so that the object's
+// own unknown lies elsewhere than at the start of the whole object.
+struct Stamp {
+  virtual ~Stamp() = default;
+  int stamp = 42;
+};
+
+class Stamped final : public Stamp, public com::Object<Stamped, ILabel> {
+ public:
+  Stamped() { ++liveObjects; }
+  ~Stamped() override { --liveObjects; }
+  int Length() override { return stamp; }
+};
+
 // A hand-written outer object that aggregates a Square.
 class Outer final : public IExtra {
  public:
@@ -163,6 +177,20 @@ TEST_F(ComObject, CountsReferencesAndDiesWithTheLast) {
   EXPECT_EQ(com::CreateComInstance<Square>(nullptr, IClassFactory::iid, none.PutVoid()),
             E_NOINTERFACE);
   EXPECT_EQ(liveObjects, 0);
+}
+
+TEST_F(ComObject, OwnUnknownReachesAnObjectWhoseComPartIsNotFirst) {
+  ComPtr<IUnknown> identity;
+  ASSERT_EQ(com::CreateComInstance<Stamped>(nullptr, IUnknown::iid, identity.PutVoid()), S_OK);
+  ComPtr<ILabel> label;
+  ASSERT_EQ(identity->QueryInterface(ILabel::iid, label.PutVoid()), S_OK);
+  EXPECT_EQ(label->Length(), 42);
+  EXPECT_EQ(identity->AddRef(), 3u);
+  EXPECT_EQ(identity->Release(), 2u);
+  label.Reset();
+  EXPECT_EQ(liveObjects, 1);
+  identity.Reset();
+  EXPECT_EQ(liveObjects, 0) << "the last release destroys the whole object";
 }
 
 TEST_F(ComObject, ConstructionFailuresBecomeCodes) {
