@@ -487,6 +487,16 @@ TEST_F(LoadModesTest, AFieldAttributeLendsTheValueItsElementKeeps) {
   ASSERT_EQ(element->GetAttributeValueAsDouble(storedOnly.Get(), nullptr, &y), S_OK);
   EXPECT_EQ(y, 4);
 
+  // A deleted attribute answers its deletion, not the value the element
+  // still keeps under its name.
+  AddFieldAttribute(classes_[0].As<ISchematicObjectClass>().Get(), u"Deleted", u"y");
+  const ComPtr<ISchematicAttribute> deleted = AttributeOf(0, u"Deleted");
+  ASSERT_EQ(element->GetAttributeValueAsDouble(deleted.Get(), nullptr, &y), S_OK);
+  Variant keptBeforeDeletion;
+  ASSERT_EQ(kept->GetUserData(BString(u"Deleted").Get(), keptBeforeDeletion.Put()), S_OK);
+  ASSERT_EQ(deleted->Delete(), S_OK);
+  EXPECT_EQ(element->GetAttributeValueAsDouble(deleted.Get(), nullptr, &y), SCH_E_OBJECT_DELETED);
+
   ASSERT_EQ(station.As<IMireloElementImpl>()->Remove(VARIANT_FALSE), S_OK);
   EXPECT_EQ(element->GetAttributeValueAsDouble(keptAttribute.Get(), nullptr, &y), E_FAIL);
   Close(diagram.Get());
