@@ -520,51 +520,67 @@ void FailOneRequest(size_t) {
 // Memory running out at any one request of a read that computes a field
 // attribute's value: a read that fails keeps nothing on the element, so the
 // next read computes the value again; one that succeeds hands the value back
-// whole.
+// whole, also when the value could not be kept.
 TEST_F(LoadModesTest, AFieldAttributeKeepsNoValueItFailedToCompute) {
   // A joined text too long to fit in a string's own room.
   Execute(u"INSERT INTO stations VALUES ('a station whose name is not a short text', 7, 8)");
-  AddFieldAttribute(classes_[0].As<ISchematicObjectClass>().Get(), u"Joined",
-                    FieldIds{u"y", u"name"});
+  ISchematicObjectClass* const stations = classes_[0].As<ISchematicObjectClass>().Get();
+  const FieldIds joinedFields{u"y", u"name"};
+  AddFieldAttribute(stations, u"Joined", joinedFields);
   ComPtr<IMireloDiagram> diagram = Open(1);
   ASSERT_TRUE(diagram);
+  // Made after the load, it is kept on no element: keeping its value takes
+  // memory of its own (the name it is kept under), which may run out too.
+  AddFieldAttribute(stations, u"JoinedLater", joinedFields);
   ComPtr<IMireloElement> station;
   ASSERT_EQ(diagram.As<IMireloNet>()->GetElementByName(
                 1, BString(u"a station whose name is not a short text").Get(), station.Put()),
             S_OK);
   MireloElement* const element = static_cast<MireloElement*>(station.Get());
   ComPtr<IMireloObjectImpl> kept = station.As<IMireloObjectImpl>();
-  const ComPtr<ISchematicAttribute> joined = AttributeOf(0, u"Joined");
-  const BString key(u"Joined");
-  // A first read, of the value computed again, readies what every later read
-  // of the class's rows reuses.
-  kept->RemoveUserData(key.Get());
-  double value = 0;
-  ASSERT_EQ(element->GetAttributeValueAsDouble(joined.Get(), nullptr, &value), S_OK);
-  int failedReads = 0;
-  for (long request = 0;; ++request) {
-    ASSERT_LT(request, 10000) << "every read ran out of memory";
-    SCOPED_TRACE("request " + std::to_string(request) + " fails");
+  const struct {
+    const char16_t* name;
+    bool keepingCanFail;
+  } cases[] = {{u"Joined", false}, {u"JoinedLater", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+    const ComPtr<ISchematicAttribute> joined = AttributeOf(0, c.name);
+    const BString key(c.name);
+    // A first read, of the value computed again, readies what every later
+    // read of the class's rows reuses.
     kept->RemoveUserData(key.Get());
-    value = 0;
-    g_requestsBeforeFailure = request;
-    test_support::WatchNew(FailOneRequest);
-    const HRESULT hr = element->GetAttributeValueAsDouble(joined.Get(), nullptr, &value);
-    test_support::WatchNew(nullptr);
-    const bool failureMade = g_requestsBeforeFailure.exchange(-1) < 0;
-    if (FAILED(hr)) {
-      ++failedReads;
-      EXPECT_EQ(hr, E_OUTOFMEMORY);
-      Variant left;
-      EXPECT_NE(kept->GetUserData(key.Get(), left.Put()), S_OK);
-      continue;
+    double value = 0;
+    ASSERT_EQ(element->GetAttributeValueAsDouble(joined.Get(), nullptr, &value), S_OK);
+    int failedReads = 0;
+    int readsDespiteAFailure = 0;
+    for (long request = 0;; ++request) {
+      ASSERT_LT(request, 10000) << "every read ran out of memory";
+      SCOPED_TRACE("request " + std::to_string(request) + " fails");
+      kept->RemoveUserData(key.Get());
+      value = 0;
+      g_requestsBeforeFailure = request;
+      test_support::WatchNew(FailOneRequest);
+      const HRESULT hr = element->GetAttributeValueAsDouble(joined.Get(), nullptr, &value);
+      test_support::WatchNew(nullptr);
+      const bool failureMade = g_requestsBeforeFailure.exchange(-1) < 0;
+      if (FAILED(hr)) {
+        ++failedReads;
+        EXPECT_EQ(hr, E_OUTOFMEMORY);
+        Variant left;
+        EXPECT_NE(kept->GetUserData(key.Get(), left.Put()), S_OK);
+        continue;
+      }
+      EXPECT_EQ(hr, S_OK);
+      EXPECT_EQ(value, 8);
+      if (!failureMade) break;
+      ++readsDespiteAFailure;
     }
-    EXPECT_EQ(hr, S_OK);
-    EXPECT_EQ(value, 8);
-    if (!failureMade) break;
+    // Some request of the computation itself had to fail.
+    EXPECT_GT(failedReads, 0);
+    if (c.keepingCanFail) {
+      EXPECT_GT(readsDespiteAFailure, 0);
+    }
   }
-  // Some request of the computation itself had to fail.
-  EXPECT_GT(failedReads, 0);
   Close(diagram.Get());
 }
 
