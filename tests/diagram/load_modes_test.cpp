@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "classes/query_test_support.h"
 #include "dataset/stored_dataset_fixture.h"
 #include "diagram/mirelo_diagram.h"
+#include "elements/mirelo_element.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/dataset_context.h"
 #include "interfaces/error_codes.h"
 #include "support/classes/test_object_class.h"
+#include "support/replaced_new.h"
 #include "support/storage/stored_diagram_fixture.h"
 
 namespace orvo::testing {
@@ -192,14 +196,27 @@ class LoadModesTest : public StoredDatasetFixture {
   }
   void AddFieldAttribute(ISchematicObjectClass* objectClass, const char16_t* name,
                          const char16_t* field) {
+    AddFieldAttribute(objectClass, name, FieldIds{field});
+  }
+  void AddFieldAttribute(ISchematicObjectClass* objectClass, const char16_t* name,
+                         const FieldIds& fields) {
     ComPtr<ISchematicAttribute> made;
     ASSERT_EQ(objectClass->CreateSchematicAttribute(
                   BString(name).Get(), KindUid(CLSID_SchematicAttributeField).Get(), made.Put()),
               S_OK);
-    Variant names = FieldIdsVariant({std::u16string(field)});
+    Variant names = FieldIdsVariant(fields);
     ASSERT_EQ(made.As<ISchematicAttributeField>()->put_FieldNames(names.Get()), S_OK);
     // Evaluated at every load, whatever its mode.
     ASSERT_EQ(made.As<ISchematicAttributeManagement>()->put_EvaluationMode(2), S_OK);
+  }
+
+  // The attribute of that name of the class at `classIndex` in kClasses.
+  ComPtr<ISchematicAttribute> AttributeOf(size_t classIndex, const char16_t* name) {
+    ComPtr<ISchematicAttribute> attribute;
+    EXPECT_EQ(classes_[classIndex].As<ISchematicAttributeContainer>()->GetSchematicAttribute(
+                  BString(name).Get(), VARIANT_FALSE, attribute.Put()),
+              S_OK);
+    return attribute;
   }
 
   ComPtr<IMireloDiagram> Open(ULONG mode, HRESULT expected = S_OK) {
@@ -404,11 +421,7 @@ TEST_F(LoadModesTest, AFieldAttributeReadsAnElementThroughTheElementsOwnClass) {
   ComPtr<IMireloNet> net = diagram.As<IMireloNet>();
   const auto probeOf = [&](size_t classIndex, const char16_t* name) {
     AddFieldAttribute(classes_[classIndex].As<ISchematicObjectClass>().Get(), name, u"y");
-    ComPtr<ISchematicAttribute> attribute;
-    EXPECT_EQ(classes_[classIndex].As<ISchematicAttributeContainer>()->GetSchematicAttribute(
-                  BString(name).Get(), VARIANT_FALSE, attribute.Put()),
-              S_OK);
-    return attribute;
+    return AttributeOf(classIndex, name);
   };
   const auto stationNamed = [&](const char16_t* name) {
     ComPtr<IMireloElement> station;
@@ -442,6 +455,132 @@ TEST_F(LoadModesTest, AFieldAttributeReadsAnElementThroughTheElementsOwnClass) {
   Variant value;
   EXPECT_EQ(probeOf(0, u"RemovedProbe")->GetValue(removed.Get(), value.Put()), E_FAIL);
   EXPECT_EQ(value.Type(), VT_EMPTY);
+  Close(diagram.Get());
+}
+
+// The reader that borrows a value (as a load reads positions and end nodes)
+// lends what the element keeps for a field attribute, and only that: a
+// stored-only attribute is read from the row every time, and a removed element
+// answers its removal.
+TEST_F(LoadModesTest, AFieldAttributeLendsTheValueItsElementKeeps) {
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  ComPtr<IMireloElement> station;
+  ASSERT_EQ(diagram.As<IMireloNet>()->GetElementByName(1, BString(u"B").Get(), station.Put()),
+            S_OK);
+  MireloElement* const element = static_cast<MireloElement*>(station.Get());
+  ComPtr<IMireloObjectImpl> kept = station.As<IMireloObjectImpl>();
+  const BString position(u"InitialYPosition");
+  const ComPtr<ISchematicAttribute> keptAttribute = AttributeOf(0, position.Get());
+  double y = 0;
+  ASSERT_EQ(element->GetAttributeValueAsDouble(keptAttribute.Get(), nullptr, &y), S_OK);
+  EXPECT_EQ(y, 4);
+  // The load kept the position on the element: what it keeps now is the answer.
+  ASSERT_EQ(kept->SetUserData(position.Get(), Variant(9.0).Get()), S_OK);
+  ASSERT_EQ(element->GetAttributeValueAsDouble(keptAttribute.Get(), nullptr, &y), S_OK);
+  EXPECT_EQ(y, 9);
+
+  AddFieldAttribute(classes_[0].As<ISchematicObjectClass>().Get(), u"StoredOnly", u"y");
+  const ComPtr<ISchematicAttribute> storedOnly = AttributeOf(0, u"StoredOnly");
+  ASSERT_EQ(storedOnly.As<ISchematicAttributeManagement>()->put_EvaluationMode(3), S_OK);
+  ASSERT_EQ(kept->SetUserData(BString(u"StoredOnly").Get(), Variant(99.0).Get()), S_OK);
+  ASSERT_EQ(element->GetAttributeValueAsDouble(storedOnly.Get(), nullptr, &y), S_OK);
+  EXPECT_EQ(y, 4);
+
+  // A deleted attribute answers its deletion, not the value the element
+  // still keeps under its name.
+  AddFieldAttribute(classes_[0].As<ISchematicObjectClass>().Get(), u"Deleted", u"y");
+  const ComPtr<ISchematicAttribute> deleted = AttributeOf(0, u"Deleted");
+  ASSERT_EQ(element->GetAttributeValueAsDouble(deleted.Get(), nullptr, &y), S_OK);
+  Variant keptBeforeDeletion;
+  ASSERT_EQ(kept->GetUserData(BString(u"Deleted").Get(), keptBeforeDeletion.Put()), S_OK);
+  ASSERT_EQ(deleted->Delete(), S_OK);
+  EXPECT_EQ(element->GetAttributeValueAsDouble(deleted.Get(), nullptr, &y), SCH_E_OBJECT_DELETED);
+
+  ASSERT_EQ(station.As<IMireloElementImpl>()->Remove(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(element->GetAttributeValueAsDouble(keptAttribute.Get(), nullptr, &y), E_FAIL);
+  Close(diagram.Get());
+}
+
+namespace {
+
+// Requests of operator new still to pass before the one that fails; negative:
+// none fails.
+std::atomic<long> g_requestsBeforeFailure{-1};
+
+void FailOneRequest(size_t) {
+  const long left = g_requestsBeforeFailure.load();
+  if (left < 0) return;
+  g_requestsBeforeFailure = left - 1;
+  if (left == 0) throw std::bad_alloc();
+}
+
+}  // namespace
+
+// Memory running out at any one request of a read that computes a field
+// attribute's value: a read that fails keeps nothing on the element, so the
+// next read computes the value again; one that succeeds hands the value back
+// whole, also when the value could not be kept.
+TEST_F(LoadModesTest, AFieldAttributeKeepsNoValueItFailedToCompute) {
+  // A joined text too long to fit in a string's own room.
+  Execute(u"INSERT INTO stations VALUES ('a station whose name is not a short text', 7, 8)");
+  ISchematicObjectClass* const stations = classes_[0].As<ISchematicObjectClass>().Get();
+  const FieldIds joinedFields{u"y", u"name"};
+  AddFieldAttribute(stations, u"Joined", joinedFields);
+  ComPtr<IMireloDiagram> diagram = Open(1);
+  ASSERT_TRUE(diagram);
+  // Made after the load, it is kept on no element: keeping its value takes
+  // memory of its own (the name it is kept under), which may run out too.
+  AddFieldAttribute(stations, u"JoinedLater", joinedFields);
+  ComPtr<IMireloElement> station;
+  ASSERT_EQ(diagram.As<IMireloNet>()->GetElementByName(
+                1, BString(u"a station whose name is not a short text").Get(), station.Put()),
+            S_OK);
+  MireloElement* const element = static_cast<MireloElement*>(station.Get());
+  ComPtr<IMireloObjectImpl> kept = station.As<IMireloObjectImpl>();
+  const struct {
+    const char16_t* name;
+    bool keepingCanFail;
+  } cases[] = {{u"Joined", false}, {u"JoinedLater", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+    const ComPtr<ISchematicAttribute> joined = AttributeOf(0, c.name);
+    const BString key(c.name);
+    // A first read, of the value computed again, readies what every later
+    // read of the class's rows reuses.
+    kept->RemoveUserData(key.Get());
+    double value = 0;
+    ASSERT_EQ(element->GetAttributeValueAsDouble(joined.Get(), nullptr, &value), S_OK);
+    int failedReads = 0;
+    int readsDespiteAFailure = 0;
+    for (long request = 0;; ++request) {
+      ASSERT_LT(request, 10000) << "every read ran out of memory";
+      SCOPED_TRACE("request " + std::to_string(request) + " fails");
+      kept->RemoveUserData(key.Get());
+      value = 0;
+      g_requestsBeforeFailure = request;
+      test_support::WatchNew(FailOneRequest);
+      const HRESULT hr = element->GetAttributeValueAsDouble(joined.Get(), nullptr, &value);
+      test_support::WatchNew(nullptr);
+      const bool failureMade = g_requestsBeforeFailure.exchange(-1) < 0;
+      if (FAILED(hr)) {
+        ++failedReads;
+        EXPECT_EQ(hr, E_OUTOFMEMORY);
+        Variant left;
+        EXPECT_NE(kept->GetUserData(key.Get(), left.Put()), S_OK);
+        continue;
+      }
+      EXPECT_EQ(hr, S_OK);
+      EXPECT_EQ(value, 8);
+      if (!failureMade) break;
+      ++readsDespiteAFailure;
+    }
+    // Some request of the computation itself had to fail.
+    EXPECT_GT(failedReads, 0);
+    if (c.keepingCanFail) {
+      EXPECT_GT(readsDespiteAFailure, 0);
+    }
+  }
   Close(diagram.Get());
 }
 

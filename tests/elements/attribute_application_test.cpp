@@ -2,6 +2,7 @@
 // kept by its storage mode, the typed readers of values of every type, and the
 // end-node rules that links' attributes follow.
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 
@@ -90,20 +91,42 @@ TEST_F(AttributeApplicationTest, AFailingEvaluationIsReturnedAndNoValueKeepsNoth
   EXPECT_EQ(kept.Type(), VT_EMPTY);
 }
 
+// Both kinds of reader: the one that copies the value and the one that
+// borrows it where the attribute can lend it (every kind of the library can).
 TEST_F(AttributeApplicationTest, AnAssociatedFieldAttributeReadsTheRowItIsGiven) {
   ComPtr<IMireloElement> node = Node(u"N1");
   Held<ValueAttribute> attribute = MakeValueAttribute(u"A", Variant(LONG{1}));
   attribute->associated = true;
   attribute->rowValue = Variant(LONG{42});
-  LONG value = 0;
   Held<RecordingFeature> row = MakeRecordingFeature();  // a feature is a row buffer too
-  EXPECT_EQ(Base(node.Get())->GetAttributeValueAsLong(
-                attribute.Get(), static_cast<IMireloFeature*>(row.Get()), &value),
-            S_OK);
-  EXPECT_EQ(value, 42);
-  // Without a row, its own value.
-  EXPECT_EQ(Base(node.Get())->GetAttributeValueAsLong(attribute.Get(), nullptr, &value), S_OK);
-  EXPECT_EQ(value, 1);
+  IUnknown* const rowBuffer = static_cast<IMireloFeature*>(row.Get());
+  MireloElement* const element = Base(node.Get());
+  struct Reader {
+    const char* label;
+    std::function<HRESULT(IUnknown* row, double* value)> read;
+  };
+  const Reader readers[] = {
+      {"as a long",
+       [&](IUnknown* from, double* value) {
+         LONG read = 0;
+         const HRESULT hr = element->GetAttributeValueAsLong(attribute.Get(), from, &read);
+         *value = read;
+         return hr;
+       }},
+      {"as a double",
+       [&](IUnknown* from, double* value) {
+         return element->GetAttributeValueAsDouble(attribute.Get(), from, value);
+       }},
+  };
+  for (const Reader& reader : readers) {
+    SCOPED_TRACE(reader.label);
+    double value = 0;
+    EXPECT_EQ(reader.read(rowBuffer, &value), S_OK);
+    EXPECT_EQ(value, 42);
+    // Without a row, its own value.
+    EXPECT_EQ(reader.read(nullptr, &value), S_OK);
+    EXPECT_EQ(value, 1);
+  }
 }
 
 struct ReaderCase {

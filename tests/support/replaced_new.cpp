@@ -18,6 +18,21 @@ void* operator new(size_t size) {
   throw std::bad_alloc();
 }
 
+// The library's own uses (a sort's scratch room, for one) take the form that
+// answers null: it is replaced too, so that every block comes from the same
+// heap as the delete that frees it, and a failed request gives null.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+
 void operator delete(void* memory) noexcept {
   std::free(memory);
 }
