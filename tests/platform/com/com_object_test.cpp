@@ -225,6 +225,14 @@ TEST_F(ComObject, AggregatedObjectCountsOnItsOuter) {
   label.Reset();
   EXPECT_EQ(outer.refs, 1u);
 
+  // Only the inner unknown itself answers the inner object's own identity, and
+  // counts it on the inner object.
+  IUnknown* own = nullptr;
+  ASSERT_EQ(outer.inner->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&own)), S_OK);
+  EXPECT_EQ(own, outer.inner.Get());
+  EXPECT_EQ(outer.refs, 1u);
+  EXPECT_EQ(own->Release(), 1u);
+
   outer.inner.Reset();
   EXPECT_EQ(liveObjects, 0) << "the outer's reference on the inner unknown owns it";
 }
