@@ -98,5 +98,18 @@ TEST_F(ClassReferenceHoldTest, TheElementsOfAnotherClassAskTheirOwnWithinTheHold
   EXPECT_TRUE(NewElementTakes(others_, u"O2", grid.Get()));
 }
 
+// A read-only diagram places its elements in its own reference, whatever
+// their class's reference and whether a walk holds it.
+TEST_F(ClassReferenceHoldTest, TheElementsOfAReadOnlyDiagramTakeTheDiagramsReferenceWithinTheHold) {
+  GiveGrid(storedPlaced_.Get());
+  ComPtr<ISpatialReference> diagramGrid = Shifted(u"diagram", 0);
+  storedD1_->readOnly = VARIANT_TRUE;
+  storedD1_->spatialReference = diagramGrid;
+  ASSERT_EQ(net_->Load(3), S_OK);
+  const ClassReferenceHold hold(placed_);
+  EXPECT_TRUE(NewElementTakes(placed_, u"A", diagramGrid.Get()));
+  EXPECT_TRUE(NewElementTakes(placed_, u"B", diagramGrid.Get()));
+}
+
 }  // namespace
 }  // namespace orvo::testing
