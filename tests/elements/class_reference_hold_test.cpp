@@ -1,5 +1,7 @@
 // The spatial reference the elements of a class walk are given while the
 // walk holds their class's, and what they are given once it is gone.
+#include <thread>
+
 #include "element_kinds_fixture.h"
 #include "elements/class_reference_hold.h"
 #include "host/geodatabase/dataset_interfaces.h"
@@ -96,6 +98,30 @@ TEST_F(ClassReferenceHoldTest, TheElementsOfAnotherClassAskTheirOwnWithinTheHold
   // The inner hold is gone, and the outer one holds another class: this one is asked.
   ComPtr<ISpatialReference> grid = GiveGrid(storedOthers_.Get());
   EXPECT_TRUE(NewElementTakes(others_, u"O2", grid.Get()));
+}
+
+// A hold is this thread's: another thread's elements of the class ask the
+// class, and see a reference the host gave it after this thread's first read.
+TEST_F(ClassReferenceHoldTest, AnotherThreadsElementsAskTheClassWhileThisThreadHoldsIt) {
+  const ClassReferenceHold hold(placed_);
+  EXPECT_FALSE(ReferenceOfNew(placed_, u"A"));
+  ComPtr<ISpatialReference> grid = GiveGrid(storedPlaced_.Get());
+  bool tookGrid = false;
+  std::thread([&] { tookGrid = NewElementTakes(placed_, u"T", grid.Get()); }).join();
+  EXPECT_TRUE(tookGrid);
+}
+
+// A read-only diagram places its elements in its own reference, whatever
+// their class's reference and whether a walk holds it.
+TEST_F(ClassReferenceHoldTest, TheElementsOfAReadOnlyDiagramTakeTheDiagramsReferenceWithinTheHold) {
+  GiveGrid(storedPlaced_.Get());
+  ComPtr<ISpatialReference> diagramGrid = Shifted(u"diagram", 0);
+  storedD1_->readOnly = VARIANT_TRUE;
+  storedD1_->spatialReference = diagramGrid;
+  ASSERT_EQ(net_->Load(3), S_OK);
+  const ClassReferenceHold hold(placed_);
+  EXPECT_TRUE(NewElementTakes(placed_, u"A", diagramGrid.Get()));
+  EXPECT_TRUE(NewElementTakes(placed_, u"B", diagramGrid.Get()));
 }
 
 }  // namespace
